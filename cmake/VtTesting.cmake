@@ -1,0 +1,52 @@
+# vt_add_test_suite(<name> [CONCURRENCY] [FAST] [DISPLAY] [APP core|gui|widgets]
+#                   [SOURCES files...] [LIBS targets...])
+# One GoogleTest executable per area. Without SOURCES it takes every *.cpp beside its CMakeLists.
+#   CONCURRENCY  the suite runs under ThreadSanitizer in CI (label "concurrency")
+#   FAST         a quick unit suite, also run under ASan+UBSan (label "fast")
+#   DISPLAY      needs an X display or OpenGL (label "display"; run under xvfb-run)
+#   APP          which Qt application object the test main makes (default gui, offscreen platform)
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+add_custom_target(vt_all_tests)
+
+function(vt_add_test_suite name)
+  cmake_parse_arguments(A "CONCURRENCY;FAST;DISPLAY" "APP" "SOURCES;LIBS" ${ARGN})
+  if(VT_TEST_SET STREQUAL "fast" AND NOT A_FAST)
+    return()
+  endif()
+  if(VT_TEST_SET STREQUAL "concurrency" AND NOT A_CONCURRENCY)
+    return()
+  endif()
+  if(NOT A_APP)
+    set(A_APP gui)
+  endif()
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE vt_test_main_${A_APP} GTest::gtest GTest::gmock ${A_LIBS})
+  add_dependencies(${name} vt_fixtures)
+  add_dependencies(vt_all_tests ${name})
+
+  set(labels unit)
+  if(A_CONCURRENCY)
+    list(APPEND labels concurrency)
+  endif()
+  if(A_FAST)
+    list(APPEND labels fast)
+  endif()
+  if(A_DISPLAY)
+    list(APPEND labels display)
+  endif()
+  set(env
+    "VT_FIXTURES_DIR=${VT_FIXTURES_DIR}"
+    "VT_RESOURCE_DIR=${VT_RESOURCE_BUILD_DIR}"
+    "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1"
+    "UBSAN_OPTIONS=print_stacktrace=1 halt_on_error=1"
+    "ASAN_OPTIONS=detect_leaks=0")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Release configuration and starts Morvella.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/install-deps.sh"
+"$top/scripts/build.sh" Release -DVT_BUILD_TESTS=OFF
+program="$top/build/release/bin/Morvella"
+if [ -x "$program" ]; then
+  exec "$program" "$@"
+fi
+echo "Everything is built; the Morvella application itself is not part of the code yet."

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test:
+#   1. the whole suite, Release, under a virtual X display (OpenGL and window tests need one);
+#   2. the concurrency suites under ThreadSanitizer;
+#   3. the fast unit suites under AddressSanitizer + UndefinedBehaviorSanitizer.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/install-deps.sh"
+jobs=$(nproc)
+started=$SECONDS
+stage() { echo; echo "== $1 ($((SECONDS - started)) s)"; }
+
+run_ctest() {
+  local dir=$1; shift
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" -j"$jobs" --output-on-failure "$@"
+}
+
+stage "Release: build"
+"$top/scripts/build.sh" Release
+stage "Release: tests"
+run_ctest "$top/build/release"
+
+stage "ThreadSanitizer: build"
+"$top/scripts/build.sh" Tsan -DVT_TEST_SET=concurrency
+stage "ThreadSanitizer: tests"
+# TSan needs the old address-space layout on recent kernels.
+setarch "$(uname -m)" -R true 2>/dev/null && tsan_prefix=(setarch "$(uname -m)" -R) || tsan_prefix=()
+"${tsan_prefix[@]}" xvfb-run -a ctest --test-dir "$top/build/tsan" -j"$jobs" --output-on-failure -L concurrency
+
+stage "ASan+UBSan: build"
+"$top/scripts/build.sh" Asan -DVT_TEST_SET=fast
+stage "ASan+UBSan: tests"
+run_ctest "$top/build/asan" -L fast
+
+stage "all test runs passed"

@@ -1,0 +1,33 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+
+namespace testsupport {
+
+QString fixturesDir() { return qEnvironmentVariable("VT_FIXTURES_DIR"); }
+
+QString fixture(const QString& name) {
+    const QString path = fixturesDir() + "/" + name;
+    EXPECT_TRUE(QFileInfo::exists(path)) << "missing fixture " << path.toStdString();
+    return path;
+}
+
+QString resourceDir() { return qEnvironmentVariable("VT_RESOURCE_DIR"); }
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+}  // namespace testsupport

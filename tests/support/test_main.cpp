@@ -1,0 +1,21 @@
+// GoogleTest main with the Qt application object that the suite's build asks for. Windowed suites run on
+// the offscreen platform unless the environment chooses another.
+#include <gtest/gtest.h>
+
+#if defined(VT_TEST_APP_WIDGETS)
+#include <QApplication>
+using TestApplication = QApplication;
+#elif defined(VT_TEST_APP_GUI)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    TestApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
