@@ -1,0 +1,84 @@
+#include "platform/core/DesktopServices.h"
+#include "platform/core/Folders.h"
+#include "platform/core/Md5.h"
+#include "platform/core/ResourceLocator.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(Md5, LowercaseHexOfUtf8Bytes) {
+    EXPECT_EQ(core::md5Hex(QString()), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(core::md5Hex(QStringLiteral("abc")), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(core::md5Hex(QString::fromUtf8("/tmp/\u00e9.mp4")), core::md5Hex(QByteArray("/tmp/\xc3\xa9.mp4")));
+}
+
+TEST(Folders, OverrideRootMovesAllThreeFolders) {
+    QTemporaryDir root;
+    core::Folders::setOverrideRoot(root.path());
+    EXPECT_EQ(core::Folders::applicationSupport(), root.filePath("ApplicationSupport"));
+    EXPECT_EQ(core::Folders::documents(), root.filePath("Documents"));
+    EXPECT_EQ(core::Folders::configuration(), root.filePath("Config"));
+    EXPECT_TRUE(core::Folders::ensureExists(core::Folders::applicationSupport() + "/Morvella/cover"));
+    EXPECT_TRUE(QDir(root.filePath("ApplicationSupport/Morvella/cover")).exists());
+    core::Folders::setOverrideRoot({});
+    EXPECT_NE(core::Folders::documents(), root.filePath("Documents"));
+}
+
+class ResourceLocatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir(dir.path()).mkpath("images"));
+        ASSERT_TRUE(QDir(dir.path()).mkpath("Veltrane.bundle"));
+        ASSERT_TRUE(QDir(dir.path()).mkpath("Lan"));
+        touch("images/musicImage.png");
+        touch("Veltrane.bundle/black.png");
+        touch("Lan/en.txt");
+        touch("secret.txt");
+        core::ResourceLocator::setResourceDir(dir.path());
+    }
+    void TearDown() override { core::ResourceLocator::setResourceDir({}); }
+    void touch(const QString& name) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ResourceLocatorTest, FindsImagesByNameWithOrWithoutExtension) {
+    EXPECT_EQ(core::ResourceLocator::imagePath("musicImage"), dir.filePath("images/musicImage.png"));
+    EXPECT_EQ(core::ResourceLocator::imagePath("musicImage.png"), dir.filePath("images/musicImage.png"));
+    EXPECT_EQ(core::ResourceLocator::imagePath("black"), dir.filePath("Veltrane.bundle/black.png"));
+    EXPECT_EQ(core::ResourceLocator::engineResource("black.png"), dir.filePath("Veltrane.bundle/black.png"));
+    EXPECT_EQ(core::ResourceLocator::resource("Lan/en.txt"), dir.filePath("Lan/en.txt"));
+    EXPECT_TRUE(core::ResourceLocator::imagePath("noSuchImage").isEmpty());
+}
+
+TEST_F(ResourceLocatorTest, RefusesNamesThatCouldLeaveTheResourceFolders) {
+    for (const char* name : {"../secret.txt", "images/musicImage", "..", ".", "", "a\\b", "/etc/passwd"}) {
+        EXPECT_TRUE(core::ResourceLocator::imagePath(name).isEmpty()) << name;
+        EXPECT_TRUE(core::ResourceLocator::engineResource(name).isEmpty()) << name;
+    }
+    EXPECT_TRUE(core::ResourceLocator::resource("Lan/../secret.txt").isEmpty());
+    EXPECT_TRUE(core::ResourceLocator::resource("/secret.txt").isEmpty());
+}
+
+TEST(ResourceLocatorBuildTree, FindsTheGeneratedEngineBundle) {
+    EXPECT_TRUE(QFile::exists(core::ResourceLocator::engineResource("black.mov")));
+    EXPECT_TRUE(QFile::exists(core::ResourceLocator::engineResource("fromImage.jpeg")));
+}
+
+TEST(DesktopServices, DefaultServiceOpensNothingAndRecordsTheRequest) {
+    core::DesktopServices::install(nullptr);
+    auto& service = dynamic_cast<core::RecordingDesktopServices&>(core::DesktopServices::instance());
+    EXPECT_TRUE(service.revealInFileManager("/tmp/out.mp4"));
+    EXPECT_TRUE(service.openUrl(QUrl("https://example.invalid/help")));
+    EXPECT_EQ(service.revealedPaths, QStringList{"/tmp/out.mp4"});
+    EXPECT_EQ(service.openedUrls.size(), 1);
+}
+
+}  // namespace
