@@ -12,7 +12,7 @@ stage() { echo; echo "== $1 ($((SECONDS - started)) s)"; }
 
 run_ctest() {
   local dir=$1; shift
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" -j"$jobs" --output-on-failure "$@"
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error "$@"
 }
 
 stage "Release: build"
@@ -25,11 +25,12 @@ stage "ThreadSanitizer: build"
 stage "ThreadSanitizer: tests"
 # TSan needs the old address-space layout on recent kernels.
 setarch "$(uname -m)" -R true 2>/dev/null && tsan_prefix=(setarch "$(uname -m)" -R) || tsan_prefix=()
-"${tsan_prefix[@]}" xvfb-run -a ctest --test-dir "$top/build/tsan" -j"$jobs" --output-on-failure -L concurrency
+# (these build trees register only their own suites, so no label filter is needed)
+"${tsan_prefix[@]}" xvfb-run -a ctest --test-dir "$top/build/tsan" -j"$jobs" --output-on-failure --no-tests=error
 
 stage "ASan+UBSan: build"
 "$top/scripts/build.sh" Asan -DVT_TEST_SET=fast
 stage "ASan+UBSan: tests"
-run_ctest "$top/build/asan" -L fast
+run_ctest "$top/build/asan"
 
 stage "all test runs passed"

@@ -1,0 +1,6 @@
+#include "Veltrane/Edit/Settings/ZQAVEditTools.h"
+
+ZQAVEditTools& ZQAVEditTools::instance() {
+    static ZQAVEditTools tools;
+    return tools;
+}
