@@ -27,26 +27,25 @@ function(vt_add_test_suite name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE vt_test_main_${A_APP} GTest::gtest GTest::gmock ${A_LIBS})
   add_dependencies(${name} vt_fixtures)
+  if(TARGET vt_engine_bundle)
+    add_dependencies(${name} vt_engine_bundle)
+  endif()
   add_dependencies(vt_all_tests ${name})
 
-  set(labels unit)
+  # One label per suite: CMake 3.25's test discovery passes only the first entry of a property list on.
+  # The environment (fixture and resource folders) is compiled into the test main for the same reason;
+  # scripts/test.sh exports the sanitizer options.
   if(A_CONCURRENCY)
-    list(APPEND labels concurrency)
+    set(label concurrency)
+  elseif(A_DISPLAY)
+    set(label display)
+  elseif(A_FAST)
+    set(label fast)
+  else()
+    set(label unit)
   endif()
-  if(A_FAST)
-    list(APPEND labels fast)
-  endif()
-  if(A_DISPLAY)
-    list(APPEND labels display)
-  endif()
-  set(env
-    "VT_FIXTURES_DIR=${VT_FIXTURES_DIR}"
-    "VT_RESOURCE_DIR=${VT_RESOURCE_BUILD_DIR}"
-    "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1"
-    "UBSAN_OPTIONS=print_stacktrace=1 halt_on_error=1"
-    "ASAN_OPTIONS=detect_leaks=0")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}" TIMEOUT 300)
+    PROPERTIES LABELS ${label} TIMEOUT 300)
 endfunction()

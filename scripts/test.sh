@@ -7,6 +7,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 jobs=$(nproc)
+export TSAN_OPTIONS="suppressions=$top/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1"
+export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
+export ASAN_OPTIONS="detect_leaks=0"
 started=$SECONDS
 stage() { echo; echo "== $1 ($((SECONDS - started)) s)"; }
 

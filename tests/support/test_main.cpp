@@ -15,6 +15,9 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // This build tree's fixtures and resources, unless the caller points elsewhere.
+    if (qEnvironmentVariableIsEmpty("VT_FIXTURES_DIR")) qputenv("VT_FIXTURES_DIR", VT_DEFAULT_FIXTURES_DIR);
+    if (qEnvironmentVariableIsEmpty("VT_RESOURCE_DIR")) qputenv("VT_RESOURCE_DIR", VT_DEFAULT_RESOURCE_DIR);
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
