@@ -1,0 +1,42 @@
+// graphics::AnimatedImageDecode — every frame of a picture file with the delay its file gives for it:
+// GIF and APNG frames through FFmpeg (each frame composed onto the canvas as the file's disposal and
+// blending say), any other picture as its one frame without a delay. The delays are the files' own values,
+// unclamped (a GIF's 0 stays 0); what to make of small or missing delays is the caller's business.
+// Damaged, foreign and oversized files answer an error; a file damaged after some good frames answers those
+// frames together with the error. Stateless; any thread.
+#pragma once
+
+#include "platform/core/Error.h"
+#include "platform/graphics/PictureFileFormat.h"
+
+#include <QImage>
+#include <QList>
+
+#include <optional>
+
+namespace graphics {
+
+struct AnimatedImageFrame {
+    QImage image;                 // the whole canvas, Format_ARGB32_Premultiplied
+    std::optional<double> delay;  // seconds, as written in the file; none for a still picture
+};
+
+struct AnimatedImage {
+    PictureFormat format = PictureFormat::Unknown;
+    bool animated = false;  // a GIF, or a PNG with an animation chunk
+    QList<AnimatedImageFrame> frames;
+    core::Error error;
+
+    double totalDelay() const;
+};
+
+class AnimatedImageDecode {
+  public:
+    static const QString kErrorDomain;
+    enum ErrorCode { CannotOpen = 1, Empty, TooLarge, UnknownFormat, Damaged, TooManyFrames };
+
+    static AnimatedImage readFile(const QString& path, const PictureDecodeLimits& limits = {});
+    static AnimatedImage decode(const QByteArray& data, const PictureDecodeLimits& limits = {});
+};
+
+}  // namespace graphics

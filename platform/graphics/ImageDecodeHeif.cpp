@@ -1,0 +1,88 @@
+#include "platform/graphics/ImageDecodeHeif.h"
+
+#include <libheif/heif.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace graphics {
+
+namespace {
+
+DecodedImage failure(int code, const QString& message) {
+    DecodedImage result;
+    result.format = PictureFormat::Heic;
+    result.error = core::Error(ImageDecode::kErrorDomain, code, message);
+    return result;
+}
+
+QString messageOf(const heif_error& error) {
+    return QString::fromUtf8(error.message ? error.message : "libheif error");
+}
+
+// libheif counts its users; one for the life of the process keeps its plugins loaded once.
+void initialiseOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { heif_init(nullptr); });
+}
+
+}  // namespace
+
+DecodedImage ImageDecodeHeif::decode(const QByteArray& data, const PictureDecodeLimits& limits) {
+    initialiseOnce();
+    std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(),
+                                                                        &heif_context_free);
+    if (!context) return failure(ImageDecode::Damaged, QStringLiteral("out of memory"));
+    heif_context_set_maximum_image_size_limit(context.get(), limits.maxSide);
+
+    heif_error error = heif_context_read_from_memory_without_copy(context.get(), data.constData(),
+                                                                  size_t(data.size()), nullptr);
+    if (error.code != heif_error_Ok)
+        return failure(error.subcode == heif_suberror_Security_limit_exceeded ? ImageDecode::TooLarge
+                                                                              : ImageDecode::Damaged,
+                       QStringLiteral("unusable HEIC file: %1").arg(messageOf(error)));
+
+    heif_image_handle* rawHandle = nullptr;
+    error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
+    std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(
+        rawHandle, &heif_image_handle_release);
+    if (error.code != heif_error_Ok || !handle)
+        return failure(ImageDecode::Damaged,
+                       QStringLiteral("HEIC file without a picture: %1").arg(messageOf(error)));
+
+    const int width = heif_image_handle_get_width(handle.get());
+    const int height = heif_image_handle_get_height(handle.get());
+    if (!limits.allows(width, height))
+        return failure(ImageDecode::TooLarge,
+                       QStringLiteral("HEIC picture of %1 x %2 is too large").arg(width).arg(height));
+
+    heif_image* rawImage = nullptr;
+    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+                              nullptr);
+    std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, &heif_image_release);
+    if (error.code != heif_error_Ok || !image)
+        return failure(ImageDecode::Damaged,
+                       QStringLiteral("damaged HEIC picture: %1").arg(messageOf(error)));
+
+    // The decoded size already has the file's rotation applied.
+    const int outWidth = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int outHeight = heif_image_get_height(image.get(), heif_channel_interleaved);
+    int stride = 0;
+    const uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    if (!pixels || !limits.allows(outWidth, outHeight) || stride < outWidth * 4)
+        return failure(ImageDecode::Damaged, QStringLiteral("damaged HEIC picture"));
+
+    QImage rgba(outWidth, outHeight, QImage::Format_RGBA8888);
+    if (rgba.isNull()) return failure(ImageDecode::TooLarge, QStringLiteral("out of memory"));
+    for (int y = 0; y < outHeight; ++y)
+        std::memcpy(rgba.scanLine(y), pixels + qsizetype(y) * stride, size_t(outWidth) * 4);
+
+    DecodedImage result;
+    result.format = PictureFormat::Heic;
+    result.image = rgba.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (result.image.isNull()) return failure(ImageDecode::TooLarge, QStringLiteral("out of memory"));
+    return result;
+}
+
+}  // namespace graphics
