@@ -1,0 +1,63 @@
+// ZQBaseWindow — the base of every dialog: a see-through ZQWindow (its views draw the body) that can be
+// moved by its background and can become key. `windowWithSupView<T>` shows a dialog of class T centred over
+// the parent window of a view, above a dimming mask window that covers the whole parent and takes its
+// clicks; closing the dialog by any route closes the mask with it. Dialogs report through `okAction`
+// (called by each dialog in its own way). A dialog shown with windowWithSupView is owned by the parent
+// window and deleted once closed; hold it with a QPointer. Main thread only.
+#pragma once
+
+#include "frameworks/ZQCustomUI/ZQMaskWindow.h"
+#include "frameworks/ZQCustomUI/ZQWindow.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QRectF>
+
+#include <functional>
+
+class ZQBaseWindow : public ZQWindow {
+    Q_OBJECT
+public:
+    using OkAction = std::function<void(int)>;
+    using CloseAction = std::function<void()>;
+
+    explicit ZQBaseWindow(QWidget* parent = nullptr);
+
+    // Shows a dialog of class T (made with loadForNib<T>) over the window of `view`, sized as `frame` (its
+    // origin is ignored) and centred on that window, above a mask of `maskColor` with corner radius 6.
+    // nullptr, with nothing shown, when the view lies in no window or T has no interface.
+    template <class T>
+    static T* windowWithSupView(QWidget* view, const QRectF& frame, const QColor& maskColor) {
+        return static_cast<T*>(present(view, frame, maskColor, [] { return ZQWindow::loadForNib<T>(); }));
+    }
+    // x = parent x + (parent width − width) × 0.5, likewise for y.
+    static QRect centredFrame(const QRect& parentFrame, const QSizeF& size);
+
+    OkAction okAction() const { return okAction_; }
+    void setOkAction(OkAction action) { okAction_ = std::move(action); }
+    CloseAction closeAciton() const { return closeAction_; }
+    void setCloseAciton(CloseAction action) { closeAction_ = std::move(action); }
+
+    ZQMaskWindow* maskWindow() const { return maskWindow_; }
+    void setMaskWindow(ZQMaskWindow* mask) { maskWindow_ = mask; }
+
+    // Closes the mask window, then the dialog.
+    void dismissWindow();
+    // Sets the frame and fixes the dialog's size to it (minimum = maximum), then makes it key.
+    void setFrameDisplay(const QRect& frame, bool display);
+
+signals:
+    void windowClosed();
+
+protected:
+    // Any close (close(), the title bar's close button, dismissWindow) takes the mask along.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    static ZQBaseWindow* present(QWidget* view, const QRectF& frame, const QColor& maskColor,
+                                 const std::function<ZQBaseWindow*()>& load);
+
+    OkAction okAction_;
+    CloseAction closeAction_;
+    QPointer<ZQMaskWindow> maskWindow_;
+};

@@ -1,0 +1,16 @@
+// ZQEnabledButton — a hover button whose disabled look is its disabled background and title colours with
+// the hover border colour; enabled again it shows its normal look (even under the mouse, until the mouse
+// moves). Owned by its parent widget; main thread only.
+#pragma once
+
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
+
+class ZQEnabledButton : public ZQHoverButton {
+    Q_OBJECT
+public:
+    explicit ZQEnabledButton(QWidget* parent = nullptr) : ZQHoverButton(parent) {}
+    static QList<QObject*> instantiateNib() { return {new ZQEnabledButton}; }
+
+protected:
+    void applyEnabledLook(bool enabled) override;
+};

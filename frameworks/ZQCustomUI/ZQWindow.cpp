@@ -1,0 +1,128 @@
+#include "frameworks/ZQCustomUI/ZQWindow.h"
+
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
+#include "frameworks/ZQCustomUI/ZQWindowContextView.h"
+#include "frameworks/ZQCustomUI/ZQWindowTitleBarView.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+
+namespace {
+
+// Moves a child window by the amount its parent window moved. Lives as a child of the child window and
+// watches the parent through an event filter.
+class ChildWindowFollower : public QObject {
+public:
+    ChildWindowFollower(QWidget* parentWindow, QWidget* child)
+        : QObject(child), parentWindow_(parentWindow), child_(child), lastPosition_(parentWindow->pos()) {
+        setObjectName(QStringLiteral("ZQChildWindowFollower"));
+        parentWindow->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWindow_ && event->type() == QEvent::Move) {
+            const QPoint now = parentWindow_->pos();
+            child_->move(child_->pos() + (now - lastPosition_));
+            lastPosition_ = now;
+        }
+        return false;
+    }
+
+private:
+    QWidget* parentWindow_;
+    QWidget* child_;
+    QPoint lastPosition_;
+};
+
+}  // namespace
+
+ZQWindow::ZQWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    titleBar_ = new ZQWindowTitleBarView(this);
+    contextView_ = new ZQWindowContextView(this);
+    contextView_->setBgColor(QColor(38, 38, 38));
+    connect(titleBar_->closeButton(), &QAbstractButton::clicked, this, [this] { winButtonActionForClose(); });
+    connect(titleBar_->minButton(), &QAbstractButton::clicked, this, [this] { winButtonActionForMin(); });
+    connect(titleBar_->zoomButton(), &QAbstractButton::clicked, this, [this] { winButtonActionForZoom(); });
+    resize(480, 320);
+}
+
+ZQHoverButton* ZQWindow::closeButton() const { return titleBar_->closeButton(); }
+ZQHoverButton* ZQWindow::minButton() const { return titleBar_->minButton(); }
+ZQHoverButton* ZQWindow::zoomButton() const { return titleBar_->zoomButton(); }
+
+void ZQWindow::setTitle(const QString& title) {
+    titleBar_->setTitle(title);
+    setWindowTitle(title);
+}
+
+QString ZQWindow::title() const { return titleBar_->title(); }
+
+void ZQWindow::setTitleBarVisible(bool visible) {
+    titleBar_->setVisible(visible);
+    const int top = visible ? ZQWindowTitleBarView::kHeight : 0;
+    contextView_->setGeometry(0, top, width(), std::max(0, height() - top));
+}
+
+void ZQWindow::setKeyWindowEnable(bool on) {
+    keyWindowEnable_ = on;
+    setAttribute(Qt::WA_ShowWithoutActivating, !on);
+}
+
+void ZQWindow::makeKeyAndOrderFront() {
+    show();
+    raise();
+    if (keyWindowEnable_) activateWindow();
+}
+
+void ZQWindow::addChildWindow(QWidget* parentWindow, QWidget* child) {
+    if (!parentWindow || !child || parentWindow == child) return;
+    parentWindow = parentWindow->window();
+    const QRect frame = child->geometry();
+    const Qt::WindowFlags flags = (child->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool | Qt::FramelessWindowHint;
+    if (child->parentWidget() != parentWindow || !child->isWindow()) child->setParent(parentWindow, flags);
+    child->setGeometry(frame);
+    for (QObject* old : child->children())
+        if (old->objectName() == QLatin1String("ZQChildWindowFollower")) delete old;
+    new ChildWindowFollower(parentWindow, child);
+    child->show();
+    child->raise();
+}
+
+void ZQWindow::winButtonActionForClose() { close(); }
+
+void ZQWindow::winButtonActionForMin() { showMinimized(); }
+
+void ZQWindow::winButtonActionForZoom() { isMaximized() ? showNormal() : showMaximized(); }
+
+void ZQWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    titleBar_->setGeometry(0, 0, width(), ZQWindowTitleBarView::kHeight);
+    const int top = titleBar_->isHidden() ? 0 : ZQWindowTitleBarView::kHeight;
+    contextView_->setGeometry(0, top, width(), std::max(0, height() - top));
+}
+
+void ZQWindow::mousePressEvent(QMouseEvent* event) {
+    if (movableByBackground_ && event->button() == Qt::LeftButton) {
+        dragging_ = true;
+        dragOffset_ = event->globalPosition().toPoint() - pos();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void ZQWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging_) {
+        move(event->globalPosition().toPoint() - dragOffset_);
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void ZQWindow::mouseReleaseEvent(QMouseEvent* event) {
+    dragging_ = false;
+    QWidget::mouseReleaseEvent(event);
+}

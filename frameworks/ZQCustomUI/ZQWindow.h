@@ -1,0 +1,73 @@
+// ZQWindow — the frameless window every window of the application derives from: its own title bar
+// (`titleBar`, with the close, minimise and zoom buttons) over a content area (`contextView`) where the
+// window's views go. It can be moved by dragging its background, and can refuse to become main or key.
+// `addChildWindow` keeps another window above this one and moves it along when this one moves (dialogs,
+// masks, pop-up lists). Top-level windows own themselves (or are owned by their parent window); main
+// thread only.
+#pragma once
+
+#include "frameworks/ZQCommonUtils/ViewExtension.h"
+
+#include <QPoint>
+#include <QWidget>
+
+class ZQHoverButton;
+class ZQWindowContextView;
+class ZQWindowTitleBarView;
+
+class ZQWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZQWindow(QWidget* parent = nullptr);
+
+    // The window of class T from its interface (ViewExtension::loadForNib).
+    template <class T>
+    static T* loadForNib() {
+        return ViewExtension::loadForNib<T>();
+    }
+
+    ZQWindowTitleBarView* titleBar() const { return titleBar_; }
+    ZQWindowContextView* contextView() const { return contextView_; }
+    ZQHoverButton* closeButton() const;
+    ZQHoverButton* minButton() const;
+    ZQHoverButton* zoomButton() const;
+
+    void setTitle(const QString& title);
+    QString title() const;
+    // Hides or shows the title bar; the content area takes the whole window without it.
+    void setTitleBarVisible(bool visible);
+
+    bool mainWindowEnable() const { return mainWindowEnable_; }
+    void setMainWindowEnable(bool on) { mainWindowEnable_ = on; }
+    bool keyWindowEnable() const { return keyWindowEnable_; }
+    void setKeyWindowEnable(bool on);
+    bool movableByWindowBackground() const { return movableByBackground_; }
+    void setMovableByWindowBackground(bool on) { movableByBackground_ = on; }
+
+    // Shows the window in front and, when it may become key, gives it the keyboard.
+    void makeKeyAndOrderFront();
+
+    // Makes `child` a frameless child window of `parentWindow` (a top-level widget): shown above it, and
+    // moved by the same amount whenever the parent moves. The parent owns the child from then on.
+    static void addChildWindow(QWidget* parentWindow, QWidget* child);
+
+    // Actions of the title-bar buttons.
+    virtual void winButtonActionForClose();
+    virtual void winButtonActionForMin();
+    virtual void winButtonActionForZoom();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    ZQWindowTitleBarView* titleBar_ = nullptr;
+    ZQWindowContextView* contextView_ = nullptr;
+    bool mainWindowEnable_ = true;
+    bool keyWindowEnable_ = true;
+    bool movableByBackground_ = true;
+    bool dragging_ = false;
+    QPoint dragOffset_;
+};

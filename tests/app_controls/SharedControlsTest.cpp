@@ -1,0 +1,175 @@
+// The split view's limits, the enabled button's looks and the library side bar's rules.
+#include "app/controls/ZQEnabledButton.h"
+#include "app/controls/ZQSideBar.h"
+#include "app/controls/ZQSideBarButtonCell.h"
+#include "app/controls/ZQSideBarDelegate.h"
+#include "app/controls/ZQSplitView.h"
+#include "tests/frameworks/WidgetEvents.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A horizontal split view 1001 points wide: subviews of 600 and 400 with a 1-point divider.
+struct SplitFixture {
+    SplitFixture() {
+        view.resize(1001, 300);
+        view.addWidget(new QWidget);
+        view.addWidget(new QWidget);
+        view.setSizes({600, 400});
+        view.show();
+    }
+    ZQSplitView view{Qt::Horizontal};
+};
+
+TEST(SplitViewTest, MinimumKeepsTheSubviewAndMaximumLeavesTheNextOneItsMinimum) {
+    SplitFixture f;
+    ZQSplitView& view = f.view;
+    ASSERT_EQ(view.subViewContranits().size(), 2);
+    EXPECT_TRUE(view.setMinSize(420, 0));
+    EXPECT_TRUE(view.setMinSize(150, 1));
+    EXPECT_TRUE(view.subViewContranits()[0].hasSizeContraints());
+    EXPECT_EQ(view.splitViewConstrainMinCoordinateOfSubviewAt(&view, 100, 0), 420);
+    // No maximum: the end of subview 0 + the width of subview 1 − its minimum.
+    EXPECT_EQ(view.splitViewConstrainMaxCoordinateOfSubviewAt(&view, 900, 0), 600 + 400 - 150);
+
+    view.dragDivider(0, 50);
+    EXPECT_EQ(view.sizes().value(0), 420);
+    view.dragDivider(0, 990);
+    EXPECT_EQ(view.sizes().value(0), 850);
+    EXPECT_EQ(view.sizes().value(1), 150);
+}
+
+TEST(SplitViewTest, ExplicitMaximumIsTheLargestDividerPosition) {
+    SplitFixture f;
+    ZQSplitView& view = f.view;
+    EXPECT_TRUE(view.setMaxSize(700, 0));
+    EXPECT_EQ(view.splitViewConstrainMaxCoordinateOfSubviewAt(&view, 900, 0), 700);
+    view.dragDivider(0, 900);
+    EXPECT_EQ(view.sizes().value(0), 700);
+    // Without a size constraint the proposed minimum stands.
+    EXPECT_EQ(view.splitViewConstrainMinCoordinateOfSubviewAt(&view, 123, 1), 123);
+}
+
+TEST(SplitViewTest, IndexesOutsideTheSubviewsAreRefused) {
+    SplitFixture f;
+    ZQSplitView& view = f.view;
+    EXPECT_FALSE(view.setMinSize(100, 2));
+    EXPECT_FALSE(view.setMaxSize(100, -1));
+    EXPECT_EQ(view.subViewContranits().size(), 2);
+    EXPECT_EQ(view.splitViewConstrainMaxCoordinateOfSubviewAt(&view, 77, 1), 77) << "no divider after the last";
+    view.dragDivider(5, 10);  // nothing to move
+    EXPECT_EQ(view.sizes().value(0), 600);
+}
+
+TEST(SplitViewTest, DraggingTheDividerHandleGoesThroughTheLimits) {
+    SplitFixture f;
+    ZQSplitView& view = f.view;
+    view.setMinSize(420, 0);
+    QSplitterHandle* handle = view.handle(1);
+    events::press(handle, {0, 10});
+    const QPoint target = handle->mapFrom(&view, QPoint(100, 10));
+    events::drag(handle, target);
+    events::release(handle, target);
+    EXPECT_EQ(view.sizes().value(0), 420);
+}
+
+TEST(EnabledButtonTest, DisabledAndReenabledLooks) {
+    ZQEnabledButton button;
+    button.resize(80, 30);
+    button.setTitleColor(QColor(170, 170, 170));
+    button.setTitleDisableColor(QColor(90, 90, 90));
+    button.setBackgroundColor(QColor(51, 51, 51));
+    button.setBackgroundHoverColor(QColor(69, 156, 236));
+    button.setBackgroundDisableColor(QColor(30, 30, 30));
+    button.setBorderColor(QColor(10, 10, 10));
+    button.setBorderHoverColor(QColor(200, 0, 0));
+
+    button.setEnabled(false);
+    EXPECT_EQ(button.drawnBackgroundColor(), QColor(30, 30, 30));
+    EXPECT_EQ(button.drawnTitleColor(), QColor(90, 90, 90));
+    EXPECT_EQ(button.drawnBorderColor(), QColor(200, 0, 0));
+    int clicks = 0;
+    QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
+    events::click(&button, {10, 10});
+    EXPECT_EQ(clicks, 0);
+
+    // Re-enabled under the mouse: the normal look until the mouse moves again.
+    events::enter(&button);
+    button.setEnabled(true);
+    EXPECT_FALSE(button.isEnter());
+    EXPECT_EQ(button.drawnBackgroundColor(), QColor(51, 51, 51));
+    EXPECT_EQ(button.drawnTitleColor(), QColor(170, 170, 170));
+    EXPECT_EQ(button.drawnBorderColor(), QColor(51, 51, 51)) << "border in the background colour";
+    events::hover(&button, {12, 12});
+    EXPECT_EQ(button.drawnBackgroundColor(), QColor(69, 156, 236));
+}
+
+struct RecordingSideBarDelegate : ZQSideBarDelegate {
+    QList<int> rows;
+    void sideBar(ZQSideBar*, int row) override { rows.append(row); }
+};
+
+void addSixButtons(ZQSideBar& bar) {
+    for (const char* title : {"Media", "Text", "Filters", "Overlays", "Transitions", "Animation"})
+        bar.addButtonWithTitle(title, QPixmap(), QPixmap());
+}
+
+TEST(SideBarTest, ColumnHangsFromTheTopTwoPointsAboveTheBar) {
+    ZQSideBar bar;
+    bar.resize(90, 700);
+    addSixButtons(bar);
+    bar.show();
+    EXPECT_EQ(bar.matrixFrame(), QRect(0, -2, 90, 480));
+    EXPECT_EQ(bar.buttonAtRow(5)->geometry(), QRect(0, 400, 90, 80));
+    bar.resize(100, 800);
+    EXPECT_EQ(bar.matrixFrame(), QRect(0, -2, 100, 480)) << "laid out again on every resize";
+    EXPECT_EQ(bar.buttonAtRow(0)->width(), 100);
+}
+
+TEST(SideBarTest, SelectingInCodeWrapsToRowZeroAndTellsNoOne) {
+    ZQSideBar bar;
+    addSixButtons(bar);
+    RecordingSideBarDelegate delegate;
+    bar.setSidebarDelegate(&delegate);
+    EXPECT_EQ(bar.selectedRow(), -1);
+    bar.selectButtonAtRow(3);
+    EXPECT_EQ(bar.selectedRow(), 3);
+    bar.selectButtonAtRow(6);
+    EXPECT_EQ(bar.selectedRow(), 0);
+    bar.selectButtonAtRow(-1);
+    EXPECT_EQ(bar.selectedRow(), 0);
+    EXPECT_TRUE(delegate.rows.isEmpty());
+    int on = 0;
+    for (int row = 0; row < 6; ++row) on += bar.buttonAtRow(row)->isOn();
+    EXPECT_EQ(on, 1);
+}
+
+TEST(SideBarTest, ClickReportsTheRowToTheDelegate) {
+    ZQSideBar bar;
+    bar.resize(90, 700);
+    addSixButtons(bar);
+    bar.selectButtonAtRow(0);
+    RecordingSideBarDelegate delegate;
+    bar.setSidebarDelegate(&delegate);
+    events::click(bar.buttonAtRow(4), {40, 40});
+    EXPECT_EQ(delegate.rows, QList<int>{4});
+    EXPECT_EQ(bar.selectedRow(), 4);
+    bar.setSidebarDelegate(nullptr);
+    events::click(bar.buttonAtRow(2), {40, 40});  // no delegate: nothing to tell
+    EXPECT_EQ(bar.selectedRow(), 2);
+}
+
+TEST(SideBarTest, RenamingTouchesOnlyButtonsWithATitle) {
+    ZQSideBar bar;
+    addSixButtons(bar);
+    bar.updateUIWithTitleArray({"Medien", "Texte"});
+    EXPECT_EQ(bar.buttonAtRow(0)->text(), "Medien");
+    EXPECT_EQ(bar.buttonAtRow(1)->text(), "Texte");
+    EXPECT_EQ(bar.buttonAtRow(2)->text(), "Filters");
+    bar.updateUIWithTitleArray(QStringList(9, "x"));
+    EXPECT_EQ(bar.buttonAtRow(5)->text(), "x");
+    EXPECT_EQ(bar.numberOfButtons(), 6);
+}
+
+}  // namespace
