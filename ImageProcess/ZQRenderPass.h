@@ -1,0 +1,39 @@
+// One draw of a shader program over the full-screen quad into a framebuffer: the pass protocol shared by
+// the effect renders, the background fill and the effect chain. Binds the target, sets the standard
+// uniforms ("iChannel", "iChannelTime", "iChannelResolution", "iResolution", "iDuration", "iTime",
+// "iTimeDelta", "iFrame", "iDate", "iMouse", "iSampleRate"), then the handle's stored uniforms when given
+// (group -1, then the pass's own group), runs the program's callback, draws and flushes. The program and
+// the framebuffer are unbound again however the pass ends. Rendering thread only.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class ZQShaderProgram;
+
+// A stored uniform value: component count and floats.
+struct ZQUniformValue {
+    int32_t components = 1;
+    std::vector<float> values;
+};
+// Program index (-1: every program) -> uniform name -> value.
+using ZQUniformStore = std::map<int32_t, std::map<std::string, ZQUniformValue>>;
+
+struct ZQRenderPass {
+    GLuint framebuffer = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<GLuint> textures;            // texture unit i <- textures[i]; 0 binds nothing
+    std::vector<float> channelTimes;         // "iChannelTime"
+    std::vector<float> channelResolutions;   // "iChannelResolution", 3 floats an input
+    float duration = 1.0f;
+    float time = 0.0f;
+    const ZQUniformStore* store = nullptr;   // null: stored uniforms are not applied
+    int32_t programIndex = 0;
+
+    void draw(const ZQShaderProgram& program) const;
+};

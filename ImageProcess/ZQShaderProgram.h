@@ -1,0 +1,77 @@
+// ZQShaderProgram: one linked OpenGL program of an effect pipeline. It compiles and links a vertex and a
+// fragment shader from source texts (or files, where the caller names one), binds the program, feeds it
+// the quad attribute, uniforms and textures, and runs an optional per-draw callback. The class also keeps
+// the process-wide caches of the built-in effects, so that a chain of built-in filters and transitions
+// compiles each effect once per process (build_shader), and the two default shaders.
+//
+// Ownership: pipelines hold programs as shared objects; the last owner deletes the GL program unless it
+// is cached - and only on the rendering thread, where the context is current (elsewhere the engine has
+// stopped and the context is gone with it). Every member that calls OpenGL, and the caches, are used on
+// the rendering thread only, one task at a time.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class ZQShaderProgram {
+public:
+    using Callback = std::function<void(uint32_t)>;
+
+    // Texts given to a build: the source itself, or possibly the path of a file holding it.
+    enum class TextKind { Source, SourceOrFile };
+
+    explicit ZQShaderProgram(Callback callback = {});
+    ~ZQShaderProgram();
+    ZQShaderProgram(const ZQShaderProgram&) = delete;
+    ZQShaderProgram& operator=(const ZQShaderProgram&) = delete;
+
+    operator uint32_t() const { return id_; }
+    uint32_t id() const { return id_; }
+    bool cached() const { return cached_; }
+
+    // Runs the callback, if any, with the id; an exception it throws is logged and goes no further.
+    void operator()() const;
+
+    void use(bool on) const;
+    // Points the attribute at tightly packed floats of `components` per vertex in `buffer`.
+    void attribute_VBO_f(const char* name, GLuint vertexArray, GLuint buffer, GLint components) const;
+    // Sets a float or int vector uniform (array) of 1 to 4 components; other counts set nothing. The
+    // element count is values / components, rounded up.
+    void uniform_fv(int32_t components, const char* name, const std::vector<float>& values) const;
+    void uniform_fv(int32_t components, const char* name, size_t count, const float* values) const;
+    void uniform_iv(int32_t components, const char* name, const std::vector<int32_t>& values) const;
+    void uniform_iv(int32_t components, const char* name, size_t count, const int32_t* values) const;
+    // Binds texture i to unit i and points sampler array element i at unit i, for i < count.
+    void uniform_iv_tex(const char* name, size_t count, const GLuint* textures) const;
+
+    // True when the path names an existing file-system entry; any error answers false.
+    static bool is_file_exists(const std::string& path);
+
+    // The build of a pipeline's own program: each non-empty text is source, or - for SourceOrFile texts
+    // that are one line naming an existing regular file - read from that file; an empty text selects the
+    // default shader of its stage. Clears cached.
+    bool build_from_file(const std::string& vertex, const std::string& fragment,
+                         TextKind kind = TextKind::SourceOrFile);
+    // The same for texts that are always source.
+    bool buildsource(const std::string& vertex, const std::string& fragment);
+    // The cached build of a built-in effect of kind 1 (filter, ids 1 to 28) or 2 (transition, ids 1 to
+    // 59); any other kind or id answers false and leaves the caches untouched. Sets cached.
+    bool build_shader(uint32_t kind, uint32_t id, const std::string& vertex, const std::string& fragment);
+
+    static GLuint compile(GLenum type, const char* const* sources, GLsizei count);
+    static GLuint link(GLuint vertexShader, GLuint fragmentShader);
+
+    static const char* defaultVertexSource();
+    static const char* defaultFragmentSource();
+
+private:
+    GLint uniformLocation(const char* name) const;
+
+    uint32_t id_ = 0;
+    Callback callback_;
+    bool cached_ = false;
+};

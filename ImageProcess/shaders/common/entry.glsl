@@ -1,0 +1,4 @@
+
+void main() {
+    mainImage(fragColor, gl_FragCoord.xy);
+}
