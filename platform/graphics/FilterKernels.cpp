@@ -1,0 +1,278 @@
+#include "platform/graphics/FilterKernels.h"
+
+#include <sched.h>
+
+#include <cstring>
+#include <thread>
+
+namespace graphics::filters::kernels {
+
+int workerCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    // The affinity mask, not the machine's core count: a process pinned to one core (taskset, a container's
+    // cpuset) gets one worker.
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void parallelFor(int count, double costPerItem, const std::function<void(int, int)>& work) {
+    if (count <= 0) return;
+    // Below about half a million basic operations a thread costs more than it saves.
+    constexpr double kMinCostPerTask = 500000.0;
+    const double total = costPerItem * count;
+    int tasks = std::min(workerCount(), count);
+    tasks = std::max(1, std::min(tasks, int(total / kMinCostPerTask)));
+    if (tasks == 1) {
+        work(0, count);
+        return;
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(tasks - 1));
+    const auto chunk = [&](int i) { return int(qint64(count) * i / tasks); };
+    for (int i = 1; i < tasks; ++i) threads.emplace_back([&work, b = chunk(i), e = chunk(i + 1)] { work(b, e); });
+    work(0, chunk(1));
+    for (auto& t : threads) t.join();
+}
+
+QImage premultiplied(const QImage& image) {
+    if (image.isNull() || image.format() == QImage::Format_ARGB32_Premultiplied) return image;
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage newImage(QSize size) {
+    if (size.isEmpty()) return {};
+    return QImage(size, QImage::Format_ARGB32_Premultiplied);
+}
+
+float srgbToLinear(float v) {
+    v = clamp01(v);
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
+
+float linearToSrgb(float v) {
+    v = clamp01(v);
+    return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+}
+
+namespace detail {
+
+void unpackRow(const QRgb* in, int n, float* r, float* g, float* b, float* a) {
+    for (int i = 0; i < n; ++i) {
+        const QRgb p = in[i];
+        const float alpha = float(qAlpha(p));
+        // Unpremultiply; a transparent pixel has no colour to speak of and stays black.
+        const float k = alpha > 0 ? 1.0f / alpha : 0.0f;
+        r[i] = float(qRed(p)) * k;
+        g[i] = float(qGreen(p)) * k;
+        b[i] = float(qBlue(p)) * k;
+        a[i] = alpha;
+    }
+}
+
+void unpackStraightRow(const QRgb* in, int n, float* r, float* g, float* b, float* a) {
+    constexpr float k = 1.0f / 255.0f;
+    for (int i = 0; i < n; ++i) {
+        const QRgb p = in[i];
+        r[i] = float(qRed(p)) * k;
+        g[i] = float(qGreen(p)) * k;
+        b[i] = float(qBlue(p)) * k;
+        a[i] = float(qAlpha(p));
+    }
+}
+
+void packRow(const float* r, const float* g, const float* b, const float* a, int n, QRgb* out) {
+    for (int i = 0; i < n; ++i) {
+        const float alpha = float(int(std::min(255.0f, std::max(0.0f, a[i])) + 0.5f));
+        const unsigned ur = unsigned(clamp01(r[i]) * alpha + 0.5f);
+        const unsigned ug = unsigned(clamp01(g[i]) * alpha + 0.5f);
+        const unsigned ub = unsigned(clamp01(b[i]) * alpha + 0.5f);
+        out[i] = (unsigned(alpha) << 24) | (ur << 16) | (ug << 8) | ub;
+    }
+}
+
+}  // namespace detail
+
+Curve::Curve(const std::function<float(float)>& f) {
+    for (int i = 0; i < 256; ++i) values[size_t(i)] = f(float(i) / 255.0f);
+    values[256] = values[255];
+}
+
+QImage applyLook(const QImage& image, float saturation, const Curve& cr, const Curve& cg, const Curve& cb) {
+    return mapColors(image, 30, [&](float& r, float& g, float& b) {
+        const float y = luma(r, g, b);
+        r = cr(y + (r - y) * saturation);
+        g = cg(y + (g - y) * saturation);
+        b = cb(y + (b - y) * saturation);
+    });
+}
+
+namespace {
+constexpr int kEncodeSteps = 16384;
+}
+
+float encodeSrgb(float linear) {
+    static const std::vector<float> table = [] {
+        std::vector<float> t(kEncodeSteps + 2);
+        for (int i = 0; i <= kEncodeSteps; ++i) t[size_t(i)] = linearToSrgb(float(i) / kEncodeSteps);
+        t[kEncodeSteps + 1] = t[kEncodeSteps];
+        return t;
+    }();
+    const float x = clamp01(linear) * kEncodeSteps;
+    const int i = int(x);
+    return table[size_t(i)] + (table[size_t(i) + 1] - table[size_t(i)]) * (x - float(i));
+}
+
+const std::array<float, 256>& decodedSrgb() {
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> t{};
+        for (int i = 0; i < 256; ++i) t[size_t(i)] = srgbToLinear(float(i) / 255.0f);
+        return t;
+    }();
+    return table;
+}
+
+ChannelTable makeTable(const std::function<float(float)>& curve) {
+    ChannelTable table{};
+    for (int i = 0; i < 256; ++i) table[size_t(i)] = uint8_t(toByte(curve(float(i) / 255.0f)));
+    return table;
+}
+
+QImage mapChannels(const QImage& image, const ChannelTable& tr, const ChannelTable& tg, const ChannelTable& tb) {
+    const QImage in = premultiplied(image);
+    if (in.isNull()) return {};
+    QImage out = newImage(in.size());
+    if (out.isNull()) return {};
+    const int w = in.width();
+    parallelFor(in.height(), 4.0 * w, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const QRgb* src = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+            QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const QRgb p = src[x];
+                const unsigned a = qAlpha(p);
+                if (a == 255) {
+                    dst[x] = 0xFF000000u | (unsigned(tr[qRed(p)]) << 16) | (unsigned(tg[qGreen(p)]) << 8) |
+                             tb[qBlue(p)];
+                } else if (a == 0) {
+                    dst[x] = 0;
+                } else {
+                    const auto through = [a](const ChannelTable& t, unsigned c) {
+                        const unsigned straight = std::min(255u, (c * 255 + a / 2) / a);
+                        return (unsigned(t[straight]) * a + 127) / 255;
+                    };
+                    dst[x] = (a << 24) | (through(tr, qRed(p)) << 16) | (through(tg, qGreen(p)) << 8) |
+                             through(tb, qBlue(p));
+                }
+            }
+        }
+    });
+    return out;
+}
+
+QImage generate(QSize size, double costPerPixel, const std::function<Pixel(float, float)>& source) {
+    QImage out = newImage(size);
+    if (out.isNull()) return {};
+    const int w = size.width();
+    parallelFor(size.height(), costPerPixel * w, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < w; ++x) dst[x] = pack(source(float(x) + 0.5f, float(y) + 0.5f));
+        }
+    });
+    return out;
+}
+
+namespace {
+
+constexpr int kMaxBoxRadius = 2047;
+
+// Sliding window along `n` elements `step` words apart: out[i] = mean of in[clamp(i-r .. i+r)], per byte
+// channel. `line` holds a copy of the input so the pass may write in place.
+void slide(QRgb* data, int n, int step, int radius, std::vector<QRgb>& line) {
+    line.resize(size_t(n));
+    for (int i = 0; i < n; ++i) line[size_t(i)] = data[size_t(i) * step];
+    radius = std::min(radius, kMaxBoxRadius);
+    const uint64_t window = uint64_t(2 * radius + 1);
+    // Rounded reciprocal from above: ((sum + window / 2) * inv) >> 32 equals (sum + window / 2) / window
+    // exactly while the sum stays below 2^32 / window, which windows under 4096 of 8-bit values do.
+    const uint64_t inv = ((uint64_t(1) << 32) + window - 1) / window;
+    const auto at = [&](int i) { return line[size_t(std::clamp(i, 0, n - 1))]; };
+    uint64_t s[4] = {0, 0, 0, 0};
+    for (int i = -radius; i <= radius; ++i) {
+        const QRgb p = at(i);
+        s[0] += qBlue(p), s[1] += qGreen(p), s[2] += qRed(p), s[3] += qAlpha(p);
+    }
+    const uint64_t half = window / 2;
+    for (int i = 0; i < n; ++i) {
+        const auto mean = [&](uint64_t v) { return unsigned(std::min<uint64_t>(255, ((v + half) * inv) >> 32)); };
+        data[size_t(i) * step] = (mean(s[3]) << 24) | (mean(s[2]) << 16) | (mean(s[1]) << 8) | mean(s[0]);
+        const QRgb in = at(i + radius + 1), out = at(i - radius);
+        s[0] += qBlue(in), s[0] -= qBlue(out);
+        s[1] += qGreen(in), s[1] -= qGreen(out);
+        s[2] += qRed(in), s[2] -= qRed(out);
+        s[3] += qAlpha(in), s[3] -= qAlpha(out);
+    }
+}
+
+}  // namespace
+
+void boxPassHorizontal(QImage& image, int radius) {
+    if (radius <= 0 || image.isNull()) return;
+    const int w = image.width();
+    uchar* bits = image.bits();
+    const qsizetype bpl = image.bytesPerLine();
+    parallelFor(image.height(), 12.0 * w, [&](int begin, int end) {
+        std::vector<QRgb> line;
+        for (int y = begin; y < end; ++y) slide(reinterpret_cast<QRgb*>(bits + y * bpl), w, 1, radius, line);
+    });
+}
+
+void boxPassVertical(QImage& image, int radius) {
+    if (radius <= 0 || image.isNull()) return;
+    const int w = image.width(), h = image.height();
+    uchar* bits = image.bits();
+    const int stride = int(image.bytesPerLine() / 4);
+    // Column by column within strips of columns, one strip per task. Each column walk touches one word per
+    // row; strips keep neighbouring columns on the same cache lines between walks.
+    parallelFor(w, 12.0 * h, [&](int begin, int end) {
+        std::vector<QRgb> line;
+        for (int x = begin; x < end; ++x) slide(reinterpret_cast<QRgb*>(bits) + x, h, stride, radius, line);
+    });
+}
+
+std::array<int, 3> gaussianBoxRadii(double sigma) {
+    // Box widths whose three passes have the variance of the Gaussian: some boxes of width wl, the rest of
+    // width wl + 2 (both odd).
+    constexpr int n = 3;
+    if (!(sigma > 0)) return {0, 0, 0};
+    const double ideal = std::sqrt(12.0 * sigma * sigma / n + 1.0);
+    int wl = int(std::floor(ideal));
+    if (wl % 2 == 0) --wl;
+    const int wu = wl + 2;
+    const double mIdeal = (12.0 * sigma * sigma - n * wl * wl - 4.0 * n * wl - 3.0 * n) / (-4.0 * wl - 4.0);
+    const int m = int(std::lround(mIdeal));
+    std::array<int, 3> radii{};
+    for (int i = 0; i < n; ++i) radii[size_t(i)] = ((i < m ? wl : wu) - 1) / 2;
+    return radii;
+}
+
+QImage targetAtSize(const QImage& target, QSize size) {
+    const QImage in = premultiplied(target);
+    if (!in.isNull() && in.size() == size) return in;
+    QImage out = newImage(size);
+    if (out.isNull()) return {};
+    out.fill(Qt::transparent);
+    if (in.isNull()) return out;
+    // Both pictures share the bottom-left corner.
+    const int rows = std::min(in.height(), size.height());
+    const int cols = std::min(in.width(), size.width());
+    for (int i = 0; i < rows; ++i) {
+        const uchar* src = in.constScanLine(in.height() - 1 - i);
+        uchar* dst = out.scanLine(size.height() - 1 - i);
+        std::memcpy(dst, src, size_t(cols) * 4);
+    }
+    return out;
+}
+
+}  // namespace graphics::filters::kernels
