@@ -1,0 +1,39 @@
+// Pixel conversion between decoded YUV frames and BGRA pictures through swscale, honouring the colour
+// matrix and range tags: BT.601, BT.709 or BT.2020 matrix, limited or full range. Untagged streams are read
+// as limited range with BT.601 below 720 lines and BT.709 from 720 lines up (the usual convention for
+// untagged SD and HD video). One converter per decoder or writer; not thread-safe.
+#pragma once
+
+#include "platform/media/FFmpegPtr.h"
+#include "platform/media/VideoFrame.h"
+
+namespace media {
+
+// The tags a converter actually applies: an unspecified matrix resolved by picture height, an
+// unspecified range resolved to limited. Other fields are kept.
+ColorTags resolvedColorTags(const ColorTags& tags, int height);
+
+class FrameToBgra {
+public:
+    // `frame` (any pixel format swscale reads) to a BGRA picture of the same size; null on failure.
+    QImage convert(const AVFrame* frame, const ColorTags& streamTags);
+
+private:
+    ff::SwsPtr context_;
+    int width_ = 0, height_ = 0, format_ = -1;
+    ColorTags tags_;
+};
+
+class BgraToYuv {
+public:
+    // Scales and converts `image` into `frame`, which must be allocated with its format and size set;
+    // encodes with the resolved `tags`. Answers false on failure.
+    bool convert(const QImage& image, AVFrame* frame, const ColorTags& tags);
+
+private:
+    ff::SwsPtr context_;
+    int srcWidth_ = 0, srcHeight_ = 0, dstWidth_ = 0, dstHeight_ = 0, dstFormat_ = -1;
+    ColorTags tags_;
+};
+
+}  // namespace media

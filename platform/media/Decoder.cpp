@@ -1,0 +1,105 @@
+#include "platform/media/Decoder.h"
+
+#include "platform/media/AssetError.h"
+#include "platform/media/FFmpegInput.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+
+namespace media {
+
+Decoder::~Decoder() = default;
+
+core::Error Decoder::openStream(const QString& path, int streamIndex) {
+    path_ = path;
+    streamIndex_ = streamIndex;
+    stamp_ = FileStamp::of(path);
+    ff::OpenedInput opened = ff::openInput(path, true);
+    if (!opened.error.isNull()) return opened.error;
+    input_ = std::move(opened.context);
+    if (streamIndex < 0 || streamIndex >= int(input_->nb_streams))
+        return makeAssetError(AssetError::NoTrack, QStringLiteral("\"%1\" has no track %2.")
+                                                       .arg(QFileInfo(path).fileName())
+                                                       .arg(streamIndex + 1));
+    stream_ = input_->streams[streamIndex];
+    const AVMediaType wanted = kind_ == Kind::Video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
+    if (stream_->codecpar->codec_type != wanted)
+        return makeAssetError(AssetError::NoTrack, QStringLiteral("Track %1 of \"%2\" is not a %3 track.")
+                                                       .arg(streamIndex + 1)
+                                                       .arg(QFileInfo(path).fileName(),
+                                                            kind_ == Kind::Video ? "video" : "audio"));
+    // Only our stream's packets are wanted; the demuxer drops the rest early.
+    for (unsigned i = 0; i < input_->nb_streams; ++i)
+        if (int(i) != streamIndex) input_->streams[i]->discard = AVDISCARD_ALL;
+
+    const AVCodec* decoder = avcodec_find_decoder(stream_->codecpar->codec_id);
+    if (!decoder)
+        return makeAssetError(AssetError::Unsupported, QStringLiteral("No decoder for the %1 codec of \"%2\".")
+                                                           .arg(QString::fromUtf8(avcodec_get_name(stream_->codecpar->codec_id)),
+                                                                QFileInfo(path).fileName()));
+    codec_.reset(avcodec_alloc_context3(decoder));
+    if (!codec_ || avcodec_parameters_to_context(codec_.get(), stream_->codecpar) < 0)
+        return makeAssetError(AssetError::Unsupported, QStringLiteral("Cannot set up the decoder."));
+    codec_->pkt_timebase = stream_->time_base;
+    if (kind_ == Kind::Video) {
+        // Several decoders run at once (player, export, thumbnails): a few threads each is enough.
+        codec_->thread_count = std::clamp(QThread::idealThreadCount(), 1, 4);
+        codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    }
+    const int rc = avcodec_open2(codec_.get(), decoder, nullptr);
+    if (rc < 0)
+        return makeAssetError(AssetError::Unsupported, QStringLiteral("Cannot open the decoder: %1.").arg(ff::errorText(rc)));
+    packet_ = ff::makePacket();
+    return {};
+}
+
+Decoder::Received Decoder::receiveFrame(AVFrame* frame, core::Error& error) {
+    int failures = 0;
+    for (;;) {
+        int rc = avcodec_receive_frame(codec_.get(), frame);
+        if (rc == 0) return Received::Frame;
+        if (rc == AVERROR_EOF) return Received::End;
+        if (rc != AVERROR(EAGAIN)) {
+            error = makeAssetError(AssetError::DecodeFailed, QStringLiteral("Decoding failed: %1.").arg(ff::errorText(rc)));
+            return Received::Failed;
+        }
+        if (inputEnded_) return Received::End;  // flushed and nothing more comes out
+        rc = av_read_frame(input_.get(), packet_.get());
+        if (rc < 0) {
+            // End of file, or a read error in a truncated file: either way no more input.
+            avcodec_send_packet(codec_.get(), nullptr);
+            inputEnded_ = true;
+            continue;
+        }
+        if (packet_->stream_index != streamIndex_) {
+            av_packet_unref(packet_.get());
+            continue;
+        }
+        rc = avcodec_send_packet(codec_.get(), packet_.get());
+        av_packet_unref(packet_.get());
+        if (rc < 0 && rc != AVERROR(EAGAIN) && ++failures > 64) {
+            error = makeAssetError(AssetError::DecodeFailed, QStringLiteral("The %1 data of \"%2\" cannot be decoded: %3.")
+                                                                 .arg(kind_ == Kind::Video ? "video" : "audio",
+                                                                      QFileInfo(path_).fileName(), ff::errorText(rc)));
+            return Received::Failed;
+        }
+    }
+}
+
+int64_t Decoder::firstTimestamp() const {
+    int64_t first = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
+    if (const AVIndexEntry* entry = avformat_index_get_entry(stream_, 0)) first = std::min(first, entry->timestamp);
+    return first;
+}
+
+bool Decoder::seekStream(int64_t ts) {
+    int rc = av_seek_frame(input_.get(), streamIndex_, ts, AVSEEK_FLAG_BACKWARD);
+    if (rc < 0) rc = av_seek_frame(input_.get(), streamIndex_, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    avcodec_flush_buffers(codec_.get());
+    inputEnded_ = false;
+    return rc >= 0;
+}
+
+}  // namespace media

@@ -1,0 +1,64 @@
+// media::Decoder — the demuxer and codec of one track of one file, the common part of VideoDecoder and
+// AudioDecoder. Each decoder opens the file for itself, so its reading position belongs to it alone; it
+// is used by one thread at a time (whoever checked it out of the DecoderPool).
+#pragma once
+
+#include "platform/core/Error.h"
+#include "platform/media/Asset.h"
+#include "platform/media/FFmpegPtr.h"
+#include "platform/media/Time.h"
+
+#include <QString>
+
+namespace media {
+
+class Decoder {
+public:
+    enum class Kind { Video, Audio };
+
+    virtual ~Decoder();
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    Kind kind() const { return kind_; }
+    const QString& path() const { return path_; }
+    int streamIndex() const { return streamIndex_; }
+    // The file as it was when the decoder opened it.
+    const FileStamp& fileStamp() const { return stamp_; }
+    // Where the next sequential read would start (used by the pool to hand a reader the decoder
+    // nearest to where it wants to read); invalid before the first read.
+    virtual Time position() const = 0;
+
+protected:
+    explicit Decoder(Kind kind) : kind_(kind) {}
+
+    // Opens `path` and the decoder of stream `streamIndex`, which must be of this decoder's kind.
+    core::Error openStream(const QString& path, int streamIndex);
+
+    enum class Received { Frame, End, Failed };
+    // The next decoded frame of the stream into `frame`; End after the last one. Corrupt packets are
+    // skipped; Failed (with `error`) only when decoding keeps failing.
+    Received receiveFrame(AVFrame* frame, core::Error& error);
+    // Seeks to the key frame at or before `ts` (stream time base) and flushes the codec.
+    bool seekStream(int64_t ts);
+    // The earliest time stamp of the stream's packets. It can lie before the stream's start time: the
+    // priming packet of an AAC track has a negative time, and a seek to the start must include it so the
+    // decoder trims the priming as the edit list says.
+    int64_t firstTimestamp() const;
+
+    AVStream* stream() const { return stream_; }
+    AVCodecContext* codec() const { return codec_.get(); }
+
+private:
+    Kind kind_;
+    QString path_;
+    int streamIndex_ = -1;
+    FileStamp stamp_;
+    ff::InputContextPtr input_;
+    ff::CodecContextPtr codec_;
+    ff::PacketPtr packet_;
+    AVStream* stream_ = nullptr;
+    bool inputEnded_ = false;
+};
+
+}  // namespace media

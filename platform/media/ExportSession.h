@@ -1,0 +1,96 @@
+// media::ExportSession — encodes what a FrameSource gives into a movie ("mp4", "mov": H.264 + AAC) or an
+// audio file ("m4a": AAC), on its own worker thread. Status runs waiting → exporting → completed,
+// failed or cancelled; progress goes from 0 to 1. The file is written under a temporary name in the
+// target folder; the caller moves it into place with `moveOutputIntoPlace` at its own moment of success
+// (the export's completion alone never touches the target path). A failure, a cancel or dropping the
+// session without moving removes the temporary file, and an existing file at the target path is left
+// as it was until the move replaces it.
+//
+// The source must be the export's own (for a composition: a CompositionReader made on copies of the
+// composition, audio mix and video composition), since the worker reads it while the main thread goes
+// on editing. Configure the session, then call exportAsynchronously once; status, progress and error
+// may be read from any thread; the completion runs on the main thread (core::MainQueue).
+#pragma once
+
+#include "platform/core/Error.h"
+#include "platform/media/FrameSource.h"
+#include "platform/media/MediaWriter.h"
+
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace media {
+
+class ExportSession {
+public:
+    enum class Status { Unknown = 0, Waiting = 1, Exporting = 2, Completed = 3, Failed = 4, Cancelled = 5 };
+
+    explicit ExportSession(std::shared_ptr<FrameSource> source);
+    // Cancels a running export and waits for its worker; removes a temporary file not moved into place.
+    ~ExportSession();
+    ExportSession(const ExportSession&) = delete;
+    ExportSession& operator=(const ExportSession&) = delete;
+
+    // The file the caller wants in the end ("outputURL").
+    void setOutputPath(const QString& path) { outputPath_ = path; }
+    const QString& outputPath() const { return outputPath_; }
+    // "mp4", "mov" or "m4a"; empty means the output path's extension.
+    void setOutputFileType(const QString& type) { fileType_ = type; }
+    QString outputFileType() const;
+    // Output picture size (movies only); empty means the source's render size.
+    void setRenderSize(const QSize& size) { renderSize_ = size; }
+    // The part of the source to export; invalid means all of it.
+    void setTimeRange(const TimeRange& range) { timeRange_ = range; }
+    TimeRange timeRange() const { return timeRange_; }
+    // Index before the media data, so a file can play while it downloads (on by default).
+    void setShouldOptimizeForNetworkUse(bool on) { fastStart_ = on; }
+    void setAudioSettings(const MediaWriter::AudioSettings& audio) { audio_ = audio; }
+
+    // Starts the worker; `completion` (may be empty) runs once on the main thread when the export ends,
+    // however it ends. A second call does nothing.
+    void exportAsynchronously(std::function<void()> completion);
+    // Stops the export soon; status becomes Cancelled (unless it already ended) and the temporary
+    // file is removed. Any thread.
+    void cancelExport();
+
+    Status status() const { return status_.load(); }
+    float progress() const { return progress_.load(); }
+    core::Error error() const;
+    // Where the worker writes; empty before the export starts.
+    QString temporaryOutputPath() const;
+
+    // After a completed export: replaces whatever is at the output path with the written file.
+    core::Error moveOutputIntoPlace();
+
+private:
+    void run();
+    core::Error encode(MediaWriter& writer, const TimeRange& range, bool withVideo, bool withAudio,
+                       const QSize& size);
+    void end(Status status, const core::Error& error);
+
+    std::shared_ptr<FrameSource> source_;
+    QString outputPath_, fileType_;
+    QSize renderSize_;
+    TimeRange timeRange_ = TimeRange::invalid();
+    bool fastStart_ = true;
+    MediaWriter::AudioSettings audio_;
+    std::function<void()> completion_;
+
+    std::atomic<Status> status_{Status::Waiting};
+    std::atomic<float> progress_{0.0f};
+    std::atomic<bool> cancelRequested_{false};
+    mutable std::mutex mutex_;  // guards error_, temporaryPath_, moved_
+    core::Error error_;
+    QString temporaryPath_;
+    bool moved_ = false;
+    std::thread worker_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace media

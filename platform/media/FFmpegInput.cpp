@@ -1,0 +1,93 @@
+#include "platform/media/FFmpegInput.h"
+
+#include "platform/media/AssetError.h"
+
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace media::ff {
+
+namespace {
+
+// Options every open carries: local files only, no data references to other files, image paths taken
+// literally (no sequence patterns).
+AVDictionary* inputOptions() {
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "enable_drefs", "0", 0);
+    av_dict_set(&options, "pattern_type", "none", 0);
+    return options;
+}
+
+QByteArray fileUrl(const QString& path) {
+    // The explicit protocol keeps a colon in a file name from being read as a protocol prefix.
+    return "file:" + QFileInfo(path).absoluteFilePath().toUtf8();
+}
+
+}  // namespace
+
+bool isRefusedDemuxer(const char* name) {
+    static const char* const refused[] = {"hls", "applehttp", "dash", "concat", "imf", "sdp", "rtsp",
+                                          "rtp", "avisynth", "vapoursynth", "ffmetadata"};
+    if (!name) return true;
+    // A demuxer name may list several names ("mov,mp4,m4a"); refuse when any of them is refused.
+    const QList<QByteArray> names = QByteArray(name).split(',');
+    for (const QByteArray& n : names)
+        for (const char* r : refused)
+            if (n == r) return true;
+    return false;
+}
+
+OpenedInput openInput(const QString& path, bool readStreamInfo) {
+    quietLogging();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || !info.isFile())
+        return {nullptr, makeAssetError(AssetError::FileNotFound, QStringLiteral("No media file at \"%1\".").arg(path))};
+    if (info.size() == 0)
+        return {nullptr, makeAssetError(AssetError::EmptyFile, QStringLiteral("The file \"%1\" is empty.").arg(path))};
+
+    const QByteArray url = fileUrl(path);
+
+    // Probe first with a plain file reader, so a refused container never gets to read its header.
+    const AVInputFormat* format = nullptr;
+    {
+        AVDictionary* options = inputOptions();
+        AVIOContext* io = nullptr;
+        const int rc = avio_open2(&io, url.constData(), AVIO_FLAG_READ, nullptr, &options);
+        av_dict_free(&options);
+        if (rc < 0)
+            return {nullptr, makeAssetError(AssetError::FileNotFound,
+                                            QStringLiteral("Cannot read \"%1\": %2.").arg(path, errorText(rc)))};
+        const int score = av_probe_input_buffer2(io, &format, url.constData(), nullptr, 0, 0);
+        avio_closep(&io);
+        // A match on the file name alone (the content gave no sign) is no match.
+        if (score < AVPROBE_SCORE_RETRY || !format)
+            return {nullptr, makeAssetError(AssetError::NotMedia,
+                                            QStringLiteral("\"%1\" is not a media file.").arg(info.fileName()))};
+    }
+    if (isRefusedDemuxer(format->name))
+        return {nullptr, makeAssetError(AssetError::Refused,
+                                        QStringLiteral("\"%1\" is a %2 file, which refers to other files; only "
+                                                       "self-contained media files can be opened.")
+                                            .arg(info.fileName(), QString::fromUtf8(format->name)))};
+
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) return {nullptr, makeAssetError(AssetError::Unsupported, QStringLiteral("Out of memory."))};
+    AVDictionary* options = inputOptions();
+    const int rc = avformat_open_input(&raw, url.constData(), format, &options);  // frees raw on failure
+    av_dict_free(&options);
+    if (rc < 0)
+        return {nullptr, makeAssetError(rc == AVERROR_INVALIDDATA ? AssetError::Damaged : AssetError::Unsupported,
+                                        QStringLiteral("Cannot open \"%1\": %2.").arg(info.fileName(), errorText(rc)))};
+    InputContextPtr context(raw);
+    if (readStreamInfo) {
+        const int found = avformat_find_stream_info(context.get(), nullptr);
+        if (found < 0)
+            return {nullptr, makeAssetError(AssetError::Damaged, QStringLiteral("Cannot read the streams of \"%1\": %2.")
+                                                                     .arg(info.fileName(), errorText(found)))};
+    }
+    return {std::move(context), {}};
+}
+
+}  // namespace media::ff

@@ -1,0 +1,26 @@
+// Safe opening of a local media file for demuxing: only FFmpeg's "file" protocol is allowed, and
+// containers that would open further files (playlists, concat lists, manifests, image sequences) are
+// refused before they read anything. Every asset, decoder and reader opens its files through here.
+// Thread-safe: each call makes its own context.
+#pragma once
+
+#include "platform/core/Error.h"
+#include "platform/media/FFmpegPtr.h"
+
+#include <QString>
+
+namespace media::ff {
+
+struct OpenedInput {
+    InputContextPtr context;  // null when `error` is set
+    core::Error error;
+};
+
+// Opens and probes `path` (a local file path, not a URL). With `readStreamInfo` the stream parameters
+// are completed with avformat_find_stream_info (needed for metadata; decoders may skip it).
+OpenedInput openInput(const QString& path, bool readStreamInfo = true);
+
+// Whether a demuxer of this name is refused because it reads other files named inside the file.
+bool isRefusedDemuxer(const char* name);
+
+}  // namespace media::ff

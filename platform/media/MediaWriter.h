@@ -1,0 +1,101 @@
+// media::MediaWriter — writes a movie or audio file from pictures and samples with explicit times:
+// H.264 (libx264) video with AAC audio in "mp4" or "mov", AAC alone in "m4a", 16-bit PCM in "caf".
+// Every video packet carries its duration (the last frame lasts until the end time given to `finish`,
+// so it is never lost), the video is tagged with the colour tags it was encoded with, and MPEG-4 files
+// can be written for fast start (index first). Owned by one export; one thread at a time.
+//
+//   auto opened = media::MediaWriter::create({path, "mp4", videoSettings, audioSettings});
+//   opened.writer->appendVideoFrame(image, t); ...; opened.writer->appendAudioSamples(t, samples, n);
+//   opened.writer->finish(duration);
+#pragma once
+
+#include "platform/core/Error.h"
+#include "platform/media/Time.h"
+#include "platform/media/VideoFrame.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace media {
+
+enum class ExportError {
+    InvalidSettings = 1,  // unknown file type, missing size, a track the file type cannot hold
+    WriteFailed = 2,      // the file cannot be created or written
+    EncodeFailed = 3,     // an encoder refused its settings or its input
+    SourceFailed = 4,     // the frame source answered an error
+    Cancelled = 5,
+    NoOutput = 6,         // nothing to move into place
+};
+
+inline const char* exportErrorDomain() { return "media.export"; }
+inline core::Error makeExportError(ExportError code, const QString& message) {
+    return core::Error(QString::fromLatin1(exportErrorDomain()), int(code), message);
+}
+
+// The x264 settings of every "highest quality" export, defined once: exports and benchmarks use these.
+struct X264Settings {
+    QString preset;
+    int crf = 18;
+    QString profile;
+
+    static X264Settings highestQuality() { return X264Settings{QStringLiteral("medium"), 18, QStringLiteral("high")}; }
+    // The same settings as arguments of the ffmpeg tool (for comparisons in benchmarks).
+    QStringList ffmpegArguments() const {
+        return {"-c:v", "libx264", "-preset", preset, "-crf", QString::number(crf), "-profile:v", profile, "-pix_fmt",
+                "yuv420p"};
+    }
+};
+
+class MediaWriter {
+public:
+    enum class AudioCodec { Aac, PcmS16 };
+    struct VideoSettings {
+        QSize size;                                   // rounded down to even numbers (4:2:0 chroma)
+        Time frameDuration = Time::make(1, 30);       // the nominal rate the encoder plans with
+        ColorTags colorTags;                          // matrix and range to encode with and to write
+        X264Settings x264 = X264Settings::highestQuality();
+    };
+    struct AudioSettings {
+        int sampleRate = 44100;
+        int channels = 2;
+        AudioCodec codec = AudioCodec::Aac;
+        int bitRate = 192000;  // AAC only
+    };
+    struct Settings {
+        QString path;
+        QString fileType;  // "mp4", "mov", "m4a" or "caf" (case does not matter)
+        std::optional<VideoSettings> video;
+        std::optional<AudioSettings> audio;
+        bool fastStart = true;  // MPEG-4 index before the media data
+    };
+    struct Opened {
+        std::unique_ptr<MediaWriter> writer;  // null when `error` is set
+        core::Error error;
+    };
+    // Creates the file at `settings.path` (replacing what is there) and sets up the encoders.
+    static Opened create(const Settings& settings);
+    ~MediaWriter();
+
+    // A picture (any size; scaled to the video size) shown from `time` on; times must increase.
+    core::Error appendVideoFrame(const QImage& image, const Time& time);
+    // Interleaved float samples from `start` on. A gap after the samples written so far becomes
+    // silence; samples before that point are dropped.
+    core::Error appendAudioSamples(const Time& start, const float* interleaved, int frameCount);
+    // Flushes the encoders and completes the file; the last picture lasts until `endTime`.
+    core::Error finish(const Time& endTime);
+
+    const Settings& settings() const { return settings_; }
+
+private:
+    MediaWriter() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    Settings settings_;
+};
+
+}  // namespace media

@@ -1,0 +1,35 @@
+// media::VideoCompositionRenderContext — what a compositor renders into: the render size and a pool of
+// output buffers of that size. Buffers are QImage::Format_ARGB32_Premultiplied, which is BGRA in memory on
+// this platform, handed out opaque black; a buffer's memory goes back to the pool when the last copy of its
+// image is gone, so a steady stream of frames reuses a few allocations.
+//
+// Made by a reader for its compositor; any thread may ask it for buffers.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include <memory>
+
+namespace media {
+
+class VideoCompositionRenderContext {
+  public:
+    static std::shared_ptr<VideoCompositionRenderContext> create(const QSize& size);
+    ~VideoCompositionRenderContext();
+
+    QSize size() const { return size_; }
+    // A fresh opaque-black buffer of size(); a null image for an empty size.
+    QImage newPixelBuffer() const;
+    // Buffers waiting in the pool for reuse.
+    int idleBufferCount() const;
+
+    struct Pool;
+
+  private:
+    explicit VideoCompositionRenderContext(const QSize& size);
+    QSize size_;
+    std::shared_ptr<Pool> pool_;
+};
+
+}  // namespace media

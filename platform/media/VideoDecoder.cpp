@@ -1,0 +1,129 @@
+#include "platform/media/VideoDecoder.h"
+
+#include "platform/media/AssetError.h"
+#include "platform/media/FFmpegTime.h"
+
+namespace media {
+
+namespace {
+// Without an index to find key frames, decoding forward up to this far is taken to be cheaper than a seek.
+constexpr double kForwardDecodeSeconds = 2.0;
+}  // namespace
+
+VideoDecoder::Opened VideoDecoder::open(const QString& path, int streamIndex) {
+    std::unique_ptr<VideoDecoder> decoder(new VideoDecoder);
+    core::Error error = decoder->openStream(path, streamIndex);
+    if (!error.isNull()) return {nullptr, error};
+    const AVCodecParameters* par = decoder->stream()->codecpar;
+    decoder->tags_ = ColorTags{int(par->color_space), int(par->color_range), int(par->color_primaries),
+                               int(par->color_trc)};
+    return {std::move(decoder), {}};
+}
+
+Time VideoDecoder::position() const {
+    if (!current_.valid) return Time::invalid();
+    return ff::fromStreamTs(current_.pts + frameDurationTs(current_), stream()->time_base);
+}
+
+int64_t VideoDecoder::frameDurationTs(const Held& held) const {
+    if (next_.valid && &held == &current_ && next_.pts > current_.pts) return next_.pts - current_.pts;
+    if (held.frame && held.frame->pkt_duration > 0) return held.frame->pkt_duration;
+    AVRational rate = stream()->avg_frame_rate.num > 0 ? stream()->avg_frame_rate : stream()->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0) rate = AVRational{30, 1};
+    return std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), stream()->time_base));
+}
+
+bool VideoDecoder::decodeInto(Held& into, core::Error& error) {
+    if (!into.frame) into.frame = ff::makeFrame();
+    av_frame_unref(into.frame.get());
+    into.image = QImage();
+    into.valid = false;
+    if (receiveFrame(into.frame.get(), error) != Received::Frame) return false;
+    int64_t pts = into.frame->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE) pts = into.frame->pts;
+    if (pts == AV_NOPTS_VALUE) pts = lastPts_ == AV_NOPTS_VALUE ? 0 : lastPts_ + frameDurationTs(into);
+    into.pts = pts;
+    into.valid = true;
+    lastPts_ = pts;
+    return true;
+}
+
+bool VideoDecoder::fillNext(core::Error& error) {
+    if (next_.valid || ended_) return next_.valid;
+    if (!decodeInto(next_, error)) ended_ = true;
+    return next_.valid;
+}
+
+void VideoDecoder::advance() {
+    std::swap(current_, next_);
+    next_.valid = false;
+    next_.image = QImage();
+    if (next_.frame) av_frame_unref(next_.frame.get());
+}
+
+bool VideoDecoder::seekNeededFor(int64_t ts) const {
+    if (!current_.valid || ts < current_.pts) return true;
+    // A key frame after the current frame and at or before the target: starting there skips decoding.
+    if (const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(stream(), ts, AVSEEK_FLAG_BACKWARD))
+        return key->timestamp > (next_.valid ? next_.pts : current_.pts);
+    return ts - current_.pts > av_rescale_q(int64_t(kForwardDecodeSeconds * 1000), AVRational{1, 1000}, stream()->time_base);
+}
+
+VideoDecoder::Result VideoDecoder::deliver() {
+    if (current_.image.isNull()) current_.image = converter_.convert(current_.frame.get(), tags_);
+    if (current_.image.isNull())
+        return {{}, makeAssetError(AssetError::DecodeFailed, QStringLiteral("Cannot convert the decoded picture."))};
+    const AVRational tb = stream()->time_base;
+    VideoFrame frame;
+    frame.image = current_.image;
+    frame.time = ff::fromStreamTs(current_.pts, tb);
+    frame.duration = ff::fromStreamTs(frameDurationTs(current_), tb);
+    return {frame, {}};
+}
+
+VideoDecoder::Result VideoDecoder::frameAt(const Time& time) {
+    if (!time.isNumeric())
+        return {{}, makeAssetError(AssetError::NoSuchTime, QStringLiteral("No frame at a time that is not a number."))};
+    const int64_t ts = ff::toStreamTs(time, stream()->time_base);
+    core::Error error;
+    if (seekNeededFor(ts)) {
+        seekStream(ts);
+        current_.valid = next_.valid = false;
+        current_.image = next_.image = QImage();
+        ended_ = false;
+        lastPts_ = AV_NOPTS_VALUE;
+        if (!decodeInto(current_, error)) {
+            if (!error.isNull()) return {{}, error};
+            // Seeking landed past the last frame (a time beyond the end): try once from the start.
+            seekStream(firstTimestamp());
+            if (!decodeInto(current_, error))
+                return {{}, error.isNull() ? makeAssetError(AssetError::DecodeFailed, QStringLiteral("The video track has no frames."))
+                                           : error};
+        }
+    }
+    while (fillNext(error) && next_.pts <= ts) advance();
+    if (!error.isNull()) return {{}, error};
+    if (!next_.valid && ts >= current_.pts + frameDurationTs(current_))
+        return {{}, makeAssetError(AssetError::NoSuchTime, QStringLiteral("No frame at %1 s: the video ends before it.")
+                                                               .arg(time.seconds()))};
+    return deliver();
+}
+
+VideoDecoder::Result VideoDecoder::nextFrame() {
+    core::Error error;
+    if (!current_.valid) {
+        seekStream(firstTimestamp());
+        ended_ = false;
+        if (!decodeInto(current_, error))
+            return {{}, error.isNull() ? makeAssetError(AssetError::NoSuchTime, QStringLiteral("The video track has no frames."))
+                                       : error};
+        return deliver();
+    }
+    if (!fillNext(error))
+        return {{}, error.isNull() ? makeAssetError(AssetError::NoSuchTime, QStringLiteral("No frame after the last one."))
+                                   : error};
+    advance();
+    return deliver();
+}
+
+}  // namespace media

@@ -1,0 +1,63 @@
+// media::VideoDecoder — decodes one video track of a file to BGRA pictures (see VideoFrame.h) at the
+// track's natural size, unrotated, with YUV to RGB following the stream's colour tags. Reading forward
+// frame after frame never re-seeks; `frameAt` after a jump seeks to the key frame before the time and
+// decodes forward to the frame whose presentation interval covers it. Checked out of the DecoderPool by
+// one reader at a time and used on one thread at a time.
+#pragma once
+
+#include "platform/media/ColorConvert.h"
+#include "platform/media/Decoder.h"
+#include "platform/media/VideoFrame.h"
+
+#include <memory>
+
+namespace media {
+
+class VideoDecoder : public Decoder {
+public:
+    struct Opened {
+        std::unique_ptr<VideoDecoder> decoder;  // null when `error` is set
+        core::Error error;
+    };
+    static Opened open(const QString& path, int streamIndex);
+
+    struct Result {
+        VideoFrame frame;  // null when `error` is set
+        core::Error error;
+    };
+    // The frame shown at `time`: the last frame whose presentation time is at or before it. A time before
+    // the first frame gives the first frame; a time past the last frame's end is NoSuchTime.
+    Result frameAt(const Time& time);
+    // The frame after the one last returned (the first frame when none was); EndOfMedia-like NoSuchTime
+    // after the last.
+    Result nextFrame();
+
+    Time position() const override;
+    ColorTags colorTags() const { return tags_; }
+
+private:
+    VideoDecoder() : Decoder(Kind::Video) {}
+
+    struct Held {
+        ff::FramePtr frame;
+        int64_t pts = 0;
+        bool valid = false;
+        QImage image;  // converted on first use
+    };
+    // Decodes the next frame into `into`; false at the end (with `error` set when decoding failed).
+    bool decodeInto(Held& into, core::Error& error);
+    // Makes sure `next_` holds the frame after `current_` unless the stream has ended.
+    bool fillNext(core::Error& error);
+    void advance();
+    bool seekNeededFor(int64_t ts) const;
+    Result deliver();
+    int64_t frameDurationTs(const Held& held) const;
+
+    Held current_, next_;
+    bool ended_ = false;        // no frame after `next_`
+    int64_t lastPts_ = AV_NOPTS_VALUE;
+    FrameToBgra converter_;
+    ColorTags tags_;
+};
+
+}  // namespace media

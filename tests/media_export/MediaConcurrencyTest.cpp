@@ -1,0 +1,102 @@
+// One file used from several threads at once: pooled decoders, a reader-like loop, an export and a
+// thumbnail batch. Run under ThreadSanitizer.
+#include "MediaTestSupport.h"
+#include "TestSupport.h"
+
+#include "platform/media/Asset.h"
+#include "platform/media/AssetFrameSource.h"
+#include "platform/media/DecoderPool.h"
+#include "platform/media/ExportSession.h"
+#include "platform/media/ImageGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace media;
+using testsupport::fixture;
+
+TEST(MediaConcurrency, PooledDecodersServeManyThreadsWithoutSharing) {
+    auto asset = Asset::forUrl(fixture("clip_av.mp4"));
+    const AssetTrack video = asset->tracksWithMediaType(MediaType::Video).value(0);
+    const AssetTrack audio = asset->tracksWithMediaType(MediaType::Audio).value(0);
+    std::atomic<int> wrong{0}, failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 6; ++round) {
+                // Assets are looked up from every thread too.
+                if (Asset::forUrl(fixture("clip_av.mp4")).get() != asset.get()) ++wrong;
+                auto v = DecoderPool::shared().checkOutVideo(video, Time::make(round, 30));
+                auto a = DecoderPool::shared().checkOutAudio(audio, AudioFormat{});
+                if (!v.decoder || !a.decoder) {
+                    ++failed;
+                    continue;
+                }
+                const int frame = (t * 13 + round * 7) % 60;
+                auto r = v.decoder->frameAt(Time::make(frame, 30));
+                if (!r.error.isNull() || mediatest::frameNumber(r.frame.image) != frame) ++wrong;
+                std::vector<float> samples(2 * 2048);
+                if (!a.decoder->read(Time::make(frame, 30), 2048, samples.data()).isNull()) ++failed;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(failed.load(), 0);
+}
+
+TEST(MediaConcurrency, ReaderExportAndThumbnailsOnOneFileAtOnce) {
+    QTemporaryDir dir;
+    auto asset = Asset::forUrl(fixture("clip_av.mp4"));
+
+    // The export.
+    ExportSession session(std::make_shared<AssetFrameSource>(asset));
+    session.setOutputPath(dir.filePath("out.mp4"));
+    std::atomic<bool> exported{false};
+    session.exportAsynchronously([&] { exported = true; });
+
+    // A player-like reader: frames in order, audio alongside.
+    std::atomic<int> readerWrong{0};
+    std::thread reader([&] {
+        auto video = DecoderPool::shared().checkOutVideo(asset->tracksWithMediaType(MediaType::Video).value(0));
+        auto audio = DecoderPool::shared().checkOutAudio(asset->tracksWithMediaType(MediaType::Audio).value(0), AudioFormat{});
+        std::vector<float> samples(2 * 1470);
+        for (int n = 0; n < 60; ++n) {
+            auto r = video.decoder->frameAt(Time::make(n, 30));
+            if (!r.error.isNull() || mediatest::frameNumber(r.frame.image) != n) ++readerWrong;
+            if (!audio.decoder->read(Time::make(n, 30), 1470, samples.data()).isNull()) ++readerWrong;
+        }
+    });
+
+    // Thumbnails.
+    ImageGenerator generator(asset);
+    QList<Time> times;
+    for (int n = 0; n < 60; n += 5) times.append(Time::make(n, 30));
+    QList<ImageGenerator::Result> thumbs;
+    generator.generateImagesAsynchronously(times, QSize(150, 100), [&](const ImageGenerator::Result& r) { thumbs.append(r); });
+    // And a synchronous thumbnail from yet another thread.
+    std::atomic<int> syncWrong{0};
+    std::thread sync([&] {
+        for (int n = 59; n >= 0; n -= 6) {
+            auto r = generator.imageAtTime(Time::make(n, 30));
+            if (!r.error.isNull() || mediatest::frameNumber(r.image) != n) ++syncWrong;
+        }
+    });
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return exported.load() && thumbs.size() == times.size(); }, 120000));
+    reader.join();
+    sync.join();
+    EXPECT_EQ(readerWrong.load(), 0);
+    EXPECT_EQ(syncWrong.load(), 0);
+    EXPECT_EQ(session.status(), ExportSession::Status::Completed) << session.error().message.toStdString();
+    for (int i = 0; i < thumbs.size(); ++i) {
+        ASSERT_TRUE(thumbs[i].error.isNull());
+        EXPECT_EQ(mediatest::frameNumber(thumbs[i].image, QRect(2, 2, 8, 8)), i * 5);
+    }
+    ASSERT_TRUE(session.moveOutputIntoPlace().isNull());
+    EXPECT_NEAR(Asset::load(dir.filePath("out.mp4"))->duration().seconds(), 2.0, 1.0 / 30);
+}
