@@ -37,7 +37,8 @@ double medianMs(const std::function<QImage()>& run) {
     while (times.size() < 3 || (times.size() < 15 && std::chrono::steady_clock::now() < deadline)) {
         const auto start = std::chrono::steady_clock::now();
         const QImage out = run();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (out.isNull()) std::fprintf(stderr, "null result\n");
     }
     std::sort(times.begin(), times.end());
@@ -60,7 +61,10 @@ std::vector<Case> cases(int w, int h) {
         {"highlightShadowAdjust", [](auto& a, auto&) { return gf::highlightShadowAdjust(a, 0.5f, 0.3f); }},
         {"vibrance", [](auto& a, auto&) { return gf::vibrance(a, 0.5f); }},
         {"sepiaTone", [](auto& a, auto&) { return gf::sepiaTone(a, 0.8f); }},
-        {"temperatureAndTint", [](auto& a, auto&) { return gf::temperatureAndTint(a, {6500, 0}, {5000, 0}); }},
+        {"temperatureAndTint",
+         [](auto& a, auto&) {
+             return gf::temperatureAndTint(a, {6500, 0}, {5000, 0});
+         }},
         {"noiseReduction", [](auto& a, auto&) { return gf::noiseReduction(a); }},
         {"vignette", [](auto& a, auto&) { return gf::vignette(a, 0.8f, 1.0f); }},
         {"photoEffectProcess", [](auto& a, auto&) { return gf::photoEffectProcess(a); }},
@@ -79,24 +83,32 @@ std::vector<Case> cases(int w, int h) {
         {"discBlur", [](auto& a, auto&) { return gf::discBlur(a); }},
         {"whitePointAdjust", [](auto& a, auto&) { return gf::whitePointAdjust(a, Qt::red); }},
         {"lightTunnel", [centre](auto& a, auto&) { return gf::lightTunnel(a, centre, 40, 15); }},
-        {"droste", [centre](auto& a, auto&) {
+        {"droste",
+         [centre](auto& a, auto&) {
              return gf::droste(a, centre - QPointF(100, 100), centre + QPointF(100, 100), 2, 3, 0, 2);
          }},
         {"gaussianBlur", [](auto& a, auto&) { return gf::gaussianBlur(a); }},
-        {"lanczosFillAndCrop", [w, h](auto& a, auto&) {
+        {"lanczosFillAndCrop",
+         [w, h](auto& a, auto&) {
              return gf::crop(gf::lanczosScaleTransform(a.scaled(w / 2, h / 3), 3.0f), QRectF(0, 0, w, h));
          }},
         {"sourceOverCompositing", [](auto& a, auto& b) { return gf::sourceOverCompositing(a, b); }},
         {"transition.dissolve", [](auto& a, auto& b) { return gt::dissolve(a, b, 0.5); }},
-        {"transition.copyMachine", [extent](auto& a, auto& b) {
+        {"transition.copyMachine",
+         [extent](auto& a, auto& b) {
              return gt::copyMachine(a, b, 0.5, extent, QColor::fromRgbF(0.6f, 1, 0.8f), 0, 20, 1);
          }},
-        {"transition.pageCurl", [](auto& a, auto& b) { return gt::pageCurl(a, b, 0.5, b, float(-M_PI / 4)); }},
-        {"transition.flash", [centre, extent](auto& a, auto& b) {
-             return gt::flash(a, b, 0.5, centre, extent, QColor::fromRgbF(1, 0.8f, 0.6f), 2.58f, 0.5f, 1.38f, 0.85f);
+        {"transition.pageCurl",
+         [](auto& a, auto& b) { return gt::pageCurl(a, b, 0.5, b, float(-M_PI / 4)); }},
+        {"transition.flash",
+         [centre, extent](auto& a, auto& b) {
+             return gt::flash(a, b, 0.5, centre, extent, QColor::fromRgbF(1, 0.8f, 0.6f), 2.58f, 0.5f, 1.38f,
+                              0.85f);
          }},
-        {"transition.mod", [centre](auto& a, auto& b) { return gt::mod(a, b, 0.5, centre, float(M_PI / 10), 30, 10); }},
-        {"transition.swipe", [extent](auto& a, auto& b) {
+        {"transition.mod",
+         [centre](auto& a, auto& b) { return gt::mod(a, b, 0.5, centre, float(M_PI / 10), 30, 10); }},
+        {"transition.swipe",
+         [extent](auto& a, auto& b) {
              return gt::swipe(a, b, 0.5, extent, QColor::fromRgbF(0, 0, 0, 0), float(0.3 * M_PI), 80, 0);
          }},
     };
@@ -116,13 +128,15 @@ int main(int argc, char** argv) {
             break;
         }
     for (QSize size : {QSize(640, 360), QSize(1280, 720)}) {
-        const QImage a = picture(size.width(), size.height(), 7), b = picture(size.width(), size.height(), 91);
+        const QImage a = picture(size.width(), size.height(), 7),
+                     b = picture(size.width(), size.height(), 91);
         for (bool single : {true, false}) {
             sched_setaffinity(0, sizeof(cpu_set_t), single ? &one : &all);
             const int cores = single ? 1 : CPU_COUNT(&all);
             for (const Case& c : cases(size.width(), size.height())) {
                 const double ms = medianMs([&] { return c.run(a, b); });
-                std::printf("filters.%s.%dx%d.%dcore_ms: %.2f\n", c.name, size.width(), size.height(), cores, ms);
+                std::printf("filters.%s.%dx%d.%dcore_ms: %.2f\n", c.name, size.width(), size.height(), cores,
+                            ms);
                 std::fflush(stdout);
             }
         }

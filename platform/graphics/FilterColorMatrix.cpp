@@ -4,7 +4,8 @@
 
 namespace graphics::filters {
 
-QImage colorMatrix(const QImage& image, QVector4D rv, QVector4D gv, QVector4D bv, QVector4D av, QVector4D bias) {
+QImage colorMatrix(const QImage& image, QVector4D rv, QVector4D gv, QVector4D bv, QVector4D av,
+                   QVector4D bias) {
     return kernels::mapRows(image, 30, [=](const kernels::RowColors& row) {
         for (int i = 0; i < row.count; ++i) {
             const QVector4D p(row.r[i], row.g[i], row.b[i], row.a[i] / 255.0f);

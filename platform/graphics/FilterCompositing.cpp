@@ -20,7 +20,8 @@ QImage composite(const QImage& image, const QImage& background, Blend blend) {
             const QRgb* a = reinterpret_cast<const QRgb*>(top.constScanLine(y));
             const QRgb* b = reinterpret_cast<const QRgb*>(under.constScanLine(y));
             QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-            for (int x = 0; x < w; ++x) dst[x] = kernels::pack(blend(kernels::unpack(a[x]), kernels::unpack(b[x])));
+            for (int x = 0; x < w; ++x)
+                dst[x] = kernels::pack(blend(kernels::unpack(a[x]), kernels::unpack(b[x])));
         }
     });
     return out;

@@ -8,8 +8,11 @@ QImage discBlur(const QImage& image, float radius) {
     const QImage in = kernels::premultiplied(image);
     if (in.isNull()) return {};
     const int w = in.width(), h = in.height();
-    // Beyond the picture's size a larger disc adds only repeated border pixels; cap it there.
-    const int r = std::isnan(radius) ? 0 : int(std::clamp(radius, 0.0f, float(std::max(w, h))));
+    // The cost grows with the radius: cap it so that a stray value cannot stall a frame.
+    constexpr float kMaxDiscRadius = 256.0f;
+    const int r = std::isnan(radius)
+                      ? 0
+                      : int(std::clamp(radius, 0.0f, std::min(kMaxDiscRadius, float(std::max(w, h)))));
     if (r == 0) return in.copy();
     QImage out = kernels::newImage(in.size());
     if (out.isNull()) return {};
@@ -47,13 +50,15 @@ QImage discBlur(const QImage& image, float radius) {
                     const int c0 = std::max(x0, 0), c1 = std::min(x1, w - 1);
                     const int before = c0 - x0, after = x1 - c1;  // pixels beyond the edges repeat them
                     for (int c = 0; c < 4; ++c) {
-                        sums[size_t(x) * 4 + c] += uint64_t(p[size_t(c1 + 1) * 4 + c] - p[size_t(c0) * 4 + c]) +
-                                                   uint64_t(before) * row[c] + uint64_t(after) * row[size_t(w - 1) * 4 + c];
+                        sums[size_t(x) * 4 + c] +=
+                            uint64_t(p[size_t(c1 + 1) * 4 + c] - p[size_t(c0) * 4 + c]) +
+                            uint64_t(before) * row[c] + uint64_t(after) * row[size_t(w - 1) * 4 + c];
                     }
                 }
             }
             uchar* dst = out.scanLine(y);
-            for (size_t i = 0; i < sums.size(); ++i) dst[i] = uchar(std::min(255.0, double(sums[i]) * inv + 0.5));
+            for (size_t i = 0; i < sums.size(); ++i)
+                dst[i] = uchar(std::min(255.0, double(sums[i]) * inv + 0.5));
             // Rounding may leave a colour channel a hair above alpha; keep the pixel premultiplied.
             QRgb* px = reinterpret_cast<QRgb*>(dst);
             for (int x = 0; x < w; ++x) px[x] = kernels::pack(kernels::unpack(px[x]));

@@ -16,8 +16,10 @@ QImage droste(const QImage& image, QPointF insetPoint0, QPointF insetPoint1, flo
     const QImage in = kernels::premultiplied(image);
     if (in.isNull()) return {};
     const int w = in.width(), h = in.height();
-    const double x0 = std::min(insetPoint0.x(), insetPoint1.x()), x1 = std::max(insetPoint0.x(), insetPoint1.x());
-    const double y0 = std::min(insetPoint0.y(), insetPoint1.y()), y1 = std::max(insetPoint0.y(), insetPoint1.y());
+    const double x0 = std::min(insetPoint0.x(), insetPoint1.x()),
+                 x1 = std::max(insetPoint0.x(), insetPoint1.x());
+    const double y0 = std::min(insetPoint0.y(), insetPoint1.y()),
+                 y1 = std::max(insetPoint0.y(), insetPoint1.y());
     const double iw = x1 - x0, ih = y1 - y0;
     const double ratio = (iw > 0 && ih > 0) ? std::min(w / iw, h / ih) : 0.0;
     // No recursion without an inset smaller than the picture.
@@ -42,7 +44,8 @@ QImage droste(const QImage& image, QPointF insetPoint0, QPointF insetPoint1, flo
         if (lz.real() < 0) lz += period;
         std::complex<double> s = std::exp(lz) * unit;  // relative to the inset's centre, y up
         for (int step = 0; step < 8; ++step) {
-            const bool insideInset = s.real() > left && s.real() < right && s.imag() > bottom && s.imag() < top;
+            const bool insideInset =
+                s.real() > left && s.real() < right && s.imag() > bottom && s.imag() < top;
             const double px = s.real() + cx, py = s.imag() + cy;
             const bool outsidePicture = px < 0 || px > w || py < 0 || py > h;
             if (insideInset)

@@ -30,7 +30,8 @@ void parallelFor(int count, double costPerItem, const std::function<void(int, in
     std::vector<std::thread> threads;
     threads.reserve(size_t(tasks - 1));
     const auto chunk = [&](int i) { return int(qint64(count) * i / tasks); };
-    for (int i = 1; i < tasks; ++i) threads.emplace_back([&work, b = chunk(i), e = chunk(i + 1)] { work(b, e); });
+    for (int i = 1; i < tasks; ++i)
+        threads.emplace_back([&work, b = chunk(i), e = chunk(i + 1)] { work(b, e); });
     work(0, chunk(1));
     for (auto& t : threads) t.join();
 }
@@ -138,7 +139,8 @@ ChannelTable makeTable(const std::function<float(float)>& curve) {
     return table;
 }
 
-QImage mapChannels(const QImage& image, const ChannelTable& tr, const ChannelTable& tg, const ChannelTable& tb) {
+QImage mapChannels(const QImage& image, const ChannelTable& tr, const ChannelTable& tg,
+                   const ChannelTable& tb) {
     const QImage in = premultiplied(image);
     if (in.isNull()) return {};
     QImage out = newImage(in.size());
@@ -205,7 +207,9 @@ void slide(QRgb* data, int n, int step, int radius, std::vector<QRgb>& line) {
     }
     const uint64_t half = window / 2;
     for (int i = 0; i < n; ++i) {
-        const auto mean = [&](uint64_t v) { return unsigned(std::min<uint64_t>(255, ((v + half) * inv) >> 32)); };
+        const auto mean = [&](uint64_t v) {
+            return unsigned(std::min<uint64_t>(255, ((v + half) * inv) >> 32));
+        };
         data[size_t(i) * step] = (mean(s[3]) << 24) | (mean(s[2]) << 16) | (mean(s[1]) << 8) | mean(s[0]);
         const QRgb in = at(i + radius + 1), out = at(i - radius);
         s[0] += qBlue(in), s[0] -= qBlue(out);

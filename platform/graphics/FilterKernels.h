@@ -8,8 +8,8 @@
 // (sRGB-encoded, no linearisation) and premultiplies its result again.
 #pragma once
 
-#include <QImage>
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QRgb>
@@ -42,12 +42,18 @@ QImage premultiplied(const QImage& image);
 // A new premultiplied ARGB32 picture of `size`, uninitialised. Null when memory runs out.
 QImage newImage(QSize size);
 
-inline float clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
-inline int toByte(float v) { return int(clamp01(v) * 255.0f + 0.5f); }
+inline float clamp01(float v) {
+    return std::min(1.0f, std::max(0.0f, v));
+}
+inline int toByte(float v) {
+    return int(clamp01(v) * 255.0f + 0.5f);
+}
 
 // Rec. 709 luma weights, used by every filter that needs the brightness of a colour.
 constexpr float kLumaR = 0.2126f, kLumaG = 0.7152f, kLumaB = 0.0722f;
-inline float luma(float r, float g, float b) { return kLumaR * r + kLumaG * g + kLumaB * b; }
+inline float luma(float r, float g, float b) {
+    return kLumaR * r + kLumaG * g + kLumaB * b;
+}
 
 // The sRGB transfer curve (IEC 61966-2-1) both ways, on 0..1.
 float srgbToLinear(float v);
@@ -57,7 +63,9 @@ float linearToSrgb(float v);
 struct Pixel {
     float r = 0, g = 0, b = 0, a = 0;
 };
-inline Pixel unpack(QRgb p) { return {float(qRed(p)), float(qGreen(p)), float(qBlue(p)), float(qAlpha(p))}; }
+inline Pixel unpack(QRgb p) {
+    return {float(qRed(p)), float(qGreen(p)), float(qBlue(p)), float(qAlpha(p))};
+}
 inline QRgb pack(const Pixel& p) {
     const auto c = [](float v) { return unsigned(std::min(255.0f, std::max(0.0f, v)) + 0.5f); };
     const unsigned a = c(p.a);
@@ -130,7 +138,9 @@ struct Curve {
     }
 };
 // mix(v, smoothstep(0, 1, v), k): an S-shaped contrast curve of strength k (0 straight, 1 full smoothstep).
-inline float sCurve(float v, float k) { return v + (v * v * (3.0f - 2.0f * v) - v) * k; }
+inline float sCurve(float v, float k) {
+    return v + (v * v * (3.0f - 2.0f * v) - v) * k;
+}
 
 // A look: the colour first mixed with its luma by `saturation` (0 gives R = G = B), then each channel
 // through its curve.
@@ -189,7 +199,9 @@ QImage generate(QSize size, double costPerPixel, const std::function<Pixel(float
 
 // Converts a point measured from the bottom-left corner (y up), as callers give centres, into the top-left
 // pixel coordinates the loops use.
-inline QPointF fromBottomLeft(QPointF p, int height) { return {p.x(), height - p.y()}; }
+inline QPointF fromBottomLeft(QPointF p, int height) {
+    return {p.x(), height - p.y()};
+}
 
 // --- Box passes ------------------------------------------------------------------------------------------
 
@@ -205,7 +217,9 @@ std::array<int, 3> gaussianBoxRadii(double sigma);
 // --- Transitions -----------------------------------------------------------------------------------------
 
 // The transition's progress clamped to 0..1, as the platform's transitions clamp their time (NaN gives 0).
-inline float progress(double time) { return std::isnan(time) ? 0.0f : float(std::clamp(time, 0.0, 1.0)); }
+inline float progress(double time) {
+    return std::isnan(time) ? 0.0f : float(std::clamp(time, 0.0, 1.0));
+}
 
 // `target` brought to the size of `from` (the output size of a transition): unchanged when it already has
 // it; otherwise the part of it that lies inside, transparent elsewhere, anchored at the bottom-left corner
@@ -251,7 +265,8 @@ inline std::pair<float, float> projectedRange(const QRectF& rect, float dx, floa
 // A premultiplied pixel of an opaque-or-not colour.
 inline Pixel pixelOf(const QColor& c) {
     const float a = float(c.alphaF());
-    return {float(c.redF()) * a * 255.0f, float(c.greenF()) * a * 255.0f, float(c.blueF()) * a * 255.0f, a * 255.0f};
+    return {float(c.redF()) * a * 255.0f, float(c.greenF()) * a * 255.0f, float(c.blueF()) * a * 255.0f,
+            a * 255.0f};
 }
 inline Pixel mix(const Pixel& a, const Pixel& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
@@ -261,7 +276,8 @@ inline Pixel mix(const Pixel& a, const Pixel& b, float t) {
 inline QRgb lerpFixed(QRgb a, QRgb b, unsigned w) {
     const unsigned v = 256 - w;
     const uint32_t rb = (((a & 0x00FF00FFu) * v + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
-    const uint32_t ag = (((a >> 8) & 0x00FF00FFu) * v + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
+    const uint32_t ag =
+        (((a >> 8) & 0x00FF00FFu) * v + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
     return rb | ag;
 }
 

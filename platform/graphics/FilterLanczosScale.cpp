@@ -55,7 +55,8 @@ QImage lanczosScaleTransform(const QImage& image, float scale, float aspectRatio
     const int w = in.width(), h = in.height();
     // A hair of tolerance keeps an exact fit (640 / 10 × 10) from rounding up to one pixel more.
     const double ow = std::ceil(w * sx - 1e-6), oh = std::ceil(h * sy - 1e-6);
-    if (ow > 32768 || oh > 32768) return {};
+    // The same limits as any bitmap: 32768 a side, 256 M pixels.
+    if (ow > 32768 || oh > 32768 || ow * oh > 256.0 * 1024 * 1024) return {};
     const int outW = std::max(1, int(ow)), outH = std::max(1, int(oh));
     const Taps tx = makeTaps(w, outW, double(outW) / w), ty = makeTaps(h, outH, double(outH) / h);
 
@@ -85,7 +86,8 @@ QImage lanczosScaleTransform(const QImage& image, float scale, float aspectRatio
             std::fill(acc.begin(), acc.end(), 0.0f);
             const float* wt = ty.weights.data() + size_t(o) * ty.width;
             for (int k = 0; k < ty.width; ++k) {
-                const float* row = mid.data() + size_t(std::clamp(ty.first[size_t(o)] + k, 0, h - 1)) * outW * 4;
+                const float* row =
+                    mid.data() + size_t(std::clamp(ty.first[size_t(o)] + k, 0, h - 1)) * outW * 4;
                 const float wk = wt[k];
                 for (size_t i = 0; i < acc.size(); ++i) acc[i] += wk * row[i];
             }

@@ -5,7 +5,8 @@
 namespace graphics::filters {
 
 QImage minimumComponent(const QImage& image) {
-    return kernels::mapColors(image, 6, [](float& r, float& g, float& b) { r = g = b = std::min(r, std::min(g, b)); });
+    return kernels::mapColors(image, 6,
+                              [](float& r, float& g, float& b) { r = g = b = std::min(r, std::min(g, b)); });
 }
 
 }  // namespace graphics::filters

@@ -65,7 +65,8 @@ QImage shearedBlur(const QImage& in, float slope, int reach) {
 QImage motionBlur(const QImage& image, float radius, float angle) {
     const QImage in = kernels::premultiplied(image);
     if (in.isNull()) return {};
-    const float r = std::isnan(radius) ? 0.0f : std::clamp(radius, 0.0f, float(std::max(in.width(), in.height())));
+    const float r =
+        std::isnan(radius) ? 0.0f : std::clamp(radius, 0.0f, float(std::max(in.width(), in.height())));
     const float a = std::isnan(angle) ? 0.0f : angle;
     const float dx = std::cos(a), dy = -std::sin(a);  // y down in the picture
     if (r < 0.5f) return in.copy();

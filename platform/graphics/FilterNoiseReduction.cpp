@@ -28,7 +28,8 @@ QImage noiseReduction(const QImage& image, float noiseLevel, float sharpness) {
                 // Keep-factor 0 below half the level, 1 above one and a half times it.
                 float keep = 1.0f;
                 if (level > 0.0f) {
-                    const float t = kernels::clamp01((std::abs(kernels::luma(dr, dg, db)) - 0.5f * level) / level);
+                    const float t =
+                        kernels::clamp01((std::abs(kernels::luma(dr, dg, db)) - 0.5f * level) / level);
                     keep = t * t * (3.0f - 2.0f * t);
                 }
                 const float k = keep * gain;

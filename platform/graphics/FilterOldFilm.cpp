@@ -16,9 +16,12 @@ float scratchNoise(int x, int y, int w, int h) {
     const float u = (float(x) + 0.5f) / 1.5f - 0.5f, v = (float(y) + 0.5f) / 25.0f - 0.5f;
     const float fu = std::floor(u), fv = std::floor(v);
     const float tu = u - fu, tv = v - fv;
-    const auto at = [&](int i, int j) { return randomValue(std::clamp(i, 0, w - 1), std::clamp(j, 0, h - 1), 0); };
+    const auto at = [&](int i, int j) {
+        return randomValue(std::clamp(i, 0, w - 1), std::clamp(j, 0, h - 1), 0);
+    };
     const int i = int(fu), j = int(fv);
-    return (at(i, j) * (1 - tu) + at(i + 1, j) * tu) * (1 - tv) + (at(i, j + 1) * (1 - tu) + at(i + 1, j + 1) * tu) * tv;
+    return (at(i, j) * (1 - tu) + at(i + 1, j) * tu) * (1 - tv) +
+           (at(i, j + 1) * (1 - tu) + at(i + 1, j + 1) * tu) * tv;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Process look: cross-processed film, S-shaped red, lifted green shadows, flattened blue (cyan-green shadows, yellow highlights).
-// An approximation of the named look: the look has no published formula, so its character is rebuilt
-// from a saturation step and per-channel tone curves.
+// Process look: cross-processed film, S-shaped red, lifted green shadows, flattened blue (cyan-green shadows,
+// yellow highlights). An approximation of the named look: the look has no published formula, so its character
+// is rebuilt from a saturation step and per-channel tone curves.
 #include "platform/graphics/FilterKernels.h"
 #include "platform/graphics/NamedFilters.h"
 

@@ -9,7 +9,8 @@ QImage pixellate(const QImage& image, QPointF center, float scale) {
     if (in.isNull()) return {};
     const int w = in.width(), h = in.height();
     const double s = (std::isnan(scale) || scale < 1.0f) ? 1.0 : double(scale);
-    const double cx = std::isnan(center.x()) ? 0.0 : center.x(), cy = std::isnan(center.y()) ? 0.0 : center.y();
+    const double cx = std::isnan(center.x()) ? 0.0 : center.x(),
+                 cy = std::isnan(center.y()) ? 0.0 : center.y();
     // The cell of every column and of every row, by the pixel's centre; rows count y up.
     const auto cellOf = [s](double pos, double origin) { return qint64(std::floor((pos - origin) / s)); };
     std::vector<int> colCell(static_cast<size_t>(w));
@@ -41,7 +42,8 @@ QImage pixellate(const QImage& image, QPointF center, float scale) {
                 const QRgb* src = reinterpret_cast<const QRgb*>(in.constScanLine(y));
                 for (int x = 0; x < w; ++x) {
                     uint64_t* cell = sums.data() + size_t(colCell[size_t(x)]) * 4;
-                    cell[0] += qRed(src[x]), cell[1] += qGreen(src[x]), cell[2] += qBlue(src[x]), cell[3] += qAlpha(src[x]);
+                    cell[0] += qRed(src[x]), cell[1] += qGreen(src[x]), cell[2] += qBlue(src[x]),
+                        cell[3] += qAlpha(src[x]);
                     ++counts[size_t(colCell[size_t(x)])];
                 }
             }

@@ -13,15 +13,21 @@ QImage spotColor(const QImage& image, const SpotColorParameters& parameters) {
         const SpotColorEntry& e = parameters.entries[i];
         const float outer = std::max(0.0f, e.closeness);
         const float inner = outer * kernels::clamp01(e.contrast);
-        entries[i] = {float(e.centerColor.redF()), float(e.centerColor.greenF()), float(e.centerColor.blueF()),
-                      float(e.replacementColor.redF()), float(e.replacementColor.greenF()),
-                      float(e.replacementColor.blueF()), inner, outer};
+        entries[i] = {float(e.centerColor.redF()),
+                      float(e.centerColor.greenF()),
+                      float(e.centerColor.blueF()),
+                      float(e.replacementColor.redF()),
+                      float(e.replacementColor.greenF()),
+                      float(e.replacementColor.blueF()),
+                      inner,
+                      outer};
     }
     return kernels::mapColors(image, 60, [entries](float& r, float& g, float& b) {
         float best = 0.0f;
         const Entry* winner = nullptr;
         for (const Entry& e : entries) {
-            const float d = std::sqrt((r - e.cr) * (r - e.cr) + (g - e.cg) * (g - e.cg) + (b - e.cb) * (b - e.cb));
+            const float d =
+                std::sqrt((r - e.cr) * (r - e.cr) + (g - e.cg) * (g - e.cg) + (b - e.cb) * (b - e.cb));
             float w;
             if (d <= e.inner) {
                 w = d < e.outer ? 1.0f : 0.0f;  // a zero closeness replaces nothing

@@ -100,9 +100,12 @@ struct SpotColorEntry {
 };
 struct SpotColorParameters {
     SpotColorEntry entries[3] = {
-        {QColor::fromRgbF(0.0784f, 0.0627f, 0.0706f), QColor::fromRgbF(0.4392f, 0.1922f, 0.1961f), 0.22f, 0.98f},
-        {QColor::fromRgbF(0.5255f, 0.3059f, 0.3451f), QColor::fromRgbF(0.9137f, 0.5608f, 0.5059f), 0.15f, 0.98f},
-        {QColor::fromRgbF(0.9216f, 0.4549f, 0.3333f), QColor::fromRgbF(0.9098f, 0.7529f, 0.6078f), 0.50f, 0.99f},
+        {QColor::fromRgbF(0.0784f, 0.0627f, 0.0706f), QColor::fromRgbF(0.4392f, 0.1922f, 0.1961f), 0.22f,
+         0.98f},
+        {QColor::fromRgbF(0.5255f, 0.3059f, 0.3451f), QColor::fromRgbF(0.9137f, 0.5608f, 0.5059f), 0.15f,
+         0.98f},
+        {QColor::fromRgbF(0.9216f, 0.4549f, 0.3333f), QColor::fromRgbF(0.9098f, 0.7529f, 0.6078f), 0.50f,
+         0.99f},
     };
 };
 QImage spotColor(const QImage& image, const SpotColorParameters& parameters = {});
@@ -127,7 +130,7 @@ QImage oldFilm(const QImage& image);
 // Mean over a (2·round(radius) + 1)² box. Default radius 10.
 QImage boxBlur(const QImage& image, float radius = 10.0f);
 
-// Mean over a disc of `radius` pixels. Default radius 8.
+// Mean over a disc of `radius` pixels (at most 256). Default radius 8.
 QImage discBlur(const QImage& image, float radius = 8.0f);
 
 // Gaussian of standard deviation `radius` pixels (three box passes each way). Default radius 10.
@@ -163,8 +166,8 @@ QImage dotScreen(const QImage& image, QPointF center = {150.0, 150.0}, float ang
 QImage pixellate(const QImage& image, QPointF center = {150.0, 150.0}, float scale = 8.0f);
 
 // Op-art tiling: the plane is cut into square tiles of `width` turned by `angle` about `center`; each tile
-// shows the picture around its own place shrunk by `scale` (a wider view in every tile). Defaults centre (150, 150), scale 2.8, angle 0,
-// width 65.
+// shows the picture around its own place shrunk by `scale` (a wider view in every tile). Defaults centre
+// (150, 150), scale 2.8, angle 0, width 65.
 QImage opTile(const QImage& image, QPointF center = {150.0, 150.0}, float scale = 2.8f, float angle = 0.0f,
               float width = 65.0f);
 
@@ -198,8 +201,8 @@ QImage sourceOverCompositing(const QImage& image, const QImage& background);
 QImage multiplyCompositing(const QImage& image, const QImage& background);
 
 // Lanczos (a = 3) resampling by `scale` vertically and scale × aspectRatio horizontally. The result is
-// ceil(size × factor) pixels (at least 1), so a fill scale always covers the size it was computed for.
-// Defaults 1 and 1.
+// ceil(size × factor) pixels (at least 1), so a fill scale always covers the size it was computed for;
+// null beyond 32768 pixels a side or 256 M pixels. Defaults 1 and 1.
 QImage lanczosScaleTransform(const QImage& image, float scale = 1.0f, float aspectRatio = 1.0f);
 
 // The part of `image` inside `rectangle` (bottom-left origin, y up; edges rounded to whole pixels). Cropping

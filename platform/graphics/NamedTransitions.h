@@ -37,8 +37,9 @@ QImage copyMachine(const QImage& from, const QImage& to, double time, const QRec
 // direction `angle`, showing `to` beneath. The back of the page is `backsideImage` when given, else the
 // page's own picture washed out towards white (paper seen from behind). The cylinder is lit from above; a
 // `shadingImage`, when given, darkens the curl by its brightness (each of its pixels scales the light by
-// 0.75 + 0.25 × its luma). Defaults: no shading or backside image, angle 0, radius 100, extent the whole
-// picture.
+// 0.75 + 0.25 × its luma). The page is the band of the picture that the extent spans along the direction;
+// what lies beyond its far side counts as already uncovered. Defaults: no shading or backside image,
+// angle 0, radius 100, extent the whole picture.
 QImage pageCurl(const QImage& from, const QImage& to, double time, const QImage& shadingImage = {},
                 float angle = 0.0f, float radius = 100.0f, const QRectF& extent = {},
                 const QImage& backsideImage = {});
@@ -49,8 +50,8 @@ QImage pageCurl(const QImage& from, const QImage& to, double time, const QImage&
 // (150, 150), extent the whole picture, colour (1, 0.8, 0.6), 2.58, 0.5, 1.375, 0.85.
 QImage flash(const QImage& from, const QImage& to, double time, QPointF center = {150.0, 150.0},
              const QRectF& extent = {}, const QColor& color = QColor::fromRgbF(1.0f, 0.8f, 0.6f),
-             float maxStriationRadius = 2.58f, float striationStrength = 0.5f, float striationContrast = 1.375f,
-             float fadeThreshold = 0.85f);
+             float maxStriationRadius = 2.58f, float striationStrength = 0.5f,
+             float striationContrast = 1.375f, float fadeThreshold = 0.85f);
 
 // `to` shows through holes that open on a grid of cells 2 × radius wide, turned by `angle` about
 // `center`, squeezed across by 1 + compression / 100, opening first near the centre and spreading out.

@@ -7,8 +7,8 @@ namespace graphics::transitions {
 
 namespace k = filters::kernels;
 
-QImage copyMachine(const QImage& from, const QImage& to, double time, const QRectF& extent, const QColor& color,
-                   float angle, float width, float opacity) {
+QImage copyMachine(const QImage& from, const QImage& to, double time, const QRectF& extent,
+                   const QColor& color, float angle, float width, float opacity) {
     const float t = k::progress(time);
     const int h = from.height();
     const float a = std::isnan(angle) ? 0.0f : angle;

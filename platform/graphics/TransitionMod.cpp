@@ -21,12 +21,14 @@ QImage mod(const QImage& from, const QImage& to, double time, QPointF center, fl
     for (float x : {0.0f, float(w)})
         for (float y : {0.0f, float(h)}) reach = std::max(reach, std::hypot(x - cx, y - cy));
     constexpr float kEdge = 0.05f;  // soft edge of a hole, in units of the half cell diagonal
-    const float open = t * (2.0f + kEdge);  // hole size at the centre; 1 + edge beyond the farthest cell at t = 1
+    const float open =
+        t * (2.0f + kEdge);  // hole size at the centre; 1 + edge beyond the farthest cell at t = 1
     const float halfDiagonal = cell * 0.5f * float(M_SQRT2);
     return k::transitionPixels(from, to, 40, [=](int x, int y, QRgb pa, QRgb pb) {
         const float px = float(x) + 0.5f - cx, py = float(h - y) - 0.5f - cy;
         const float u = ca * px + sa * py, v = (-sa * px + ca * py) * squeeze;
-        const float lu = u - (std::floor(u / cell) + 0.5f) * cell, lv = v - (std::floor(v / cell) + 0.5f) * cell;
+        const float lu = u - (std::floor(u / cell) + 0.5f) * cell,
+                    lv = v - (std::floor(v / cell) + 0.5f) * cell;
         const float d = std::sqrt(lu * lu + lv * lv) / halfDiagonal;
         const float rho = std::sqrt(px * px + py * py) / reach;
         const float m = k::clamp01((open - rho - d) / kEdge);

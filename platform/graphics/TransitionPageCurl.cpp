@@ -33,7 +33,9 @@ QImage pageCurl(const QImage& from, const QImage& to, double time, const QImage&
     const float pi = float(M_PI);
 
     // The page's picture at the point `shift` further along the direction from (x, y) (top-left frame).
-    const auto front = [&](float x, float y, float shift) { return pageAt.at(x + dx * shift, y - dy * shift); };
+    const auto front = [&](float x, float y, float shift) {
+        return pageAt.at(x + dx * shift, y - dy * shift);
+    };
     const auto backOf = [&](float x, float y, float shift, float light) {
         k::Pixel p;
         if (!back.isNull()) {
