@@ -1,0 +1,11 @@
+#include "app/project/ZQAVExportTools.h"
+
+ZQAVExportTools& ZQAVExportTools::tools() {
+    static ZQAVExportTools holder;  // one-time creation is thread-safe
+    return holder;
+}
+
+std::shared_ptr<ZQAVExportParameter> ZQAVExportTools::parameter() {
+    if (!parameter_) parameter_ = std::make_shared<ZQAVExportParameter>();
+    return parameter_;
+}
