@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QMutex>
 
+#include <mutex>
+
 namespace {
 
 struct LogPaths {
@@ -47,9 +49,15 @@ void ZQAVEditLog::OpenGLLogE(const QString& message) { LogWithLevelContentLogPat
 
 QString ZQAVEditLog::formatLine(int level, const QString& message) {
     const char* word = level == 1 ? "WARN" : level == 2 ? "ERRO" : "INFO";
-    return QStringLiteral("%1 : %2 : %3\n")
-        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")),
-             QLatin1String(word), message);
+    QString date;
+    {
+        // Local time goes through the C library's time-zone set-up, whose own lock the thread checker
+        // cannot see; callers on several threads take turns here.
+        static std::mutex localTimeMutex;
+        std::lock_guard lock(localTimeMutex);
+        date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    }
+    return QStringLiteral("%1 : %2 : %3\n").arg(date, QLatin1String(word), message);
 }
 
 void ZQAVEditLog::LogWithLevelContentLogPath(int level, const QString& message, const QString& path) {

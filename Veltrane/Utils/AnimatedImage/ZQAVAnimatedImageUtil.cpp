@@ -1,0 +1,122 @@
+#include "Veltrane/Utils/AnimatedImage/ZQAVAnimatedImageUtil.h"
+
+#include "Veltrane/Utils/AnimatedImage/GifFrameDelays.h"
+#include "platform/core/SystemLog.h"
+#include "platform/graphics/AnimatedImageDecode.h"
+#include "platform/graphics/ImageDecode.h"
+#include "platform/graphics/KeyframeAnimation.h"
+#include "platform/graphics/PictureFileWriter.h"
+
+#include <cmath>
+
+double ZQAVAnimatedImageUtil::normalizedDelay(double fileDelay) {
+    // Compared at the precision the delay is read at, so that 0.01 and 0.2 themselves are kept.
+    const float delay = float(fileDelay);
+    if (!(delay >= 0.01f && delay <= 0.2f)) return 0.1;
+    return double(delay);
+}
+
+void ZQAVAnimatedImageUtil::decodeWithImageData(const QByteArray& data, ZQAnimatedImageFrameList& imageFrames,
+                                                double* totalTime) {
+    if (data.isEmpty()) return;
+    const bool gif = data.at(0) == 'G';
+    const graphics::AnimatedImage decoded = graphics::AnimatedImageDecode::decode(data);
+    if (decoded.frames.isEmpty()) return;
+
+    imageFrames.clear();
+    // Only the kind the first byte announces carries frame delays: a JPEG or HEIC behind a non-"G" byte,
+    // read as a PNG, gives no frame at all.
+    const graphics::PictureFormat expected =
+        gif ? graphics::PictureFormat::Gif : graphics::PictureFormat::Png;
+    if (decoded.format != expected) return;
+
+    // A GIF's delays as written, when its images match the decoded frames one to one.
+    std::optional<QList<int>> gifDelays = gif ? GifFrameDelays::read(data) : std::nullopt;
+    if (gifDelays && gifDelays->size() != decoded.frames.size()) gifDelays.reset();
+
+    double total = 0.0;
+    for (qsizetype i = 0; i < decoded.frames.size(); ++i) {
+        const graphics::AnimatedImageFrame& decodedFrame = decoded.frames[i];
+        if (decodedFrame.image.isNull()) continue;
+        const double fileDelay = gifDelays ? (*gifDelays)[i] / 100.0 : decodedFrame.delay.value_or(0.0);
+        const double delay = normalizedDelay(fileDelay);
+        total += delay;
+        imageFrames.append(ZQAnimatedImageFrame::create(delay, decodedFrame.image));
+    }
+    if (!imageFrames.isEmpty() && totalTime) *totalTime = total;
+}
+
+std::shared_ptr<graphics::KeyframeAnimation> ZQAVAnimatedImageUtil::frameAnimationWidthImageData(
+    const QByteArray& data) {
+    ZQAnimatedImageFrameList frames;
+    double total = 0.0;
+    decodeWithImageData(data, frames, &total);
+    if (frames.isEmpty()) return nullptr;
+
+    QList<double> keyTimes;
+    QList<QVariant> values;
+    double running = 0.0;
+    for (const auto& frame : frames) {
+        keyTimes.append(double(float(running / total)));
+        values.append(QVariant::fromValue(frame->sourceImage()));
+        running += frame->delayTime();
+    }
+    auto animation = graphics::KeyframeAnimation::create(QStringLiteral("contents"));
+    animation->setKeyTimes(keyTimes);
+    animation->setValues(values);
+    animation->setCalculationMode(graphics::KeyframeAnimation::CalculationMode::Linear);
+    animation->setDuration(total);
+    animation->setRepeatCount(graphics::kRepeatForever);
+    animation->setRemovedOnCompletion(false);
+    return animation;
+}
+
+std::shared_ptr<graphics::KeyframeAnimation> ZQAVAnimatedImageUtil::frameAnimationFromFilePath(
+    const QString& path) {
+    core::Error error;
+    const QByteArray data =
+        graphics::ImageDecode::readFileBytes(path, graphics::PictureDecodeLimits{}.maxFileBytes, &error);
+    return frameAnimationWidthImageData(data);
+}
+
+core::Error ZQAVAnimatedImageUtil::exportGifImage(const ZQAnimatedImageFrameList& frames,
+                                                  const QString& filePath) {
+    QList<graphics::GifFrame> gifFrames;
+    gifFrames.reserve(frames.size());
+    for (const auto& frame : frames) {
+        if (frame) gifFrames.append({frame->sourceImage(), frame->delayTime()});
+    }
+    const core::Error error = graphics::PictureFileWriter::writeGif(gifFrames, filePath, 1);
+    if (!error.isNull()) core::SystemLog::error(QStringLiteral("failed to finalize image destination"));
+    return error;
+}
+
+int ZQAVAnimatedImageUtil::frameIndexAtTime(const QList<double>& delays, double seconds) {
+    if (delays.isEmpty()) return -1;
+    double total = 0.0;
+    for (double delay : delays) total += delay;
+    if (!(total > 0.0) || !std::isfinite(total) || !(seconds > 0.0)) return 0;
+    // A little slack so that a frame's own start (0.3 after 0.1 + 0.2) is not lost to rounding.
+    constexpr double kSlack = 1e-9;
+    double cycle = std::isfinite(seconds) ? std::fmod(seconds, total) : 0.0;
+    if (total - cycle <= kSlack) cycle = 0.0;
+    double start = 0.0;
+    for (int i = 0; i < delays.size(); ++i) {
+        start += delays[i];
+        if (cycle + kSlack < start) return i;
+    }
+    return int(delays.size()) - 1;
+}
+
+int ZQAVAnimatedImageUtil::frameIndexAtTime(const ZQAnimatedImageFrameList& frames, double seconds) {
+    QList<double> delays;
+    delays.reserve(frames.size());
+    for (const auto& frame : frames) delays.append(frame ? frame->delayTime() : 0.0);
+    return frameIndexAtTime(delays, seconds);
+}
+
+std::shared_ptr<ZQAnimatedImageFrame> ZQAVAnimatedImageUtil::frameAtTime(
+    const ZQAnimatedImageFrameList& frames, double seconds) {
+    const int index = frameIndexAtTime(frames, seconds);
+    return index < 0 ? nullptr : frames[index];
+}

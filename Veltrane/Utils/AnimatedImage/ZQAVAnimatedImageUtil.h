@@ -1,0 +1,50 @@
+// ZQAVAnimatedImageUtil — animated pictures (GIF, APNG) for the photo items and the previews: decoding a
+// file into frames with their delays, a looping "contents" animation of those frames for a layer, the
+// frame shown at a time, and writing frames back out as a GIF. Class methods only, no shared state; any
+// thread (decoding runs on the caller's thread).
+//
+// Delays: a frame's delay is read at single precision; one below 0.01 s or above 0.2 s is shown for 0.1 s,
+// like the common players do for the zero and very long delays that many files carry.
+#pragma once
+
+#include "Veltrane/Utils/AnimatedImage/ZQAnimatedImageFrame.h"
+#include "platform/core/Error.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace graphics {
+class KeyframeAnimation;
+}
+
+class ZQAVAnimatedImageUtil {
+  public:
+    // Replaces `imageFrames` with one frame per picture of `data` and writes the sum of the delays to
+    // `totalTime` when at least one frame was made. Data that holds no picture leaves both untouched; a
+    // picture that is neither a GIF nor a PNG (a JPEG, say) empties the list and leaves the total alone.
+    static void decodeWithImageData(const QByteArray& data, ZQAnimatedImageFrameList& imageFrames,
+                                    double* totalTime);
+
+    // A "contents" keyframe animation that plays the frames of `data` in a loop, each for its delay;
+    // nullptr when no frame could be decoded.
+    static std::shared_ptr<graphics::KeyframeAnimation> frameAnimationWidthImageData(const QByteArray& data);
+    static std::shared_ptr<graphics::KeyframeAnimation> frameAnimationFromFilePath(const QString& path);
+
+    // Writes the frames as a GIF, each with its delay. A failure is also written to the system log.
+    static core::Error exportGifImage(const ZQAnimatedImageFrameList& frames, const QString& filePath);
+
+    // The index of the frame shown `seconds` into a picture that loops its frames, each for its own delay
+    // (the same timing as the contents animation); 0 for times at or before the start and when the delays
+    // add up to nothing, -1 without frames.
+    static int frameIndexAtTime(const QList<double>& delays, double seconds);
+    static int frameIndexAtTime(const ZQAnimatedImageFrameList& frames, double seconds);
+    // The frame shown at `seconds` (see frameIndexAtTime); nullptr without frames.
+    static std::shared_ptr<ZQAnimatedImageFrame> frameAtTime(const ZQAnimatedImageFrameList& frames,
+                                                             double seconds);
+
+    // The delay a frame is shown for, from the delay its file gives (none reads as 0).
+    static double normalizedDelay(double fileDelay);
+};

@@ -1,0 +1,254 @@
+#include "TestSupport.h"
+#include "Veltrane/Utils/AnimatedImage/ImageExtension.h"
+#include "Veltrane/Utils/AnimatedImage/ZQAVAnimatedImageUtil.h"
+#include "Veltrane/Utils/AnimatedImage/ZQCGImageRefUtil.h"
+#include "Veltrane/Utils/Category/StringExtensionMedia.h"
+#include "platform/graphics/AnimatedImageDecode.h"
+#include "platform/graphics/KeyframeAnimation.h"
+#include "platform/graphics/LayerState.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// A 1 x 1 GIF89a with one frame per delay (hundredths of a second); frame i shows black for even i and
+// white for odd i.
+QByteArray makeGif(const QList<int>& delaysInHundredths) {
+    QByteArray gif("GIF89a");
+    gif.append("\x01\x00\x01\x00\x80\x00\x00", 7);  // 1 x 1, global colour table of two entries
+    gif.append("\x00\x00\x00\xff\xff\xff", 6);      // black, white
+    for (int i = 0; i < delaysInHundredths.size(); ++i) {
+        const int delay = delaysInHundredths[i];
+        gif.append("\x21\xf9\x04\x00", 4);
+        gif.append(char(delay & 0xff));
+        gif.append(char((delay >> 8) & 0xff));
+        gif.append("\x00\x00", 2);
+        gif.append("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+        // LZW, minimum code size 2: clear, the pixel's index, end.
+        gif.append(i % 2 == 0 ? QByteArray("\x02\x02\x44\x01\x00", 5)
+                              : QByteArray("\x02\x02\x4c\x01\x00", 5));
+    }
+    gif.append(';');
+    return gif;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QList<double> delaysOf(const ZQAnimatedImageFrameList& frames) {
+    QList<double> delays;
+    for (const auto& frame : frames) delays.append(frame->delayTime());
+    return delays;
+}
+
+ZQAnimatedImageFrameList someFrames(int count) {
+    ZQAnimatedImageFrameList frames;
+    for (int i = 0; i < count; ++i)
+        frames.append(ZQAnimatedImageFrame::create(1.0, QImage(2, 2, QImage::Format_ARGB32)));
+    return frames;
+}
+
+TEST(ZQAVAnimatedImageUtil, GifDelaysAreNormalisedFrameByFrame) {
+    const struct {
+        QList<int> hundredths;
+        QList<double> delays;
+    } cases[] = {
+        {{0, 5, 30, 15}, {0.1, double(0.05f), 0.1, double(0.15f)}},
+        {{20, 21, 1}, {double(0.2f), 0.1, double(0.01f)}},
+        {{100, 2}, {0.1, double(0.02f)}},
+    };
+    for (const auto& c : cases) {
+        ZQAnimatedImageFrameList frames = someFrames(1);
+        double total = -1;
+        ZQAVAnimatedImageUtil::decodeWithImageData(makeGif(c.hundredths), frames, &total);
+        ASSERT_EQ(frames.size(), c.delays.size());
+        EXPECT_EQ(delaysOf(frames), c.delays);
+        double sum = 0;
+        for (double d : c.delays) sum += d;
+        EXPECT_DOUBLE_EQ(total, sum);
+        EXPECT_EQ(frames[0]->sourceImage().size(), QSize(1, 1));
+    }
+}
+
+TEST(ZQAVAnimatedImageUtil, FourFrameGifTotalsAboutFourTenths) {
+    ZQAnimatedImageFrameList frames;
+    double total = 0;
+    ZQAVAnimatedImageUtil::decodeWithImageData(makeGif({0, 5, 30, 15}), frames, &total);
+    EXPECT_NEAR(total, 0.4, 1e-6);
+    EXPECT_EQ(frames[0]->sourceImage().pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(frames[1]->sourceImage().pixel(0, 0), qRgb(255, 255, 255));
+}
+
+TEST(ZQAVAnimatedImageUtil, DataWithoutPictureFramesLeavesTheCallersValues) {
+    // Not a picture at all (one starts with "G"), or no data: list and total stay as they were.
+    for (const QByteArray& data :
+         {QByteArray("GARBAGE, not a picture"), QByteArray("xyz"), QByteArray(), makeGif({5}).left(20)}) {
+        ZQAnimatedImageFrameList frames = someFrames(2);
+        double total = 7;
+        ZQAVAnimatedImageUtil::decodeWithImageData(data, frames, &total);
+        EXPECT_EQ(frames.size(), 2) << data.left(8).toStdString();
+        EXPECT_EQ(total, 7);
+    }
+}
+
+TEST(ZQAVAnimatedImageUtil, StillPicturesByKind) {
+    // A JPEG has no PNG frame data: the list is emptied and the total left alone.
+    ZQAnimatedImageFrameList frames = someFrames(2);
+    double total = 7;
+    ZQAVAnimatedImageUtil::decodeWithImageData(readAll(testsupport::fixture("picture.jpg")), frames, &total);
+    EXPECT_TRUE(frames.isEmpty());
+    EXPECT_EQ(total, 7);
+
+    // A still PNG is one frame of 0.1 s.
+    ZQAVAnimatedImageUtil::decodeWithImageData(readAll(testsupport::fixture("picture.png")), frames, &total);
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames[0]->delayTime(), 0.1);
+    EXPECT_EQ(total, 0.1);
+    EXPECT_EQ(frames[0]->sourceImage().size(), QSize(320, 240));
+}
+
+TEST(ZQAVAnimatedImageUtil, ApngFramesCarryTheirOwnDelays) {
+    ZQAnimatedImageFrameList frames;
+    double total = 0;
+    ZQAVAnimatedImageUtil::decodeWithImageData(readAll(testsupport::fixture("animated.apng")), frames,
+                                               &total);
+    ASSERT_EQ(frames.size(), 10);
+    for (const auto& frame : frames) EXPECT_NEAR(frame->delayTime(), 0.1, 1e-6);
+    EXPECT_NEAR(total, 1.0, 1e-5);
+    EXPECT_EQ(frames[3]->sourceImage().size(), QSize(120, 90));
+}
+
+TEST(ZQAVAnimatedImageUtil, ContentsAnimationKeysEachFrameAtItsStart) {
+    const auto animation = ZQAVAnimatedImageUtil::frameAnimationWidthImageData(makeGif({10, 20, 10}));
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(animation->keyPath(), "contents");
+    const QList<double> keyTimes = animation->keyTimes();
+    ASSERT_EQ(keyTimes.size(), 3);
+    EXPECT_EQ(keyTimes[0], 0.0);
+    EXPECT_NEAR(keyTimes[1], 0.25, 1e-6);
+    EXPECT_NEAR(keyTimes[2], 0.75, 1e-6);
+    EXPECT_NEAR(animation->duration(), 0.4, 1e-6);
+    EXPECT_EQ(animation->repeatCount(), graphics::kRepeatForever);
+    EXPECT_FALSE(animation->isRemovedOnCompletion());
+    EXPECT_EQ(animation->calculationMode(), graphics::KeyframeAnimation::CalculationMode::Linear);
+
+    // Played on a layer: black for 0.1 s, white for 0.2 s, black for 0.1 s, and again.
+    const struct {
+        double time;
+        QRgb colour;
+    } shown[] = {{0.05, qRgb(0, 0, 0)}, {0.15, qRgb(255, 255, 255)}, {0.29, qRgb(255, 255, 255)},
+                 {0.35, qRgb(0, 0, 0)}, {0.55, qRgb(255, 255, 255)}, {4.05, qRgb(0, 0, 0)}};
+    for (const auto& s : shown) {
+        graphics::LayerState state;
+        animation->apply(s.time, state);
+        ASSERT_FALSE(state.contents.isNull()) << s.time;
+        EXPECT_EQ(state.contents.pixel(0, 0), s.colour) << s.time;
+    }
+}
+
+TEST(ZQAVAnimatedImageUtil, NoFramesGiveNoAnimation) {
+    EXPECT_EQ(ZQAVAnimatedImageUtil::frameAnimationWidthImageData("not a picture"), nullptr);
+    EXPECT_EQ(ZQAVAnimatedImageUtil::frameAnimationFromFilePath("/no/such/file.gif"), nullptr);
+    const auto fromFile =
+        ZQAVAnimatedImageUtil::frameAnimationFromFilePath(testsupport::fixture("animated.gif"));
+    ASSERT_TRUE(fromFile);
+    EXPECT_EQ(fromFile->values().size(), 10);
+}
+
+TEST(ZQAVAnimatedImageUtil, FrameAtTimeFollowsEachFramesDelayAndLoops) {
+    const QList<double> delays{0.1, 0.2, 0.1};
+    const struct {
+        double time;
+        int index;
+    } cases[] = {{-1, 0},   {0, 0},   {0.05, 0}, {0.1, 1},  {0.29, 1}, {0.3, 2},
+                 {0.39, 2}, {0.4, 0}, {0.45, 0}, {0.61, 1}, {40.35, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ZQAVAnimatedImageUtil::frameIndexAtTime(delays, c.time), c.index) << c.time;
+    EXPECT_EQ(ZQAVAnimatedImageUtil::frameIndexAtTime(QList<double>{}, 1.0), -1);
+    EXPECT_EQ(ZQAVAnimatedImageUtil::frameIndexAtTime(QList<double>{0, 0}, 1.0), 0);
+
+    const ZQAnimatedImageFrameList frames = someFrames(3);
+    frames[1]->setDelayTime(2.0);
+    EXPECT_EQ(ZQAVAnimatedImageUtil::frameAtTime(frames, 2.5), frames[1]);
+    EXPECT_EQ(ZQAVAnimatedImageUtil::frameAtTime(frames, 3.5), frames[2]);
+    EXPECT_EQ(ZQAVAnimatedImageUtil::frameAtTime({}, 1.0), nullptr);
+}
+
+TEST(ZQAVAnimatedImageUtil, ExportedGifReadsBackWithItsFramesAndDelays) {
+    QTemporaryDir dir;
+    ZQAnimatedImageFrameList frames;
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    const double delays[] = {0.05, 0.2, 0.1};
+    for (int i = 0; i < 3; ++i) {
+        QImage image(16, 8, QImage::Format_ARGB32_Premultiplied);
+        image.fill(colours[i]);
+        frames.append(ZQAnimatedImageFrame::create(delays[i], image));
+    }
+    const QString path = dir.filePath("out.gif");
+    EXPECT_TRUE(ZQAVAnimatedImageUtil::exportGifImage(frames, path).isNull());
+
+    ZQAnimatedImageFrameList read;
+    double total = 0;
+    ZQAVAnimatedImageUtil::decodeWithImageData(readAll(path), read, &total);
+    ASSERT_EQ(read.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(read[i]->delayTime(), delays[i], 1e-6);
+        EXPECT_EQ(read[i]->sourceImage().size(), QSize(16, 8));
+        const QColor got = read[i]->sourceImage().pixelColor(8, 4);
+        EXPECT_NEAR(got.red(), colours[i].red(), 8);
+        EXPECT_NEAR(got.green(), colours[i].green(), 8);
+        EXPECT_NEAR(got.blue(), colours[i].blue(), 8);
+    }
+
+    EXPECT_FALSE(ZQAVAnimatedImageUtil::exportGifImage({}, dir.filePath("none.gif")).isNull());
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.gif")));
+    EXPECT_FALSE(ZQAVAnimatedImageUtil::exportGifImage(frames, dir.filePath("missing/dir/x.gif")).isNull());
+}
+
+TEST(ImageExtension, CGImageKeepsSizeAndDrawsInTheEngineFormat) {
+    QImage source(300, 200, QImage::Format_RGB888);
+    source.fill(QColor(10, 20, 30));
+    const QImage image = ImageExtension::CGImage(source);
+    EXPECT_EQ(image.size(), QSize(300, 200));
+    EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(image.pixel(299, 199), qRgb(10, 20, 30));
+    EXPECT_TRUE(ImageExtension::CGImage(QImage()).isNull());
+
+    const ZQCGImageRefUtil holder(image, QRectF(5, 6, 30, 20));
+    EXPECT_EQ(holder.imageRef().size(), QSize(300, 200));
+    EXPECT_EQ(holder.imageFrame(), QRectF(5, 6, 30, 20));
+}
+
+TEST(StringExtension, AnimatedPicturesAreThoseWithSeveralFrames) {
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString& name, const QByteArray& data) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+        return file.fileName();
+    };
+    const struct {
+        QString path;
+        bool animated;
+    } cases[] = {
+        {write("one.gif", makeGif({10})), false},
+        {write("two.gif", makeGif({10, 10})), true},
+        {testsupport::fixture("animated.gif"), true},
+        {testsupport::fixture("animated.apng"), true},
+        {testsupport::fixture("picture.png"), false},
+        {testsupport::fixture("picture.jpg"), false},
+        {write("text.gif", "GIF89a but nothing else"), false},
+        {write("empty.gif", QByteArray()), false},
+        {dir.filePath("missing.gif"), false},
+        {QString(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StringExtension::isAnimatedImage(c.path), c.animated) << c.path.toStdString();
+}
+
+}  // namespace
