@@ -1,0 +1,5 @@
+#include "Veltrane/Utils/Custom/LayerView/ZQTextBackgroundView.h"
+
+std::shared_ptr<ZQTextBackgroundView> ZQTextBackgroundView::create() {
+    return std::shared_ptr<ZQTextBackgroundView>(new ZQTextBackgroundView());
+}

@@ -1,0 +1,180 @@
+// The fields the compositor reads from its rendering threads while the main thread edits the same items,
+// and the picture work the compositor asks of photo and video clips from several threads at once.
+#include "TestSupport.h"
+#include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
+#include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
+#include "Veltrane/Utils/ZQAVCommonUtil.h"
+#include "platform/core/Folders.h"
+#include "platform/core/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+// Fitting a picture draws with Qt's raster engine, which spreads large smooth scales over its own pool of
+// threads; they synchronise inside Qt, built without ThreadSanitizer, so the allocations Qt makes for
+// itself are left out of its view. The offscreen platform loads EGL (its dispatch lock is taken in
+// libGLdispatch and released in libEGL).
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libQt6Core.so\n"
+           "called_from_lib:libQt6Gui.so\n"
+           "called_from_lib:libEGL.so\n";
+}
+
+namespace {
+
+media::Time sec(double s) {
+    return media::Time::makeWithSeconds(s, 600);
+}
+
+class ItemConcurrency : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        core::Folders::setOverrideRoot(dir.filePath("root"));
+        core::UserDefaults::setStandardFilePath(dir.filePath("defaults.conf"));
+    }
+    void TearDown() override {
+        core::UserDefaults::setStandardFilePath({});
+        core::Folders::setOverrideRoot({});
+    }
+    QString writePicture(const QString& name, QSize size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        EXPECT_TRUE(image.save(dir.filePath(name)));
+        return dir.filePath(name);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ItemConcurrency, CompositorReadsWhileTheMainThreadEdits) {
+    const QUrl url = QUrl::fromLocalFile(testsupport::fixture("clip_av.mp4"));
+    auto clip = ZQAVVideoItem::create(url, sec(0));
+    auto next = ZQAVVideoItem::create(url, sec(2));
+    const QList<QRectF> areasA = {QRectF(0, 0, 10, 10)};
+    const QList<QRectF> areasB = {QRectF(5, 5, 20, 20), QRectF(1, 1, 2, 2)};
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0}, reads{0};
+
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r) {
+        readers.emplace_back([&] {
+            const QImage frame(320, 240, QImage::Format_RGB32);
+            while (!stop.load()) {
+                const QList<QRectF> areas = clip->gaussAreas();
+                if (areas != areasA && areas != areasB && !areas.isEmpty()) ++torn;
+                const media::TimeRange range = clip->timeRange();
+                if (range.duration != sec(1) && range.duration != sec(2) &&
+                    range.duration != clip->duration())
+                    ++torn;
+                (void)clip->startTime();
+                (void)clip->trackID();
+                (void)clip->radians();
+                (void)(clip->flipHorizontal() || clip->flipVertical());
+                (void)(clip->saturation() + clip->brightness() + clip->contrast() + clip->hue());
+                (void)clip->cropFrame();
+                (void)clip->scaleSize();
+                (void)clip->defaultSize();
+                (void)clip->gaussLevel();
+                (void)clip->transitionType();
+                (void)clip->containTransition();
+                (void)clip->nextItem();
+                (void)clip->glTransition();
+                (void)clip->insertRange();
+                (void)ZQAVCommonUtil::cropImageWithCGImageRefConfigWithItem(frame, *clip);
+                ++reads;
+            }
+        });
+    }
+    int handle = 0;
+    for (int i = 0; i < 400; ++i) {
+        const bool odd = i % 2;
+        clip->setGaussAreas(odd ? areasA : areasB);
+        clip->setTimeRange(media::TimeRange::make(sec(0), odd ? sec(1) : sec(2)));
+        clip->setStartTime(sec(i * 0.01));
+        clip->setTrackID(i);
+        clip->setRadians(i * 0.01);
+        clip->setFlipHorizontal(odd);
+        clip->setSaturation(odd ? 0.5 : 1.5);
+        clip->setCropFrame(QRectF(0, 0, 100 + i % 50, 80));
+        clip->setScaleSize(QSizeF(1, 1));
+        clip->setDefaultSize(QSizeF(320, 240));
+        clip->setTransitionType(odd ? 104 : 0);
+        clip->setContainTransition(odd);
+        clip->setNextItem(odd ? std::shared_ptr<ZQAVBaseItem>(next) : nullptr);
+        clip->setGlTransition(odd ? &handle : nullptr);
+        clip->setKeepAspectRatio(odd);
+    }
+    while (reads.load() < 50) std::this_thread::yield();
+    stop = true;
+    for (auto& t : readers) t.join();
+    clip->setGlTransition(nullptr);
+    EXPECT_EQ(torn.load(), 0);
+}
+
+TEST_F(ItemConcurrency, PhotoPicturesForSeveralRenderSizesAtOnce) {
+    auto clip =
+        ZQAVPhotoItem::create(QUrl::fromLocalFile(writePicture("still.png", QSize(800, 600))), sec(0));
+    std::atomic<int> wrong{0};
+    const auto draw = [&](QSizeF render, QSize expected) {
+        for (int i = 0; i < 30; ++i) {
+            const QImage picture = clip->imageRefAtTime(0.1 * i, render);
+            if (picture.size() != expected) ++wrong;
+        }
+    };
+    std::thread a(draw, QSizeF(640, 360), QSize(480, 360));
+    std::thread b(draw, QSizeF(480, 480), QSize(480, 360));
+    std::thread c(draw, QSizeF(360, 640), QSize(360, 268));
+    for (int i = 0; i < 100; ++i) clip->setAnimationType(i % 13);
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST_F(ItemConcurrency, VideoFrameSizeAndFirstFrameFromSeveralThreads) {
+    auto clip = ZQAVVideoItem::create(QUrl::fromLocalFile(testsupport::fixture("clip_av.mp4")), sec(0));
+    std::atomic<int> wrong{0};
+    const auto ask = [&](QSizeF render, QSize expected) {
+        for (int i = 0; i < 5; ++i) {
+            if (clip->videoDefaultSize() != QSizeF(320, 240)) ++wrong;
+            if (clip->thumbImageRefwithSize(render).size() != expected) ++wrong;
+        }
+    };
+    std::thread a(ask, QSizeF(640, 360), QSize(480, 360));
+    std::thread b(ask, QSizeF(160, 120), QSize(160, 120));
+    for (int i = 0; i < 50; ++i) {
+        clip->setVolume(i / 50.0);
+        clip->setBrightness(i / 100.0);
+    }
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST_F(ItemConcurrency, PictureCacheFromSeveralThreads) {
+    QStringList files;
+    for (int i = 0; i < 4; ++i) files << writePicture(QString("p%1.png").arg(i), QSize(64 + i, 48));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 20; ++round) {
+                for (int i = 0; i < files.size(); ++i) {
+                    QSizeF size;
+                    ZQAVCommonUtil::loadImagePath(files[i], &size);
+                    if (size != QSizeF(64 + i, 48)) ++wrong;
+                    if (round % 5 == 0) ZQAVCommonUtil::removeImagePath(files[i]);
+                }
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
