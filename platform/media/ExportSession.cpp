@@ -1,6 +1,7 @@
 #include "platform/media/ExportSession.h"
 
 #include "platform/core/MainQueue.h"
+#include "platform/media/PicturePrefetch.h"
 
 extern "C" {
 #include <libavutil/mathematics.h>
@@ -161,13 +162,15 @@ core::Error ExportSession::encode(MediaWriter& writer, const TimeRange& range, b
 
     if (withVideo) {
         Time frameDuration = writer.settings().video->frameDuration;
+        PicturePrefetch pictures(source_, range.start, duration, frameDuration, size, cancelRequested_);
         for (int32_t i = 0;; ++i) {
             const Time at = frameDuration.multiply(i);
             if (at >= duration) break;
             if (cancelRequested_.load()) return cancelledError();
-            FrameSource::Picture picture = source_->videoFrameAt(range.start + at, size);
-            if (!picture.error.isNull()) return makeExportError(ExportError::SourceFailed, picture.error.message);
-            if (core::Error e = writer.appendVideoFrame(picture.image, at); !e.isNull()) return e;
+            std::optional<FrameSource::Picture> picture = pictures.next();
+            if (!picture) return cancelRequested_.load() ? cancelledError() : makeExportError(ExportError::SourceFailed, QStringLiteral("The picture source ended early."));
+            if (!picture->error.isNull()) return makeExportError(ExportError::SourceFailed, picture->error.message);
+            if (core::Error e = writer.appendVideoFrame(picture->image, at); !e.isNull()) return e;
             if (withAudio) {
                 const Time next = Time::minimum(frameDuration.multiply(i + 1), duration);
                 if (core::Error e = audioUpTo(av_rescale_rnd(next.value, rate, next.timescale, AV_ROUND_NEAR_INF)); !e.isNull())

@@ -1,8 +1,9 @@
 // media::FrameSource — what an export reads: the picture at any output time, at the render size, and
 // the audio of any span, mixed, in a requested format. media::CompositionReader implements it for a
 // composition; AssetFrameSource for a single file; AudioFile's joining for a list of audio files.
-// An export calls one source from its one worker thread only, in increasing time order (video frame
-// by frame, audio in consecutive spans); a source used by one export needs no locking of its own.
+// An export calls a source in increasing time order (video frame by frame, audio in consecutive spans):
+// video from one thread and audio from another, which may overlap, so a source keeps its video and audio
+// state apart; calls of one kind never overlap.
 #pragma once
 
 #include "platform/core/Error.h"

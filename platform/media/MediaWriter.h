@@ -43,11 +43,20 @@ struct X264Settings {
     int crf = 18;
     QString profile;
 
-    static X264Settings highestQuality() { return X264Settings{QStringLiteral("medium"), 18, QStringLiteral("high")}; }
+    // Encoder threads; 0 lets x264 choose (1.5 per core). Each frame thread holds its own set of frames, so on
+    // many-core machines the automatic count costs far more memory than the little speed it adds.
+    int threads = 0;
+    static constexpr int kHighestQualityThreads = 6;
+
+    static X264Settings highestQuality() {
+        return X264Settings{QStringLiteral("medium"), 18, QStringLiteral("high"), kHighestQualityThreads};
+    }
     // The same settings as arguments of the ffmpeg tool (for comparisons in benchmarks).
     QStringList ffmpegArguments() const {
-        return {"-c:v", "libx264", "-preset", preset, "-crf", QString::number(crf), "-profile:v", profile, "-pix_fmt",
-                "yuv420p"};
+        QStringList arguments{"-c:v", "libx264", "-preset", preset, "-crf", QString::number(crf), "-profile:v", profile,
+                              "-pix_fmt", "yuv420p"};
+        if (threads > 0) arguments << "-threads:v" << QString::number(threads);
+        return arguments;
     }
 };
 
