@@ -1,0 +1,214 @@
+#include "Veltrane/Edit/ZQAVVideoComposition/ZQAVVideoCompositor.h"
+
+#include "ImageProcess/ZQImageProcess.h"
+#include "Veltrane/Edit/TimeLine/ZQAVFilterItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
+#include "Veltrane/Edit/TimeLine/ZQAVTimelineTrackType.h"
+#include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVVideoStackItem.h"
+#include "Veltrane/Edit/ZQAVVideoComposition/ZQAVCompositorFrame.h"
+#include "Veltrane/Utils/Helper/ZQOpenGLTransitionHelper.h"
+
+ZQAVVideoCompositor::ZQAVVideoCompositor(const ZQAVVideoCompositorSetup& setup)
+    : setup_(setup),
+      releaser_(setup.releaser ? setup.releaser : ZQGLDeferredReleaser::sharedInstance()),
+      transitionHandles_(
+          [](uint32_t id) { return ZQOpenGLTransitionHelper::createGLTransitionWithTransitionType(id); },
+          [releaser = releaser_](ZQOpenglHandle handle) { releaser->releaseTransition(handle); }),
+      renderingQueue_(
+          std::make_unique<core::SerialQueue>(QStringLiteral("com.morvella.veltrane.renderingqueue"))) {}
+
+std::shared_ptr<ZQAVVideoCompositor> ZQAVVideoCompositor::create(const ZQAVVideoCompositorSetup& setup) {
+    return std::shared_ptr<ZQAVVideoCompositor>(new ZQAVVideoCompositor(setup));
+}
+
+media::VideoCompositorFactory ZQAVVideoCompositor::factory(const ZQAVVideoCompositorSetup& setup) {
+    return [setup]() -> std::shared_ptr<media::VideoCompositor> { return create(setup); };
+}
+
+ZQAVVideoCompositor::~ZQAVVideoCompositor() {
+    std::lock_guard lock(frameMutex_);
+    transitionHandles_.releaseAll();
+    if (glBlurBackground_) releaser_->releaseBlurBackground(glBlurBackground_);
+    glBlurBackground_ = nullptr;
+}
+
+ZQAVTimeLineDataManager& ZQAVVideoCompositor::trackStore() const {
+    return setup_.trackStore ? *setup_.trackStore : ZQAVTimeLineDataManager::sharedManager();
+}
+
+// ---- State ----
+
+void ZQAVVideoCompositor::renderContextChanged(
+    const std::shared_ptr<media::VideoCompositionRenderContext>& context) {
+    setRenderContext(context);
+}
+
+std::shared_ptr<media::VideoCompositionRenderContext> ZQAVVideoCompositor::renderContext() const {
+    std::lock_guard lock(contextMutex_);
+    return renderContext_;
+}
+
+void ZQAVVideoCompositor::setRenderContext(
+    const std::shared_ptr<media::VideoCompositionRenderContext>& context) {
+    std::lock_guard lock(contextMutex_);
+    renderContext_ = context;
+}
+
+QSize ZQAVVideoCompositor::renderSize() const {
+    const auto context = renderContext();
+    return context ? context->size() : QSize();
+}
+
+media::Time ZQAVVideoCompositor::compositionTime() const {
+    std::lock_guard lock(frameMutex_);
+    return compositionTime_;
+}
+
+ZQOpenglHandle ZQAVVideoCompositor::glBlurBackground() const {
+    std::lock_guard lock(frameMutex_);
+    return glBlurBackground_;
+}
+
+std::size_t ZQAVVideoCompositor::liveTransitionHandleCount() const {
+    return transitionHandles_.count();
+}
+
+// ---- Requests ----
+
+void ZQAVVideoCompositor::startVideoCompositionRequest(
+    const std::shared_ptr<media::VideoCompositionRequest>& request) {
+    if (!request) return;
+    renderingQueue_->async([self = shared_from_this(), request] {
+        if (self->shouldCancelAllRequests_.load())
+            request->finishCancelledRequest();
+        else
+            self->finishCompositionRequest(request);
+    });
+}
+
+void ZQAVVideoCompositor::finishCompositionRequest(
+    const std::shared_ptr<media::VideoCompositionRequest>& request) {
+    if (!request) return;
+    std::lock_guard lock(frameMutex_);
+    // Every step of the frame works at the size of the context the request draws for.
+    if (request->renderContext() && request->renderContext() != renderContext())
+        setRenderContext(request->renderContext());
+    compositionTime_ = request->compositionTime();
+
+    const auto context = renderContext();
+    QImage buffer = context ? context->newPixelBuffer() : QImage();
+    if (buffer.isNull()) {
+        request->finishWithError(core::Error());
+        return;
+    }
+    // No handle this compositor gives up is destroyed while the frame draws.
+    ZQGLDeferredReleaser::FrameScope scope(releaser_);
+    ZQAVCompositorFrame frame;
+    frame.request = request;
+    frame.buffer = std::move(buffer);
+    frame.renderSize = context->size();
+    frame.time = compositionTime_;
+    composeFrame(frame);
+    request->finishWithComposedVideoFrame(frame.buffer);
+}
+
+void ZQAVVideoCompositor::ensureBlurBackground() {
+    if (!glBlurBackground_) glBlurBackground_ = ZQOpenglCreateBlurBackground(ZQGL_BLUR_BACKGROUND_BLACK);
+}
+
+void ZQAVVideoCompositor::composeFrame(ZQAVCompositorFrame& frame) {
+    log_.beginFrame();
+    const QList<ZQAVTrackRecord> records = trackStore().tracksAtTime(frame.time);
+    for (const ZQAVTrackRecord& record : records) {
+        if (record.trackType() != ZQAVTimelineTrackTypeFilter) continue;
+        if (auto filter = std::dynamic_pointer_cast<ZQAVFilterItem>(record.currentItem()))
+            frame.filters.append(filter);
+    }
+    ensureBlurBackground();
+
+    bool mainItemSeen = false;
+    for (const ZQAVTrackRecord& record : records) {
+        switch (record.trackType()) {
+            case ZQAVTimelineTrackTypeMain:
+                mainItemSeen = true;
+                drawMainItem(frame, record);
+                break;
+            case ZQAVTimelineTrackTypeStack:
+                pushStackFrame(frame, record);
+                break;
+            default:
+                break;
+        }
+    }
+    if (!mainItemSeen) renderImageRefToBuffer(QImage(), frame.buffer);
+    // Handles of clips whose window this frame did not draw are not kept.
+    transitionHandles_.keepOnly(frame.windowClip);
+}
+
+void ZQAVVideoCompositor::pushStackFrame(ZQAVCompositorFrame& frame, const ZQAVTrackRecord& record) {
+    std::shared_ptr<ZQAVBaseItem> item = record.currentItem();
+    // Ranges hold both ends, so at the instant one clip ends and the next begins the lookup names the
+    // ending clip; the frame of that instant belongs to the clip that begins.
+    const std::shared_ptr<ZQAVBaseItem>& next = record.nextItem();
+    if (item && next && item->insertRange().end() <= frame.time && next->startTime() <= frame.time)
+        item = next;
+    const auto stack = std::dynamic_pointer_cast<ZQAVVideoStackItem>(item);
+    if (!stack) return;
+    const QImage source = frame.request->sourceFrameByTrackID(stack->trackID());
+    if (source.isNull()) return;
+    const QImage fitted = pixelBufferrRefFixedWithpixelBufferRef(source);
+    if (const auto layer = stack->contentLayer())
+        layer->disPlayWithCGImageRef(fitted, frame.time.seconds(), setup_.renderTarget, true);
+}
+
+void ZQAVVideoCompositor::drawMainItem(ZQAVCompositorFrame& frame, const ZQAVTrackRecord& record) {
+    const auto clip = std::dynamic_pointer_cast<ZQAVMainItem>(record.currentItem());
+    if (!clip) {
+        renderImageRefToBuffer(QImage(), frame.buffer);
+        return;
+    }
+    const QImage source = frame.request->sourceFrameByTrackID(clip->trackID());
+    if (source.isNull())
+        log_.report(ZQAVCompositorLog::Kind::MissingFrame,
+                    QStringLiteral("track pixbuffer nil %1").arg(clip->assetUrl().toLocalFile()));
+    const QImage fitted = pixelBufferrRefFixedWithpixelBufferRef(source);
+    log_.report(ZQAVCompositorLog::Kind::MainImageSize,
+                QStringLiteral("mainImageRef size %1 %2").arg(fitted.width()).arg(fitted.height()));
+
+    const double t = frame.time.seconds() - clip->startTime().seconds();
+    if (!clip->containTransition()) {
+        drawPlainly(frame, clip, fitted, t);
+        return;
+    }
+    const media::Time windowLength = media::Time::makeWithSeconds(kTransitionWindowSeconds, 600);
+    const media::Time end = clip->startTime() + clip->timeRange().duration;
+    const media::Time windowStart = end - windowLength;
+    if (frame.time < windowStart || frame.time >= end) {
+        drawPlainly(frame, clip, fitted, t);
+        return;
+    }
+    const double tween = double(float((frame.time - windowStart).seconds()));
+    frame.windowClip = clip.get();
+    drawInsideWindow(frame, record, clip, fitted, t, tween);
+}
+
+void ZQAVVideoCompositor::drawPlainly(ZQAVCompositorFrame& frame, const ClipPtr& clip, const QImage& fitted,
+                                      double t) {
+    if (const auto photo = std::dynamic_pointer_cast<ZQAVPhotoItem>(clip)) {
+        const QImage picture = photo->imageRefAtTime(t, QSizeF(frame.renderSize));
+        const QImage adjusted = adjustCGImageConfigWithItem(picture, *clip);
+        const QImage filtered =
+            adjusted.isNull() ? adjusted : appendFilters(frame.filters, clip.get(), adjusted);
+        renderImageRefAnimationTypeAnimationTweenToBuffer(filtered, photo->animationType(), t, frame.buffer);
+        return;
+    }
+    if (fitted.isNull()) {
+        renderImageRefToBuffer(QImage(), frame.buffer);  // a defined black frame
+        return;
+    }
+    const QImage adjusted = adjustCGImageConfigWithItem(fitted, *clip);
+    renderImageRefToBuffer(appendFilters(frame.filters, clip.get(), adjusted), frame.buffer);
+}

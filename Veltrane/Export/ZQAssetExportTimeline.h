@@ -1,0 +1,45 @@
+// ZQAssetExportTimeline — what ZQAssetExport needs of the timeline it writes out: the composition, audio
+// mix and video composition to export, the builder's steps around a video export (drop empty audio
+// tracks, host the stack layers in the animation tool, put everything back) and the player it warms up.
+// `builderTimeline()` answers the one that reaches `ZQAVBuilder::sharedInstance()` on every call; an
+// export can be handed another (a plain composition to write, or a test's).
+//
+// Main thread only.
+#pragma once
+
+#include "platform/media/AudioMix.h"
+#include "platform/media/Composition.h"
+#include "platform/media/Time.h"
+#include "platform/media/VideoComposition.h"
+
+#include <QSize>
+
+#include <memory>
+
+class ZQAssetExportTimeline {
+  public:
+    virtual ~ZQAssetExportTimeline() = default;
+
+    // The live objects; the export copies them when it starts.
+    virtual std::shared_ptr<media::Composition> composition() = 0;
+    virtual std::shared_ptr<media::AudioMix> audioMix() = 0;
+    virtual std::shared_ptr<media::VideoComposition> videoComposition() = 0;
+
+    // Remembers the length of the first export and drops audio tracks without segments.
+    virtual void updateAudioTracks() {}
+    // Re-lays the stack layers for the export's render size.
+    virtual void updateEffetLayersWithRenderSize(const QSize& size) { (void)size; }
+    // Hosts the stack layers in the video composition's animation tool.
+    virtual void setupAnimationTool() {}
+    // Removes the animation tool, restores the preview's render size and gives the layers back to the player.
+    virtual void resetRenderView() {}
+
+    // The player the export warms up before a video export.
+    virtual void seekPlayerToTime(const media::Time& time) { (void)time; }
+    virtual void setPlayerVolume(float volume) { (void)volume; }
+    virtual void playPlayer() {}
+    virtual void pausePlayer() {}
+
+    // The builder's timeline (shared, stateless).
+    static std::shared_ptr<ZQAssetExportTimeline> builderTimeline();
+};

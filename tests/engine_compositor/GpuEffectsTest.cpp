@@ -1,0 +1,95 @@
+// GPU filters and transitions through the OpenGL effects engine (needs a display).
+#include "CompositorTestSupport.h"
+
+#include "Veltrane/Utils/Helper/ZQOpenGLTransitionHelper.h"
+
+#include <atomic>
+
+using namespace compositortest;
+
+namespace {
+
+const QSize kSource(320, 240);
+const QSize kRender(160, 90);
+
+class GpuEffectsTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { engineRuns = ZQOpenGLTransitionHelper::initDraw(); }
+    void SetUp() override {
+        if (!engineRuns) GTEST_SKIP() << "the OpenGL effects engine does not run here";
+        releaser = std::make_shared<ZQGLDeferredReleaser>(
+            [this](ZQGLDeferredReleaser::Kind kind, ZQOpenglHandle handle) {
+                if (kind == ZQGLDeferredReleaser::Kind::Transition) ++destroyedTransitions;
+                ZQGLDeferredReleaser::destroyThroughEngine(kind, handle);
+            });
+    }
+    static bool engineRuns;
+    std::shared_ptr<ZQGLDeferredReleaser> releaser;
+    std::atomic<int> destroyedTransitions{0};
+};
+bool GpuEffectsTest::engineRuns = false;
+
+}  // namespace
+
+TEST_F(GpuEffectsTest, GpuFilterAppliesOverItsRangeOnly) {
+    Timeline timeline;
+    timeline.addVideo(3.0);
+    timeline.addFilter(117, 1.0, 1.0);  // invert
+    auto compositor = makeCompositor(timeline, releaser);
+    const QHash<int, QImage> red{{1, solid(kSource, Qt::red)}};
+    EXPECT_TRUE(sameColour(pixelAt(compose(*compositor, 0.5, red, kRender), 0.5, 0.5), Qt::red));
+    EXPECT_TRUE(sameColour(pixelAt(compose(*compositor, 1.5, red, kRender), 0.5, 0.5), Qt::cyan));
+    EXPECT_TRUE(sameColour(pixelAt(compose(*compositor, 2.5, red, kRender), 0.5, 0.5), Qt::red));
+}
+
+TEST_F(GpuEffectsTest, GpuFilterRunsAfterTheCpuFilters) {
+    Timeline timeline;
+    timeline.addVideo(3.0);
+    timeline.addFilter(117, 0.0, 3.0);  // GPU invert on the first filter track
+    timeline.addFilter(3, 0.0, 3.0);    // CPU mono on the second
+    auto compositor = makeCompositor(timeline, releaser);
+    // Mono first gives grey g; inverted: 255 - g in every channel.
+    const QColor c = pixelAt(compose(*compositor, 1.0, {{1, solid(kSource, Qt::red)}}, kRender), 0.5, 0.5);
+    EXPECT_LE(std::abs(c.red() - c.green()), 4);
+    EXPECT_LE(std::abs(c.green() - c.blue()), 4);
+    EXPECT_GT(c.red(), 128);
+}
+
+TEST_F(GpuEffectsTest, GpuTransitionRunsOverTheWindowWithOneHandleOfItsOwn) {
+    Timeline timeline;
+    const auto first = timeline.addVideo(4.0);
+    timeline.addPhoto(solid(kSource, Qt::blue), 3.0);
+    timeline.store.addTransitionOnItem(first, 115);  // push down
+    auto compositor = makeCompositor(timeline, releaser);
+    const QHash<int, QImage> red{{1, solid(kSource, Qt::red)}};
+
+    EXPECT_TRUE(sameColour(pixelAt(compose(*compositor, 1.0, red, kRender), 0.5, 0.5), Qt::red));
+    EXPECT_EQ(compositor->liveTransitionHandleCount(), 0u);
+
+    EXPECT_TRUE(sameColour(pixelAt(compose(*compositor, 2.0, red, kRender), 0.5, 0.5), Qt::red));
+    EXPECT_EQ(compositor->liveTransitionHandleCount(), 1u);
+    const QImage middle = compose(*compositor, 3.0, red, kRender);
+    const QColor upper = pixelAt(middle, 0.5, 0.25), lower = pixelAt(middle, 0.5, 0.75);
+    EXPECT_TRUE((sameColour(upper, Qt::red) && sameColour(lower, Qt::blue)) ||
+                (sameColour(upper, Qt::blue) && sameColour(lower, Qt::red)));
+    const QImage last = compose(*compositor, 4.0 - 1.0 / 30, red, kRender);
+    EXPECT_TRUE(sameColour(pixelAt(last, 0.5, 0.5), Qt::blue));
+    EXPECT_EQ(compositor->liveTransitionHandleCount(), 1u);
+    EXPECT_EQ(first->glTransition(), nullptr);  // the clip's field is not used
+
+    // A new code inside the window: the old handle is given up, a new one made.
+    first->setTransitionType(116);
+    compose(*compositor, 3.0, red, kRender);
+    EXPECT_EQ(compositor->liveTransitionHandleCount(), 1u);
+    EXPECT_EQ(destroyedTransitions.load(), 1);
+
+    // Leaving the window (a seek back) gives the handle up.
+    compose(*compositor, 1.0, red, kRender);
+    EXPECT_EQ(compositor->liveTransitionHandleCount(), 0u);
+    EXPECT_EQ(destroyedTransitions.load(), 2);
+
+    compose(*compositor, 3.0, red, kRender);
+    compositor.reset();
+    EXPECT_EQ(destroyedTransitions.load(), 3);  // destroyed with the compositor
+    EXPECT_EQ(releaser->pendingCount(), 0u);
+}

@@ -1,0 +1,269 @@
+// The timeline export: formats, progress, the held final report, cancel, and requests it cannot carry out.
+#include "ExportTestSupport.h"
+
+#include "Veltrane/Export/ZQAssetExport.h"
+#include "platform/core/DesktopServices.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace exporttest;
+
+namespace {
+
+// What an export reported.
+struct Reports {
+    std::vector<std::pair<double, double>> progress;  // (virtual time, value)
+    std::vector<core::Error> completions;
+};
+
+class AssetExportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto desktop = std::make_unique<core::RecordingDesktopServices>();
+        desktop_ = desktop.get();
+        core::DesktopServices::install(std::move(desktop));
+        ASSERT_TRUE(dir_.isValid());
+    }
+    void TearDown() override { core::DesktopServices::install(nullptr); }
+
+    void start(ZQAssetExport& exporter, const QString& path, const QString& solution = "160x120") {
+        exporter.asyncExportWithOutputPath(
+            path, solution, [this](double p) { reports_.progress.emplace_back(scope_.clock.now(), p); },
+            [this](const core::Error& e) { reports_.completions.push_back(e); });
+    }
+    bool completed(ZQAssetExport& exporter) {
+        return exporter.exportSession() &&
+               exporter.exportSession()->status() == media::ExportSession::Status::Completed;
+    }
+
+    ClockScope scope_;
+    QTemporaryDir dir_;
+    core::RecordingDesktopServices* desktop_ = nullptr;
+    Reports reports_;
+};
+
+}  // namespace
+
+TEST_F(AssetExportTest, ExportsDecodeBackWithTheAskedSizeDurationAndSound) {
+    struct Case {
+        const char* file;
+        const char* solution;
+        bool video;
+    };
+    const Case cases[] = {
+        {"film.mp4", "160x120", true}, {"film.MOV", "96x64", true}, {"film.M4A", nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        reports_ = {};
+        desktop_->revealedPaths.clear();
+        auto timeline = std::make_shared<FixtureTimeline>(testsupport::fixture("clip_av.mp4"));
+        ZQAssetExport exporter(timeline);
+        const QString out = dir_.filePath(c.file);
+        start(exporter, out, c.solution ? QString(c.solution) : QString());
+        ASSERT_TRUE(driveUntil(scope_.clock, [&] { return !reports_.completions.empty(); }));
+        driveFor(scope_.clock, 1.0);
+        ASSERT_EQ(reports_.completions.size(), 1u);
+        EXPECT_TRUE(reports_.completions[0].isNull()) << reports_.completions[0].toString().toStdString();
+        EXPECT_EQ(desktop_->revealedPaths, QStringList{out});
+        EXPECT_EQ(exporter.exportSession(), nullptr);
+
+        auto asset = media::Asset::load(out);
+        ASSERT_TRUE(asset->isReadable()) << asset->error().message.toStdString();
+        EXPECT_NEAR(asset->duration().seconds(), 1.0, 0.05);
+        ASSERT_EQ(asset->tracksWithMediaType(media::MediaType::Audio).size(), 1);
+        const auto video = asset->tracksWithMediaType(media::MediaType::Video);
+        if (c.video) {
+            const QSize size = QSize(QString(c.solution).section('x', 0, 0).toInt(),
+                                     QString(c.solution).section('x', 1).toInt());
+            ASSERT_EQ(video.size(), 1);
+            EXPECT_EQ(video[0].naturalSize(), size);
+            // Warm-up, layers at the export size, then everything put back once.
+            EXPECT_TRUE(timeline->calls.contains(
+                QStringLiteral("layers %1x%2").arg(size.width()).arg(size.height())));
+            EXPECT_TRUE(timeline->calls.contains("play"));
+            EXPECT_EQ(timeline->calls.count("setupAnimationTool"), 1);
+            EXPECT_EQ(timeline->calls.count("resetRenderView"), 1);
+        } else {
+            EXPECT_TRUE(video.isEmpty());
+            EXPECT_FALSE(timeline->calls.contains("play"));
+            EXPECT_FALSE(timeline->calls.contains("resetRenderView"));
+        }
+        EXPECT_EQ(timeline->videoComposition()->renderSize(),
+                  QSize(FixtureTimeline::kPreviewWidth, FixtureTimeline::kPreviewHeight));
+        EXPECT_EQ(filesIn(dir_.path()).filter(".export-").size(), 0);
+    }
+}
+
+TEST_F(AssetExportTest, ProgressComesEveryTenthOfASecondAndStaysBelowOne) {
+    auto timeline = std::make_shared<FixtureTimeline>(testsupport::fixture("clip_av.mp4"));
+    ZQAssetExport exporter(timeline);
+    start(exporter, dir_.filePath("film.mp4"));
+    ASSERT_TRUE(driveUntil(scope_.clock, [&] { return !reports_.completions.empty(); }));
+    ASSERT_GE(reports_.progress.size(), 2u);
+    // Nothing before the warm-up has passed (0.6 s + 0.5 s).
+    EXPECT_GE(reports_.progress.front().first, 1.1 - 1e-6);
+    for (size_t i = 0; i < reports_.progress.size(); ++i) {
+        EXPECT_GE(reports_.progress[i].second, 0.0);
+        EXPECT_LT(reports_.progress[i].second, 1.0);
+        if (i == 0) continue;
+        EXPECT_NEAR(reports_.progress[i].first - reports_.progress[i - 1].first, 0.1, 1e-6);
+        EXPECT_GE(reports_.progress[i].second, reports_.progress[i - 1].second);
+    }
+}
+
+TEST_F(AssetExportTest, CompletedExportHeldByPauseReportsOnlyAfterResumeAndKeepsTheOldFileUntilThen) {
+    auto timeline = std::make_shared<FixtureTimeline>(testsupport::fixture("clip_av.mp4"));
+    ZQAssetExport exporter(timeline);
+    const QString out = dir_.filePath("film.mp4");
+    writeFile(out, "older export");
+    start(exporter, out);
+    exporter.pauseExport();
+    ASSERT_TRUE(driveUntil(scope_.clock, [&] { return completed(exporter); }));
+    driveFor(scope_.clock, 2.0);
+    EXPECT_FALSE(reports_.progress.empty());  // progress goes on while paused
+    EXPECT_TRUE(reports_.completions.empty());
+    EXPECT_EQ(readFile(out), QByteArray("older export"));
+    EXPECT_TRUE(desktop_->revealedPaths.isEmpty());
+    EXPECT_FALSE(timeline->calls.contains("resetRenderView"));
+
+    exporter.resumeExport();
+    ASSERT_TRUE(driveUntil(scope_.clock, [&] { return !reports_.completions.empty(); }));
+    driveFor(scope_.clock, 0.5);
+    ASSERT_EQ(reports_.completions.size(), 1u);
+    EXPECT_TRUE(reports_.completions[0].isNull());
+    EXPECT_TRUE(media::Asset::load(out)->isReadable());
+    EXPECT_EQ(timeline->calls.count("resetRenderView"), 1);
+}
+
+TEST_F(AssetExportTest, CancelWhileHeldDropsTheNewFileKeepsTheOldAndReportsNothing) {
+    auto timeline = std::make_shared<FixtureTimeline>(testsupport::fixture("clip_av.mp4"));
+    ZQAssetExport exporter(timeline);
+    const QString out = dir_.filePath("film.mp4");
+    writeFile(out, "older export");
+    start(exporter, out);
+    exporter.pauseExport();
+    ASSERT_TRUE(driveUntil(scope_.clock, [&] { return completed(exporter); }));
+    exporter.cancelExport();
+    driveFor(scope_.clock, 2.0);
+    EXPECT_TRUE(reports_.completions.empty());
+    EXPECT_EQ(readFile(out), QByteArray("older export"));
+    EXPECT_EQ(filesIn(dir_.path()), QStringList{"film.mp4"});
+    EXPECT_EQ(timeline->calls.count("resetRenderView"), 1);
+    EXPECT_EQ(timeline->calls.mid(timeline->calls.size() - 4, 3),
+              (QStringList{"seek 0", "volume 1", "pause"}));
+}
+
+TEST_F(AssetExportTest, CancelEndsTheExportAtEveryStageWithoutAReportOrAFile) {
+    // The stage the cancel comes in: during the warm-up delay, while exporting, after the end.
+    enum Stage { BeforeWarmUp, Exporting, AfterEnd };
+    for (Stage stage : {BeforeWarmUp, Exporting, AfterEnd}) {
+        SCOPED_TRACE(int(stage));
+        reports_ = {};
+        auto timeline = std::make_shared<FixtureTimeline>(testsupport::fixture("clip_av.mp4"));
+        ZQAssetExport exporter(timeline);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("film.mp4");
+        writeFile(out, "older export");
+        start(exporter, out);
+        if (stage == BeforeWarmUp) driveFor(scope_.clock, 0.3);
+        if (stage == Exporting) {
+            ASSERT_TRUE(driveUntil(scope_.clock, [&] { return exporter.exportSession() != nullptr; }));
+        }
+        if (stage == AfterEnd) {
+            ASSERT_TRUE(driveUntil(scope_.clock, [&] { return !reports_.completions.empty(); }));
+        }
+        const size_t reported = reports_.completions.size();
+        exporter.cancelExport();
+        driveFor(scope_.clock, 2.0);
+        EXPECT_EQ(reports_.completions.size(), reported);
+        EXPECT_EQ(exporter.exportSession(), nullptr);
+        EXPECT_EQ(timeline->calls.count("resetRenderView"), 1);
+        EXPECT_EQ(timeline->videoComposition()->renderSize(),
+                  QSize(FixtureTimeline::kPreviewWidth, FixtureTimeline::kPreviewHeight));
+        EXPECT_EQ(filesIn(dir.path()), QStringList{"film.mp4"});
+        if (stage == BeforeWarmUp) {
+            EXPECT_FALSE(timeline->calls.contains("play"));
+            EXPECT_FALSE(timeline->calls.contains("setupAnimationTool"));
+        }
+        if (stage == AfterEnd)
+            EXPECT_TRUE(media::Asset::load(out)->isReadable());
+        else
+            EXPECT_EQ(readFile(out), QByteArray("older export"));
+    }
+}
+
+TEST_F(AssetExportTest, RequestsItCannotCarryOutReportOneErrorAndChangeNothing) {
+    struct Case {
+        const char* file;
+        const char* solution;
+        int code;
+    };
+    const Case cases[] = {{"film.mp4", "1280", ZQAssetExport::BadResolution},
+                          {"film.mp4", "", ZQAssetExport::BadResolution},
+                          {"film.mov", "x720", ZQAssetExport::BadResolution},
+                          {"film.mp4", "0x720", ZQAssetExport::BadResolution},
+                          {"film.mp4", "wide x tall", ZQAssetExport::BadResolution},
+                          {"film.avi", "1280x720", ZQAssetExport::UnknownFileType},
+                          {"film", "1280x720", ZQAssetExport::UnknownFileType}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.solution);
+        reports_ = {};
+        auto timeline = std::make_shared<FixtureTimeline>(testsupport::fixture("clip_av.mp4"));
+        ZQAssetExport exporter(timeline);
+        start(exporter, dir_.filePath(c.file), c.solution);
+        driveFor(scope_.clock, 2.0);
+        ASSERT_EQ(reports_.completions.size(), 1u);
+        EXPECT_EQ(reports_.completions[0].domain, ZQAssetExport::kExportErrorDomain);
+        EXPECT_EQ(reports_.completions[0].code, c.code);
+        EXPECT_EQ(timeline->videoComposition()->renderSize(),
+                  QSize(FixtureTimeline::kPreviewWidth, FixtureTimeline::kPreviewHeight));
+        EXPECT_TRUE(filesIn(dir_.path()).isEmpty());
+    }
+}
+
+TEST_F(AssetExportTest, FailedExportReportsOneErrorAndKeepsTheOldFile) {
+    // A source file that goes away before the export reads it; an output folder that does not exist.
+    for (bool missingFolder : {false, true}) {
+        SCOPED_TRACE(missingFolder);
+        reports_ = {};
+        QTemporaryDir dir;
+        const QString clip = copyFixture("clip_av.mp4", dir.path(), "source.mp4");
+        auto timeline = std::make_shared<FixtureTimeline>(clip);
+        const QString out = missingFolder ? dir.filePath("nowhere/film.mp4") : dir.filePath("film.mp4");
+        if (!missingFolder) {
+            QFile::remove(clip);
+            writeFile(out, "older export");
+        }
+        ZQAssetExport exporter(timeline);
+        start(exporter, out);
+        ASSERT_TRUE(driveUntil(scope_.clock, [&] { return !reports_.completions.empty(); }));
+        driveFor(scope_.clock, 1.0);
+        ASSERT_EQ(reports_.completions.size(), 1u);
+        EXPECT_FALSE(reports_.completions[0].isNull());
+        EXPECT_TRUE(desktop_->revealedPaths.isEmpty());
+        EXPECT_EQ(timeline->calls.count("resetRenderView"), 1);
+        EXPECT_EQ(filesIn(dir.path()), missingFolder ? QStringList{"source.mp4"} : QStringList{"film.mp4"});
+        if (!missingFolder) {
+            EXPECT_EQ(readFile(out), QByteArray("older export"));
+        }
+    }
+}
+
+TEST_F(AssetExportTest, EditsAfterTheStartDoNotReachTheExport) {
+    auto timeline = std::make_shared<FixtureTimeline>(testsupport::fixture("clip_av.mp4"));
+    ZQAssetExport exporter(timeline);
+    const QString out = dir_.filePath("film.m4a");
+    start(exporter, out, QString());
+    // The timeline grows to 2 s right after the start.
+    auto asset = media::Asset::forUrl(testsupport::fixture("clip_av.mp4"));
+    const auto sound = asset->tracksWithMediaType(media::MediaType::Audio).first();
+    timeline->composition()->trackWithTrackID(2)->insertTimeRange(
+        media::TimeRange::make(media::Time::zero(), media::Time::make(1, 1)), asset, sound.trackID(),
+        media::Time::make(1, 1));
+    ASSERT_TRUE(driveUntil(scope_.clock, [&] { return !reports_.completions.empty(); }));
+    ASSERT_TRUE(reports_.completions[0].isNull());
+    EXPECT_NEAR(media::Asset::load(out)->duration().seconds(), 1.0, 0.05);
+}

@@ -1,0 +1,185 @@
+// The routines on media files: a video written backwards, a file re-exported with progress, audio joined.
+#include "ExportTestSupport.h"
+
+#include "Veltrane/Export/ZQAssetExport.h"
+#include "platform/media/AudioDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+using namespace exporttest;
+
+namespace {
+
+struct ReverseReports {
+    std::vector<float> progress;
+    std::vector<std::pair<bool, core::Error>> endings;
+};
+
+// Runs a reverse on the calling (main) thread and waits for its final report: success, an error, or a
+// progress of 1 (the routine's progress reports stay below 1). With `cancelAt`, cancels at that report.
+ReverseReports reverse(const QString& source, const media::TimeRange& range, const QString& out,
+                       int cancelAt = -1) {
+    ReverseReports reports;
+    ZQAssetExport::reverseVideo(QUrl::fromLocalFile(source), range, out,
+                                [&](bool success, const core::Error& error, float progress) {
+                                    if (success || !error.isNull() || progress >= 1.0f) {
+                                        reports.endings.emplace_back(success, error);
+                                        return;
+                                    }
+                                    reports.progress.push_back(progress);
+                                    if (int(reports.progress.size()) == cancelAt)
+                                        ZQAssetExport::cancelVideoReverse();
+                                });
+    testsupport::waitUntil([&] { return !reports.endings.empty(); }, 60000);
+    testsupport::waitUntil([] { return false; }, 200);  // a second final report would arrive now
+    return reports;
+}
+
+media::TimeRange seconds(double start, double duration) {
+    return media::TimeRange::make(media::Time::makeWithSeconds(start),
+                                  media::Time::makeWithSeconds(duration));
+}
+
+// Zero crossings of the first channel over [from, from + count) samples of a mono or stereo decode.
+int zeroCrossings(const std::vector<float>& samples, int from, int count) {
+    int crossings = 0;
+    for (int i = from + 1; i < from + count; ++i)
+        if ((samples[size_t(i - 1)] < 0) != (samples[size_t(i)] < 0)) ++crossings;
+    return crossings;
+}
+
+}  // namespace
+
+TEST(ReverseExport, WritesThePiecesBackwardsWithTheSourcesFrameTimes) {
+    struct Case {
+        double start, duration;
+        int firstFrame, lastFrame;  // what the output shows first and last
+    };
+    // The clip has 60 frames (2 s). Pieces are whole seconds from the range start; the last may pass the
+    // range's end and is cut at the track's end.
+    const Case cases[] = {{0.0, 2.0, 59, 0}, {0.5, 1.0, 59, 15}, {0.0, 1.0, 29, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("reversed.mp4");
+        const ReverseReports reports =
+            reverse(testsupport::fixture("clip_noaudio.mp4"), seconds(c.start, c.duration), out);
+        ASSERT_EQ(reports.endings.size(), 1u);
+        EXPECT_TRUE(reports.endings[0].first) << reports.endings[0].second.toString().toStdString();
+        const std::vector<int> frames = frameNumbers(out);
+        const int count = c.firstFrame - c.lastFrame + 1;
+        ASSERT_EQ(int(frames.size()), count);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(frames[size_t(i)], c.firstFrame - i) << "output frame " << i;
+        // Times come from the source's frame list from its start.
+        auto asset = media::Asset::load(out);
+        EXPECT_NEAR(asset->duration().seconds(), count / 30.0, 1e-3);
+        ASSERT_EQ(int(reports.progress.size()), count);
+        EXPECT_FLOAT_EQ(reports.progress.front(), 0.0f);
+        EXPECT_FLOAT_EQ(reports.progress.back(), float(count - 1) / 60.0f);
+    }
+}
+
+TEST(ReverseExport, CancelRemovesTheFileAndReportsOnce) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("reversed.mp4");
+    const ReverseReports reports = reverse(testsupport::fixture("clip_noaudio.mp4"), seconds(0, 2), out, 1);
+    ASSERT_EQ(reports.endings.size(), 1u);
+    EXPECT_FALSE(reports.endings[0].first);
+    EXPECT_TRUE(reports.endings[0].second.isNull());
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_TRUE(ZQAssetExport::exportManager().reverseWriterCancel());
+}
+
+TEST(ReverseExport, SourcesAndTargetsItCannotUseReportOneFailure) {
+    QTemporaryDir dir;
+    const struct {
+        QString source, out;
+    } cases[] = {{testsupport::fixture("audio.m4a"), dir.filePath("a.mp4")},             // no video
+                 {testsupport::fixture("text.mp4"), dir.filePath("b.mp4")},              // not media
+                 {testsupport::fixture("clip_noaudio.mp4"), dir.filePath("no/c.mp4")}};  // unwritable
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        const ReverseReports reports = reverse(c.source, seconds(0, 1), c.out);
+        ASSERT_EQ(reports.endings.size(), 1u);
+        EXPECT_FALSE(reports.endings[0].first);
+        EXPECT_FALSE(reports.endings[0].second.isNull());
+        EXPECT_FALSE(QFile::exists(c.out));
+    }
+}
+
+TEST(SlowVideoExport, WritesTheFileWithProgressAndReportsOnce) {
+    ClockScope scope;
+    for (bool writable : {true, false}) {
+        SCOPED_TRACE(writable);
+        QTemporaryDir dir;
+        const QString out = writable ? dir.filePath("slow.mp4") : dir.filePath("no/slow.mp4");
+        ZQAssetExport exporter(nullptr);
+        std::vector<float> progress;
+        std::vector<bool> endings;
+        exporter.exportSlowVideo(
+            media::Asset::forUrl(testsupport::fixture("clip_av.mp4")), out,
+            [&](float p) { progress.push_back(p); }, [&](bool ok) { endings.push_back(ok); });
+        ASSERT_TRUE(driveUntil(scope.clock, [&] { return !endings.empty(); }));
+        const size_t reported = progress.size();
+        driveFor(scope.clock, 1.0);
+        EXPECT_EQ(progress.size(), reported);  // the poll has ended
+        ASSERT_EQ(endings.size(), 1u);
+        EXPECT_EQ(endings[0], writable);
+        for (float p : progress) EXPECT_LT(p, 1.0f);
+        if (writable) {
+            auto asset = media::Asset::load(out);
+            ASSERT_EQ(asset->tracksWithMediaType(media::MediaType::Video).size(), 1);
+            EXPECT_EQ(asset->tracksWithMediaType(media::MediaType::Video)[0].naturalSize(), QSize(320, 240));
+            EXPECT_NEAR(asset->duration().seconds(), 2.0, 0.05);
+        } else {
+            EXPECT_TRUE(filesIn(dir.path()).isEmpty());
+        }
+    }
+}
+
+TEST(AudioJoining, PlaysThePiecesOneAfterTheOther) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("joined.m4a");
+    // 0.5 s of a 440 Hz tone, 0.25 s of a file that is gone (silence), 1 s of a 660 Hz tone.
+    const QList<QVariantMap> files{{{"filePath", testsupport::fixture("clip_av.mp4")}, {"duration", "0.5"}},
+                                   {{"filePath", dir.filePath("gone.wav")}, {"duration", 0.25}},
+                                   {{"filePath", testsupport::fixture("clip_av.mov")}, {"duration", 1.0}}};
+    std::vector<core::Error> endings;
+    ZQAssetExport::jointAudioWithAudioFile(files, out, [&](const core::Error& e) { endings.push_back(e); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !endings.empty(); }, 60000));
+    ASSERT_EQ(endings.size(), 1u);
+    ASSERT_TRUE(endings[0].isNull()) << endings[0].toString().toStdString();
+
+    auto asset = media::Asset::load(out);
+    EXPECT_NEAR(asset->duration().seconds(), 1.75, 0.03);
+    const auto sound = asset->tracksWithMediaType(media::MediaType::Audio);
+    ASSERT_EQ(sound.size(), 1);
+    const int rate = 44100;
+    auto decoder = media::DecoderPool::shared().checkOutAudio(
+        sound[0], {rate, 1, media::AudioFormat::SampleType::Float32});
+    ASSERT_TRUE(decoder.decoder);
+    std::vector<float> samples(size_t(rate * 1.7));
+    ASSERT_TRUE(decoder.decoder->read(media::Time::zero(), int(samples.size()), samples.data()).isNull());
+    const int window = rate / 5;  // 0.2 s: 176 crossings at 440 Hz, 264 at 660 Hz
+    EXPECT_NEAR(zeroCrossings(samples, rate / 10, window), 176, 4);
+    float loudest = 0;
+    for (int i = int(rate * 0.55); i < int(rate * 0.7); ++i)
+        loudest = std::max(loudest, std::abs(samples[size_t(i)]));
+    EXPECT_LT(loudest, 0.02f);
+    EXPECT_NEAR(zeroCrossings(samples, int(rate * 1.2), window), 264, 4);
+}
+
+TEST(AudioJoining, AnUnwritableTargetReportsOneError) {
+    QTemporaryDir dir;
+    std::vector<core::Error> endings;
+    ZQAssetExport::jointAudioWithAudioFile(
+        {{{"filePath", testsupport::fixture("audio.wav")}, {"duration", 0.5}}}, dir.filePath("no/joined.m4a"),
+        [&](const core::Error& e) { endings.push_back(e); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !endings.empty(); }, 60000));
+    testsupport::waitUntil([] { return false; }, 200);
+    ASSERT_EQ(endings.size(), 1u);
+    EXPECT_FALSE(endings[0].isNull());
+}

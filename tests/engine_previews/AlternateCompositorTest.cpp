@@ -1,0 +1,186 @@
+// The alternate compositor: a transition window of the clip's own length drawn only towards a next clip,
+// CPU transitions spread over that length, each clip's own GPU filter through a handle of this compositor
+// (made again when the code changes, the old one destroyed), and black where no main clip lies.
+#include "TestSupport.h"
+#include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
+#include "Veltrane/Edit/ZQAVVideoComposition/ZQAVVideoCompositorForIos.h"
+#include "Veltrane/Utils/Helper/ZQOpenGLTransitionHelper.h"
+#include "platform/media/Asset.h"
+#include "platform/media/Composition.h"
+#include "platform/media/VideoCompositionRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+const QSize kSize(64, 36);
+constexpr int kTolerance = 14;
+
+media::Time sec(double s) {
+    return media::Time::makeWithSeconds(s, 600);
+}
+
+::testing::AssertionResult near(QColor actual, QColor expected) {
+    if (std::abs(actual.red() - expected.red()) <= kTolerance &&
+        std::abs(actual.green() - expected.green()) <= kTolerance &&
+        std::abs(actual.blue() - expected.blue()) <= kTolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << actual.red() << ", " << actual.green() << ", " << actual.blue() << ") expected ("
+           << expected.red() << ", " << expected.green() << ", " << expected.blue() << ")";
+}
+
+// Photo clips of solid colours end to end on a main track of their own, mirrored on composition track 1.
+class PhotoTimeline {
+  public:
+    PhotoTimeline() {
+        track1_ = composition_->addMutableTrackWithMediaType(media::MediaType::Video, 1);
+        store.setVideoTrack(track1_);
+        source_ = media::Asset::forUrl(testsupport::fixture(QStringLiteral("clip_noaudio.mp4")));
+    }
+    std::shared_ptr<ZQAVPhotoItem> add(QColor colour, double duration) {
+        QImage picture(kSize, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(colour);
+        const QString path = dir_.filePath(QStringLiteral("p%1.png").arg(end_));
+        EXPECT_TRUE(picture.save(path));
+        auto clip = ZQAVPhotoItem::create(QUrl::fromLocalFile(path), media::TimeRange{sec(0), sec(duration)},
+                                          sec(end_));
+        clip->setTrackID(1);
+        EXPECT_TRUE(store.addAsset(clip));
+        clip->setTrackID(1);
+        const auto video = source_->tracksWithMediaType(media::MediaType::Video).value(0);
+        EXPECT_FALSE(
+            track1_->insertTimeRange({sec(0), sec(1)}, source_, video.trackID(), sec(end_)).has_value());
+        EXPECT_FALSE(track1_->scaleTimeRange({sec(end_), sec(1)}, sec(duration)).has_value());
+        end_ += duration;
+        store.publish();
+        return clip;
+    }
+    ZQAVTimeLineDataManager store;
+
+  private:
+    std::shared_ptr<media::Composition> composition_ = media::Composition::create();
+    std::shared_ptr<media::CompositionTrack> track1_;
+    std::shared_ptr<const media::Asset> source_;
+    QTemporaryDir dir_;
+    double end_ = 0;
+};
+
+QImage compose(ZQAVVideoCompositorForIos& compositor, double time) {
+    const auto context = media::VideoCompositionRenderContext::create(kSize);
+    compositor.renderContextChanged(context);
+    QImage frame;
+    auto request = std::make_shared<media::VideoCompositionRequest>(
+        sec(time), context, nullptr, QHash<int, QImage>{},
+        [&frame](media::VideoCompositionRequest::Result r) {
+            if (r.status == media::VideoCompositionRequest::Result::Status::Composed) frame = r.frame;
+        });
+    compositor.finishCompositionRequest(request);
+    return frame.copy();
+}
+
+QColor centre(const QImage& frame) {
+    return frame.pixelColor(frame.width() / 2, frame.height() / 2);
+}
+
+bool startEngine() {
+    static std::once_flag once;
+    static bool started = false;
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == 0) return false;
+    std::call_once(once, [] { started = ZQOpenGLTransitionHelper::initDraw(); });
+    return started;
+}
+
+std::shared_ptr<ZQAVVideoCompositorForIos> makeCompositor(
+    PhotoTimeline& timeline, std::shared_ptr<ZQGLDeferredReleaser> releaser = {}) {
+    ZQAVVideoCompositorSetup setup;
+    setup.trackStore = &timeline.store;
+    setup.releaser = std::move(releaser);
+    return ZQAVVideoCompositorForIos::create(setup);
+}
+
+}  // namespace
+
+TEST(AlternateCompositor, TransitionRunsOverTheClipsOwnLengthTowardsItsNextClip) {
+    PhotoTimeline timeline;
+    auto first = timeline.add(QColor(255, 0, 0), 3.0);
+    auto second = timeline.add(QColor(0, 0, 255), 3.0);
+    first->setTransitionType(1);  // dissolve
+    first->setContainTransition(true);
+    first->setTransitionDuration(1.0);
+    second->setTransitionType(1);
+    second->setContainTransition(true);  // but no next clip
+    second->setTransitionDuration(1.0);
+    timeline.store.publish();
+    auto compositor = makeCompositor(timeline);
+
+    EXPECT_TRUE(near(centre(compose(*compositor, 1.9)), QColor(255, 0, 0))) << "before the 1 s window";
+    EXPECT_TRUE(near(centre(compose(*compositor, 2.0)), QColor(255, 0, 0))) << "window start";
+    EXPECT_TRUE(near(centre(compose(*compositor, 2.5)), QColor(128, 0, 128))) << "halfway through the window";
+    EXPECT_TRUE(near(centre(compose(*compositor, 3.2)), QColor(0, 0, 255)));
+    EXPECT_TRUE(near(centre(compose(*compositor, 5.8)), QColor(0, 0, 255))) << "no next clip: drawn plainly";
+    EXPECT_TRUE(near(centre(compose(*compositor, 7.0)), QColor(0, 0, 0))) << "no main clip: black";
+    EXPECT_EQ(compositor->liveTransitionHandleCount(), 0u) << "a CPU transition makes no GPU handle";
+}
+
+TEST(AlternateCompositor, EachClipsGpuFilterHasItsOwnHandleMadeAgainWhenTheCodeChanges) {
+    if (!startEngine()) GTEST_SKIP() << "no X display for OpenGL: run under xvfb-run -a";
+    int destroyedFilters = 0;
+    auto releaser =
+        std::make_shared<ZQGLDeferredReleaser>([&](ZQGLDeferredReleaser::Kind kind, ZQOpenglHandle h) {
+            if (kind == ZQGLDeferredReleaser::Kind::Filter) ++destroyedFilters;
+            ZQGLDeferredReleaser::destroyThroughEngine(kind, h);
+        });
+    PhotoTimeline timeline;
+    auto clip = timeline.add(QColor(255, 0, 0), 3.0);
+    auto plain = timeline.add(QColor(0, 255, 0), 3.0);
+    clip->setFilterType(117);  // engine filter 17, invert
+    auto compositor = makeCompositor(timeline, releaser);
+
+    EXPECT_TRUE(near(centre(compose(*compositor, 0.5)), QColor(0, 255, 255)));
+    EXPECT_TRUE(near(centre(compose(*compositor, 1.0)), QColor(0, 255, 255)));
+    EXPECT_EQ(compositor->liveFilterHandleCount(), 1u);
+    EXPECT_EQ(destroyedFilters, 0) << "an unchanged code keeps its handle";
+
+    clip->setFilterType(112);  // engine filter 12, greyscale
+    const QColor grey = centre(compose(*compositor, 1.5));
+    EXPECT_EQ(destroyedFilters, 1) << "the handle of the old code is destroyed";
+    EXPECT_EQ(compositor->liveFilterHandleCount(), 1u);
+    EXPECT_LE(std::abs(grey.red() - grey.green()), 2);
+    EXPECT_LE(std::abs(grey.green() - grey.blue()), 2);
+
+    EXPECT_TRUE(near(centre(compose(*compositor, 4.0)), QColor(0, 255, 0)))
+        << "a clip without filter is unfiltered";
+    compositor.reset();
+    EXPECT_EQ(destroyedFilters, 2) << "the compositor's handles go with it";
+    EXPECT_EQ(releaser->pendingCount(), 0u);
+}
+
+TEST(AlternateCompositor, GpuTransitionHandleLivesOnlyInsideTheWindow) {
+    if (!startEngine()) GTEST_SKIP() << "no X display for OpenGL: run under xvfb-run -a";
+    PhotoTimeline timeline;
+    auto first = timeline.add(QColor(255, 0, 0), 3.0);
+    timeline.add(QColor(0, 0, 255), 3.0);
+    first->setTransitionType(102);  // engine transition 2, multiply dissolve
+    first->setContainTransition(true);
+    first->setTransitionDuration(1.5);
+    timeline.store.publish();
+    auto compositor = makeCompositor(timeline);
+
+    EXPECT_TRUE(near(centre(compose(*compositor, 1.4)), QColor(255, 0, 0)));
+    EXPECT_EQ(compositor->liveTransitionHandleCount(), 0u);
+    EXPECT_TRUE(near(centre(compose(*compositor, 1.5)), QColor(255, 0, 0))) << "window start: the first clip";
+    EXPECT_EQ(compositor->liveTransitionHandleCount(), 1u);
+    // Halfway the multiply dissolve shows the product of red and blue: black.
+    EXPECT_TRUE(near(centre(compose(*compositor, 2.25)), QColor(0, 0, 0)));
+    EXPECT_TRUE(near(centre(compose(*compositor, 2.99)), QColor(0, 0, 255)));
+    compose(*compositor, 3.5);
+    EXPECT_EQ(compositor->liveTransitionHandleCount(), 0u) << "left the window: handle given up";
+}
