@@ -2,6 +2,10 @@
 // the offscreen platform unless the environment chooses another.
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_THREAD__)
+#include <dlfcn.h>
+#endif
+
 #if defined(VT_TEST_APP_WIDGETS)
 #include <QApplication>
 using TestApplication = QApplication;
@@ -20,5 +24,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("VT_RESOURCE_DIR")) qputenv("VT_RESOURCE_DIR", VT_DEFAULT_RESOURCE_DIR);
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer aborts when a library named in a suppression is unloaded, which the GL dispatch
+    // library does with the Mesa driver as the application and the effects engine shut down at exit.
+    // Keeping the driver loaded to the end leaves the exit as it is for every other build.
+    dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+    return result;
 }
