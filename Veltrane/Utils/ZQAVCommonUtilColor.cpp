@@ -3,10 +3,27 @@
 #include "Veltrane/Utils/Helper/ZQAVFilterHelper.h"
 #include "Veltrane/Utils/ZQAVCommonUtil.h"
 
+#include <optional>
+
+namespace {
+
+// Neutral adjustments change no pixel. The compositor asks for them on every frame of every clip, so the
+// picture is answered as it stands (in the filters' output layout) instead of going through two
+// full-frame passes.
+std::optional<QImage> unchangedPicture(const QImage& image) {
+    if (image.format() == QImage::Format_ARGB32_Premultiplied) return image;
+    if (image.format() == QImage::Format_RGB32) return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return std::nullopt;
+}
+
+}  // namespace
+
 QImage ZQAVCommonUtil::imageWithWithImageRefSaturationBrightnessContrast(const QImage& image,
                                                                          double saturation, double brightness,
                                                                          double contrast) {
     if (image.isNull()) return {};
+    if (saturation == 1 && brightness == 0 && contrast == 1)
+        if (auto unchanged = unchangedPicture(image)) return *unchanged;
     return ZQAVFilterHelper::filterImageWithSaturationBrightnessContrast(image, float(saturation),
                                                                          float(brightness), float(contrast))
         .value_or(image);
@@ -14,6 +31,8 @@ QImage ZQAVCommonUtil::imageWithWithImageRefSaturationBrightnessContrast(const Q
 
 QImage ZQAVCommonUtil::imageWithWithImageRefHue(const QImage& image, double hue) {
     if (image.isNull()) return {};
+    if (hue == 0)
+        if (auto unchanged = unchangedPicture(image)) return *unchanged;
     return ZQAVFilterHelper::filterImageWithHue(image, float(hue)).value_or(image);
 }
 

@@ -17,15 +17,21 @@ PlayerAudioFeed::PlayerAudioFeed(const AudioFormat& format) : format_(format) {
     capacity_ = std::max(kChunkFrames * 2, int(std::ceil(kLeadSeconds * format_.sampleRate)));
     ring_.assign(size_t(capacity_) * format_.channels, 0.0f);
     thread_ = std::thread([this] { run(); });
+    shutdown_ = core::WorkerShutdown::add([this] { halt(); });
 }
 
 PlayerAudioFeed::~PlayerAudioFeed() {
+    core::WorkerShutdown::remove(shutdown_);
+    halt();
+}
+
+void PlayerAudioFeed::halt() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 void PlayerAudioFeed::setReader(std::shared_ptr<CompositionReader> reader) {

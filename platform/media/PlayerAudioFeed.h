@@ -17,6 +17,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include "platform/core/WorkerShutdown.h"
 #include <vector>
 
 namespace media {
@@ -45,6 +47,7 @@ class PlayerAudioFeed : public AudioOutputSource {
 
   private:
     void run();
+    void halt();  // ends and joins the worker thread; harmless when it has ended
     bool wantsMore() const;
 
     AudioFormat format_;
@@ -63,6 +66,7 @@ class PlayerAudioFeed : public AudioOutputSource {
     int64_t writePos_ = 0;  // next frame to mix; readPos_ <= writePos_ <= readPos_ + capacity_
     bool stopping_ = false;
     std::thread thread_;
+    core::WorkerShutdown::Registration shutdown_ = 0;
 };
 
 }  // namespace media

@@ -24,15 +24,21 @@ Time gridTime(int64_t index, const Time& frameDuration) {
 
 PlayerFrameRenderer::PlayerFrameRenderer(std::function<void()> notify) : notify_(std::move(notify)) {
     thread_ = std::thread([this] { run(); });
+    shutdown_ = core::WorkerShutdown::add([this] { halt(); });
 }
 
 PlayerFrameRenderer::~PlayerFrameRenderer() {
+    core::WorkerShutdown::remove(shutdown_);
+    halt();
+}
+
+void PlayerFrameRenderer::halt() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 Time PlayerFrameRenderer::gridTimeAfter(const Time& time, const Time& frameDuration) {

@@ -24,6 +24,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/core/WorkerShutdown.h"
+
 namespace media {
 
 class PlayerFrameRenderer {
@@ -66,6 +68,7 @@ class PlayerFrameRenderer {
 
   private:
     void run();
+    void halt();  // ends and joins the worker thread; harmless when it has ended
     bool hasWork() const;
     static Rendered render(const Plan& plan, const Time& time);
 
@@ -79,6 +82,7 @@ class PlayerFrameRenderer {
     std::deque<Rendered> queue_;
     bool stopping_ = false;
     std::thread thread_;
+    core::WorkerShutdown::Registration shutdown_ = 0;
 };
 
 }  // namespace media

@@ -64,6 +64,10 @@ TEST_F(EnginePlayerTest, StackLayersEditedWhileThePlayerAndAnExportDrawThem) {
         if (step % 3 == 1) player->showEffectLayer();
         advance(1.0 / 30);
         player->removeSyncEffectLayer(layer);
+        // On a busy machine the exporting thread may not have been scheduled yet: let it draw while the
+        // edits go on, so both sides really overlap.
+        if (step == 20)
+            while (exported.load() == 0) std::this_thread::yield();
     }
     player->showEffectLayer();
     timeline->pause();

@@ -24,8 +24,12 @@ QImage ZQAVVideoCompositor::adjustCGImageConfigWithItemWithThumbImage(const QIma
     const QImage blurred = item.gaussAreas().isEmpty() ? image : addGaussianBlur(image, item);
     QImage cropped = ZQAVCommonUtil::cropImageWithCGImageRefConfigWithItem(blurred, item);
     if (cropped.isNull()) cropped = blurred;
-    QImage turned = ZQAVCommonUtil::rotateCGImage(cropped, thumbImage ? 0.0 : item.radians(),
-                                                  item.flipHorizontal(), item.flipVertical());
+    const double radians = thumbImage ? 0.0 : item.radians();
+    const bool flipH = item.flipHorizontal(), flipV = item.flipVertical();
+    // An upright, unmirrored clip (nearly every frame) keeps its picture: redrawing it unturned would
+    // copy the whole frame for nothing.
+    QImage turned = radians == 0 && !flipH && !flipV ? cropped
+                                                     : ZQAVCommonUtil::rotateCGImage(cropped, radians, flipH, flipV);
     if (turned.isNull()) turned = cropped;
     const QImage coloured = ZQAVCommonUtil::imageWithWithImageRefSaturationBrightnessContrast(
         turned, float(item.saturation()), float(item.brightness()), float(item.contrast()));

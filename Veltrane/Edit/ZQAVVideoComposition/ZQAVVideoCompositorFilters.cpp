@@ -4,6 +4,25 @@
 #include "Veltrane/Utils/Helper/ZQAVFilterHelper.h"
 #include "Veltrane/Utils/Helper/ZQOpenGLTransitionHelper.h"
 
+namespace {
+
+// Whether `image` covers a frame of `size` completely: of that size and opaque, so that no pixel of a
+// background fill behind it could show.
+bool coversFrame(const QImage& image, const QSize& size) {
+    if (image.size() != size) return false;
+    if (!image.hasAlphaChannel()) return true;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
+        return false;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(row[x]) != 255) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 QImage ZQAVVideoCompositor::appendFilters(const FilterItemList& filters, const ZQAVMainItem* item,
                                           const QImage& image) {
     (void)item;
@@ -11,8 +30,12 @@ QImage ZQAVVideoCompositor::appendFilters(const FilterItemList& filters, const Z
     if (image.isNull()) return {};
     const QSize size = renderSize();
     if (size.isEmpty()) return image;
+    // The fill lies behind the picture, so a picture that covers the frame needs none: the GPU blur of a
+    // whole frame is the dearest step of an unadjusted clip.
     QImage picture =
-        ZQOpenGLTransitionHelper::renderBlurBackground(glBlurBackground_, image, QSizeF(size)).image;
+        coversFrame(image, size)
+            ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+            : ZQOpenGLTransitionHelper::renderBlurBackground(glBlurBackground_, image, QSizeF(size)).image;
     if (picture.isNull())
         picture =
             ZQAVFrameConversions::imageRefFromCIImage(imageAppendBgWithImage(imageFixedWithImage(image)));

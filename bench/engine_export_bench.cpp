@@ -1,0 +1,261 @@
+// engine_export_bench — the engine's export, driven as the application drives it (ZQAVBuilder with the
+// timeline items, ZQAssetExport at "1280x720", the highest-quality x264 settings):
+//
+//   1. A 20 s 1280x720 30 fps timeline — two H.264 clips, the first dissolving into the second over 2 s,
+//      a text layer and background music — exported by the engine, then the same cut rendered by the
+//      ffmpeg tool (xfade, drawtext, amix) with the same x264 settings, in the same run: wall time, frames
+//      per second, peak memory, and the ratio of the two times.
+//   2. Scale: the same kind of timeline (clips alternating every 10 s, each dissolving into the next) of
+//      1 and 5 minutes, each exported in a process of its own so that its peak memory is its own.
+//
+//   engine_export_bench [--minutes 1,5,20] [--no-scale] [--no-compare] [--no-gpu] [work folder]
+//   engine_export_bench --one SECONDS [--no-gpu] [work folder]   (one export, used by the runs above)
+//
+// The OpenGL effects engine is started as the application starts it (it needs a display: xvfb-run -a
+// engine_export_bench on a machine without one); --no-gpu leaves it off.
+//
+// The engine's wall time runs from the export request to its completion and includes the exporter's
+// fixed warm-up of the preview player (0.6 s + 0.5 s); the time from the start of the export session is
+// printed beside it.
+#include "EngineBenchTimeline.h"
+
+#include "Veltrane/Export/ZQAssetExport.h"
+#include "platform/media/MediaWriter.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+
+extern char** environ;
+
+using namespace enginebench;
+
+namespace {
+
+struct Measured {
+    bool ok = false;
+    double wallSeconds = 0;
+    double peakMegabytes = 0;
+    int status = 0;     // as wait4 answered it
+    QByteArray output;  // the child's standard output
+};
+
+// Runs `program` with `args`, waits for it, and answers its wall time, its own peak memory and its output.
+Measured runMeasured(const QString& program, const QStringList& args) {
+    Measured result;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    QList<QByteArray> storage{program.toLocal8Bit()};
+    for (const QString& arg : args) storage << arg.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& each : storage) argv.push_back(each.data());
+    argv.push_back(nullptr);
+
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        return result;
+    }
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, int(n));
+    close(pipeFds[0]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return result;
+    result.wallSeconds = double(timer.nsecsElapsed()) / 1e9;
+    result.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
+    result.status = status;
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return result;
+}
+
+struct EngineExport {
+    bool ok = false;
+    double wallSeconds = 0;
+    double sessionSeconds = 0;  // from the start of the export session
+    double filmSeconds = 0;
+    QString error;
+};
+
+// Builds the timeline of `totalSeconds` and exports it to `out` at 1280x720.
+EngineExport exportTimeline(const Inputs& inputs, int totalSeconds, const QString& out) {
+    EngineExport result;
+    ZQAVBuilder& builder = ZQAVBuilder::sharedInstance();
+    result.filmSeconds = buildTimeline(builder, inputs, totalSeconds);
+
+    bool finished = false;
+    core::Error error;
+    ZQAssetExport exporter;
+    QElapsedTimer timer, session;
+    timer.start();
+    exporter.asyncExportWithOutputPath(out, QStringLiteral("1280x720"), {}, [&](const core::Error& e) {
+        error = e;
+        finished = true;
+    });
+    runUntil([&] { return exporter.exportSession() != nullptr || finished; }, 60);
+    session.start();
+    runUntil([&] { return finished; }, 24 * 3600);
+    result.wallSeconds = double(timer.nsecsElapsed()) / 1e9;
+    result.sessionSeconds = double(session.nsecsElapsed()) / 1e9;
+    result.ok = error.isNull();
+    result.error = error.toString();
+    runFor(0.3);  // the builder is put back after the report
+    return result;
+}
+
+// The ffmpeg tool's rendering of the 20 s cut: A, then B cross-faded in over 2 s, the text over
+// [1, 19) s, the clips' sound cross-faded likewise and mixed with the music.
+QStringList ffmpegCut(const Inputs& inputs, const QString& out) {
+    const int offset = kClipSeconds - kFadeSeconds;
+    QString text;
+    if (!drawtextFont().isEmpty())
+        text = QStringLiteral(",drawtext=fontfile=%1:text='Veltrane':fontsize=72:fontcolor=white:"
+                              "x=(w-text_w)/2:y=(h-text_h)/2:enable='between(t,1,19)'")
+                   .arg(drawtextFont());
+    const QString graph = QStringLiteral("[0:v][1:v]xfade=transition=fade:duration=%1:offset=%2%3[v];"
+                                         "[0:a][1:a]acrossfade=d=%1[ab];[ab][2:a]amix=inputs=2:duration=first[a]")
+                              .arg(kFadeSeconds)
+                              .arg(offset)
+                              .arg(text);
+    return QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", inputs.clipA, "-i",
+                       inputs.clipB,   "-i",        inputs.music, "-filter_complex", graph, "-map", "[v]",
+                       "-map",         "[a]"} +
+           media::X264Settings::highestQuality().ffmpegArguments() +
+           QStringList{"-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", out};
+}
+
+// --one SECONDS: one export; prints its figures for the parent.
+int runOne(const QString& dir, int totalSeconds, bool gpu) {
+    const bool gpuOn = startEngine(gpu);
+    Inputs inputs;
+    if (!makeInputs(dir, QSize(1280, 720), totalSeconds, inputs)) {
+        std::fprintf(stderr, "engine_export_bench: cannot make the inputs\n");
+        return 1;
+    }
+    const EngineExport run = exportTimeline(inputs, totalSeconds, dir + QStringLiteral("/engine_%1.mp4").arg(totalSeconds));
+    if (!run.ok) {
+        std::fprintf(stderr, "engine_export_bench: export failed: %s\n", qPrintable(run.error));
+        releaseEngine();
+        return 1;
+    }
+    std::printf("gpu_effects: %d\n", gpuOn ? 1 : 0);
+    std::printf("film_seconds: %.2f\n", run.filmSeconds);
+    std::printf("wall_seconds: %.2f\n", run.wallSeconds);
+    std::printf("session_seconds: %.2f\n", run.sessionSeconds);
+    std::printf("frames_per_second: %.1f\n", run.filmSeconds * kFrameRate / run.wallSeconds);
+    std::printf("peak_memory_mb: %.0f\n", peakMegabytes(RUSAGE_SELF));
+    std::fflush(stdout);
+    releaseEngine();
+    return 0;
+}
+
+double figure(const QByteArray& output, const char* name) {
+    for (const QByteArray& line : output.split('\n'))
+        if (line.startsWith(QByteArray(name) + ":")) return line.mid(int(qstrlen(name)) + 1).trimmed().toDouble();
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("VT_AUDIO_SINK", "silent");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    QStringList args = app.arguments().mid(1);
+    int one = 0;
+    bool scale = true, compare = true, gpu = true;
+    QList<int> minutes{1, 5};
+    QString dir;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == "--one" && i + 1 < args.size()) {
+            one = args[++i].toInt();
+        } else if (args[i] == "--minutes" && i + 1 < args.size()) {
+            minutes.clear();
+            for (const QString& m : args[++i].split(',')) minutes << m.toInt();
+        } else if (args[i] == "--no-scale") {
+            scale = false;
+        } else if (args[i] == "--no-compare") {
+            compare = false;
+        } else if (args[i] == "--no-gpu") {
+            gpu = false;
+        } else {
+            dir = args[i];
+        }
+    }
+    QTemporaryDir temp;
+    if (dir.isEmpty()) dir = temp.path();
+    if (one > 0) return runOne(dir, one, gpu);
+    const QStringList childOptions = gpu ? QStringList() : QStringList{"--no-gpu"};
+
+    if (compare) {
+        const int total = 2 * kClipSeconds;
+        Inputs inputs;
+        if (!makeInputs(dir, QSize(1280, 720), total, inputs)) {
+            std::fprintf(stderr, "engine_export_bench: cannot make the inputs\n");
+            return 1;
+        }
+        // The engine in a process of its own too, so the two peaks compare like with like.
+        const Measured engine =
+            runMeasured(QCoreApplication::applicationFilePath(),
+                        QStringList{"--one", QString::number(total), dir} + childOptions);
+        if (!engine.ok) {
+            std::fprintf(stderr, "engine_export_bench: the engine export failed (wait status %d)\n", engine.status);
+            return 1;
+        }
+        const Measured tool = runMeasured(QStringLiteral(VT_FFMPEG_TOOL), ffmpegCut(inputs, dir + "/ffmpeg_cut.mp4"));
+        if (!tool.ok) {
+            std::fprintf(stderr, "engine_export_bench: the ffmpeg tool failed\n");
+            return 1;
+        }
+        const double ours = figure(engine.output, "wall_seconds");
+        const double frames = figure(engine.output, "film_seconds") * kFrameRate;
+        std::printf("export_gpu_effects: %.0f\n", figure(engine.output, "gpu_effects"));
+        std::printf("export_film_seconds: %.2f\n", figure(engine.output, "film_seconds"));
+        std::printf("export_engine_wall_seconds: %.2f\n", ours);
+        std::printf("export_engine_session_seconds: %.2f\n", figure(engine.output, "session_seconds"));
+        std::printf("export_engine_frames_per_second: %.1f\n", frames / ours);
+        std::printf("export_engine_peak_memory_mb: %.0f\n", engine.peakMegabytes);
+        std::printf("export_ffmpeg_wall_seconds: %.2f\n", tool.wallSeconds);
+        std::printf("export_ffmpeg_frames_per_second: %.1f\n", frames / tool.wallSeconds);
+        std::printf("export_ffmpeg_peak_memory_mb: %.0f\n", tool.peakMegabytes);
+        std::printf("export_engine_to_ffmpeg_ratio: %.2f\n", ours / tool.wallSeconds);
+        std::printf("export_engine_session_to_ffmpeg_ratio: %.2f\n",
+                    figure(engine.output, "session_seconds") / tool.wallSeconds);
+        std::fflush(stdout);
+    }
+
+    if (scale) {
+        for (int m : minutes) {
+            if (m <= 0) continue;
+            const Measured run =
+                runMeasured(QCoreApplication::applicationFilePath(),
+                            QStringList{"--one", QString::number(m * 60), dir} + childOptions);
+            if (!run.ok) {
+                std::fprintf(stderr, "engine_export_bench: the %d minute export failed\n", m);
+                return 1;
+            }
+            const double wall = figure(run.output, "wall_seconds");
+            std::printf("scale_%dmin_wall_seconds: %.2f\n", m, wall);
+            std::printf("scale_%dmin_seconds_per_film_minute: %.2f\n", m, wall / m);
+            std::printf("scale_%dmin_frames_per_second: %.1f\n", m, figure(run.output, "frames_per_second"));
+            std::printf("scale_%dmin_peak_memory_mb: %.0f\n", m, run.peakMegabytes);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
