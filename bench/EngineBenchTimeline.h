@@ -5,6 +5,7 @@
 // Main thread only (the builder and the main queue live there).
 #pragma once
 
+#include "bench/BenchSupport.h"
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVTextLayerItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVTransitionType.h"
@@ -37,21 +38,8 @@ constexpr int kClipSeconds = 10;
 constexpr int kFadeSeconds = 2;
 constexpr int kFrameRate = 30;
 
-inline bool ffmpeg(const QStringList& args) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral(VT_FFMPEG_TOOL),
-                  QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
-// The peak resident memory of this process (RUSAGE_SELF) or of its largest finished child, in MB.
-inline double peakMegabytes(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
+using benchsupport::ffmpeg;
+using benchsupport::peakMegabytes;
 
 // The font the ffmpeg tool's drawtext uses; the engine lays its text out with its own default face.
 inline QString drawtextFont() {

@@ -3,6 +3,7 @@
 // acrossfade, the same x264 settings) and prints both wall times, their ratio and the peak memory.
 //
 //   export_bench [work folder]      (default: a temporary folder, removed afterwards)
+#include "bench/BenchSupport.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AudioMix.h"
 #include "platform/media/AudioMixInputParameters.h"
@@ -30,45 +31,11 @@ namespace {
 
 constexpr int kClipSeconds = 10, kFadeSeconds = 2;
 
-bool ffmpeg(const QStringList& args) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral(VT_FFMPEG_TOOL), QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
+using benchsupport::CrossFadeCompositor;
+using benchsupport::ffmpeg;
+using benchsupport::peakMegabytes;
 
-// Track 1 fades into track 2 over the overlap; elsewhere whichever has a frame shows.
-class CrossFadeCompositor : public VideoCompositor {
-public:
-    void renderContextChanged(const std::shared_ptr<VideoCompositionRenderContext>& context) override { context_ = context; }
-    void startVideoCompositionRequest(const std::shared_ptr<VideoCompositionRequest>& request) override {
-        const QImage a = request->sourceFrameByTrackID(1), b = request->sourceFrameByTrackID(2);
-        if (a.isNull() || b.isNull()) {
-            const QImage one = a.isNull() ? b : a;
-            request->finishWithComposedVideoFrame(one.isNull() ? context_->newPixelBuffer() : one);
-            return;
-        }
-        const double t = request->compositionTime().seconds() - (kClipSeconds - kFadeSeconds);
-        const int w = int(std::clamp(t / kFadeSeconds, 0.0, 1.0) * 256);
-        QImage out = context_->newPixelBuffer();
-        for (int y = 0; y < out.height(); ++y) {
-            const uchar* pa = a.constScanLine(y);
-            const uchar* pb = b.constScanLine(y);
-            uchar* po = out.scanLine(y);
-            for (int x = 0; x < out.width() * 4; ++x) po[x] = uchar((pa[x] * (256 - w) + pb[x] * w) >> 8);
-        }
-        request->finishWithComposedVideoFrame(out);
-    }
 
-private:
-    std::shared_ptr<VideoCompositionRenderContext> context_;
-};
-
-double peakMegabytes(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 
 }  // namespace
 
@@ -118,7 +85,7 @@ int main(int argc, char** argv) {
     auto instruction = VideoCompositionInstruction::create();
     instruction->setRequiredSourceTrackIDs(QList<int>{1, 2});
     videoComposition->setInstructions({instruction});
-    videoComposition->setCustomVideoCompositorFactory([] { return std::make_shared<CrossFadeCompositor>(); });
+    videoComposition->setCustomVideoCompositorFactory([] { return std::make_shared<CrossFadeCompositor>(kClipSeconds - kFadeSeconds, kFadeSeconds); });
 
     QElapsedTimer timer;
     timer.start();

@@ -4,6 +4,7 @@
 //   2. 50 random exact seeks in a 60 s 640x360 clip with a key frame every 10 s: median and 95th
 //      percentile time from the seek to its frame on display.
 // Run it on two cores as the goal states: taskset -c 0,1 player_bench [work folder]
+#include "bench/BenchSupport.h"
 #include "platform/core/MainQueue.h"
 #include "platform/media/Asset.h"
 #include "platform/media/Composition.h"
@@ -32,43 +33,9 @@ namespace {
 constexpr int kClipSeconds = 12, kFadeSeconds = 2;
 constexpr double kPlaySeconds = 20;
 
-bool ffmpeg(const QStringList& args) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral(VT_FFMPEG_TOOL),
-                  QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
+using benchsupport::CrossFadeCompositor;
+using benchsupport::ffmpeg;
 
-// Track 1 fades into track 2 over the overlap; elsewhere whichever has a frame shows.
-class CrossFadeCompositor : public VideoCompositor {
-  public:
-    void renderContextChanged(const std::shared_ptr<VideoCompositionRenderContext>& context) override {
-        context_ = context;
-    }
-    void startVideoCompositionRequest(const std::shared_ptr<VideoCompositionRequest>& request) override {
-        const QImage a = request->sourceFrameByTrackID(1), b = request->sourceFrameByTrackID(2);
-        if (a.isNull() || b.isNull()) {
-            const QImage one = a.isNull() ? b : a;
-            request->finishWithComposedVideoFrame(one.isNull() ? context_->newPixelBuffer() : one);
-            return;
-        }
-        const double t = request->compositionTime().seconds() - (kClipSeconds - kFadeSeconds);
-        const int w = int(std::clamp(t / kFadeSeconds, 0.0, 1.0) * 256);
-        QImage out = context_->newPixelBuffer();
-        for (int y = 0; y < out.height(); ++y) {
-            const uchar* pa = a.constScanLine(y);
-            const uchar* pb = b.constScanLine(y);
-            uchar* po = out.scanLine(y);
-            for (int x = 0; x < out.width() * 4; ++x) po[x] = uchar((pa[x] * (256 - w) + pb[x] * w) >> 8);
-        }
-        request->finishWithComposedVideoFrame(out);
-    }
-
-  private:
-    std::shared_ptr<VideoCompositionRenderContext> context_;
-};
 
 void runEventLoopFor(double seconds) {
     QEventLoop loop;
@@ -94,7 +61,7 @@ std::shared_ptr<PlayerItem> crossFadeItem(const QString& a, const QString& b) {
     auto video = VideoComposition::create();
     video->setRenderSize(QSize(640, 360));
     video->setFrameDuration(Time::make(1, 30));
-    video->setCustomVideoCompositorFactory([] { return std::make_shared<CrossFadeCompositor>(); });
+    video->setCustomVideoCompositorFactory([] { return std::make_shared<CrossFadeCompositor>(kClipSeconds - kFadeSeconds, kFadeSeconds); });
     return PlayerItem::create(composition, video);
 }
 
