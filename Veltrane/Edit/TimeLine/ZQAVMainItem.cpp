@@ -406,6 +406,23 @@ void ZQAVMainItem::recoverFilter() {
     refreshPlayView();
 }
 
+void ZQAVMainItem::carryAdjustmentsTo(ZQAVMainItem& copy) const {
+    copy.setBrightness(brightness());
+    copy.setContrast(contrast());
+    copy.setSaturation(saturation());
+    copy.setExposure(exposure());
+    copy.setGamma(gamma());
+    copy.setHue(hue());
+    copy.setShadow(shadow());
+    copy.setHighlight(highlight());
+    copy.setVibrance(vibrance());
+    copy.setTint(tint());
+    copy.setDiscBlur(discBlur());
+    copy.setNoise(noise());
+    copy.setAllUserAdjust(allUserAdjust());
+    copy.setFilterName(filterName());
+}
+
 void ZQAVMainItem::carryPictureFieldsTo(ZQAVMainItem& copy) const {
     copy.setScaleSize(scaleSize());
     copy.setFlipHorizontal(flipHorizontal());

@@ -147,6 +147,9 @@ class ZQAVMainItem : public ZQAVBaseItem {
     // The picture fields a split copy carries beyond those its class lists: flips, blur areas and the
     // scale size they are measured with.
     void carryPictureFieldsTo(ZQAVMainItem& copy) const;
+    // The colour adjustments, the apply-to-all flag and the filter name, through their setters, so the
+    // copy sends what each setter sends.
+    void carryAdjustmentsTo(ZQAVMainItem& copy) const;
 
   private:
     void storeAndRedraw(double& field, double value);

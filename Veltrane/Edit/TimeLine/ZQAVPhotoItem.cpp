@@ -229,20 +229,7 @@ std::shared_ptr<ZQAVBaseItem> ZQAVPhotoItem::copy() const {
         clip->setKeepAspectRatio(keepAspectRatio());
         clip->setTransitionType(transitionType());
     }
-    clip->setBrightness(brightness());
-    clip->setContrast(contrast());
-    clip->setSaturation(saturation());
-    clip->setExposure(exposure());
-    clip->setGamma(gamma());
-    clip->setHue(hue());
-    clip->setShadow(shadow());
-    clip->setHighlight(highlight());
-    clip->setVibrance(vibrance());
-    clip->setTint(tint());
-    clip->setDiscBlur(discBlur());
-    clip->setNoise(noise());
-    clip->setAllUserAdjust(allUserAdjust());
-    clip->setFilterName(filterName());
+    carryAdjustmentsTo(*clip);
     clip->setAllUserPhotoTime(allUserPhotoTime());
     clip->setTransitionDuration(transitionDuration());
     clip->setFilterType(filterType());

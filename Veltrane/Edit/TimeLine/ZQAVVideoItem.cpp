@@ -301,20 +301,7 @@ std::shared_ptr<ZQAVBaseItem> ZQAVVideoItem::copy() const {
     clip->setOriginalAssetUrl(originalAssetUrl());
     clip->setIsReverse(isReverse());
     clip->setReverseAssetUrl(reverseAssetUrl());
-    clip->setBrightness(brightness());
-    clip->setContrast(contrast());
-    clip->setSaturation(saturation());
-    clip->setExposure(exposure());
-    clip->setGamma(gamma());
-    clip->setHue(hue());
-    clip->setShadow(shadow());
-    clip->setHighlight(highlight());
-    clip->setVibrance(vibrance());
-    clip->setTint(tint());
-    clip->setDiscBlur(discBlur());
-    clip->setNoise(noise());
-    clip->setAllUserAdjust(allUserAdjust());
-    clip->setFilterName(filterName());
+    carryAdjustmentsTo(*clip);
     clip->setTransitionDuration(transitionDuration());
     clip->setFilterType(filterType());
     // A split half must look like the clip it came from.
