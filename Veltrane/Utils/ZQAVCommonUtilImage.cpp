@@ -63,6 +63,8 @@ QRect wholeTrimmed(const QImage& image) {
 QImage subImage(const QImage& image, const QRect& rect) {
     const QRect inside = rect.intersected(image.rect());
     if (inside.isEmpty()) return {};
+    // The whole picture is shared rather than copied: an unedited clip is "cropped" to itself every frame.
+    if (inside == image.rect()) return image;
     return image.copy(inside);
 }
 

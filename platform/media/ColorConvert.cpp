@@ -1,6 +1,11 @@
 #include "platform/media/ColorConvert.h"
 
+#include <QThread>
+
+#include <algorithm>
+
 extern "C" {
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -41,7 +46,58 @@ AVPixelFormat unJ(AVPixelFormat format) {
     }
 }
 
-constexpr int kSwsFlags = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
+// Decoded frames are converted at their own size, with chroma interpolated for every pixel and accurate
+// rounding: within half a level of the exact value. (swscale's fastest path truncates, darkening each
+// decode by half a level on average, which adds up over export and re-import; without full chroma
+// interpolation, accurate rounding leaves green two levels low.) Bilinear chroma costs half of bicubic.
+constexpr int kSwsFlags = SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
+// Decoding feeds the player and the export one frame at a time, so frames from this height up are
+// converted in horizontal bands on swscale's own threads: a 720p frame in about 1.4 ms on 4, 4 ms on one.
+constexpr int kThreadedFromHeight = 360;
+constexpr int kMostConversionThreads = 4;
+
+int conversionThreads(int height) {
+    if (height < kThreadedFromHeight) return 1;
+    return std::clamp(QThread::idealThreadCount(), 1, kMostConversionThreads);
+}
+
+// A context set up with options, the only way to give swscale threads.
+SwsContext* newConversionContext(QSize from, AVPixelFormat fromFormat, QSize to, AVPixelFormat toFormat,
+                                 int flags, int threads) {
+    SwsContext* context = sws_alloc_context();
+    if (!context) return nullptr;
+    av_opt_set_int(context, "srcw", from.width(), 0);
+    av_opt_set_int(context, "srch", from.height(), 0);
+    av_opt_set_int(context, "src_format", fromFormat, 0);
+    av_opt_set_int(context, "dstw", to.width(), 0);
+    av_opt_set_int(context, "dsth", to.height(), 0);
+    av_opt_set_int(context, "dst_format", toFormat, 0);
+    av_opt_set_int(context, "sws_flags", flags, 0);
+    av_opt_set_int(context, "threads", threads, 0);
+    if (sws_init_context(context, nullptr, nullptr) < 0) {
+        sws_freeContext(context);
+        return nullptr;
+    }
+    return context;
+}
+
+void keepImageMemory(void*, uint8_t*) {}
+
+// A BGRA frame over the picture's own memory, for one conversion: swscale reads and writes frames only
+// through references. The picture must outlive the frame; swscale never writes into a source.
+ff::FramePtr frameOverImage(const QImage& image) {
+    ff::FramePtr frame = ff::makeFrame();
+    if (!frame || image.isNull()) return nullptr;
+    frame->width = image.width();
+    frame->height = image.height();
+    frame->format = AV_PIX_FMT_BGRA;
+    frame->data[0] = const_cast<uint8_t*>(image.constBits());
+    frame->linesize[0] = int(image.bytesPerLine());
+    frame->buf[0] = av_buffer_create(frame->data[0], size_t(image.sizeInBytes()), keepImageMemory, nullptr,
+                                     AV_BUFFER_FLAG_READONLY);
+    if (!frame->buf[0]) return nullptr;
+    return frame;
+}
 
 }  // namespace
 
@@ -64,8 +120,9 @@ QImage FrameToBgra::convert(const AVFrame* frame, const ColorTags& streamTags) {
     tags = resolvedColorTags(tags, frame->height);
 
     if (!context_ || frame->width != width_ || frame->height != height_ || frame->format != format_ || !(tags == tags_)) {
-        context_.reset(sws_getContext(frame->width, frame->height, unJ(srcFormat), frame->width, frame->height,
-                                      AV_PIX_FMT_BGRA, kSwsFlags, nullptr, nullptr, nullptr));
+        const QSize size(frame->width, frame->height);
+        context_.reset(newConversionContext(size, unJ(srcFormat), size, AV_PIX_FMT_BGRA, kSwsFlags,
+                                            conversionThreads(frame->height)));
         if (!context_) return {};
         if (isYuv(srcFormat)) {
             const int* coefficients = sws_getCoefficients(swsMatrix(tags.matrix));
@@ -79,10 +136,14 @@ QImage FrameToBgra::convert(const AVFrame* frame, const ColorTags& streamTags) {
     }
     QImage image(frame->width, frame->height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return {};
-    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-    const int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    const int rows = sws_scale(context_.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
-    if (rows != frame->height) return {};
+    // The picture was just made, so no other copy shares the memory swscale writes.
+    const ff::FramePtr target = frameOverImage(image);
+    if (!target) return {};
+    // The source keeps its pixel format tag; a "J" format is read through its plain twin, as set up.
+    ff::FramePtr source = ff::makeFrame();
+    if (!source || av_frame_ref(source.get(), frame) < 0) return {};
+    source->format = unJ(srcFormat);
+    if (sws_scale_frame(context_.get(), target.get(), source.get()) < 0) return {};
     return image;
 }
 
@@ -95,9 +156,9 @@ bool BgraToYuv::convert(const QImage& source, AVFrame* frame, const ColorTags& r
     const ColorTags tags = resolvedColorTags(requested, frame->height);
     if (!context_ || image.width() != srcWidth_ || image.height() != srcHeight_ || frame->width != dstWidth_ ||
         frame->height != dstHeight_ || frame->format != dstFormat_ || !(tags == tags_)) {
-        context_.reset(sws_getContext(image.width(), image.height(), AV_PIX_FMT_BGRA, frame->width, frame->height,
-                                      AVPixelFormat(frame->format), SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr,
-                                      nullptr));
+        context_.reset(newConversionContext(image.size(), AV_PIX_FMT_BGRA, QSize(frame->width, frame->height),
+                                            AVPixelFormat(frame->format), SWS_BICUBIC | SWS_ACCURATE_RND,
+                                            conversionThreads(frame->height)));
         if (!context_) return false;
         sws_setColorspaceDetails(context_.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
                                  sws_getCoefficients(swsMatrix(tags.matrix)), tags.range == AVCOL_RANGE_JPEG ? 1 : 0, 0,
@@ -109,11 +170,9 @@ bool BgraToYuv::convert(const QImage& source, AVFrame* frame, const ColorTags& r
         dstFormat_ = frame->format;
         tags_ = tags;
     }
-    const uint8_t* src[4] = {image.constBits(), nullptr, nullptr, nullptr};
-    const int srcStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    if (av_frame_make_writable(frame) < 0) return false;
-    const int rows = sws_scale(context_.get(), src, srcStride, 0, image.height(), frame->data, frame->linesize);
-    if (rows != frame->height) return false;
+    const ff::FramePtr from = frameOverImage(image);
+    if (!from || av_frame_make_writable(frame) < 0) return false;
+    if (sws_scale_frame(context_.get(), frame, from.get()) < 0) return false;
     frame->colorspace = AVColorSpace(tags.matrix);
     frame->color_range = AVColorRange(tags.range);
     frame->color_primaries = AVColorPrimaries(tags.primaries);

@@ -16,6 +16,8 @@ namespace {
 
 // How long a frame may take the compositor before the reader gives up on it.
 constexpr std::chrono::seconds kCompositorPatience{60};
+// Calls further apart than this are not a playing run: nothing is decoded ahead for them.
+constexpr double kLongestLookaheadStepSeconds = 0.5;
 
 core::Error readerError(int code, const QString& message) {
     return core::Error("media.reader", code, message);
@@ -205,22 +207,21 @@ FrameSource::Picture CompositionReader::compose(const Time& time, const QSize& s
     if (!time.isNumeric())
         return {QImage(), readerError(1, "A frame was asked for at a time that is not a number.")};
     if (size.isEmpty()) return {QImage(), readerError(2, "The composition has no render size.")};
-    std::shared_ptr<VideoCompositionInstruction> instruction;
-    if (videoComposition_ && !videoComposition_->instructions().isEmpty()) {
-        instruction = videoComposition_->instructionForTime(time);
-        if (!instruction)
-            return {
-                QImage(),
-                readerError(
-                    4, QString("No instruction covers %1.").arg(QString::fromStdString(time.toString())))};
-    } else {
-        instruction = VideoCompositionInstruction::create();
-    }
+    const std::shared_ptr<VideoCompositionInstruction> instruction = instructionAt(time);
+    if (!instruction)
+        return {QImage(),
+                readerError(4, QString("No instruction covers %1.").arg(QString::fromStdString(time.toString())))};
     useRenderSize(size);
 
     QHash<int, QImage> images;
-    const QHash<int, VideoFrame> frames = sourceFrames(time, instruction);
+    QHash<int, VideoFrame> frames;
+    if (ahead_.time.isValid() && ahead_.time == time && ahead_.instruction == instruction)
+        frames = std::move(ahead_.frames);
+    else
+        frames = sourceFrames(time, instruction);
+    ahead_ = Lookahead{};
     for (auto it = frames.begin(); it != frames.end(); ++it) images.insert(it.key(), it.value().image);
+    frames.clear();
 
     auto promise = std::make_shared<std::promise<VideoCompositionRequest::Result>>();
     std::future<VideoCompositionRequest::Result> future = promise->get_future();
@@ -229,6 +230,7 @@ FrameSource::Picture CompositionReader::compose(const Time& time, const QSize& s
         [promise](VideoCompositionRequest::Result result) { promise->set_value(std::move(result)); });
     compositor_->startVideoCompositionRequest(request);
     request.reset();  // the compositor holds it while it works
+    decodeAhead(time);
     if (future.wait_for(kCompositorPatience) != std::future_status::ready)
         return {QImage(), readerError(5, "The compositor did not finish the frame.")};
     VideoCompositionRequest::Result result = future.get();
@@ -248,6 +250,24 @@ FrameSource::Picture CompositionReader::compose(const Time& time, const QSize& s
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.size() != size) image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return {image, core::Error()};
+}
+
+std::shared_ptr<VideoCompositionInstruction> CompositionReader::instructionAt(const Time& time) {
+    if (videoComposition_ && !videoComposition_->instructions().isEmpty())
+        return videoComposition_->instructionForTime(time);
+    if (!emptyInstruction_) emptyInstruction_ = VideoCompositionInstruction::create();
+    return emptyInstruction_;
+}
+
+void CompositionReader::decodeAhead(const Time& time) {
+    const Time step = lastComposedTime_.isNumeric() ? time - lastComposedTime_ : Time::invalid();
+    lastComposedTime_ = time;
+    if (!step.isNumeric() || step <= Time::zero() || step.seconds() > kLongestLookaheadStepSeconds) return;
+    const Time next = time + step;
+    if (next >= composition_->duration()) return;
+    const auto instruction = instructionAt(next);
+    if (!instruction) return;
+    ahead_ = Lookahead{next, instruction, sourceFrames(next, instruction)};
 }
 
 FrameSource::Picture CompositionReader::frameAtTime(const Time& time) {

@@ -4,7 +4,9 @@
 // For a frame it finds, on every video track the instruction needs, the segment at that time, maps the
 // time into the segment's source (speed-scaled segments included), decodes that source frame exactly
 // (BGRA, natural size, unrotated; none for an empty segment) and hands them all to the video
-// composition's compositor in one request, then waits for the composed frame. A track keeps one decoder,
+// composition's compositor in one request, then waits for the composed frame. When the calls step
+// through time evenly (the player playing, an export), the sources of the next step are decoded while the
+// compositor draws, and that call starts with them. A track keeps one decoder,
 // checked out of the DecoderPool, per source it reads, so frames read in order never re-seek and a jump
 // lands on the exact frame. The audio is AudioMixer's. Without a video composition (or compositor), the
 // frame is the lowest-numbered track's source frame fitted over black.
@@ -71,6 +73,12 @@ class CompositionReader : public FrameSource {
         VideoDecoderLease decoder;
     };
     Picture compose(const Time& time, const QSize& size);
+    // The instruction that covers `time` (the reader's own empty one when the video composition has
+    // none); null when instructions exist and none covers it.
+    std::shared_ptr<VideoCompositionInstruction> instructionAt(const Time& time);
+    // After starting the request for `time`: when the calls step through time evenly, decodes the sources
+    // of the next step while the compositor draws this one.
+    void decodeAhead(const Time& time);
     QHash<int, VideoFrame> sourceFrames(const Time& time,
                                         const std::shared_ptr<VideoCompositionInstruction>& instruction);
     VideoDecoder* decoderFor(VideoTrackState& state, const CompositionTrackSegment& segment, const Time& near,
@@ -86,6 +94,14 @@ class CompositionReader : public FrameSource {
     std::shared_ptr<VideoCompositor> compositor_;
     std::shared_ptr<VideoCompositionRenderContext> renderContext_;
     std::map<int, VideoTrackState> videoTracks_;
+    std::shared_ptr<VideoCompositionInstruction> emptyInstruction_;
+    struct Lookahead {
+        Time time = Time::invalid();
+        std::shared_ptr<VideoCompositionInstruction> instruction;
+        QHash<int, VideoFrame> frames;
+    };
+    Lookahead ahead_;
+    Time lastComposedTime_ = Time::invalid();
 
     std::mutex audioMutex_;
     std::unique_ptr<AudioMixer> mixer_;

@@ -31,6 +31,11 @@ QRectF flipped(const QRectF& extent, double planeHeight) {
 std::mutex blackMutex;
 QImage blackImage;
 
+// The player, the export and the thumbnails may each draw at a size of their own.
+constexpr int kBackgroundSizesKept = 4;
+std::mutex backgroundMutex;
+std::vector<std::pair<QSize, ZQAVPlacedImage>> backgrounds;
+
 }  // namespace
 
 QImage ZQAVFrameConversions::pixelBufferrRefFixedWithpixelBufferRef(const QImage& pixelBuffer,
@@ -92,18 +97,18 @@ void ZQAVFrameConversions::drawFullFrame(const QImage& image, QImage& buffer) {
 ZQAVPlacedImage ZQAVFrameConversions::imageAppendBgWithImage(const ZQAVPlacedImage& image,
                                                              const QSize& renderSize) {
     if (renderSize.isEmpty()) return {};
-    QImage canvas(renderSize, kBufferFormat);
+    const ZQAVPlacedImage background = blackBackgroundForSize(renderSize);
+    const bool backgroundFills = !background.isNull() && background.image.size() == renderSize &&
+                                 background.extent == QRectF(QPointF(0, 0), QSizeF(renderSize)) &&
+                                 background.image.format() == kBufferFormat;
+    // A background that fills the canvas pixel for pixel, drawn over clear, is the background itself.
+    QImage canvas = backgroundFills ? background.image.copy() : QImage(renderSize, kBufferFormat);
     if (canvas.isNull()) return {};
-    canvas.fill(Qt::transparent);
+    if (!backgroundFills) canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage black = blackBgImageRef();
-    if (!black.isNull()) {
-        const ZQAVPlacedImage background =
-            imageResizeWithImage({black, QRectF(QPointF(0, 0), QSizeF(black.size()))}, QSizeF(renderSize));
-        if (!background.isNull())
-            painter.drawImage(flipped(background.extent, renderSize.height()), background.image);
-    }
+    if (!backgroundFills && !background.isNull())
+        painter.drawImage(flipped(background.extent, renderSize.height()), background.image);
     if (!image.isNull()) painter.drawImage(flipped(image.extent, renderSize.height()), image.image);
     painter.end();
     return {canvas, QRectF(QPointF(0, 0), QSizeF(renderSize))};
@@ -164,6 +169,20 @@ QImage ZQAVFrameConversions::pixelBufferFromCGImage(const QImage& image) {
 QImage ZQAVFrameConversions::createSourceImageFromBuffer(const QImage& pixelBuffer) {
     if (pixelBuffer.isNull()) return {};
     return pixelBuffer.copy(0, 0, pixelBuffer.width(), pixelBuffer.height());
+}
+
+ZQAVPlacedImage ZQAVFrameConversions::blackBackgroundForSize(const QSize& renderSize) {
+    const QImage black = blackBgImageRef();
+    if (black.isNull()) return {};
+    std::lock_guard lock(backgroundMutex);
+    for (const auto& [size, background] : backgrounds)
+        if (size == renderSize) return background;
+    const ZQAVPlacedImage background =
+        imageResizeWithImage({black, QRectF(QPointF(0, 0), QSizeF(black.size()))}, QSizeF(renderSize));
+    if (background.isNull()) return background;
+    if (backgrounds.size() >= kBackgroundSizesKept) backgrounds.erase(backgrounds.begin());
+    backgrounds.emplace_back(renderSize, background);
+    return background;
 }
 
 QImage ZQAVFrameConversions::blackBgImageRef() {

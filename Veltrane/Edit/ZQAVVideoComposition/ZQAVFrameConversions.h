@@ -79,4 +79,9 @@ class ZQAVFrameConversions {
     // "black.png" of the engine bundle, read on the first call that finds it and kept; a null picture while
     // it cannot be read (the next call tries again).
     static QImage blackBgImageRef();
+
+  private:
+    // The black picture brought to `renderSize` by imageResizeWithImage, kept for the last few sizes: every
+    // picture of a transition is laid over it.
+    static ZQAVPlacedImage blackBackgroundForSize(const QSize& renderSize);
 };
