@@ -103,6 +103,16 @@ TEST(CompositionReader, ExactFrameAfterSeeksBothWays) {
     for (int k : {50, 10, 45, 3, 59, 0, 31, 30, 29, 58}) EXPECT_EQ(frameNumberAt(*reader, frameTime(k)), k);
 }
 
+// Steady runs (the reader decodes each next frame while the compositor draws) broken by jumps back and
+// forth, by a change of step and by the end: every frame is the one asked for.
+TEST(CompositionReader, SteadyRunsBrokenByJumpsGiveExactFrames) {
+    auto reader = CompositionReader::create(videoComposition({{0, 2}}));
+    std::vector<int> asked;
+    for (int k = 0; k < 10; ++k) asked.push_back(k);
+    for (int k : {5, 6, 7, 40, 41, 20, 22, 24, 26, 25, 57, 58, 59, 0, 1}) asked.push_back(k);
+    for (int k : asked) EXPECT_EQ(frameNumberAt(*reader, frameTime(k)), k) << "frame " << k;
+}
+
 TEST(CompositionReader, DoubleSpeedShowsEverySecondFrame) {
     auto reader = CompositionReader::create(videoComposition({{0, 2, 1}}));
     EXPECT_EQ(reader->duration(), S(1));

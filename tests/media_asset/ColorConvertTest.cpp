@@ -1,0 +1,75 @@
+#include "platform/media/ColorConvert.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using media::BgraToYuv;
+using media::ColorTags;
+using media::FrameToBgra;
+
+namespace {
+
+media::ff::FramePtr yuvFrame(int width, int height, int luma) {
+    media::ff::FramePtr frame = media::ff::makeFrame();
+    frame->width = width;
+    frame->height = height;
+    frame->format = AV_PIX_FMT_YUV420P;
+    EXPECT_GE(av_frame_get_buffer(frame.get(), 0), 0);
+    for (int y = 0; y < height; ++y) memset(frame->data[0] + y * frame->linesize[0], luma, size_t(width));
+    for (int plane = 1; plane < 3; ++plane)
+        for (int y = 0; y < height / 2; ++y) memset(frame->data[plane] + y * frame->linesize[plane], 128, size_t(width / 2));
+    return frame;
+}
+
+}  // namespace
+
+// Every grey level decodes to the exact value within rounding in all three channels, limited and full
+// range, on a frame converted on one thread and one converted in bands on several.
+TEST(FrameToBgra, GreyLevelsComeBackWithinHalfALevelInEveryChannel) {
+    for (const QSize size : {QSize(64, 48), QSize(1280, 720)}) {
+        for (const int range : {int(AVCOL_RANGE_MPEG), int(AVCOL_RANGE_JPEG)}) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " range " << range);
+            FrameToBgra converter;
+            const int low = range == AVCOL_RANGE_JPEG ? 0 : 16, high = range == AVCOL_RANGE_JPEG ? 255 : 235;
+            double worst = 0;
+            for (int luma = low; luma <= high; luma += 3) {
+                media::ff::FramePtr frame = yuvFrame(size.width(), size.height(), luma);
+                const QImage image = converter.convert(frame.get(), ColorTags{AVCOL_SPC_BT709, range});
+                ASSERT_EQ(image.size(), size);
+                const double exact = (luma - low) * 255.0 / (high - low);
+                for (const QPoint at : {QPoint(0, 0), QPoint(size.width() / 2, size.height() / 2),
+                                        QPoint(size.width() - 1, size.height() - 1)}) {
+                    const QRgb p = image.pixel(at);
+                    for (int channel : {qRed(p), qGreen(p), qBlue(p)})
+                        worst = std::max(worst, std::abs(channel - exact));
+                    ASSERT_EQ(qAlpha(p), 255);
+                }
+            }
+            EXPECT_LE(worst, 0.6);
+        }
+    }
+}
+
+// A picture encoded and decoded again keeps its colour: no level drifts by more than the 4:2:0 round
+// trip's rounding, on a flat colour where chroma subsampling loses nothing.
+TEST(BgraToYuv, FlatColourSurvivesTheRoundTrip) {
+    for (const QSize size : {QSize(64, 48), QSize(1280, 720)}) {
+        SCOPED_TRACE(size.height());
+        QImage source(size, QImage::Format_ARGB32_Premultiplied);
+        source.fill(qRgb(0x30, 0xa0, 0x50));
+        media::ff::FramePtr frame = media::ff::makeFrame();
+        frame->width = size.width();
+        frame->height = size.height();
+        frame->format = AV_PIX_FMT_YUV420P;
+        ASSERT_GE(av_frame_get_buffer(frame.get(), 0), 0);
+        const ColorTags tags{AVCOL_SPC_BT709, AVCOL_RANGE_MPEG};
+        ASSERT_TRUE(BgraToYuv().convert(source, frame.get(), tags));
+        const QImage back = FrameToBgra().convert(frame.get(), tags);
+        const QRgb p = back.pixel(size.width() / 3, size.height() / 3);
+        EXPECT_NEAR(qRed(p), 0x30, 2);
+        EXPECT_NEAR(qGreen(p), 0xa0, 2);
+        EXPECT_NEAR(qBlue(p), 0x50, 2);
+    }
+}
