@@ -226,6 +226,11 @@ ZQGLImageResult ZQOpenGLTransitionHelper::renderBlurBackground(ZQOpenglHandle ba
     }
     const QSize outSize(outWidth, outHeight);
     if (inputImage.isNull()) return unchanged(zqgl::fitOverBlack(inputImage, outSize));
+    // Without a handle (no GL engine) the engine would refuse the call: the picture is not converted for it.
+    if (!background) {
+        zqgl::logFailure("background fill not rendered");
+        return unchanged(zqgl::fitOverBlack(inputImage, outSize));
+    }
     const auto outFormat = GLTransitionImageFormat::rgba(uint64_t(outWidth), uint64_t(outHeight));
     const auto inFormat =
         GLTransitionImageFormat::rgba(uint64_t(inputImage.width()), uint64_t(inputImage.height()));
