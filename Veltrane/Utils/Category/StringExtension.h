@@ -1,6 +1,6 @@
 // StringExtension — tests on a file path by its extension (the text after the last dot of the last path
-// component, compared after lower-casing). The application's tools kit answers the same with the same
-// lists. The tests never look at the file.
+// component, compared after lower-casing). The application's tools kit answers with these same functions.
+// The tests never look at the file.
 #pragma once
 
 #include <QString>
