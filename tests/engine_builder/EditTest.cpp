@@ -104,6 +104,63 @@ TEST_F(BuilderTest, PhotoAndSilentClipTrimsKeepTrackTwoInStep) {
     expectConsistent();
 }
 
+TEST_F(BuilderTest, OnePhotoDurationForAllRipplesThePhotosAndLeavesVideoClipsAlone) {
+    auto first = photo(0, 2), last = photo(5, 4);
+    auto clip = video(2, 1, 3);
+    for (const ZQAVBuilder::ItemPtr& item : {ZQAVBuilder::ItemPtr(first), ZQAVBuilder::ItemPtr(clip), ZQAVBuilder::ItemPtr(last)})
+        builder->addAsset(item);
+    auto sound = audio(1, 0, 2);
+    builder->addAsset(sound);
+    const int posts = updatePlayerPosts;
+    builder->updateAllPhotosDuration(5);
+    EXPECT_EQ(updatePlayerPosts, posts + 1);
+    for (const auto& still : {first, last}) {
+        EXPECT_TRUE(still->allUserPhotoTime());
+        EXPECT_NEAR(still->timeRange().start.seconds(), 0, 1e-3);
+        EXPECT_NEAR(still->timeRange().duration.seconds(), 5, 1e-3);
+    }
+    EXPECT_NEAR(clip->timeRange().start.seconds(), 1, 1e-3);
+    EXPECT_NEAR(clip->timeRange().duration.seconds(), 3, 1e-3);
+    EXPECT_EQ(mainStarts(), (QList<double>{0, 5, 8}));
+    EXPECT_NEAR(builder->videoTrack()->end().seconds(), 13, 1e-3);
+    // The clip between the photos plays its own source stretch at its new place, with its sound.
+    const Presented picture = presentedAt(composition(), 1, 6);
+    EXPECT_TRUE(picture.media);
+    EXPECT_NEAR(picture.sourceSeconds, 2, 0.05);
+    EXPECT_TRUE(presentedAt(composition(), 2, 6).media);
+    EXPECT_FALSE(presentedAt(composition(), 2, 10).media);
+    // Other tracks do not move.
+    EXPECT_NEAR(sound->startTime().seconds(), 1, 1e-3);
+    expectConsistent();
+}
+
+TEST_F(BuilderTest, ReplacingAMainClipPutsTheNewClipsMediaInItsPlace) {
+    struct Case {
+        QString file;
+        bool sound;  // the new clip's sound lies on track 2
+    };
+    for (const Case& c : {Case{QStringLiteral("clip_av.mp4"), true}, Case{QStringLiteral("clip_noaudio.mp4"), false}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        builder->clear();
+        auto a = video(0, 0, 2), old = video(2, 0, 1), c3 = video(3, 0, 1);
+        for (const auto& clip : {a, old, c3}) builder->addAsset(clip);
+        auto replacement = video(2, 0.5, 1, c.file);
+        builder->mainTrackReplaceItemWithItem(old, replacement);
+        const auto main = store->mainVideoTrackData()->dataArray();
+        ASSERT_EQ(main.size(), 3);
+        EXPECT_EQ(main[1], replacement);
+        EXPECT_EQ(replacement->trackID(), builder->videoTrack()->trackID());
+        EXPECT_EQ(mainStarts(), (QList<double>{0, 2, 3}));
+        const Presented picture = presentedAt(composition(), 1, 2.25);
+        EXPECT_TRUE(picture.media);
+        EXPECT_EQ(picture.file, c.file);
+        EXPECT_NEAR(picture.sourceSeconds, 0.75, 0.05);
+        EXPECT_EQ(presentedAt(composition(), 2, 2.25).media, c.sound);
+        EXPECT_NEAR(builder->videoTrack()->end().seconds(), 4, 1e-3);
+        expectConsistent();
+    }
+}
+
 TEST_F(BuilderTest, MovesRefileOffTheMainTrackAndLeaveMainClipsChained) {
     auto clip = audio(3, 0, 1), other = audio(12.5, 0, 1);
     builder->addAsset(clip);
