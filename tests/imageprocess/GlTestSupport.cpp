@@ -1,8 +1,11 @@
 #include "GlTestSupport.h"
 
+#include <GLFW/glfw3.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <sstream>
+#include <string>
 
 namespace gltest {
 
@@ -15,8 +18,15 @@ bool startEngine() {
     static std::once_flag once;
     static bool started = false;
     if (!haveDisplay()) return false;
-    std::call_once(once, [] { started = ZQImageProcessInitialize("openGlLog.log") == 1; });
-    EXPECT_TRUE(started) << "the engine did not start although DISPLAY is set";
+    static std::string why;
+    std::call_once(once, [] {
+        started = ZQImageProcessInitialize("openGlLog.log") == 1;
+        // The window system's own reason, when the start failed on this thread (library start, window).
+        const char* description = nullptr;
+        if (!started && glfwGetError(&description) != GLFW_NO_ERROR && description != nullptr)
+            why = std::string(": ") + description;
+    });
+    EXPECT_TRUE(started) << "the engine did not start although DISPLAY is set" << why;
     return started;
 }
 
