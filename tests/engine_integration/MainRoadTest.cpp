@@ -393,4 +393,61 @@ TEST_F(MainRoad, ThumbnailsAndLogsOfTheRoad) {
     EXPECT_FALSE(text.contains(" : ERRO : ")) << text.toStdString();
 }
 
+// A source cut short or garbled after it went on the timeline (a card pulled out, a copy still running):
+// playing and exporting go on without a crash or a hang; the export ends with one report, and a failed
+// export leaves no file behind.
+TEST(DamagedSource, PlayAndExportEndWhenAClipsFileIsDamagedAfterItWasAdded) {
+    enum class Damage { CutShort, Garbled, Removed };
+    for (const Damage damage : {Damage::CutShort, Damage::Garbled, Damage::Removed}) {
+        SCOPED_TRACE(int(damage));
+        QTemporaryDir work;
+        const QString source = work.filePath("source.mp4");
+        ASSERT_TRUE(QFile::copy(testsupport::fixture("clip_av.mp4"), source));
+        ZQAVBuilder& builder = ZQAVBuilder::sharedInstance();
+        builder.clear();
+        builder.setPreViewSize(QSizeF(kWidth, kHeight));
+        auto first = ZQAVVideoItem::create(QUrl::fromLocalFile(source), range(0, 2), sec(0));
+        auto second = ZQAVVideoItem::create(fixtureUrl("clip_av.mov"), range(0, 1), sec(2));
+        builder.addAsset(first);
+        builder.addAsset(second);
+        first->updateTransitionType(ZQAVTransitionTypeCopyMachine);
+        runFor(0.5);
+
+        QFile file(source);
+        const qint64 size = file.size();
+        switch (damage) {
+            case Damage::CutShort:
+                ASSERT_TRUE(file.resize(size / 3));
+                break;
+            case Damage::Garbled: {
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                file.seek(size / 4);
+                file.write(QByteArray(int(size / 2), '\x5a'));
+                file.close();
+                break;
+            }
+            case Damage::Removed:
+                ASSERT_TRUE(file.remove());
+                break;
+        }
+        builder.player()->seekToTime(sec(1));
+        builder.player()->play();
+        runFor(0.5);
+        builder.player()->pause();
+
+        const QString out = work.filePath("out.mp4");
+        const ExportResult result = exportTimeline(out, kResolution);
+        EXPECT_TRUE(result.finished);
+        // A missing file is named in the error; what remains of a damaged one is exported as far as it
+        // can be read.
+        if (damage == Damage::Removed) {
+            EXPECT_TRUE(result.error.message.contains("source.mp4")) << result.error.toString().toStdString();
+        }
+        if (!result.error.isNull()) {
+            EXPECT_FALSE(QFile::exists(out));
+        }
+        builder.clear();
+    }
+}
+
 }  // namespace
