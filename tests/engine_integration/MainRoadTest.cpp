@@ -450,4 +450,36 @@ TEST(DamagedSource, PlayAndExportEndWhenAClipsFileIsDamagedAfterItWasAdded) {
     }
 }
 
+// Files that were never readable (not a video, empty) put on the timeline beside a good clip: adding,
+// playing and exporting end cleanly.
+TEST(DamagedSource, ClipsOfUnreadableFilesNeitherCrashNorHangTheRoad) {
+    QTemporaryDir work;
+    const QString garbage = work.filePath("garbage.mp4"), empty = work.filePath("empty.mov");
+    {
+        QFile file(garbage);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 4096; ++i) file.write("not a video ");
+        QFile(empty).open(QIODevice::WriteOnly);
+    }
+    ZQAVBuilder& builder = ZQAVBuilder::sharedInstance();
+    builder.clear();
+    builder.setPreViewSize(QSizeF(kWidth, kHeight));
+    builder.addAsset(ZQAVVideoItem::create(fixtureUrl("clip_av.mp4"), range(0, 1), sec(0)));
+    for (const QString& path : {garbage, empty})
+        builder.addAsset(ZQAVVideoItem::create(QUrl::fromLocalFile(path), range(0, 1), sec(1)));
+    builder.addAsset(ZQAVVideoStackItem::create(QUrl::fromLocalFile(garbage), range(0, 1), sec(0)));
+    builder.addAsset(ZQAVAudioItem::create(QUrl::fromLocalFile(empty), range(0, 1), sec(0)));
+    runFor(0.5);
+    builder.player()->play();
+    runFor(0.5);
+    builder.player()->pause();
+    const QString out = work.filePath("out.mp4");
+    const ExportResult result = exportTimeline(out, kResolution);
+    EXPECT_TRUE(result.finished);
+    if (!result.error.isNull()) {
+        EXPECT_FALSE(QFile::exists(out));
+    }
+    builder.clear();
+}
+
 }  // namespace
