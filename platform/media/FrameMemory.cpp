@@ -4,7 +4,8 @@
 // second (decoded frames, compositor canvases, encoder input). With glibc's defaults each freed picture
 // goes back to the kernel (munmap, or madvise on a thread's heap), so every page of the next one faults
 // in again, zero-filled; under a hypervisor those faults cost more than the drawing. Blocks of up to
-// 32 MB therefore come from the heap, and a heap keeps up to 64 MB free at its top for reuse.
+// 32 MB therefore come from the heap, and each thread's heap keeps up to 16 MB (two 1080p frames) free
+// at its top for reuse.
 //
 // Applied once, when the application object is made, in every program that links the media library.
 #include <QCoreApplication>
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr int kLargestHeapBlock = 32 * 1024 * 1024;  // glibc's ceiling for this setting
-constexpr int kFreeHeapTopKept = 64 * 1024 * 1024;
+constexpr int kFreeHeapTopKept = 16 * 1024 * 1024;
 
 void keepFrameMemory() {
     mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
