@@ -393,6 +393,20 @@ TEST_F(MainRoad, ThumbnailsAndLogsOfTheRoad) {
     EXPECT_FALSE(text.contains(" : ERRO : ")) << text.toStdString();
 }
 
+// Plays the shared builder's timeline for a moment, then exports it to `out`: both must end, and a failed
+// export leaves no file behind.
+ExportResult playThenExport(ZQAVBuilder& builder, const QString& out) {
+    builder.player()->play();
+    runFor(0.5);
+    builder.player()->pause();
+    const ExportResult result = exportTimeline(out, kResolution);
+    EXPECT_TRUE(result.finished);
+    if (!result.error.isNull()) {
+        EXPECT_FALSE(QFile::exists(out));
+    }
+    return result;
+}
+
 // A source cut short or garbled after it went on the timeline (a card pulled out, a copy still running):
 // playing and exporting go on without a crash or a hang; the export ends with one report, and a failed
 // export leaves no file behind.
@@ -431,20 +445,11 @@ TEST(DamagedSource, PlayAndExportEndWhenAClipsFileIsDamagedAfterItWasAdded) {
                 break;
         }
         builder.player()->seekToTime(sec(1));
-        builder.player()->play();
-        runFor(0.5);
-        builder.player()->pause();
-
-        const QString out = work.filePath("out.mp4");
-        const ExportResult result = exportTimeline(out, kResolution);
-        EXPECT_TRUE(result.finished);
+        const ExportResult result = playThenExport(builder, work.filePath("out.mp4"));
         // A missing file is named in the error; what remains of a damaged one is exported as far as it
         // can be read.
         if (damage == Damage::Removed) {
             EXPECT_TRUE(result.error.message.contains("source.mp4")) << result.error.toString().toStdString();
-        }
-        if (!result.error.isNull()) {
-            EXPECT_FALSE(QFile::exists(out));
         }
         builder.clear();
     }
@@ -470,15 +475,7 @@ TEST(DamagedSource, ClipsOfUnreadableFilesNeitherCrashNorHangTheRoad) {
     builder.addAsset(ZQAVVideoStackItem::create(QUrl::fromLocalFile(garbage), range(0, 1), sec(0)));
     builder.addAsset(ZQAVAudioItem::create(QUrl::fromLocalFile(empty), range(0, 1), sec(0)));
     runFor(0.5);
-    builder.player()->play();
-    runFor(0.5);
-    builder.player()->pause();
-    const QString out = work.filePath("out.mp4");
-    const ExportResult result = exportTimeline(out, kResolution);
-    EXPECT_TRUE(result.finished);
-    if (!result.error.isNull()) {
-        EXPECT_FALSE(QFile::exists(out));
-    }
+    playThenExport(builder, work.filePath("out.mp4"));
     builder.clear();
 }
 
