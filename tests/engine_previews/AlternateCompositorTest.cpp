@@ -10,12 +10,13 @@
 #include "platform/media/Composition.h"
 #include "platform/media/VideoCompositionRequest.h"
 
+#include "BridgeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include <cstdlib>
-#include <mutex>
 
 namespace {
 
@@ -89,15 +90,6 @@ QColor centre(const QImage& frame) {
     return frame.pixelColor(frame.width() / 2, frame.height() / 2);
 }
 
-bool startEngine() {
-    static std::once_flag once;
-    static bool started = false;
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || display[0] == 0) return false;
-    std::call_once(once, [] { started = ZQOpenGLTransitionHelper::initDraw(); });
-    return started;
-}
-
 std::shared_ptr<ZQAVVideoCompositorForIos> makeCompositor(
     PhotoTimeline& timeline, std::shared_ptr<ZQGLDeferredReleaser> releaser = {}) {
     ZQAVVideoCompositorSetup setup;
@@ -131,7 +123,7 @@ TEST(AlternateCompositor, TransitionRunsOverTheClipsOwnLengthTowardsItsNextClip)
 }
 
 TEST(AlternateCompositor, EachClipsGpuFilterHasItsOwnHandleMadeAgainWhenTheCodeChanges) {
-    if (!startEngine()) GTEST_SKIP() << "no X display for OpenGL: run under xvfb-run -a";
+    REQUIRE_BRIDGE_ENGINE();
     int destroyedFilters = 0;
     auto releaser =
         std::make_shared<ZQGLDeferredReleaser>([&](ZQGLDeferredReleaser::Kind kind, ZQOpenglHandle h) {
@@ -164,7 +156,7 @@ TEST(AlternateCompositor, EachClipsGpuFilterHasItsOwnHandleMadeAgainWhenTheCodeC
 }
 
 TEST(AlternateCompositor, GpuTransitionHandleLivesOnlyInsideTheWindow) {
-    if (!startEngine()) GTEST_SKIP() << "no X display for OpenGL: run under xvfb-run -a";
+    REQUIRE_BRIDGE_ENGINE();
     PhotoTimeline timeline;
     auto first = timeline.add(QColor(255, 0, 0), 3.0);
     timeline.add(QColor(0, 0, 255), 3.0);

@@ -7,6 +7,8 @@
 #include "platform/core/ResourceLocator.h"
 #include "platform/media/VideoCompositionRequest.h"
 
+#include "BridgeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,19 +47,6 @@ QImage mix(const QImage& a, const QImage& b, double k) {
         }
     return out;
 }
-
-bool startEngine() {
-    static std::once_flag once;
-    static bool started = false;
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || display[0] == 0) return false;
-    std::call_once(once, [] { started = ZQOpenGLTransitionHelper::initDraw(); });
-    EXPECT_TRUE(started);
-    return started;
-}
-
-#define REQUIRE_ENGINE() \
-    if (!startEngine()) GTEST_SKIP() << "no X display for OpenGL: run under xvfb-run -a"
 
 class PreviewComposition : public testing::Test {
   protected:
@@ -106,7 +95,7 @@ TEST_F(PreviewComposition, CpuTransitionRunsOverTheWholeTwoSeconds) {
 }
 
 TEST_F(PreviewComposition, GpuTransitionUsesOnePipelineForThePreviewAndDropsItAtTheEnd) {
-    REQUIRE_ENGINE();
+    REQUIRE_BRIDGE_ENGINE();
     record.setGlTransition(nullptr);
     record.setupTransition();
     record.setTransitionType(102);  // engine transition 2, the multiply dissolve
@@ -147,7 +136,7 @@ TEST_F(PreviewComposition, GpuTransitionUsesOnePipelineForThePreviewAndDropsItAt
 }
 
 TEST_F(PreviewComposition, GpuFilterPreviewDrawsTheFilteredPictureAndKeepsItsPipeline) {
-    REQUIRE_ENGINE();
+    REQUIRE_BRIDGE_ENGINE();
     record.setGlTransition(nullptr);
     record.setupFilter();
     record.setFilterType(117);  // engine filter 17, invert
