@@ -21,6 +21,14 @@ bool isPositive(const Time& time) {
     return time.isNumeric() && time > Time::zero();
 }
 
+// Whether `source` of `sourceTrack` can go into `track` at `at`, scaled to `duration`.
+bool canPlace(const ZQAVBuilder::CompositionTrackPtr& track, const std::shared_ptr<const media::Asset>& asset,
+              const std::optional<media::AssetTrack>& sourceTrack, const TimeRange& source, const Time& at,
+              const Time& duration) {
+    return track && asset && sourceTrack && isPositive(source.duration) && isPositive(duration) &&
+           at.isNumeric() && at >= Time::zero();
+}
+
 }  // namespace
 
 ZQAVBuilder::CompositionTrackPtr ZQAVBuilder::ensureTrack(int64_t type, int32_t trackId) {
@@ -40,9 +48,7 @@ bool ZQAVBuilder::insertScaled(const CompositionTrackPtr& track,
                                const std::shared_ptr<const media::Asset>& asset,
                                const std::optional<media::AssetTrack>& sourceTrack, const TimeRange& source,
                                const Time& at, const Time& duration) {
-    if (!track || !asset || !sourceTrack || !isPositive(source.duration) || !isPositive(duration))
-        return false;
-    if (!at.isNumeric() || at < Time::zero()) return false;
+    if (!canPlace(track, asset, sourceTrack, source, at, duration)) return false;
     if (track->insertTimeRange(source, asset, sourceTrack->trackID(), at)) return false;
     track->scaleTimeRange(TimeRange::make(at, source.duration), duration);
     return true;
@@ -52,9 +58,7 @@ bool ZQAVBuilder::placeSegment(const CompositionTrackPtr& track,
                                const std::shared_ptr<const media::Asset>& asset,
                                const std::optional<media::AssetTrack>& sourceTrack, const TimeRange& source,
                                const Time& at, const Time& duration) {
-    if (!track || !asset || !sourceTrack || !isPositive(source.duration) || !isPositive(duration))
-        return false;
-    if (!at.isNumeric() || at < Time::zero()) return false;
+    if (!canPlace(track, asset, sourceTrack, source, at, duration)) return false;
     // The stretch is empty (the store gave the item room there); take it out so the media that follows
     // keeps its time once the new media is in.
     const bool tookRoom = at < track->end();
