@@ -52,7 +52,7 @@ class FittingCompositor : public VideoCompositor {
                 painter.drawImage(target, source);
             }
         }
-        request->finishWithComposedVideoFrame(out);
+        request->finishWithComposedVideoFrame(std::move(out));
     }
 };
 

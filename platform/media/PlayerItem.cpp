@@ -30,7 +30,7 @@ class UprightCompositor : public VideoCompositor {
             painter.setTransform(transform_);
             painter.drawImage(0, 0, source);
         }
-        request->finishWithComposedVideoFrame(out);
+        request->finishWithComposedVideoFrame(std::move(out));
     }
 
   private:

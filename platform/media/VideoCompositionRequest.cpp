@@ -19,8 +19,8 @@ VideoCompositionRequest::~VideoCompositionRequest() {
             core::Error("media.compositor", 1, "The compositor dropped the request without finishing it.")});
 }
 
-void VideoCompositionRequest::finishWithComposedVideoFrame(const QImage& frame) {
-    finish(Result{Result::Status::Composed, frame, core::Error()});
+void VideoCompositionRequest::finishWithComposedVideoFrame(QImage frame) {
+    finish(Result{Result::Status::Composed, std::move(frame), core::Error()});
 }
 
 void VideoCompositionRequest::finishWithError(const core::Error& error) {

@@ -50,7 +50,9 @@ class VideoCompositionRequest {
     // The frame of composition track `trackID` at this time; a null image when it has none.
     QImage sourceFrameByTrackID(int trackID) const { return sourceFrames_.value(trackID); }
 
-    void finishWithComposedVideoFrame(const QImage& frame);
+    // Taken by value: a compositor that moves its buffer in keeps no second reference, so whoever receives
+    // the frame may draw on it without a copy.
+    void finishWithComposedVideoFrame(QImage frame);
     void finishWithError(const core::Error& error);
     void finishCancelledRequest();
     bool isFinished() const { return finished_.load(); }

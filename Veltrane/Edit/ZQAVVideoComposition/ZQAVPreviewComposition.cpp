@@ -73,7 +73,7 @@ void ZQAVPreviewComposition::finishCompositionRequest(
         return;
     }
     renderInto(request->compositionTime().seconds(), buffer);
-    request->finishWithComposedVideoFrame(buffer);
+    request->finishWithComposedVideoFrame(std::move(buffer));
 }
 
 QImage ZQAVPreviewComposition::renderFrameAtTime(double seconds, QSize renderSize) {

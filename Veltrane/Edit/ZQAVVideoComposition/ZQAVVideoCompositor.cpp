@@ -112,7 +112,7 @@ void ZQAVVideoCompositor::finishCompositionRequest(
     frame.renderSize = context->size();
     frame.time = compositionTime_;
     composeFrame(frame);
-    request->finishWithComposedVideoFrame(frame.buffer);
+    request->finishWithComposedVideoFrame(std::move(frame.buffer));
 }
 
 void ZQAVVideoCompositor::ensureBlurBackground() {

@@ -87,7 +87,7 @@ void ZQAVVideoCompositorForIos::finishCompositionRequest(
     frame.renderSize = frame.buffer.size();
     if (base_->renderSize() != frame.renderSize) base_->setRenderContext(context);
     composeFrame(frame);
-    request->finishWithComposedVideoFrame(frame.buffer);
+    request->finishWithComposedVideoFrame(std::move(frame.buffer));
 }
 
 void ZQAVVideoCompositorForIos::composeFrame(ZQAVCompositorFrame& frame) {
