@@ -3,9 +3,10 @@
 #include "app/controls/ZQMenuTableView.h"
 #include "frameworks/ZQCommonUtils/ZQImageLibrary.h"
 #include "frameworks/ZQCustomUI/ZQWindow.h"
+#include "platform/core/MainQueue.h"
 
 #include <QMouseEvent>
-#include <QTimer>
+#include <QPointer>
 
 namespace {
 constexpr int kImageSize = 14;
@@ -87,9 +88,11 @@ void ZQComboBox::setSelectedIndex(qint64 index) {
 void ZQComboBox::setImageList(const std::optional<QStringList>& list) {
     imageList_ = list;
     iconImageView_->setVisible(list.has_value());
-    QTimer::singleShot(0, this, [this] {
-        textLeading_ = imageList_ ? 29 : 8;
-        layoutContent();
+    // On the next turn of the main loop, once the icon's visibility has been laid out.
+    core::MainQueue::async([self = QPointer<ZQComboBox>(this)] {
+        if (!self) return;
+        self->textLeading_ = self->imageList_ ? 29 : 8;
+        self->layoutContent();
     });
 }
 

@@ -1,12 +1,23 @@
 // GoogleTest main with the Qt application object that the suite's build asks for. Windowed suites run on
-// the offscreen platform unless the environment chooses another.
+// the offscreen platform unless the environment chooses another. Application suites (APP app) also pin,
+// before the application object exists, what would otherwise follow the machine: scale and font DPI, the
+// C locale, throw-away XDG folders (with a private XDG_RUNTIME_DIR) and the silent audio sink.
 #include <gtest/gtest.h>
+
+#if defined(VT_TEST_APP_PINS)
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <clocale>
+#endif
 
 #if defined(__SANITIZE_THREAD__)
 #include <dlfcn.h>
 #endif
 
-#if defined(VT_TEST_APP_WIDGETS)
+#if defined(VT_TEST_APP_WIDGETS) || defined(VT_TEST_APP_PINS)
 #include <QApplication>
 using TestApplication = QApplication;
 #elif defined(VT_TEST_APP_GUI)
@@ -17,7 +28,42 @@ using TestApplication = QGuiApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#if defined(VT_TEST_APP_PINS)
+namespace {
+
+// Answers the folder that holds the XDG folders; it is removed when the process ends.
+QString pinApplicationEnvironment() {
+    qputenv("QT_SCALE_FACTOR", "1");
+    qputenv("QT_FONT_DPI", "96");
+    qputenv("LC_ALL", "C");
+    qputenv("LANG", "C");
+    std::setlocale(LC_ALL, "C");
+    QLocale::setDefault(QLocale::c());
+    qputenv("VT_AUDIO_SINK", "silent");
+
+    static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/vt-app-test-XXXXXX"));
+    if (!root.isValid()) return {};
+    const QDir dir(root.path());
+    const char* const names[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                                 "XDG_RUNTIME_DIR"};
+    for (const char* name : names) {
+        const QString path = dir.filePath(QString::fromLatin1(name).toLower());
+        dir.mkpath(path);
+        qputenv(name, QFile::encodeName(path));
+    }
+    // Qt insists on a runtime folder that only its user may enter.
+    QFile::setPermissions(dir.filePath(QStringLiteral("xdg_runtime_dir")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return root.path();
+}
+
+}  // namespace
+#endif
+
 int main(int argc, char** argv) {
+#if defined(VT_TEST_APP_PINS)
+    pinApplicationEnvironment();
+#endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // This build tree's fixtures and resources, unless the caller points elsewhere.
     if (qEnvironmentVariableIsEmpty("VT_FIXTURES_DIR")) qputenv("VT_FIXTURES_DIR", VT_DEFAULT_FIXTURES_DIR);

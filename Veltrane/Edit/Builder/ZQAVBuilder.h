@@ -233,6 +233,9 @@ class ZQAVBuilder : public ZQAVBuilderNotices, public std::enable_shared_from_th
     void timelineSplitAudioWithItem(const ItemPtr& item);
     // Engine track 1 stands for composition track 2. Nothing happens without an input for the track.
     void setAudioWithTrackIdIsMuted(int32_t trackId, bool isMuted);
+    // The same; with update NO it only records the state and the input, for the caller's next rebuild
+    // (opening a project applies every saved mute before its one rebuild).
+    void setAudioWithTrackIdIsMutedWithUpdate(int32_t trackId, bool isMuted, bool update);
 
     // ---- Item notices: speed, volume, fades (2.113), trims (2.120), moves (2.121) ----
     void timelineItemChangedSpeed(const ItemPtr& item, double speed) override;

@@ -156,6 +156,10 @@ void ZQAVBuilder::timelineSplitAudioWithItem(const ItemPtr& item) {
 // ---- Mute ----
 
 void ZQAVBuilder::setAudioWithTrackIdIsMuted(int32_t trackId, bool isMuted) {
+    setAudioWithTrackIdIsMutedWithUpdate(trackId, isMuted, true);
+}
+
+void ZQAVBuilder::setAudioWithTrackIdIsMutedWithUpdate(int32_t trackId, bool isMuted, bool update) {
     const int32_t audioId = trackId == 1 ? 2 : trackId;
     if (audioInputWithTrackId(audioId).isEmpty()) return;
     store_.mutedTrackWithTrackId(trackId, isMuted);
@@ -167,5 +171,5 @@ void ZQAVBuilder::setAudioWithTrackIdIsMuted(int32_t trackId, bool isMuted) {
         input = makeTrackInput(audioId, store_.trackWithTrackId(trackId));
     }
     replaceAudioInput(audioId, input);
-    updatePlayer();
+    if (update) updatePlayer();
 }

@@ -1,0 +1,255 @@
+#include "app/dialogs/ZQWorkChangeSaveWindow.h"
+
+#include "app/project/AppSettings.h"
+#include "app/project/ZQNotificationNames.h"
+#include "app/project/ZQProjectFile.h"
+#include "app/project/ZQTrackManager.h"
+#include "app/shell/FileChooserService.h"
+#include "app/shell/ShellServices.h"
+
+#include "Veltrane/Edit/Settings/ZQAVEditTools.h"
+#include "ZQToolsKit/Tools/StringExtension.h"
+#include "frameworks/ZQCommonUtils/ZQColorView.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
+#include "frameworks/ZQCustomUI/ZQWindowContextView.h"
+#include "platform/core/MainQueue.h"
+
+#include <QFont>
+
+namespace {
+
+constexpr int kButtonWidth = 100;
+constexpr int kButtonHeight = 32;
+constexpr int kButtonGap = 16;
+constexpr int kMargin = 30;
+constexpr double kReplaceDelay = 0.3;
+
+QColor rgb(int r, int g, int b) {
+    return QColor::fromRgb(r, g, b);
+}
+
+void styleSaveButton(ZQHoverButton* button) {
+    button->setTitleColor(Qt::white);
+    button->setTitleHoverColor(Qt::white);
+    button->setTitleDownColor(Qt::white);
+    button->setBackgroundColor(rgb(24, 119, 225));
+    button->setBackgroundHoverColor(rgb(69, 156, 236));
+    button->setBackgroundDownColor(rgb(46, 137, 220));
+    button->setHasBorder(false);
+    button->setBorderRadius(6.0f);
+}
+
+void styleOtherButton(ZQHoverButton* button) {
+    button->setTitleColor(rgb(51, 51, 51));
+    button->setTitleHoverColor(Qt::white);
+    button->setTitleDownColor(Qt::white);
+    button->setBackgroundColor(rgb(252, 252, 252));
+    button->setBackgroundHoverColor(rgb(69, 156, 236));
+    button->setBackgroundDownColor(rgb(46, 137, 220));
+    button->setBorderColor(rgb(238, 238, 238));
+    button->setBorderHoverColor(rgb(69, 156, 236));
+    button->setBorderDownColor(rgb(46, 137, 220));
+    button->setBorderLineWith(1.0f);
+    button->setHasBorder(true);
+    button->setBorderRadius(6.0f);
+}
+
+// The step named "leave": quit through the quit decision when closing quits, else hide.
+void leave() {
+    if (AppSettings::closeWindowExitProgram()) {
+        ZQTrackManager::trackManager().setCanQuit(true);
+        ShellServices::instance().requestTermination();
+    } else {
+        ShellServices::instance().hideApplication();
+    }
+}
+
+}  // namespace
+
+ZQWorkChangeSaveWindow::ZQWorkChangeSaveWindow(QWidget* parent) : ZQBaseWindow(parent) {
+    setObjectName(QStringLiteral("ZQWorkChangeSaveWindow"));
+    setupUI();
+    // Once the prompt has been shown, the current auto-save file is no longer offered for recovery.
+    AppSettings::setDefoultSavework(QString());
+    languageToken_ = core::NotificationCenter::defaultCenter().addObserver(
+        AppNotification::NotificationLangrageChange,
+        [self = QPointer<ZQWorkChangeSaveWindow>(this)](const core::Notification&) {
+            if (self) self->setTexts();
+        });
+}
+
+ZQWorkChangeSaveWindow::~ZQWorkChangeSaveWindow() {
+    core::NotificationCenter::defaultCenter().removeObserver(languageToken_);
+}
+
+ZQWorkChangeSaveWindow* ZQWorkChangeSaveWindow::present(QWidget* view) {
+    return windowWithSupView<ZQWorkChangeSaveWindow>(view, QRectF(0, 0, kWidth, kHeight),
+                                                     QColor::fromRgbF(1.0, 1.0, 1.0, 0.6));
+}
+
+void ZQWorkChangeSaveWindow::setupUI() {
+    setTitleBarVisible(false);
+    resize(int(kWidth), int(kHeight));
+    QWidget* body = contextView();
+
+    backgroundView_ = new ZQColorView(body);
+    backgroundView_->setObjectName(QStringLiteral("backgroundView"));
+    backgroundView_->setColor(Qt::white);
+    backgroundView_->setRadius(6.0);
+
+    titleLabel_ = new QLabel(backgroundView_);
+    titleLabel_->setObjectName(QStringLiteral("titleLabel"));
+    titleLabel_->setWordWrap(true);
+    QFont font = titleLabel_->font();
+    font.setPixelSize(16);
+    titleLabel_->setFont(font);
+    titleLabel_->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));
+
+    errorLabel_ = new QLabel(backgroundView_);
+    errorLabel_->setObjectName(QStringLiteral("errorLabel"));
+    errorLabel_->setWordWrap(true);
+    errorLabel_->setStyleSheet(QStringLiteral("color: rgb(225, 60, 60);"));
+    errorLabel_->hide();
+
+    saveBtn_ = new ZQHoverButton(backgroundView_);
+    saveBtn_->setObjectName(QStringLiteral("saveBtn"));
+    styleSaveButton(saveBtn_);
+    notSaveBtn_ = new ZQHoverButton(backgroundView_);
+    notSaveBtn_->setObjectName(QStringLiteral("notSaveBtn"));
+    styleOtherButton(notSaveBtn_);
+    cancelBtn_ = new ZQHoverButton(backgroundView_);
+    cancelBtn_->setObjectName(QStringLiteral("cancelBtn"));
+    styleOtherButton(cancelBtn_);
+
+    connect(saveBtn_, &QAbstractButton::clicked, this, &ZQWorkChangeSaveWindow::actionForSave);
+    connect(notSaveBtn_, &QAbstractButton::clicked, this, &ZQWorkChangeSaveWindow::actionForNotSave);
+    connect(cancelBtn_, &QAbstractButton::clicked, this, &ZQWorkChangeSaveWindow::actionForCancel);
+    setTexts();
+}
+
+void ZQWorkChangeSaveWindow::setTexts() {
+    titleLabel_->setText(AppSettings::GetAppLang(QStringLiteral("project_save_remind")));
+    saveBtn_->setTitle(AppSettings::GetAppLang(QStringLiteral("save")));
+    notSaveBtn_->setTitle(AppSettings::GetAppLang(QStringLiteral("no")));
+    cancelBtn_->setTitle(AppSettings::GetAppLang(QStringLiteral("cancel")));
+}
+
+void ZQWorkChangeSaveWindow::resizeEvent(QResizeEvent* event) {
+    ZQBaseWindow::resizeEvent(event);
+    const QSize size = contextView()->size();
+    backgroundView_->setGeometry(0, 0, size.width(), size.height());
+    const int buttonsTop = size.height() - kMargin - kButtonHeight;
+    titleLabel_->setGeometry(kMargin, kMargin, size.width() - 2 * kMargin, 44);
+    errorLabel_->setGeometry(kMargin, kMargin + 48, size.width() - 2 * kMargin, buttonsTop - kMargin - 52);
+    int x = size.width() - kMargin - kButtonWidth;
+    for (ZQHoverButton* button : {cancelBtn_, notSaveBtn_, saveBtn_}) {
+        button->setGeometry(x, buttonsTop, kButtonWidth, kButtonHeight);
+        x -= kButtonWidth + kButtonGap;
+    }
+}
+
+void ZQWorkChangeSaveWindow::showError(const core::Error& error) {
+    errorLabel_->setText(ZQProjectFile::userMessage(error));
+    errorLabel_->setToolTip(error.message);
+    errorLabel_->show();
+}
+
+// ---- Save ----
+
+void ZQWorkChangeSaveWindow::actionForSave() {
+    if (choosing_) return;
+    auto& project = ZQTrackManager::trackManager();
+    if (project.currentFileName().isEmpty()) {
+        saveToChosenFile();
+        return;
+    }
+    if (core::Error error = project.saveCurrentVallueWithFilePath(project.currentFileName()); !error.isNull()) {
+        showError(error);  // nothing was written: the prompt stays with its action
+        return;
+    }
+    if (!openNewProject_) {
+        // The prompt stays open: when the application only hides, it is still there on return.
+        core::MainQueue::async([] { leave(); });
+        return;
+    }
+    // The window title is left as it is on this path.
+    core::MainQueue::after(kReplaceDelay, [self = QPointer<ZQWorkChangeSaveWindow>(this)] {
+        if (self) self->replaceProject(false);
+    });
+}
+
+void ZQWorkChangeSaveWindow::saveToChosenFile() {
+    FileChooserRequest request{FileChooserMode::Save};
+    request.folder = AppSettings::desktopDir();
+    request.proposedName = AppSettings::sorceFileNameCount(1);
+    request.allowedTypes = {QStringLiteral("ve")};
+    request.parent = ShellServices::instance().mainWindow();
+    ZQAVEditTools::instance().setOpenWorkType(true);
+    choosing_ = true;
+    FileChooserService::instance().choose(request, [self = QPointer<ZQWorkChangeSaveWindow>(this)](
+                                                       const QStringList& paths) {
+        if (!self) return;
+        self->choosing_ = false;
+        if (paths.isEmpty()) {  // cancelled: the prompt closes and the action is dropped
+            self->dismissWindow();
+            return;
+        }
+        if (core::Error error = ZQTrackManager::trackManager().saveCurrentVallueWithFilePath(paths.first());
+            !error.isNull()) {
+            self->showError(error);
+            return;
+        }
+        if (!self->openNewProject_) {
+            self->dismissWindow();
+            core::MainQueue::async([] { leave(); });
+            return;
+        }
+        core::MainQueue::async([self] {
+            if (self) self->replaceProject(true);
+        });
+    });
+}
+
+// ---- Do not save, cancel ----
+
+void ZQWorkChangeSaveWindow::actionForNotSave() {
+    core::MainQueue::async([self = QPointer<ZQWorkChangeSaveWindow>(this)] {
+        if (!self) return;
+        if (self->openNewProject_) {
+            // The unsaved changes are dropped (projectChange stays as it is for a new project).
+            self->replaceProject(true);
+            return;
+        }
+        auto& project = ZQTrackManager::trackManager();
+        if (AppSettings::closeWindowExitProgram()) {
+            project.setNotSave(true);  // no auto-save writes the project again
+            project.setCanQuit(true);
+            self->dismissWindow();
+            ShellServices::instance().closeMainWindow();
+        } else {
+            self->dismissWindow();
+            ShellServices::instance().hideApplication();
+        }
+    });
+}
+
+void ZQWorkChangeSaveWindow::actionForCancel() {
+    dismissWindow();
+}
+
+void ZQWorkChangeSaveWindow::replaceProject(bool setTitle) {
+    auto& project = ZQTrackManager::trackManager();
+    if (openNewUrl_.isEmpty()) {
+        const int64_t ratio = preViewRatio_;
+        dismissWindow();
+        project.openNewProjectWithRatioType(ratio);
+        return;
+    }
+    const QString path = openNewUrl_;
+    if (core::Error error = project.openFile(path); !error.isNull()) {
+        showError(error);  // the project is as it was; the user may cancel
+        return;
+    }
+    dismissWindow();
+    if (setTitle) ShellServices::instance().setMainWindowTitle(kit::StringExtension::fileName(path));
+}

@@ -1,0 +1,249 @@
+#include "app/project/ZQTrackManager.h"
+
+#include "app/project/AppSettings.h"
+#include "app/project/ZQNotificationNames.h"
+#include "app/project/ZQTrackModel.h"
+#include "app/project/ZQTrackType.h"
+#include "app/shell/ShellServices.h"
+
+#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
+#include "ZQToolsKit/Tools/ToolFile.h"
+#include "ZQToolsKit/Tools/ZQUserDefaultKit.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/SystemLog.h"
+
+#include <QDir>
+
+namespace {
+
+// The engine track whose sound a track's mute flag stands for: its first item's track, else the main
+// track (1) or the first audio track (11), as the track header's toggle does. 0: a track without sound.
+int32_t mutedEngineTrack(const ZQTrackModel& track) {
+    if (!track.trackItems().isEmpty()) return track.trackItems().first()->trackID();
+    if (track.trackType() == ZQTrackTypeVideo) return 1;
+    if (track.trackType() == ZQTrackTypeAudio) return 11;
+    return 0;
+}
+
+// The integer at the start of the text, as the settings have always read it: "5" and " 5min" give 5,
+// "abc" gives 0.
+qint64 leadingInteger(const QString& text) {
+    const QString trimmed = text.trimmed();
+    int end = 0;
+    if (end < trimmed.size() && (trimmed[end] == QLatin1Char('-') || trimmed[end] == QLatin1Char('+'))) ++end;
+    while (end < trimmed.size() && trimmed[end].isDigit() && end < 18) ++end;
+    return trimmed.left(end).toLongLong();
+}
+
+void post(const QString& name) {
+    core::NotificationCenter::defaultCenter().post(name);
+}
+
+std::unique_ptr<ZQTrackManager>& slot() {
+    static std::unique_ptr<ZQTrackManager> manager;
+    return manager;
+}
+
+}  // namespace
+
+ZQTrackManager::ZQTrackManager() : writer_(std::make_unique<ZQProjectFile::Writer>()) {}
+
+ZQTrackManager::~ZQTrackManager() {
+    stopTimer();
+}
+
+ZQTrackManager& ZQTrackManager::trackManager() {
+    auto& manager = slot();
+    if (!manager) manager.reset(new ZQTrackManager());
+    return *manager;
+}
+
+void ZQTrackManager::resetForTesting() {
+    slot().reset();
+}
+
+void ZQTrackManager::setFileWriterForTesting(std::unique_ptr<ZQProjectFile::Writer> writer) {
+    writer_ = writer ? std::move(writer) : std::make_unique<ZQProjectFile::Writer>();
+}
+
+void ZQTrackManager::reloadIndex() {
+    auto& tracks = trackManager().tracklists_;
+    for (int i = 0; i < tracks.size(); ++i) tracks[i]->setIndexItem(i);
+}
+
+QString ZQTrackManager::autoSaveFilePath() {
+    return QDir(AppSettings::pathForFile()).filePath(kAutoSaveFileName);
+}
+
+// ---- Default tracks and the clock ----
+
+void ZQTrackManager::reloadData() {
+    const uint32_t types[] = {ZQTrackTypeVideo, ZQTrackTypePip, ZQTrackTypeText, ZQTrackTypeAudio};
+    for (int i = 0; i < 4; ++i) tracklists_.append(ZQTrackModel::create(types[i], i));
+    startTimer();
+    canQuit_ = true;
+}
+
+void ZQTrackManager::startTimer() {
+    // One clock per project: a second reloadData restarts it rather than running two.
+    stopTimer();
+    scheduleTick();
+}
+
+void ZQTrackManager::scheduleTick() {
+    timerStep_ = core::MainQueue::after(
+        kAutoSaveTickSeconds,
+        [this] {
+            scheduleTick();
+            updateTime();
+        },
+        timerGeneration_.guard());
+}
+
+void ZQTrackManager::stopTimer() {
+    timerGeneration_.advance();
+    if (timerStep_) core::MainQueue::cancel(timerStep_);
+    timerStep_ = 0;
+}
+
+core::Error ZQTrackManager::updateTime() {
+    ++timeLock_;
+    if (timeLock_ < leadingInteger(AppSettings::getSaveTime())) return {};
+    core::SystemLog::info(kAutoSaveLog);
+    timeLock_ = 0;
+    return autoSaveFile();
+}
+
+// ---- Saving ----
+
+core::Error ZQTrackManager::writeProject(const QString& path) {
+    const auto archive =
+        ZQProjectFile::encode(ZQAVBuilder::sharedInstance().preViewRatio(), tracklists_);
+    core::Error error = archive.ok() ? writer_->write(path, archive.data)
+                                     : core::Error(ZQProjectFile::kErrorDomain,
+                                                   int(ZQProjectFile::ErrorCode::WriteFailed),
+                                                   archive.error.message);
+    if (!error.isNull()) core::SystemLog::error(kArchiveErrorLog + QStringLiteral(": ") + error.message);
+    return error;
+}
+
+core::Error ZQTrackManager::saveCurrentVallueWithFilePath(const QString& path) {
+    if (core::Error error = writeProject(path); !error.isNull()) return error;
+    currentFileName_ = path;
+    if (!filePathList().contains(path)) {
+        filePathList_.append(path);
+        saveFileNameLists();
+    }
+    AppSettings::setDefoultSavework(QString());
+    projectChange_ = false;
+    return {};
+}
+
+core::Error ZQTrackManager::autoSaveFile() {
+    if (notSave_) return {};
+    if (!currentFileName_.isEmpty()) return saveCurrentVallueWithFilePath(currentFileName_);
+    const QString path = autoSaveFilePath();
+    const core::Error error = writeProject(path);
+    // The marker follows even a failed write: an earlier auto-save of this project may still be there.
+    AppSettings::setDefoultSavework(path);
+    return error;
+}
+
+// ---- Opening ----
+
+core::Error ZQTrackManager::openFile(const QString& path) {
+    return openProject(path, false);
+}
+
+core::Error ZQTrackManager::openRecoveryWrok(const QString& path) {
+    return openProject(path, true);
+}
+
+core::Error ZQTrackManager::openProject(const QString& path, bool recovery) {
+    ZQProjectFile::Contents project = ZQProjectFile::read(path);
+    if (!project.ok()) {
+        core::SystemLog::warning(QStringLiteral("open project: ") + project.error.message);
+        return project.error;
+    }
+
+    if (recovery)
+        canQuit_ = false;
+    else
+        currentFileName_ = path;
+    tracklists_.clear();
+    auto& builder = ZQAVBuilder::sharedInstance();
+    if (project.ratio) {
+        builder.setPreViewRatio(*project.ratio);
+        post(AppNotification::NotificationUpdatePreviewRatio);
+    }
+    tracklists_ = std::move(project.tracks);
+    builder.clear();
+    for (const auto& track : tracklists_)
+        for (const auto& item : track->trackItems()) builder.addAssetWithUpdate(item, false);
+    recordSavedMutes();
+    post(AppNotification::OpenFileRelaodTrackView);
+    if (!recovery) AppSettings::setDefoultSavework(QString());
+    projectChange_ = false;
+    return {};
+}
+
+void ZQTrackManager::recordSavedMutes() {
+    // clear() left every engine track unmuted, so only the muted ones need telling; the builder applies
+    // them at the open's one rebuild.
+    auto& builder = ZQAVBuilder::sharedInstance();
+    for (const auto& track : tracklists_) {
+        if (!track->Mute()) continue;
+        if (track->trackType() != ZQTrackTypeVideo && track->trackType() != ZQTrackTypeAudio) continue;
+        if (const int32_t id = mutedEngineTrack(*track)) builder.setAudioWithTrackIdIsMutedWithUpdate(id, true, false);
+    }
+}
+
+// ---- New project ----
+
+void ZQTrackManager::openNewProjectWithRatioType(int64_t ratio) {
+    auto& builder = ZQAVBuilder::sharedInstance();
+    builder.setPreViewRatio(ratio);
+    post(AppNotification::NotificationUpdatePreviewRatio);
+    tracklists_.clear();
+    builder.clear();
+    currentFileName_.clear();
+    stopTimer();
+    timeLock_ = 0;
+    reloadData();
+    post(AppNotification::OpenFileRelaodTrackView);
+    ShellServices::instance().setMainWindowTitle(AppSettings::GetAppLang(QStringLiteral("untitled")));
+}
+
+// ---- Recent projects ----
+
+QStringList& ZQTrackManager::filePathList() {
+    if (!filePathListLoaded_) {
+        filePathListLoaded_ = true;
+        reloadFileNameLists();
+    }
+    return filePathList_;
+}
+
+void ZQTrackManager::reloadFileNameLists() {
+    const QVariant stored =
+        ZQUserDefaultKit::getFromUserDefaults_ArrayWithDefaultValue(AppSettings::kKeyFileLists, QVariantList());
+    for (const QVariant& entry : stored.toList()) {
+        if (entry.typeId() != QMetaType::QString) continue;
+        const QString path = entry.toString();
+        // Files that are gone stay in the setting until the list is next stored.
+        if (ToolFile::isFileExistsAtPath(path) && !filePathList_.contains(path)) filePathList_.append(path);
+    }
+}
+
+void ZQTrackManager::saveFileNameLists() {
+    ZQUserDefaultKit::saveToUserDefaultsForKeyArrayValue(AppSettings::kKeyFileLists,
+                                                         QVariant(QVariantList(filePathList_.begin(),
+                                                                               filePathList_.end())));
+}
+
+void ZQTrackManager::clearFilePath() {
+    filePathListLoaded_ = true;
+    filePathList_.clear();
+    saveFileNameLists();
+}

@@ -1,0 +1,133 @@
+// ZQTrackManager — the open project, one per process: the ordered track list (ZQTrackModel rows holding the
+// engine items), the project's own ".ve" file (none while untitled), the unsaved-changes flag, whether
+// quitting may go ahead without asking, the timeline's zoom, the 60 s auto-save clock, the recovery marker
+// of an auto-saved untitled project and the recent projects. Everything it does to the media composition
+// goes through the engine's builder (ZQAVBuilder::sharedInstance()).
+//
+// Opening checks the whole file first (ZQProjectFile::read): a file that cannot be read, is no project or
+// is damaged changes nothing at all and comes back as the error, for the caller to show. Saving replaces
+// the file atomically; a failed save changes nothing but the log and comes back as the error. The timeline
+// reads and edits tracklists(), the items of each track, projectChange and timeScale directly.
+//
+// Main thread only; the clock runs on core::MainQueue (a core::VirtualClock drives it in tests).
+//
+//   auto& project = ZQTrackManager::trackManager();
+//   project.reloadData();                                   // the four default tracks, the clock
+//   if (core::Error e = project.openFile(path); !e.isNull()) showError(ZQProjectFile::userMessage(e));
+#pragma once
+
+#include "app/project/ZQProjectFile.h"
+#include "platform/core/Error.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/QueueGeneration.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+class ZQTrackModel;
+
+class ZQTrackManager {
+  public:
+    using TrackPtr = std::shared_ptr<ZQTrackModel>;
+    using TrackList = QList<TrackPtr>;
+
+    // The auto-save file of an untitled project, in AppSettings::pathForFile().
+    static inline const QString kAutoSaveFileName = QStringLiteral("tempFile.ve");
+    static constexpr double kAutoSaveTickSeconds = 60.0;
+    // System-log lines: a failed write, and an auto-save about to run ("the file was auto-saved").
+    static inline const QString kArchiveErrorLog = QStringLiteral("KeyedArchiver error");
+    static inline const QString kAutoSaveLog = QStringLiteral("文件自动保存成功");
+
+    // The one manager, made on first call.
+    static ZQTrackManager& trackManager();
+    // Sets every track's indexItem to its position in tracklists().
+    static void reloadIndex();
+
+    ~ZQTrackManager();
+    ZQTrackManager(const ZQTrackManager&) = delete;
+    ZQTrackManager& operator=(const ZQTrackManager&) = delete;
+
+    // ---- State (read and written directly by the timeline and the dialogs) ----
+    // The tracks in row order (row 0 first).
+    TrackList& tracklists() { return tracklists_; }
+    // The project's own file; empty while untitled.
+    QString currentFileName() const { return currentFileName_; }
+    void setCurrentFileName(const QString& path) { currentFileName_ = path; }
+    bool projectChange() const { return projectChange_; }
+    void setProjectChange(bool changed) { projectChange_ = changed; }
+    bool canQuit() const { return canQuit_; }
+    void setCanQuit(bool canQuit) { canQuit_ = canQuit; }
+    // Suppresses every auto-save (the user left without saving); never cleared.
+    bool NotSave() const { return notSave_; }
+    void setNotSave(bool notSave) { notSave_ = notSave; }
+    // Seconds of timeline per 12-point ruler step; the timeline's alone.
+    double timeScale() const { return timeScale_; }
+    void setTimeScale(double scale) { timeScale_ = scale; }
+    bool nowTimeScaleChange() const { return nowTimeScaleChange_; }
+    void setNowTimeScaleChange(bool changing) { nowTimeScaleChange_ = changing; }
+    // The recent projects, oldest first; read from "FileLists" on first request.
+    QStringList& filePathList();
+    // Ticks since the last auto-save.
+    int64_t timeLock() const { return timeLock_; }
+    bool isTimerRunning() const { return timerStep_ != 0; }
+
+    // ---- Operations ----
+    // Appends the four default tracks (main video, picture-in-picture, text, audio), (re)starts the
+    // auto-save clock and sets canQuit.
+    void reloadData();
+    // Opens a ".ve" file as the project, titled by `path`. On error nothing has changed.
+    core::Error openFile(const QString& path);
+    // Opens the auto-save file as the still untitled project (canQuit NO, the marker kept). On error
+    // nothing has changed, the marker included, so the recovery is offered again.
+    core::Error openRecoveryWrok(const QString& path);
+    // Replaces the project with a new untitled one of the ratio; titles the main window "untitled".
+    void openNewProjectWithRatioType(int64_t ratio);
+    // Writes the project to `path` and makes it the project's file. On error nothing has changed.
+    core::Error saveCurrentVallueWithFilePath(const QString& path);
+    // Saves to the project's file, or to the auto-save file while untitled (setting the marker). Does
+    // nothing and succeeds while NotSave is set.
+    core::Error autoSaveFile();
+    // One tick of the clock: auto-saves every "KSaveTime" ticks (every tick for 0, a negative value or no
+    // number). The auto-save's error.
+    core::Error updateTime();
+    void reloadFileNameLists();
+    void saveFileNameLists();
+    void clearFilePath();
+
+    static QString autoSaveFilePath();
+
+    // ---- Test-only hooks (never called by the program) ----
+    // Forgets the manager; the next trackManager() makes a fresh one.
+    static void resetForTesting();
+    // Replaces the file writer (a test's writer that fails its commit).
+    void setFileWriterForTesting(std::unique_ptr<ZQProjectFile::Writer> writer);
+
+  private:
+    ZQTrackManager();
+    core::Error openProject(const QString& path, bool recovery);
+    // The saved mute flags of the main and audio tracks, recorded in the builder for its next rebuild.
+    void recordSavedMutes();
+    // Archives the project and writes it to `path`; logs a failure.
+    core::Error writeProject(const QString& path);
+    void startTimer();
+    void scheduleTick();
+    void stopTimer();
+
+    TrackList tracklists_;
+    QString currentFileName_;
+    bool projectChange_ = false;
+    bool canQuit_ = false;
+    bool notSave_ = false;
+    double timeScale_ = 0.0;
+    bool nowTimeScaleChange_ = false;
+    QStringList filePathList_;
+    bool filePathListLoaded_ = false;
+    int64_t timeLock_ = 0;
+    core::MainQueue::StepId timerStep_ = 0;
+    core::QueueGeneration timerGeneration_;
+    std::unique_ptr<ZQProjectFile::Writer> writer_;
+};

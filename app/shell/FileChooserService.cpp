@@ -1,0 +1,65 @@
+#include "app/shell/FileChooserService.h"
+
+#include <QFileDialog>
+
+#include <utility>
+
+namespace {
+
+std::unique_ptr<FileChooserService>& current() {
+    static std::unique_ptr<FileChooserService> service = std::make_unique<QtFileChooserService>();
+    return service;
+}
+
+QString nameFilter(const QStringList& types) {
+    QStringList patterns;
+    for (const QString& type : types) patterns.append(QStringLiteral("*.") + type);
+    return patterns.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+FileChooserService& FileChooserService::instance() {
+    return *current();
+}
+
+void FileChooserService::install(std::unique_ptr<FileChooserService> service) {
+    current() = service ? std::move(service) : std::make_unique<QtFileChooserService>();
+}
+
+void QtFileChooserService::choose(const FileChooserRequest& request, FileChooserAnswer answer) {
+    auto* dialog = new QFileDialog(request.parent, QString(), request.folder);
+    dialog->setObjectName(kDialogObjectName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(request.parent ? Qt::WindowModal : Qt::ApplicationModal);
+    switch (request.mode) {
+        case FileChooserMode::OpenFiles:
+            dialog->setAcceptMode(QFileDialog::AcceptOpen);
+            dialog->setFileMode(request.multipleSelection ? QFileDialog::ExistingFiles
+                                                          : QFileDialog::ExistingFile);
+            break;
+        case FileChooserMode::OpenFolder:
+            dialog->setAcceptMode(QFileDialog::AcceptOpen);
+            dialog->setFileMode(QFileDialog::Directory);
+            dialog->setOption(QFileDialog::ShowDirsOnly);
+            break;
+        case FileChooserMode::Save:
+            dialog->setAcceptMode(QFileDialog::AcceptSave);
+            dialog->setFileMode(QFileDialog::AnyFile);
+            if (!request.allowedTypes.isEmpty()) dialog->setDefaultSuffix(request.allowedTypes.first());
+            if (!request.proposedName.isEmpty()) dialog->selectFile(request.proposedName);
+            break;
+    }
+    if (!request.allowedTypes.isEmpty() && request.mode != FileChooserMode::OpenFolder)
+        dialog->setNameFilter(nameFilter(request.allowedTypes));
+
+    // One answer, whichever way the dialog ends (accepted, rejected, closed).
+    auto pending = std::make_shared<FileChooserAnswer>(std::move(answer));
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, pending](int result) {
+        if (!*pending) return;
+        const QStringList paths = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+        const FileChooserAnswer reply = std::exchange(*pending, nullptr);
+        reply(paths);
+    });
+    dialog->open();
+}
