@@ -248,23 +248,25 @@ TEST_F(SaveWindowTest, CancelClosesAndChangesNothing) {
     EXPECT_TRUE(manager().projectChange());
 }
 
-// A writer whose every commit fails, as a full disk would.
-class FailingWriter : public ZQProjectFile::Writer {
-  protected:
-    void willCommit(const QString& path) override {
-        QFile::remove(path);
-        QDir().mkpath(path + QStringLiteral("/blocked"));  // a folder where the file must go
-    }
-};
+TEST_F(SaveWindowTest, AFailedSaveKeepsThePromptOpenWithItsActionAndTheOldFile) {
+    // A titled project in its own folder; its commit will fail.
+    const QString folder = path("projects");
+    const QString file = folder + QStringLiteral("/mine.ve");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(manager().saveCurrentVallueWithFilePath(file).isNull());
+    const QByteArray old = readFile(file);
+    manager().tracklists().removeLast();
+    manager().setProjectChange(true);
+    auto writer = std::make_unique<FolderSwappingWriter>(folder);
+    FolderSwappingWriter* swapping = writer.get();
+    manager().setFileWriterForTesting(std::move(writer));
 
-TEST_F(SaveWindowTest, AFailedSaveKeepsThePromptOpenWithItsAction) {
-    const Case c{"titled save fails", Project::Titled, Pending::Leave, true};
-    prepare(c);
-    writeFile(own(), "old contents");
-    manager().setFileWriterForTesting(std::make_unique<FailingWriter>());
-    auto prompt = open(c);
+    auto prompt = open({"titled save fails", Project::Titled, Pending::Leave, true});
     prompt->actionForSave();
     advance(1);
+    swapping->restore();
+    EXPECT_EQ(swapping->commits, 1);
+    EXPECT_EQ(readFile(file), old);
     ASSERT_TRUE(isOpen(prompt));
     EXPECT_TRUE(prompt->errorLabel()->isVisible());
     EXPECT_EQ(prompt->errorLabel()->text(), AppSettings::GetAppLang(QStringLiteral("project_save_failed")));
@@ -272,11 +274,11 @@ TEST_F(SaveWindowTest, AFailedSaveKeepsThePromptOpenWithItsAction) {
     EXPECT_TRUE(manager().projectChange());
 
     // Once saving works again, the same prompt carries its action out.
-    QDir(own()).removeRecursively();
     manager().setFileWriterForTesting(nullptr);
     prompt->actionForSave();
     drain();
-    EXPECT_TRUE(QFile::exists(own()));
+    EXPECT_NE(readFile(file), old);
+    EXPECT_FALSE(manager().projectChange());
     EXPECT_EQ(shell().requests, QStringList{QStringLiteral("terminate")});
 }
 
