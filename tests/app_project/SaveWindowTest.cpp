@@ -344,6 +344,14 @@ TEST_F(SaveWindowTest, ItIsNamedLaidOutAndDrawnAsSpecified) {
     const QColor middle = mask.pixelColor(mask.width() / 2, mask.height() / 2);
     EXPECT_EQ(middle.alpha(), 153);
     EXPECT_EQ(QColor(middle.red(), middle.green(), middle.blue()), QColor(Qt::white));
+
+    // The whole scene for review: the main window's grey (24, 24, 25) under the veil turns light.
+    mainWindow->contextView()->setBgColor(QColor(24, 24, 25));
+    const QImage scene = renders::compose(mainWindow->frameGeometry().size(), mainWindow->frameGeometry().topLeft(),
+                                          {mainWindow.get(), veil, prompt.data()});
+    renders::save(scene, QStringLiteral("save_prompt_scene"));
+    // 24 + (255 - 24) x 0.6 = 162.6
+    EXPECT_TRUE(renders::near(scene.pixelColor(20, scene.height() - 20), QColor(163, 163, 163), 2));
 }
 
 }  // namespace
