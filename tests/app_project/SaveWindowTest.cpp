@@ -6,6 +6,7 @@
 
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
 #include "app/project/AppSettings.h"
+#include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQProjectFile.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQMaskWindow.h"
@@ -234,6 +235,20 @@ TEST_F(SaveWindowTest, DoNotSaveDropsTheChangesAndCarriesOutTheAction) {
             EXPECT_TRUE(manager().canQuit());
         }
     }
+}
+
+TEST_F(SaveWindowTest, ASecondClickWhileTheReplacementWaitsDoesNothing) {
+    const Case c{"double click", Project::Titled, Pending::OpenFile, true};
+    prepare(c);
+    auto prompt = open(c);
+    apptest::NotificationRecorder reloads({AppNotification::OpenFileRelaodTrackView});
+    prompt->actionForSave();
+    prompt->actionForSave();
+    advance(0.3);
+    advance(0.3);
+    EXPECT_EQ(reloads.count(AppNotification::OpenFileRelaodTrackView), 1);
+    EXPECT_EQ(manager().currentFileName(), other());
+    EXPECT_FALSE(isOpen(prompt));
 }
 
 TEST_F(SaveWindowTest, CancelClosesAndChangesNothing) {
