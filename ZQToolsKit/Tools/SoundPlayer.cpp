@@ -10,11 +10,26 @@
 
 namespace kit::SoundPlayer {
 
+namespace {
+std::function<void(const QString&)>& recorder() {
+    static std::function<void(const QString&)> instance;
+    return instance;
+}
+}  // namespace
+
+void setPlayRecorderForTesting(std::function<void(const QString& wavPath)> recorder_) {
+    recorder() = std::move(recorder_);
+}
+
 bool hasAudioOutput() {
     return !QMediaDevices::audioOutputs().isEmpty();
 }
 
 bool play(const QString& wavPath) {
+    if (recorder()) {
+        recorder()(wavPath);
+        return true;
+    }
     if (wavPath.isEmpty() || !QFileInfo(wavPath).isFile()) return false;
     if (!hasAudioOutput()) {
         core::SystemLog::info(QStringLiteral("sound: no audio output, %1 not played").arg(wavPath));

@@ -5,11 +5,17 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kit::SoundPlayer {
 
 // Answers whether playing was started.
 bool play(const QString& wavPath);
 // Whether the system offers an audio output at all.
 bool hasAudioOutput();
+
+// For tests: while set, every play request goes to the recorder (with the path as asked) instead of the
+// audio output, and play answers true. An empty function restores the audio output.
+void setPlayRecorderForTesting(std::function<void(const QString& wavPath)> recorder);
 
 }  // namespace kit::SoundPlayer

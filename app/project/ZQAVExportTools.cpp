@@ -9,3 +9,7 @@ std::shared_ptr<ZQAVExportParameter> ZQAVExportTools::parameter() {
     if (!parameter_) parameter_ = std::make_shared<ZQAVExportParameter>();
     return parameter_;
 }
+
+void ZQAVExportTools::resetForTesting() {
+    tools().parameter_.reset();
+}

@@ -13,6 +13,8 @@ class ZQAVExportTools {
 
     // The one record; the same object on every call.
     std::shared_ptr<ZQAVExportParameter> parameter();
+    // For tests: drops the record, so that the next request starts empty.
+    static void resetForTesting();
 
   private:
     ZQAVExportTools() = default;

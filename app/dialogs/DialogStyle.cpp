@@ -1,0 +1,61 @@
+#include "app/dialogs/DialogStyle.h"
+
+#include "app/controls/ZQComboBox.h"
+#include "app/controls/ZQMenuTableView.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
+
+#include <QFont>
+#include <QLabel>
+
+namespace dialogstyle {
+
+void styleBlueButton(ZQHoverButton* button) {
+    button->setTitleColor(Qt::white);
+    button->setTitleHoverColor(Qt::white);
+    button->setTitleDownColor(Qt::white);
+    button->setBackgroundColor(rgb(22, 108, 221));
+    button->setBackgroundHoverColor(rgb(98, 163, 223));
+    button->setBackgroundDownColor(rgb(98, 163, 223));
+    button->setHasBorder(false);
+    button->setBorderRadius(6.0);
+}
+
+void styleBorderedButton(ZQHoverButton* button) {
+    button->setTitleColor(textColor());
+    button->setTitleHoverColor(textColor());
+    button->setTitleDownColor(textColor());
+    button->setBackgroundColor(rgb(252, 252, 252));
+    button->setBackgroundHoverColor(rgb(252, 252, 252));
+    button->setBackgroundDownColor(rgb(240, 240, 240));
+    button->setBorderColor(rgb(224, 224, 224));
+    button->setBorderHoverColor(rgb(224, 224, 224));
+    button->setBorderDownColor(rgb(224, 224, 224));
+    button->setBorderLineWith(1.0);
+    button->setHasBorder(true);
+    button->setBorderRadius(6.0);
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, int pixelSize) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));
+    return label;
+}
+
+void styleComboBox(ZQComboBox* box, QWidget* window, const QColor& border) {
+    box->setSuperWindow(window);
+    box->setArrowImageName(QStringLiteral("arrowList"));
+    box->setHoverArrowImageName(QStringLiteral("arrowListHover"));
+    box->setNormalBorderColor(border);
+    box->setHoverBorderColor(rgb(95, 162, 226));
+    box->setTitleColor(rgb(85, 102, 118));
+    QFont font = box->titleFont();
+    font.setPixelSize(14);
+    box->setTitleFont(font);
+    box->setEnable(true);
+}
+
+}  // namespace dialogstyle

@@ -1,0 +1,358 @@
+#include "app/dialogs/ZQAVExportProgressWindow.h"
+
+#include "app/controls/ZQComboBox.h"
+#include "app/controls/ZQMenuTableView.h"
+#include "app/dialogs/DialogStyle.h"
+#include "app/project/AppSettings.h"
+#include "app/project/ZQAVExportTools.h"
+#include "app/project/ZQNotificationNames.h"
+#include "app/project/ZQProjectFile.h"
+#include "app/project/ZQTrackManager.h"
+#include "app/shell/ShellServices.h"
+
+#include "frameworks/ZQCommonUtils/CommUtils.h"
+#include "frameworks/ZQCommonUtils/ZQColorView.h"
+#include "frameworks/ZQCommonUtils/ZQImageLibrary.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
+#include "frameworks/ZQCustomUI/ZQWindowContextView.h"
+#include "frameworks/ZQCustomUI/ZQWindowTitleBarView.h"
+
+#include <QtGlobal>
+
+using namespace dialogstyle;
+
+namespace {
+
+constexpr int kMargin = 30;
+constexpr int kButtonWidth = 100;
+constexpr int kButtonHeight = 32;
+constexpr double kKeyDelay = 0.2;
+
+QString lang(const char* key) {
+    return AppSettings::GetAppLang(QString::fromLatin1(key));
+}
+
+QStringList finishActions() {
+    return {lang("enum_finishaction_soundreminder"), lang("enum_finishaction_shutdowncomputer"),
+            lang("enum_finishaction_dodothing")};
+}
+
+ZQColorView* makePanel(QWidget* parent, const QString& name) {
+    auto* panel = new ZQColorView(parent);
+    panel->setObjectName(name);
+    panel->setColor(Qt::white);
+    panel->setRadius(6.0);
+    panel->hide();
+    return panel;
+}
+
+ZQHoverButton* makeButton(QWidget* parent, const QString& name, bool blue) {
+    auto* button = new ZQHoverButton(parent);
+    button->setObjectName(name);
+    blue ? styleBlueButton(button) : styleBorderedButton(button);
+    return button;
+}
+
+}  // namespace
+
+ZQAVExportProgressWindow::ZQAVExportProgressWindow(QWidget* parent) : ZQBaseWindow(parent) {
+    setObjectName(QStringLiteral("ZQAVExportProgressWindow"));
+    setupUI();
+    languageToken_ = core::NotificationCenter::defaultCenter().addObserver(
+        AppNotification::NotificationLangrageChange,
+        [self = QPointer<ZQAVExportProgressWindow>(this)](const core::Notification&) {
+            if (self) self->setTexts();
+        });
+    excuteExport();
+    core::MainQueue::after(kKeyDelay, [self = QPointer<ZQAVExportProgressWindow>(this)] {
+        if (self && !self->closing_) self->makeKeyAndOrderFront();
+    });
+}
+
+ZQAVExportProgressWindow::~ZQAVExportProgressWindow() {
+    core::NotificationCenter::defaultCenter().removeObserver(languageToken_);
+    invaliTimer();
+}
+
+ZQAVExportProgressWindow* ZQAVExportProgressWindow::present(QWidget* view) {
+    return windowWithSupView<ZQAVExportProgressWindow>(view, QRectF(0, 0, kWidth, kHeight), veilColor());
+}
+
+// ---- Look ----
+
+void ZQAVExportProgressWindow::setupUI() {
+    resize(int(kWidth), int(kHeight));
+    titleBar()->setBgColor(rgb(15, 15, 15));
+    titleBar()->setTitleColor(Qt::white);
+    zoomButton()->hide();
+    QWidget* body = contextView();
+    body->setAutoFillBackground(true);
+    QPalette palette = body->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    body->setPalette(palette);
+
+    titleField_ = makeLabel(body, QStringLiteral("titleField"), 16);
+    progressView_ = new QProgressBar(body);
+    progressView_->setObjectName(QStringLiteral("progressView"));
+    progressView_->setRange(0, 100);
+    progressView_->setValue(0);
+    progressView_->setTextVisible(false);
+    progressView_->setStyleSheet(QStringLiteral(
+        "QProgressBar { background: rgb(230, 230, 230); border: none; border-radius: 4px; }"
+        "QProgressBar::chunk { background: rgb(22, 108, 221); border-radius: 4px; }"));
+    exportCompleteField_ = makeLabel(body, QStringLiteral("exportCompleteField"));
+    completedBox_ = new ZQComboBox(body);
+    completedBox_->setObjectName(QStringLiteral("completedBox"));
+    styleComboBox(completedBox_, this);
+    completedBox_->setSelectedBlock(
+        [self = QPointer<ZQAVExportProgressWindow>(this)](const QString& text, const std::optional<QString>&) {
+            if (self) self->exportType_ = int(self->completedBox_->textList().indexOf(text));
+        });
+    cancelBtn_ = makeButton(body, QStringLiteral("cancelBtn"), false);
+
+    cancelView_ = makePanel(body, QStringLiteral("cancelView"));
+    giveupField_ = makeLabel(cancelView_, QStringLiteral("giveupField"), 16);
+    giveupField_->setAlignment(Qt::AlignCenter);
+    giveupField_->setWordWrap(true);
+    cancelConfirmBtn_ = makeButton(cancelView_, QStringLiteral("cancelConfirmBtn"), true);
+    cancelNoBtn_ = makeButton(cancelView_, QStringLiteral("cancelNoBtn"), false);
+
+    successView_ = makePanel(body, QStringLiteral("successView"));
+    successImageView_ = new QLabel(successView_);
+    successImageView_->setObjectName(QStringLiteral("successImageView"));
+    successImageView_->setAlignment(Qt::AlignCenter);
+    successField_ = makeLabel(successView_, QStringLiteral("successField"), 16);
+    successField_->setAlignment(Qt::AlignCenter);
+    successOKBtn_ = makeButton(successView_, QStringLiteral("successOKBtn"), true);
+
+    shutDownView_ = makePanel(body, QStringLiteral("shutDownView"));
+    countDownLabel_ = makeLabel(shutDownView_, QStringLiteral("countDownLabel"), 16);
+    countDownLabel_->setAlignment(Qt::AlignCenter);
+    countDownLabel_->setWordWrap(true);
+    shutDownErrorLabel_ = makeLabel(shutDownView_, QStringLiteral("shutDownErrorLabel"));
+    shutDownErrorLabel_->setStyleSheet(QStringLiteral("color: rgb(225, 60, 60);"));
+    shutDownErrorLabel_->setAlignment(Qt::AlignCenter);
+    shutDownErrorLabel_->setWordWrap(true);
+    shutDownErrorLabel_->hide();
+    shutDownSure_ = makeButton(shutDownView_, QStringLiteral("shutDownSure"), true);
+    shutDownCancel_ = makeButton(shutDownView_, QStringLiteral("shutDownCancel"), true);
+
+    connect(cancelBtn_, &QAbstractButton::clicked, this, &ZQAVExportProgressWindow::onCancelAction);
+    connect(cancelConfirmBtn_, &QAbstractButton::clicked, this, &ZQAVExportProgressWindow::onConfirmCancel);
+    connect(cancelNoBtn_, &QAbstractButton::clicked, this, &ZQAVExportProgressWindow::onNoCancelAction);
+    connect(successOKBtn_, &QAbstractButton::clicked, this, &ZQAVExportProgressWindow::onSuccessOKAction);
+    connect(shutDownSure_, &QAbstractButton::clicked, this, &ZQAVExportProgressWindow::actionForSureShutDown);
+    connect(shutDownCancel_, &QAbstractButton::clicked, this, &ZQAVExportProgressWindow::actionForCancelShutDown);
+    setTexts();
+    completedBox_->setTitle(completedBox_->textList().first());
+}
+
+void ZQAVExportProgressWindow::setTexts() {
+    setTitle(lang(finished_ && !failed_ && countdownRunning() ? "export_successful" : "exporting"));
+    exportCompleteField_->setText(lang("export_finish_action"));
+    successField_->setText(lang(failed_ ? "export_failed" : "export_successful"));
+    giveupField_->setText(lang("export_cancel_confirm"));
+    cancelBtn_->setTitle(lang("cancel"));
+    shutDownCancel_->setTitle(lang("cancel"));
+    shutDownSure_->setTitle(lang("yes"));
+    cancelNoBtn_->setTitle(lang("cancel"));
+    cancelConfirmBtn_->setTitle(lang("yes"));
+    successOKBtn_->setTitle(lang("ok"));
+    const QStringList actions = finishActions();
+    if (!completedBox_->textList().isEmpty()) completedBox_->setTitle(actions.value(exportType_));
+    completedBox_->setTextList(actions);
+    if (countdownRunning()) showCountdown();
+}
+
+void ZQAVExportProgressWindow::resizeEvent(QResizeEvent* event) {
+    ZQBaseWindow::resizeEvent(event);
+    const QSize size = contextView()->size();
+    const int w = size.width();
+    const int h = size.height();
+    titleField_->setGeometry(kMargin, 24, w - 2 * kMargin, 24);
+    progressView_->setGeometry(kMargin, 64, w - 2 * kMargin, 10);
+    exportCompleteField_->setGeometry(kMargin, 100, 200, 30);
+    completedBox_->setGeometry(kMargin + 200, 100, w - 2 * kMargin - 200, 30);
+    const int buttonsTop = h - 24 - kButtonHeight;
+    cancelBtn_->setGeometry(w - kMargin - kButtonWidth, buttonsTop, kButtonWidth, kButtonHeight);
+
+    for (ZQColorView* panel : {cancelView_, successView_, shutDownView_}) panel->setGeometry(0, 0, w, h);
+    const int centre = (w - 2 * kButtonWidth - 16) / 2;
+    giveupField_->setGeometry(kMargin, 40, w - 2 * kMargin, 60);
+    cancelNoBtn_->setGeometry(centre, buttonsTop, kButtonWidth, kButtonHeight);
+    cancelConfirmBtn_->setGeometry(centre + kButtonWidth + 16, buttonsTop, kButtonWidth, kButtonHeight);
+    successImageView_->setGeometry(kMargin, 24, w - 2 * kMargin, 60);
+    successField_->setGeometry(kMargin, 96, w - 2 * kMargin, 30);
+    successOKBtn_->setGeometry((w - kButtonWidth) / 2, buttonsTop, kButtonWidth, kButtonHeight);
+    countDownLabel_->setGeometry(kMargin, 30, w - 2 * kMargin, 60);
+    shutDownErrorLabel_->setGeometry(kMargin, 96, w - 2 * kMargin, 60);
+    shutDownCancel_->setGeometry(centre, buttonsTop, kButtonWidth, kButtonHeight);
+    shutDownSure_->setGeometry(centre + kButtonWidth + 16, buttonsTop, kButtonWidth, kButtonHeight);
+}
+
+// ---- The export ----
+
+void ZQAVExportProgressWindow::excuteExport() {
+    const auto request = ZQAVExportTools::tools().parameter();
+    const QString format = request->format().isNull() ? QStringLiteral("mp4") : request->format();
+    outputPath_ = QStringLiteral("%1/%2.%3").arg(request->outputPath(), request->fileName(), format);
+    titleField_->setText(QStringLiteral("%1.%2").arg(request->fileName(), format));
+    export_ = ZQAVExportRunner::make();
+    const QPointer<ZQAVExportProgressWindow> self(this);
+    export_->asyncExportWithOutputPath(
+        outputPath_, request->solution(),
+        [self](double fraction) {
+            if (self) self->progressChanged(fraction);
+        },
+        [self](const core::Error& error) {
+            if (self) self->completed(error);
+        });
+}
+
+void ZQAVExportProgressWindow::progressChanged(double fraction) {
+    if (finished_ || closing_) return;
+    progressView_->setValue(qRound(qBound(0.0, fraction, 1.0) * 100.0));
+}
+
+void ZQAVExportProgressWindow::completed(const core::Error& error) {
+    if (finished_ || closing_) return;
+    finished_ = true;
+    cancelView_->hide();
+    failed_ = !error.isNull();
+    if (failed_) {
+        successImageView_->setPixmap(ZQImageLibrary::imageNamed(QStringLiteral("iconAlert2")));
+        successField_->setText(lang("export_failed"));
+        successField_->setToolTip(error.message);
+        successView_->show();
+        successView_->raise();
+        return;
+    }
+    progressView_->setValue(100);
+    successImageView_->setPixmap(ZQImageLibrary::imageNamed(QStringLiteral("iconOK")));
+    successField_->setText(lang("export_successful"));
+    switch (exportType_) {
+    case SoundReminder:
+        successView_->show();
+        successView_->raise();
+        AppSettings::playAudio();
+        break;
+    case ShutDown:
+        setTitle(lang("export_successful"));
+        startTmer();
+        showCountdown();
+        shutDownView_->show();
+        shutDownView_->raise();
+        break;
+    case DoNothing:
+        successView_->show();
+        successView_->raise();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Cancelling ----
+
+void ZQAVExportProgressWindow::onCancelAction() {
+    if (finished_ || closing_) return;
+    cancelView_->show();
+    cancelView_->raise();
+    export_->pauseExport();
+}
+
+void ZQAVExportProgressWindow::onConfirmCancel() {
+    if (closing_) return;
+    closing_ = true;
+    if (!finished_) export_->cancelExport();
+    dismissWindow();
+}
+
+void ZQAVExportProgressWindow::onNoCancelAction() {
+    cancelView_->hide();
+    if (!finished_ && !closing_) export_->resumeExport();
+}
+
+void ZQAVExportProgressWindow::onSuccessOKAction() {
+    closing_ = true;
+    dismissWindow();
+}
+
+void ZQAVExportProgressWindow::winButtonActionForClose() {
+    // The export goes first, while the dialog is whole; the close then deletes the dialog later.
+    if (!closing_ && !finished_) export_->cancelExport();
+    closing_ = true;
+    invaliTimer();
+    dismissWindow();
+}
+
+// ---- The shut-down countdown ----
+
+void ZQAVExportProgressWindow::startTmer() {
+    invaliTimer();
+    timeCount_ = kCountdownSeconds;
+    timer_ = core::MainQueue::after(1.0, [self = QPointer<ZQAVExportProgressWindow>(this)] {
+        if (self) self->updataTime();
+    });
+}
+
+void ZQAVExportProgressWindow::updataTime() {
+    timer_ = 0;
+    timeCount_ -= 1;
+    showCountdown();
+    if (timeCount_ < 1) {
+        shutDownNow();
+        return;
+    }
+    timer_ = core::MainQueue::after(1.0, [self = QPointer<ZQAVExportProgressWindow>(this)] {
+        if (self) self->updataTime();
+    });
+}
+
+void ZQAVExportProgressWindow::invaliTimer() {
+    if (timer_ != 0) core::MainQueue::cancel(timer_);
+    timer_ = 0;
+}
+
+void ZQAVExportProgressWindow::showCountdown() {
+    QString text = lang("export_shutdown_text");
+    text.replace(QStringLiteral("{0}"), QString::number(timeCount_));
+    countDownLabel_->setText(text);
+}
+
+void ZQAVExportProgressWindow::actionForSureShutDown() {
+    if (closing_) return;
+    shutDownNow();
+}
+
+void ZQAVExportProgressWindow::actionForCancelShutDown() {
+    invaliTimer();
+    closing_ = true;
+    dismissWindow();
+}
+
+void ZQAVExportProgressWindow::shutDownNow() {
+    invaliTimer();
+    // The application may end without asking, but only once its work is saved: the power-off ends the
+    // session without asking the application first.
+    auto& project = ZQTrackManager::trackManager();
+    const bool couldQuit = project.canQuit();
+    project.setCanQuit(true);
+    if (core::Error error = ShellServices::instance().saveForTermination(); !error.isNull()) {
+        project.setCanQuit(couldQuit);
+        showShutDownError(ZQProjectFile::userMessage(error));
+        shutDownErrorLabel_->setToolTip(error.message);
+        return;
+    }
+    if (core::Error error = CommUtils::SendAppleEventToSystemProcess(CommUtils::kEventShutDown); !error.isNull()) {
+        showShutDownError(error.message);
+        return;
+    }
+    closing_ = true;
+    dismissWindow();
+}
+
+void ZQAVExportProgressWindow::showShutDownError(const QString& message) {
+    shutDownErrorLabel_->setText(message);
+    shutDownErrorLabel_->show();
+}

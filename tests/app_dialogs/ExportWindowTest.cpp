@@ -1,0 +1,182 @@
+// The export dialog: the resolution list of every frame ratio, the free "MyVideo_N" name, the format and
+// device modes, the folder box with its chooser, the refused names, and what OK and Cancel leave in the
+// shared request.
+#include "tests/app_dialogs/DialogTestSupport.h"
+
+#include "app/controls/ZQComboBox.h"
+#include "app/controls/ZQMenuTableView.h"
+#include "app/dialogs/ZQAVExportWindow.h"
+#include "app/project/AppSettings.h"
+#include "app/project/ZQAVExportTools.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
+
+#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"
+#include "Veltrane/Edit/Settings/ZQAVEditTools.h"
+#include "Veltrane/Play/ZQAVVideoPlayer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+
+namespace {
+
+using dialogtest::DialogFixture;
+
+class ExportWindowTest : public DialogFixture {
+  protected:
+    QPointer<ZQAVExportWindow> open() {
+        QPointer<ZQAVExportWindow> dialog = ZQAVExportWindow::present(mainWindow->contextView());
+        EXPECT_TRUE(dialog);
+        if (dialog) dialog->setOkAction([this](int ok) { okCalls << ok; });
+        return dialog;
+    }
+    void pick(ZQComboBox* box, const QString& text) {
+        box->setTitle(text);
+        box->selectedBlock()(text, std::nullopt);
+    }
+    QList<int> okCalls;
+};
+
+TEST_F(ExportWindowTest, ResolutionListOfEveryRatio) {
+    ZQAVDefaultSettings::SetEditFrameRatioWithSize(5, QSizeF(500, 300));
+    struct Case {
+        int64_t ratio;
+        int count;
+        const char* first;
+    };
+    const Case cases[] = {{0, 7, "1280x720"}, {1, 4, "360x640"}, {2, 6, "1024x768"}, {3, 5, "768x1024"},
+                          {4, 4, "720x720"},  {5, 1, "500x300"}, {6, 0, ""},         {-1, 0, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        ZQAVBuilder::sharedInstance().setPreViewRatio(c.ratio);
+        auto dialog = open();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->solutionBox()->textList().size(), c.count);
+        EXPECT_EQ(dialog->solutionBox()->title(), QString::fromLatin1(c.first));
+        dialog->onCancelAction();
+        settle();
+    }
+}
+
+TEST_F(ExportWindowTest, ProposesTheFirstFreeNameAndPausesThePlayer) {
+    const QString folder = AppSettings::exportFileDir();
+    QFile file(QDir(folder).filePath("MyVideo_1.MP4"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto dialog = open();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->nameEditField()->text(), "MyVideo_2");
+    EXPECT_EQ(dialog->positionBox()->title(), folder);
+    EXPECT_EQ(dialog->formatBox()->title(), "MP4");
+    EXPECT_EQ(dialog->positionBox()->textList(),
+              (QStringList{"Zentavo", "Documents", "Downloads", "Desktop", AppSettings::GetAppLang("Others")}));
+    EXPECT_EQ(dialog->size(), QSize(580, 440));
+    EXPECT_FALSE(ZQAVBuilder::sharedInstance().player()->isPlaying());
+}
+
+TEST_F(ExportWindowTest, M4AHidesTheResolutionAndMP4ShowsIt) {
+    auto dialog = open();
+    ASSERT_TRUE(dialog);
+    pick(dialog->formatBox(), "M4A");
+    EXPECT_FALSE(dialog->solutionBox()->isVisible());
+    EXPECT_FALSE(dialog->solutionField()->isVisible());
+    pick(dialog->formatBox(), "MP4");
+    EXPECT_TRUE(dialog->solutionBox()->isVisible());
+    EXPECT_TRUE(dialog->solutionField()->isVisible());
+}
+
+TEST_F(ExportWindowTest, AudioExportFromTheMenuPreselectsM4A) {
+    auto dialog = open();
+    ASSERT_TRUE(dialog);
+    dialog->setExportType(2);
+    EXPECT_EQ(dialog->formatBox()->title(), "M4A");
+    EXPECT_FALSE(dialog->solutionBox()->isVisible());
+    click(dialog->exportBtn());
+    EXPECT_EQ(ZQAVExportTools::tools().parameter()->format(), "M4A");
+    EXPECT_EQ(okCalls, QList<int>{1});
+}
+
+TEST_F(ExportWindowTest, DeviceModeWritesMP4EvenAfterAnAudioExport) {
+    ZQAVExportTools::tools().parameter()->setFormat("M4A");  // the previous export's
+    auto dialog = open();
+    ASSERT_TRUE(dialog);
+    click(dialog->DeviceBtn());
+    EXPECT_EQ(dialog->formatBox()->title(), "iPhone");
+    EXPECT_EQ(dialog->formatBox()->iconImage(), "slectiPhone");
+    pick(dialog->formatBox(), "iPad");
+    dialog->formatBox()->setIconImage(dialog->deviceIconArray().at(1));
+    EXPECT_EQ(dialog->deviceIconArray().at(1), "slectiPhone");  // the iPad keeps the iPhone's picture
+    click(dialog->exportBtn());
+    const auto request = ZQAVExportTools::tools().parameter();
+    EXPECT_EQ(request->formatDevice(), "iPad");
+    EXPECT_EQ(request->format(), "MP4");
+    EXPECT_EQ(request->solution(), "1280x720");
+    EXPECT_EQ(request->fileName(), "MyVideo_1");
+    EXPECT_EQ(request->outputPath(), AppSettings::exportFileDir());
+    settle();
+    EXPECT_FALSE(dialog);
+}
+
+TEST_F(ExportWindowTest, CancelLeavesTheRequestAndOpensNothing) {
+    auto request = ZQAVExportTools::tools().parameter();
+    request->setFileName("before");
+    auto dialog = open();
+    ASSERT_TRUE(dialog);
+    dialog->nameEditField()->setText("changed");
+    click(dialog->cancelBtn());
+    settle();
+    EXPECT_FALSE(dialog);
+    EXPECT_TRUE(okCalls.isEmpty());
+    EXPECT_EQ(request->fileName(), "before");
+    EXPECT_TRUE(request->outputPath().isNull());
+    EXPECT_TRUE(request->format().isNull());
+    EXPECT_TRUE(request->solution().isNull());
+}
+
+TEST_F(ExportWindowTest, RefusesNamesThatAreNotFileNames) {
+    auto dialog = open();
+    ASSERT_TRUE(dialog);
+    const QString refused[] = {"", ".", "..", "/", "a/b", "../up", QString("a") + QChar(u'\0') + "b"};
+    for (const QString& name : refused) {
+        SCOPED_TRACE(name.toStdString());
+        dialog->nameEditField()->setText(name);
+        EXPECT_FALSE(dialog->exportBtn()->isEnabled());
+        dialog->onExportAction();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(okCalls.isEmpty());
+        EXPECT_TRUE(ZQAVExportTools::tools().parameter()->fileName().isNull());
+    }
+    for (const QString& name : {QString("clip"), QString(".hidden-not"), QString("a..b"), QString("My Video")}) {
+        dialog->nameEditField()->setText(name);
+        EXPECT_TRUE(dialog->exportBtn()->isEnabled()) << name.toStdString();
+    }
+    click(dialog->exportBtn());
+    EXPECT_EQ(ZQAVExportTools::tools().parameter()->fileName(), "My Video");
+}
+
+TEST_F(ExportWindowTest, FolderChoicesAndACancelledChooser) {
+    auto dialog = open();
+    ASSERT_TRUE(dialog);
+    pick(dialog->positionBox(), "Desktop");
+    EXPECT_EQ(dialog->positionBox()->title(), AppSettings::desktopDir());
+
+    chooser().scriptCancel();
+    pick(dialog->positionBox(), AppSettings::GetAppLang("Others"));
+    drain();
+    ASSERT_EQ(chooser().requests.size(), 1);
+    EXPECT_EQ(chooser().requests.first().mode, FileChooserMode::OpenFolder);
+    EXPECT_TRUE(ZQAVEditTools::instance().openWorkType());
+    EXPECT_EQ(dialog->positionBox()->title(), AppSettings::desktopDir());
+
+    const QString chosen = QDir(root()).filePath("chosen");
+    QDir().mkpath(chosen);
+    chooser().scriptAnswer({chosen});
+    pick(dialog->positionBox(), AppSettings::GetAppLang("Others"));
+    drain();
+    EXPECT_EQ(dialog->positionBox()->title(), chosen);
+    click(dialog->exportBtn());
+    EXPECT_EQ(ZQAVExportTools::tools().parameter()->outputPath(), chosen);
+}
+
+}  // namespace
