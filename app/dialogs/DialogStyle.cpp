@@ -3,6 +3,8 @@
 #include "app/controls/ZQComboBox.h"
 #include "app/controls/ZQMenuTableView.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
+#include "frameworks/ZQCustomUI/ZQWindow.h"
+#include "frameworks/ZQCustomUI/ZQWindowTitleBarView.h"
 
 #include <QFont>
 #include <QLabel>
@@ -33,6 +35,51 @@ void styleBorderedButton(ZQHoverButton* button) {
     button->setBorderLineWith(1.0);
     button->setHasBorder(true);
     button->setBorderRadius(6.0);
+}
+
+void styleAccentButton(ZQHoverButton* button) {
+    button->setTitleColor(Qt::white);
+    button->setTitleHoverColor(Qt::white);
+    button->setTitleDownColor(Qt::white);
+    button->setBackgroundColor(rgb(24, 119, 225));
+    button->setBackgroundHoverColor(rgb(69, 156, 236));
+    button->setBackgroundDownColor(rgb(46, 137, 220));
+    button->setHasBorder(false);
+    button->setBorderRadius(6.0);
+}
+
+void styleLightButton(ZQHoverButton* button) {
+    button->setTitleColor(textColor());
+    button->setTitleHoverColor(Qt::white);
+    button->setTitleDownColor(Qt::white);
+    button->setBackgroundColor(rgb(252, 252, 252));
+    button->setBackgroundHoverColor(rgb(69, 156, 236));
+    button->setBackgroundDownColor(rgb(46, 137, 220));
+    button->setBorderColor(rgb(238, 238, 238));
+    button->setBorderHoverColor(rgb(69, 156, 236));
+    button->setBorderDownColor(rgb(46, 137, 220));
+    button->setBorderLineWith(1.0);
+    button->setHasBorder(true);
+    button->setBorderRadius(6.0);
+}
+
+void styleGreyTitleBar(ZQWindow* zqWindow) {
+    zqWindow->titleBar()->setBgColor(QColor::fromRgbF(0.12, 0.12, 0.12));
+    zqWindow->titleBar()->setTitleColor(Qt::white);
+    zqWindow->minButton()->hide();
+    zqWindow->zoomButton()->hide();
+}
+
+void styleDarkTitleBar(ZQWindow* window) {
+    window->titleBar()->setBgColor(rgb(15, 15, 15));
+    window->titleBar()->setTitleColor(Qt::white);
+}
+
+void fillWhite(QWidget* widget) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    widget->setPalette(palette);
 }
 
 QLabel* makeLabel(QWidget* parent, const QString& name, int pixelSize) {

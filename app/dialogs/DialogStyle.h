@@ -9,6 +9,7 @@ class QLabel;
 class QWidget;
 class ZQComboBox;
 class ZQHoverButton;
+class ZQWindow;
 
 namespace dialogstyle {
 
@@ -27,6 +28,17 @@ inline QColor textColor() {
 void styleBlueButton(ZQHoverButton* button);
 // Title 51, 51, 51 on 252, 252, 252, border 224, 224, 224 of width 1, corner radius 6.
 void styleBorderedButton(ZQHoverButton* button);
+// The small dialogs' filled button: white title on 24, 119, 225 (hover 69, 156, 236, pressed 46, 137, 220).
+void styleAccentButton(ZQHoverButton* button);
+// Their light button: title 51, 51, 51 on 252, 252, 252 with a 238, 238, 238 border, turning blue when
+// hovered or pressed.
+void styleLightButton(ZQHoverButton* button);
+// The grey title bar of the settings and small dialogs (0.12), white title.
+void styleGreyTitleBar(ZQWindow* window);
+// The export dialogs' title bar: 15, 15, 15, white title.
+void styleDarkTitleBar(ZQWindow* window);
+// Paints the widget's background white.
+void fillWhite(QWidget* widget);
 // A label of the dialog's text colour at the pixel size, named `name`.
 QLabel* makeLabel(QWidget* parent, const QString& name, int pixelSize = 14);
 // The export dialogs' drop-down: list arrows, border 51, 51, 51 (hover 95, 162, 226), title 85, 102, 118

@@ -82,14 +82,10 @@ ZQAVExportProgressWindow* ZQAVExportProgressWindow::present(QWidget* view) {
 
 void ZQAVExportProgressWindow::setupUI() {
     resize(int(kWidth), int(kHeight));
-    titleBar()->setBgColor(rgb(15, 15, 15));
-    titleBar()->setTitleColor(Qt::white);
+    styleDarkTitleBar(this);
     zoomButton()->hide();
     QWidget* body = contextView();
-    body->setAutoFillBackground(true);
-    QPalette palette = body->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    body->setPalette(palette);
+    fillWhite(body);
 
     titleField_ = makeLabel(body, QStringLiteral("titleField"), 16);
     progressView_ = new QProgressBar(body);

@@ -114,15 +114,11 @@ QStringList ZQAVExportWindow::folderEntries() const {
 
 void ZQAVExportWindow::setupUI() {
     resize(int(kWidth), int(kHeight));
-    titleBar()->setBgColor(rgb(15, 15, 15));
-    titleBar()->setTitleColor(Qt::white);
+    styleDarkTitleBar(this);
     minButton()->hide();
     zoomButton()->hide();
     QWidget* body = contextView();
-    body->setAutoFillBackground(true);
-    QPalette palette = body->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    body->setPalette(palette);
+    fillWhite(body);
 
     sideBgView_ = new ZQColorView(body);
     sideBgView_->setObjectName(QStringLiteral("sideBgView"));
