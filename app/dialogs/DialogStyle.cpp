@@ -18,6 +18,8 @@ void styleBlueButton(ZQHoverButton* button) {
     button->setBackgroundColor(rgb(22, 108, 221));
     button->setBackgroundHoverColor(rgb(98, 163, 223));
     button->setBackgroundDownColor(rgb(98, 163, 223));
+    button->setBackgroundDisableColor(rgb(164, 196, 238));  // a refused request
+    button->setTitleDisableColor(Qt::white);
     button->setHasBorder(false);
     button->setBorderRadius(6.0);
 }
@@ -73,13 +75,6 @@ void styleGreyTitleBar(ZQWindow* zqWindow) {
 void styleDarkTitleBar(ZQWindow* window) {
     window->titleBar()->setBgColor(rgb(15, 15, 15));
     window->titleBar()->setTitleColor(Qt::white);
-}
-
-void fillWhite(QWidget* widget) {
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    widget->setPalette(palette);
 }
 
 QLabel* makeLabel(QWidget* parent, const QString& name, int pixelSize) {

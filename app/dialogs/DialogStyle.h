@@ -37,8 +37,6 @@ void styleLightButton(ZQHoverButton* button);
 void styleGreyTitleBar(ZQWindow* window);
 // The export dialogs' title bar: 15, 15, 15, white title.
 void styleDarkTitleBar(ZQWindow* window);
-// Paints the widget's background white.
-void fillWhite(QWidget* widget);
 // A label of the dialog's text colour at the pixel size, named `name`.
 QLabel* makeLabel(QWidget* parent, const QString& name, int pixelSize = 14);
 // The export dialogs' drop-down: list arrows, border 51, 51, 51 (hover 95, 162, 226), title 85, 102, 118

@@ -84,8 +84,9 @@ void ZQAVExportProgressWindow::setupUI() {
     resize(int(kWidth), int(kHeight));
     styleDarkTitleBar(this);
     zoomButton()->hide();
+    contextView()->setBgColor(Qt::white);
+    contextView()->setBorderRadius(6.0);
     QWidget* body = contextView();
-    fillWhite(body);
 
     titleField_ = makeLabel(body, QStringLiteral("titleField"), 16);
     progressView_ = new QProgressBar(body);
@@ -167,8 +168,8 @@ void ZQAVExportProgressWindow::resizeEvent(QResizeEvent* event) {
     const int h = size.height();
     titleField_->setGeometry(kMargin, 24, w - 2 * kMargin, 24);
     progressView_->setGeometry(kMargin, 64, w - 2 * kMargin, 10);
-    exportCompleteField_->setGeometry(kMargin, 100, 200, 30);
-    completedBox_->setGeometry(kMargin + 200, 100, w - 2 * kMargin - 200, 30);
+    exportCompleteField_->setGeometry(kMargin, 100, 240, 30);
+    completedBox_->setGeometry(kMargin + 240, 100, w - 2 * kMargin - 240, 30);
     const int buttonsTop = h - 24 - kButtonHeight;
     cancelBtn_->setGeometry(w - kMargin - kButtonWidth, buttonsTop, kButtonWidth, kButtonHeight);
 

@@ -117,8 +117,9 @@ void ZQAVExportWindow::setupUI() {
     styleDarkTitleBar(this);
     minButton()->hide();
     zoomButton()->hide();
+    contextView()->setBgColor(Qt::white);
+    contextView()->setBorderRadius(6.0);
     QWidget* body = contextView();
-    fillWhite(body);
 
     sideBgView_ = new ZQColorView(body);
     sideBgView_->setObjectName(QStringLiteral("sideBgView"));
@@ -137,6 +138,7 @@ void ZQAVExportWindow::setupUI() {
     nameBgView_->setObjectName(QStringLiteral("nameBgView"));
     nameBgView_->setColor(Qt::white);
     nameBgView_->setBorderColor(textColor());
+    nameBgView_->setBorderLineWith(1.0);
     nameEditField_ = new QLineEdit(nameBgView_);
     nameEditField_->setObjectName(QStringLiteral("nameEditField"));
     nameEditField_->setFrame(false);

@@ -48,6 +48,7 @@ ZQAboutWindow::ZQAboutWindow(QWidget* parent) : ZQBaseWindow(parent) {
     versionLabel_->setAlignment(Qt::AlignCenter);
     versionLabel_->setTextFormat(Qt::RichText);
     learnLabel_ = makeLabel(backgroundView_, QStringLiteral("learnLabel"));
+    learnLabel_->setAlignment(Qt::AlignCenter);
     urlView_ = new ZQUrlTextView(backgroundView_);
     urlView_->setObjectName(QStringLiteral("urlView"));
     urlView_->setNormalColor(textColor());
@@ -125,9 +126,9 @@ void ZQAboutWindow::resizeEvent(QResizeEvent* event) {
     imageView_->setGeometry(0, 30, w, 110);
     titleLabel_->setGeometry(0, 150, w, 34);
     versionLabel_->setGeometry(0, 194, w, 26);
-    learnLabel_->setGeometry(30, 236, 150, 26);
-    urlView_->setGeometry(30, 236, w - 60, 26);
-    clickUrlBtn_->setGeometry(30, 268, w - 60, 26);
+    learnLabel_->setGeometry(30, 232, w - 60, 24);
+    clickUrlBtn_->setGeometry(30, 258, w - 60, 28);
+    urlView_->setGeometry(30, 296, w - 60, 26);
     contactLabel_->setGeometry(30, size.height() - 76, w - 60, 22);
     bottomLabel_->setGeometry(30, size.height() - 46, w - 60, 22);
 }

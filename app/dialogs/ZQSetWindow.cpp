@@ -150,9 +150,12 @@ void ZQSetWindow::resizeEvent(QResizeEvent* event) {
     y += kRow + 20;
     ratioLabel_->setGeometry(kMargin, y, width, kRow);
     y += kRow + 6;
-    const int ratioWidth = (width - 20) / int(ratioButtons_.size());
-    for (int i = 0; i < ratioButtons_.size(); ++i)
-        ratioButtons_[i]->setGeometry(kMargin + 20 + i * ratioWidth, y, ratioWidth, kRow);
+    // "none" carries a sentence; the five ratios share the rest of the row.
+    const int noneWidth = 160;
+    ratioButtons_.first()->setGeometry(kMargin + 20, y, noneWidth, kRow);
+    const int ratioWidth = (width - 20 - noneWidth) / int(ratioButtons_.size() - 1);
+    for (int i = 1; i < ratioButtons_.size(); ++i)
+        ratioButtons_[i]->setGeometry(kMargin + 20 + noneWidth + (i - 1) * ratioWidth, y, ratioWidth, kRow);
 }
 
 void ZQSetWindow::setRatioButtonOnWithTag(int tag) {

@@ -1,1 +1,44 @@
+// The export progress dialog running the engine's real export of a short fixture timeline: the file is
+// written at the asked size and the dialog reaches its success panel.
 #include "tests/app_dialogs/DialogTestSupport.h"
+#include "tests/engine_export/ExportTestSupport.h"
+
+#include "app/dialogs/ZQAVExportProgressWindow.h"
+#include "app/project/ZQAVExportTools.h"
+#include "frameworks/ZQCommonUtils/ZQColorView.h"
+
+#include "platform/media/Asset.h"
+
+#include <QPointer>
+
+namespace {
+
+class RealExportTest : public dialogtest::DialogFixture {};
+
+TEST_F(RealExportTest, ExportsAFixtureTimelineToMp4AndShowsSuccess) {
+    auto timeline = std::make_shared<exporttest::FixtureTimeline>(testsupport::fixture("clip_av.mp4"));
+    ZQAVExportRunner::setFactory([timeline] { return ZQAVExportRunner::engineRunner(timeline); });
+    auto request = ZQAVExportTools::tools().parameter();
+    request->setFileName("MyVideo_1");
+    request->setOutputPath(root());
+    request->setFormat("mp4");
+    request->setSolution("640x360");
+
+    QPointer<ZQAVExportProgressWindow> dialog = ZQAVExportProgressWindow::present(mainWindow->contextView());
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(exporttest::driveUntil(clock, [&] { return !dialog || dialog->successView()->isVisible(); }));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->successField()->text(), "Export successful");
+    EXPECT_EQ(dialog->progressView()->value(), 100);
+    EXPECT_EQ(sounds.size(), 1);
+
+    const QString path = root() + "/MyVideo_1.mp4";
+    ASSERT_TRUE(QFile::exists(path));
+    auto asset = media::Asset::load(path);
+    const auto video = asset->tracksWithMediaType(media::MediaType::Video);
+    ASSERT_FALSE(video.isEmpty());
+    EXPECT_EQ(video.first().naturalSize(), QSize(640, 360));
+    EXPECT_EQ(desktop().revealedPaths, QStringList{path});
+}
+
+}  // namespace
