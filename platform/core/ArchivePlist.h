@@ -8,10 +8,12 @@
 #include <QString>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace core::archive {
 
@@ -22,6 +24,23 @@ using PlistPtr = std::unique_ptr<std::remove_pointer_t<plist_t>, PlistFree>;
 
 inline bool isType(plist_t node, plist_type type) {
     return node && plist_get_node_type(node) == type;
+}
+
+// The items of an array node in one pass (libplist finds an item by its index by walking the array from
+// its start, so index by index costs time in the square of the size).
+inline std::vector<plist_t> arrayItems(plist_t array) {
+    std::vector<plist_t> items;
+    if (!isType(array, PLIST_ARRAY)) return items;
+    items.reserve(plist_array_get_size(array));
+    plist_array_iter it = nullptr;
+    plist_array_new_iter(array, &it);
+    for (plist_t item = nullptr;;) {
+        plist_array_next_item(array, it, &item);
+        if (!item) break;
+        items.push_back(item);
+    }
+    free(it);
+    return items;
 }
 
 inline QString stringOf(plist_t node) {

@@ -37,12 +37,12 @@ plist_t uidOfReference(plist_t node) {
 // is safe.
 void convertReferences(plist_t node) {
     if (isType(node, PLIST_ARRAY)) {
-        for (uint32_t i = 0; i < plist_array_get_size(node); ++i) {
-            plist_t item = plist_array_get_item(node, i);
-            if (plist_t uid = uidOfReference(item))
-                plist_array_set_item(node, uid, i);
+        const std::vector<plist_t> items = arrayItems(node);
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (plist_t uid = uidOfReference(items[i]))
+                plist_array_set_item(node, uid, uint32_t(i));
             else
-                convertReferences(item);
+                convertReferences(items[i]);
         }
     } else if (isType(node, PLIST_DICT)) {
         std::vector<std::pair<QByteArray, plist_t>> references;

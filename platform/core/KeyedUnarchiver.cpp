@@ -34,8 +34,7 @@ struct KeyedUnarchiver::State {
     const ArchiveClassRegistry& registry;
     int depth;
     PlistPtr plist;
-    plist_t objects = nullptr;
-    quint64 count = 0;
+    std::vector<plist_t> objects;  // "$objects", by UID
     enum Progress : uchar { kUnread, kReading, kRead };
     std::vector<uchar> progress;
     std::vector<QVariant> cache;
@@ -55,12 +54,12 @@ struct KeyedUnarchiver::State {
         uint64_t uid = 0;
         plist_get_uid_val(node, &uid);
         if (uid == 0) return nullptr;
-        if (uid >= count) {
+        if (uid >= objects.size()) {
             fail(ArchiveErrorCode::BadReference,
                  QStringLiteral("reference %1 outside the object table").arg(uid));
             return nullptr;
         }
-        return plist_array_get_item(objects, uint32_t(uid));
+        return objects[uid];
     }
 };
 
@@ -97,7 +96,7 @@ class ValueReader {
 
 QVariant ValueReader::read(quint64 uid) {
     if (!s_.error.isNull() || uid == 0) return {};
-    if (uid >= s_.count) {
+    if (uid >= s_.objects.size()) {
         s_.fail(ArchiveErrorCode::BadReference,
                 QStringLiteral("reference %1 outside the object table").arg(uid));
         return {};
@@ -114,7 +113,7 @@ QVariant ValueReader::read(quint64 uid) {
     }
     ++s_.depth;
     s_.progress[uid] = KeyedUnarchiver::State::kReading;
-    QVariant value = readNode(plist_array_get_item(s_.objects, uint32_t(uid)));
+    QVariant value = readNode(s_.objects[uid]);
     s_.progress[uid] = KeyedUnarchiver::State::kRead;
     s_.cache[uid] = value;
     --s_.depth;
@@ -196,11 +195,10 @@ QVariant ValueReader::readObject(plist_t dict) {
 std::optional<std::vector<quint64>> ValueReader::references(plist_t dict, const char* field) {
     plist_t array = plist_dict_get_item(dict, field);
     if (!isType(array, PLIST_ARRAY)) return std::nullopt;
-    const uint32_t size = plist_array_get_size(array);
+    const std::vector<plist_t> items = arrayItems(array);
     std::vector<quint64> uids;
-    uids.reserve(size);
-    for (uint32_t i = 0; i < size; ++i) {
-        plist_t item = plist_array_get_item(array, i);
+    uids.reserve(items.size());
+    for (plist_t item : items) {
         if (!isType(item, PLIST_UID)) return std::nullopt;
         uint64_t uid = 0;
         plist_get_uid_val(item, &uid);
@@ -326,10 +324,9 @@ UnarchivingResult KeyedUnarchiver::unarchiveNested(const QByteArray& data,
     KeyedUnarchiver coder(registry, outerDepth);
     State& s = *coder.d_;
     s.plist = std::move(top);
-    s.objects = objects;
-    s.count = plist_array_get_size(objects);
-    s.progress.assign(s.count, State::kUnread);
-    s.cache.resize(s.count);
+    s.objects = arrayItems(objects);
+    s.progress.assign(s.objects.size(), State::kUnread);
+    s.cache.resize(s.objects.size());
     QVariant root = ValueReader(coder).read(rootUid);
     if (!s.error.isNull()) return {QVariant(), s.error};
     return {root, Error()};

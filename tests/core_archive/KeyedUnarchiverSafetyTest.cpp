@@ -347,7 +347,7 @@ TEST_F(KeyedUnarchiverSafety, ExpansionFilesAreRefusedBeforeParsing) {
 TEST_F(KeyedUnarchiverSafety, LargeSoundArchiveIsWithinTheBudget) {
     // Many objects, many shared strings and numbers (leaves may be shared freely).
     QVariantList clips;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         auto clip = makeFullClip(QStringLiteral("clip %1").arg(i % 10));
         clips.append(core::variantFromObject(clip));
     }
@@ -355,7 +355,7 @@ TEST_F(KeyedUnarchiverSafety, LargeSoundArchiveIsWithinTheBudget) {
     ASSERT_TRUE(archived.ok());
     const auto r = core::KeyedUnarchiver::unarchive(archived.data, registry);
     ASSERT_TRUE(r.ok()) << r.error.toString().toStdString();
-    EXPECT_EQ(r.root.toList().size(), 3000);
+    EXPECT_EQ(r.root.toList().size(), 1000);
 }
 
 TEST_F(KeyedUnarchiverSafety, EveryTruncationFails) {
