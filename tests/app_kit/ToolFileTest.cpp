@@ -4,6 +4,7 @@
 #include "ZQToolsKit/Tools/ToolString.h"
 #include "ZQToolsKit/Tools/ZQToolsLog.h"
 #include "platform/core/DesktopServices.h"
+#include "TestSupport.h"
 #include "tests/app_kit/KitTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,33 @@ TEST_F(ToolFileTest, DesktopRequestsGoThroughTheDesktopService) {
     EXPECT_FALSE(ToolFile::openFileAtURLWithApplication(file, "no-such-program-here"));
     EXPECT_FALSE(ToolFile::openFileAtURLWithApplication(file, "/bin/sh"));
     core::DesktopServices::install(nullptr);
+}
+
+TEST_F(ToolFileTest, OpeningWithAProgramEndsItsOptionsBeforeThePath) {
+    // A stand-in program on the search path that writes down the arguments it was given.
+    QDir().mkpath(path("bin"));
+    const QString record = path("arguments.txt");
+    const QString program = writeFile(path("bin/record-args"),
+                                      "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + record.toUtf8() + ".part\"\n"
+                                      "mv \"" + record.toUtf8() + ".part\" \"" + record.toUtf8() + "\"\n");
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", path("bin").toUtf8() + ":" + savedPath);
+
+    // A file whose name reads as an option, reached by a relative path.
+    const QString optionLike = writeFile(path("--help"));
+    const QString savedDir = QDir::currentPath();
+    QDir::setCurrent(root());
+    const bool started = ToolFile::openFileAtURLWithApplication("--help", "record-args");
+    QDir::setCurrent(savedDir);
+    qputenv("PATH", savedPath);
+
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(record); }));
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "--\n--help\n");
+    EXPECT_TRUE(QFile::exists(optionLike));
 }
 
 TEST_F(ToolFileTest, TypeIdentifiersComeFromTheMimeDatabase) {
