@@ -102,8 +102,8 @@ TEST(Catalogue, MotionsAreTheEntranceMotionsOfTheEngine) {
 TEST(Catalogue, EveryListHoldsEveryRecordOfItsSource) {
     const QJsonObject source = catalogueSource();
     const std::pair<const char*, const char*> lists[] = {
-        {"text", "TextTemplate.plist"},       {"overlay", "OverlayerTemplate.plist"},
-        {"filter", "FilterTemplate.plist"},   {"transition", "TransitionTemplate.plist"},
+        {"text", "TextTemplate.plist"},      {"overlay", "OverlayerTemplate.plist"},
+        {"filter", "FilterTemplate.plist"},  {"transition", "TransitionTemplate.plist"},
         {"mask", "PhotoMaskTemplate.plist"}, {"motion", "MotionEditTemplate.plist"}};
     for (const auto& [list, file] : lists) {
         ASSERT_FALSE(source.value(list).toArray().isEmpty()) << list;

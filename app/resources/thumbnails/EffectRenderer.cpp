@@ -8,8 +8,6 @@
 #include <QPainter>
 
 #include <cmath>
-#include <functional>
-#include <span>
 
 namespace {
 
@@ -20,7 +18,9 @@ constexpr float kFilterMoments[] = {1.0f, 0.25f, 0.5f, 0.75f, 1.25f, 1.5f, 2.0f,
 constexpr double kTransitionLength = 2.0;
 constexpr double kTransitionMoments[] = {0.5, 0.4, 0.6, 0.3, 0.7};
 
-bool isGlFilter(int64_t code) { return code >= ZQAVFilterTypeGLFirst && code <= ZQAVFilterTypeGLLast; }
+bool isGlFilter(int64_t code) {
+    return code >= ZQAVFilterTypeGLFirst && code <= ZQAVFilterTypeGLLast;
+}
 bool isGlTransition(int64_t code) {
     return code >= ZQAVTransitionTypeGLFirst && code <= ZQAVTransitionTypeGLLast;
 }
@@ -30,18 +30,21 @@ QImage sized(const QImage& picture, QSize size) {
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-double luma(QRgb c) { return 0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c); }
+double luma(QRgb c) {
+    return 0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c);
+}
 
-// Whether a frame shows something of its effect: not one flat colour (the middle of a fade through black,
-// a flash) and, given the input, not the input unchanged (a pulsing filter between two pulses).
-bool showsTheEffect(const QImage& frame, const QImage& input) {
+// How much of its effect a frame shows: 0 for one flat colour (the middle of a fade through black, a
+// flash), 1 for a picture that is the input unchanged (a pulsing filter between two pulses), 2 otherwise.
+// Without an input (transitions) a picture counts as 2.
+int showing(const QImage& frame, const QImage& input) {
     const QImage a = frame.convertToFormat(QImage::Format_ARGB32);
-    const QImage b = input.isNull() ? QImage() : input.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = input.size() == a.size() ? input.convertToFormat(QImage::Format_ARGB32) : QImage();
     double sum = 0, squares = 0, change = 0;
     const double n = double(a.width()) * a.height();
     for (int y = 0; y < a.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* before = b.isNull() || b.size() != a.size() ? nullptr : reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        const auto* before = b.isNull() ? nullptr : reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
             const double l = luma(row[x]);
             sum += l;
@@ -50,22 +53,27 @@ bool showsTheEffect(const QImage& frame, const QImage& input) {
         }
     }
     const double mean = sum / n;
-    const double deviation = std::sqrt(std::max(0.0, squares / n - mean * mean));
-    return deviation >= 6.0 && (b.isNull() || change / n >= 1.5);
+    if (std::sqrt(std::max(0.0, squares / n - mean * mean)) < 6.0) return 0;
+    return b.isNull() || change / n >= 1.5 ? 2 : 1;
 }
 
-// The first moment whose frame shows the effect, else the first frame made; nothing when none rendered.
-template <typename Moment>
-std::optional<QImage> telling(std::span<const Moment> moments, const QImage& input,
-                              const std::function<std::optional<QImage>(Moment)>& render) {
-    std::optional<QImage> first;
-    for (const Moment moment : moments) {
+// The first moment whose frame shows the effect, else the first that shows most of it; nothing when no
+// moment rendered.
+template <typename Moments, typename Render>
+std::optional<QImage> telling(const Moments& moments, const QImage& input, const Render& render) {
+    std::optional<QImage> best;
+    int bestShowing = -1;
+    for (const auto moment : moments) {
         std::optional<QImage> frame = render(moment);
         if (!frame) continue;
-        if (showsTheEffect(*frame, input)) return frame;
-        if (!first) first = std::move(frame);
+        const int shows = showing(*frame, input);
+        if (shows > bestShowing) {
+            best = std::move(frame);
+            bestShowing = shows;
+        }
+        if (shows == 2) break;
     }
-    return first;
+    return best;
 }
 
 }  // namespace
@@ -82,7 +90,8 @@ bool EffectRenderer::startGl() {
     return glRunning_;
 }
 
-EffectRenderer::Thumbnail EffectRenderer::finished(const std::optional<QImage>& picture, Source source) const {
+EffectRenderer::Thumbnail EffectRenderer::finished(const std::optional<QImage>& picture,
+                                                   Source source) const {
     if (!picture) return {};
     // Opaque like the previews, which draw over black.
     QImage thumbnail(thumbnailSize_, QImage::Format_RGB32);
@@ -98,33 +107,36 @@ EffectRenderer::Thumbnail EffectRenderer::filter(int64_t code) const {
     if (!glRunning_) return {};
     ZQOpenglHandle handle = ZQOpenGLTransitionHelper::createGLFilterWithFillterType(uint32_t(code - 100));
     if (!handle) return {};
-    const std::function<std::optional<QImage>(float)> render = [&](float moment) -> std::optional<QImage> {
-        ZQGLImageResult result = ZQOpenGLTransitionHelper::filterWithGLTransition(handle, from_, kFilterLength, moment);
+    const auto render = [&](float moment) -> std::optional<QImage> {
+        ZQGLImageResult result =
+            ZQOpenGLTransitionHelper::filterWithGLTransition(handle, from_, kFilterLength, moment);
         if (!result.rendered) return std::nullopt;
         return std::move(result.image);
     };
-    const std::optional<QImage> frame = telling(std::span(kFilterMoments), from_, render);
+    const std::optional<QImage> frame = telling(kFilterMoments, from_, render);
     ZQOpenGLTransitionHelper::destroyGLFilter(handle);
     return finished(frame, Source::Gl);
 }
 
 EffectRenderer::Thumbnail EffectRenderer::transition(int64_t code) const {
     if (!isGlTransition(code)) {
-        const std::function<std::optional<QImage>(double)> render = [&](double progress) {
+        const auto render = [&](double progress) {
             return ZQAVTransitionHelper::transitionWithType(code, from_, to_, progress);
         };
-        return finished(telling(std::span(kTransitionMoments), QImage(), render), Source::Cpu);
+        return finished(telling(kTransitionMoments, QImage(), render), Source::Cpu);
     }
     if (!glRunning_) return {};
-    ZQOpenglHandle handle = ZQOpenGLTransitionHelper::createGLTransitionWithTransitionType(uint32_t(code - 100));
+    ZQOpenglHandle handle =
+        ZQOpenGLTransitionHelper::createGLTransitionWithTransitionType(uint32_t(code - 100));
     if (!handle) return {};
-    const std::function<std::optional<QImage>(double)> render = [&](double progress) -> std::optional<QImage> {
-        ZQGLImageResult result = ZQOpenGLTransitionHelper::transitionWithGLTransitionInputImageTargetImageInputTimeTotalTime(
-            handle, from_, to_, progress * kTransitionLength, kTransitionLength);
+    const auto render = [&](double progress) -> std::optional<QImage> {
+        ZQGLImageResult result =
+            ZQOpenGLTransitionHelper::transitionWithGLTransitionInputImageTargetImageInputTimeTotalTime(
+                handle, from_, to_, progress * kTransitionLength, kTransitionLength);
         if (!result.rendered) return std::nullopt;
         return std::move(result.image);
     };
-    const std::optional<QImage> frame = telling(std::span(kTransitionMoments), QImage(), render);
+    const std::optional<QImage> frame = telling(kTransitionMoments, QImage(), render);
     ZQOpenGLTransitionHelper::destroyGLTransition(handle);
     return finished(frame, Source::Gl);
 }

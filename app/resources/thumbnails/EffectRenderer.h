@@ -4,8 +4,8 @@
 // engine once startGl() has started it (it needs a display: run under xvfb-run). A thumbnail shows a
 // filter at second 1 of its library preview and a transition half-way, unless that frame shows nothing
 // of the effect (one flat colour, or the picture unchanged between two pulses): then the first of a few
-// nearby moments that does. Rendered at the render size, then scaled down to the
-// thumbnail size over black. Build-time tool code; one thread.
+// nearby moments that does, or failing that the first that is not one flat colour. Rendered at the render
+// size, then scaled down to the thumbnail size over black. Build-time tool code; one thread.
 #pragma once
 
 #include <QImage>
@@ -15,7 +15,7 @@
 #include <optional>
 
 class EffectRenderer {
-public:
+  public:
     enum class Source { None, Cpu, Gl };
     struct Thumbnail {
         QImage image;  // null when the code could not be rendered (Source::None)
@@ -32,7 +32,7 @@ public:
     Thumbnail filter(int64_t code) const;
     Thumbnail transition(int64_t code) const;
 
-private:
+  private:
     // The picture scaled to a thumbnail; no thumbnail without a picture.
     Thumbnail finished(const std::optional<QImage>& picture, Source source) const;
 

@@ -57,7 +57,7 @@ struct Tally {
 };
 
 class Run {
-public:
+  public:
     Run(const EffectRenderer& renderer, const QDir& out) : renderer_(renderer), out_(out) {}
 
     // Renders every record of a list; false when a file cannot be written.
@@ -86,15 +86,15 @@ public:
     }
     const QByteArray& manifest() const { return manifest_; }
 
-private:
+  private:
     const EffectRenderer& renderer_;
     QDir out_;
     QByteArray manifest_;
 };
 
 void report(const char* what, const Tally& tally, bool glRunning) {
-    std::printf("vt_effect_thumbnails: %s: %d rendered by the OpenGL engine, %d by the CPU effects", what, tally.gl,
-                tally.cpu);
+    std::printf("vt_effect_thumbnails: %s: %d rendered by the OpenGL engine, %d by the CPU effects", what,
+                tally.gl, tally.cpu);
     if (!tally.missing.isEmpty())
         std::printf("; %lld left to stand-ins%s: %s", qsizetype(tally.missing.size()),
                     glRunning ? "" : " (no OpenGL)", qPrintable(tally.missing.join(' ')));
@@ -128,9 +128,10 @@ int main(int argc, char** argv) {
 
     EffectRenderer renderer(from, to, kRenderSize, QSize(effectthumbs::kWidth, effectthumbs::kHeight));
     const bool gl = renderer.startGl();
-    std::printf("vt_effect_thumbnails: %s\n", gl ? "the OpenGL effects engine started"
-                                                 : "the OpenGL effects engine cannot start here (no display or "
-                                                   "no OpenGL); GPU effects keep their stand-ins");
+    std::printf("vt_effect_thumbnails: %s\n",
+                gl ? "the OpenGL effects engine started"
+                   : "the OpenGL effects engine cannot start here (no display or "
+                     "no OpenGL); GPU effects keep their stand-ins");
     Run run(renderer, out);
     Tally filters, transitions;
     if (!run.list(catalogue.value("filter").toArray(), "filterType", false, filters) ||
