@@ -48,7 +48,9 @@ core::Error noApplicationError() {
 
 // A query key or value with everything but the unreserved characters percent-encoded. QUrlQuery keeps
 // sub-delimiters such as "+" as they are, and servers read a bare "+" in a query as a blank.
-QString queryPart(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+QString queryPart(const QString& text) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
 
 QNetworkAccessManager& manager() {
     static QPointer<QNetworkAccessManager> nam;
@@ -246,7 +248,8 @@ void ZQWebrix::downloadFile(const QString& url, const QString& filePath, Progres
         ProgressBlock block = std::move(*pending);
         const QUrl address(url);
         if (!isWebAddress(address) || filePath.isEmpty()) {
-            if (block) block(0.0, false, makeError(kBadAddress, QStringLiteral("cannot download %1").arg(url)));
+            if (block)
+                block(0.0, false, makeError(kBadAddress, QStringLiteral("cannot download %1").arg(url)));
             return;
         }
         startDownload(address, filePath, std::move(block));

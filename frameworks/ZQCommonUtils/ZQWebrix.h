@@ -3,11 +3,12 @@
 // redirect elsewhere is refused. Answers and downloads are bounded in size and time (Limits).
 //
 // Blocks are called on the main thread, never from inside the call that starts the request. A GET calls its
-// block exactly once. Without an application object there is no main thread to run anything on: the call
-// then reports kNoApplication at once, from inside the call, and sends nothing. A download reports progress (finished NO, no error) while it advances and then exactly
+// block exactly once. A download reports progress (finished NO, no error) while it advances and then exactly
 // one final report: finished YES with progress 1, or an error. The download is written to a temporary file
 // beside the destination, which replaces the destination only once complete; a failed download leaves no
-// file behind and an existing destination untouched.
+// file behind and an existing destination untouched. Without an application object there is no main thread
+// to run anything on: each call then reports kNoApplication once, at once, from inside the call, and sends
+// nothing.
 //
 // May be called from any thread; the work itself runs on the main thread.
 #pragma once

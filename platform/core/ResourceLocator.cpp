@@ -31,7 +31,8 @@ QString programDir() {
 bool isInside(const QString& path, const QString& folder) {
     const QString inner = QFileInfo(path).canonicalFilePath();
     const QString outer = QFileInfo(folder).canonicalFilePath();
-    return !inner.isEmpty() && !outer.isEmpty() && (inner == outer || inner.startsWith(outer + QLatin1Char('/')));
+    return !inner.isEmpty() && !outer.isEmpty() &&
+           (inner == outer || inner.startsWith(outer + QLatin1Char('/')));
 }
 
 }  // namespace
@@ -41,7 +42,8 @@ QString ResourceLocator::resourceDir() {
         QMutexLocker lock(&dirMutex());
         if (!explicitDir().isEmpty()) return explicitDir();
     }
-    const QStringList candidates = QStringList{qEnvironmentVariable("VT_RESOURCE_DIR")} + candidateDirs(programDir());
+    const QStringList candidates =
+        QStringList{qEnvironmentVariable("VT_RESOURCE_DIR")} + candidateDirs(programDir());
     for (const QString& dir : candidates) {
         if (isDir(dir)) return QDir(dir).absolutePath();
     }

@@ -2,7 +2,7 @@
 // engine's bundle "Veltrane.bundle" inside it. Looked for, in order: the folder a test or the program set
 // with setResourceDir(), the environment variable VT_RESOURCE_DIR, then candidateDirs() for the running
 // program: a program run from its build tree reads that tree's resources first, an installed one its
-// installed resources, so an installed program never picks up a build tree that happens to exist.
+// installed resources, even while the build tree it came from still exists.
 // Images are looked up by bare name only: a name with a path separator or ".." is refused, so no caller
 // can reach outside the resource folders. Any thread may read; set the folder at start-up.
 #pragma once

@@ -124,16 +124,18 @@ TEST(EnabledButtonTest, DisabledLookHoldsWhileTheMouseComesAndGoes) {
     // The current tab: disabled by itself, or with the whole panel.
     for (QWidget* disabledOne : {static_cast<QWidget*>(button), &panel}) {
         disabledOne->setEnabled(false);
+        const QPointF inside(12, 12);
         const std::pair<const char*, std::function<void()>> steps[] = {
             {"disabled", [] {}},
             {"entered", [&] { events::enter(button); }},
-            {"hovered", [&] { events::hover(button, {12, 12}); }},
+            {"hovered", [&] { events::hover(button, inside); }},
             {"left", [&] { events::leave(button); }}};
         for (const auto& [step, action] : steps) {
             action();
             EXPECT_EQ(button->drawnBackgroundColor(), QColor(24, 24, 24)) << step;
             EXPECT_EQ(button->drawnTitleColor(), QColor(98, 164, 224)) << step;
-            EXPECT_EQ(button->drawnBorderColor(), QColor(98, 164, 224)) << step << ": border in the hover colour";
+            EXPECT_EQ(button->drawnBorderColor(), QColor(98, 164, 224))
+                << step << ": border in the hover colour";
         }
         disabledOne->setEnabled(true);
         EXPECT_EQ(button->drawnBackgroundColor(), QColor(51, 51, 51));

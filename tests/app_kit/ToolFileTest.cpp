@@ -1,10 +1,10 @@
 // ToolFile's file rules, the kit log and the font list.
+#include "TestSupport.h"
 #include "ZQToolsKit/Tools/ToolFile.h"
 #include "ZQToolsKit/Tools/ToolFont.h"
 #include "ZQToolsKit/Tools/ToolString.h"
 #include "ZQToolsKit/Tools/ZQToolsLog.h"
 #include "platform/core/DesktopServices.h"
-#include "TestSupport.h"
 #include "tests/app_kit/KitTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -139,9 +139,9 @@ TEST_F(ToolFileTest, OpeningWithAProgramEndsItsOptionsBeforeThePath) {
     // A stand-in program on the search path that writes down the arguments it was given.
     QDir().mkpath(path("bin"));
     const QString record = path("arguments.txt");
-    const QString program = writeFile(path("bin/record-args"),
-                                      "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + record.toUtf8() + ".part\"\n"
-                                      "mv \"" + record.toUtf8() + ".part\" \"" + record.toUtf8() + "\"\n");
+    const QString script =
+        QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1.part\"\nmv \"%1.part\" \"%1\"\n");
+    const QString program = writeFile(path("bin/record-args"), script.arg(record).toUtf8());
     ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QByteArray savedPath = qgetenv("PATH");
     qputenv("PATH", path("bin").toUtf8() + ":" + savedPath);

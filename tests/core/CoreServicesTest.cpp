@@ -78,7 +78,8 @@ TEST(ResourceLocatorOrder, ABuildTreeProgramReadsTheBuildTreeAndAnInstalledOneIt
     const QString buildResources = QDir(qEnvironmentVariable("VT_RESOURCE_DIR")).absolutePath();
     ASSERT_TRUE(QDir(buildResources).exists());
 
-    const QStringList fromBuild = core::ResourceLocator::candidateDirs(QCoreApplication::applicationDirPath());
+    const QStringList fromBuild =
+        core::ResourceLocator::candidateDirs(QCoreApplication::applicationDirPath());
     ASSERT_FALSE(fromBuild.isEmpty());
     EXPECT_EQ(QDir(fromBuild.first()).absolutePath(), buildResources) << "this test runs from the build tree";
 
@@ -88,7 +89,8 @@ TEST(ResourceLocatorOrder, ABuildTreeProgramReadsTheBuildTreeAndAnInstalledOneIt
     const QStringList installed = core::ResourceLocator::candidateDirs(prefix.filePath("bin"));
     ASSERT_EQ(installed.size(), 3);
     EXPECT_EQ(installed.first(), prefix.filePath("share/morvella"));
-    EXPECT_EQ(QDir(installed.last()).absolutePath(), buildResources) << "the build tree only as the last resort";
+    EXPECT_EQ(QDir(installed.last()).absolutePath(), buildResources)
+        << "the build tree only as the last resort";
 }
 
 TEST(DesktopServices, DefaultServiceOpensNothingAndRecordsTheRequest) {

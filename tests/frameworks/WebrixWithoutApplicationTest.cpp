@@ -33,11 +33,12 @@ TEST(WebrixWithoutApplication, DownloadReportsOneErrorAndWritesNothing) {
     int reports = 0;
     bool finished = true;
     core::Error error;
-    ZQWebrix::downloadFile("http://127.0.0.1:9/clip.mp4", target, [&](double, bool done, const core::Error& e) {
-        ++reports;
-        finished = done;
-        error = e;
-    });
+    ZQWebrix::downloadFile("http://127.0.0.1:9/clip.mp4", target,
+                           [&](double, bool done, const core::Error& e) {
+                               ++reports;
+                               finished = done;
+                               error = e;
+                           });
     EXPECT_EQ(reports, 1);
     EXPECT_FALSE(finished);
     EXPECT_EQ(error.code, ZQWebrix::kNoApplication);
