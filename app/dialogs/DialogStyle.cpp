@@ -2,6 +2,7 @@
 
 #include "app/controls/ZQComboBox.h"
 #include "app/controls/ZQMenuTableView.h"
+#include "app/project/AppSettings.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQWindow.h"
 #include "frameworks/ZQCustomUI/ZQWindowTitleBarView.h"
@@ -11,14 +12,18 @@
 
 namespace dialogstyle {
 
+QString lang(const char* key) {
+    return AppSettings::GetAppLang(QString::fromLatin1(key));
+}
+
 void styleBlueButton(ZQHoverButton* button) {
     button->setTitleColor(Qt::white);
     button->setTitleHoverColor(Qt::white);
     button->setTitleDownColor(Qt::white);
-    button->setBackgroundColor(rgb(22, 108, 221));
-    button->setBackgroundHoverColor(rgb(98, 163, 223));
-    button->setBackgroundDownColor(rgb(98, 163, 223));
-    button->setBackgroundDisableColor(rgb(164, 196, 238));  // a refused request
+    button->setBackgroundColor(rgbColor(22, 108, 221));
+    button->setBackgroundHoverColor(rgbColor(98, 163, 223));
+    button->setBackgroundDownColor(rgbColor(98, 163, 223));
+    button->setBackgroundDisableColor(rgbColor(164, 196, 238));  // a refused request
     button->setTitleDisableColor(Qt::white);
     button->setHasBorder(false);
     button->setBorderRadius(6.0);
@@ -28,12 +33,12 @@ void styleBorderedButton(ZQHoverButton* button) {
     button->setTitleColor(textColor());
     button->setTitleHoverColor(textColor());
     button->setTitleDownColor(textColor());
-    button->setBackgroundColor(rgb(252, 252, 252));
-    button->setBackgroundHoverColor(rgb(252, 252, 252));
-    button->setBackgroundDownColor(rgb(240, 240, 240));
-    button->setBorderColor(rgb(224, 224, 224));
-    button->setBorderHoverColor(rgb(224, 224, 224));
-    button->setBorderDownColor(rgb(224, 224, 224));
+    button->setBackgroundColor(rgbColor(252, 252, 252));
+    button->setBackgroundHoverColor(rgbColor(252, 252, 252));
+    button->setBackgroundDownColor(rgbColor(240, 240, 240));
+    button->setBorderColor(rgbColor(224, 224, 224));
+    button->setBorderHoverColor(rgbColor(224, 224, 224));
+    button->setBorderDownColor(rgbColor(224, 224, 224));
     button->setBorderLineWith(1.0);
     button->setHasBorder(true);
     button->setBorderRadius(6.0);
@@ -43,9 +48,9 @@ void styleAccentButton(ZQHoverButton* button) {
     button->setTitleColor(Qt::white);
     button->setTitleHoverColor(Qt::white);
     button->setTitleDownColor(Qt::white);
-    button->setBackgroundColor(rgb(24, 119, 225));
-    button->setBackgroundHoverColor(rgb(69, 156, 236));
-    button->setBackgroundDownColor(rgb(46, 137, 220));
+    button->setBackgroundColor(rgbColor(24, 119, 225));
+    button->setBackgroundHoverColor(rgbColor(69, 156, 236));
+    button->setBackgroundDownColor(rgbColor(46, 137, 220));
     button->setHasBorder(false);
     button->setBorderRadius(6.0);
 }
@@ -54,12 +59,12 @@ void styleLightButton(ZQHoverButton* button) {
     button->setTitleColor(textColor());
     button->setTitleHoverColor(Qt::white);
     button->setTitleDownColor(Qt::white);
-    button->setBackgroundColor(rgb(252, 252, 252));
-    button->setBackgroundHoverColor(rgb(69, 156, 236));
-    button->setBackgroundDownColor(rgb(46, 137, 220));
-    button->setBorderColor(rgb(238, 238, 238));
-    button->setBorderHoverColor(rgb(69, 156, 236));
-    button->setBorderDownColor(rgb(46, 137, 220));
+    button->setBackgroundColor(rgbColor(252, 252, 252));
+    button->setBackgroundHoverColor(rgbColor(69, 156, 236));
+    button->setBackgroundDownColor(rgbColor(46, 137, 220));
+    button->setBorderColor(rgbColor(238, 238, 238));
+    button->setBorderHoverColor(rgbColor(69, 156, 236));
+    button->setBorderDownColor(rgbColor(46, 137, 220));
     button->setBorderLineWith(1.0);
     button->setHasBorder(true);
     button->setBorderRadius(6.0);
@@ -73,7 +78,7 @@ void styleGreyTitleBar(ZQWindow* zqWindow) {
 }
 
 void styleDarkTitleBar(ZQWindow* window) {
-    window->titleBar()->setBgColor(rgb(15, 15, 15));
+    window->titleBar()->setBgColor(rgbColor(15, 15, 15));
     window->titleBar()->setTitleColor(Qt::white);
 }
 
@@ -92,8 +97,8 @@ void styleComboBox(ZQComboBox* box, QWidget* window, const QColor& border) {
     box->setArrowImageName(QStringLiteral("arrowList"));
     box->setHoverArrowImageName(QStringLiteral("arrowListHover"));
     box->setNormalBorderColor(border);
-    box->setHoverBorderColor(rgb(95, 162, 226));
-    box->setTitleColor(rgb(85, 102, 118));
+    box->setHoverBorderColor(rgbColor(95, 162, 226));
+    box->setTitleColor(rgbColor(85, 102, 118));
     QFont font = box->titleFont();
     font.setPixelSize(14);
     box->setTitleFont(font);

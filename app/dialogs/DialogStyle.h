@@ -13,15 +13,17 @@ class ZQWindow;
 
 namespace dialogstyle {
 
-inline QColor rgb(int r, int g, int b) {
+inline QColor rgbColor(int r, int g, int b) {
     return QColor::fromRgb(r, g, b);
 }
+// The text of a key in the current language (English when the language lacks it).
+QString lang(const char* key);
 // The veil under every dialog.
 inline QColor veilColor() {
     return QColor::fromRgbF(1.0, 1.0, 1.0, 0.6);
 }
 inline QColor textColor() {
-    return rgb(51, 51, 51);
+    return rgbColor(51, 51, 51);
 }
 
 // White title on 22, 108, 221 (hover 98, 163, 223), corner radius 6.
@@ -41,6 +43,6 @@ void styleDarkTitleBar(ZQWindow* window);
 QLabel* makeLabel(QWidget* parent, const QString& name, int pixelSize = 14);
 // The export dialogs' drop-down: list arrows, border 51, 51, 51 (hover 95, 162, 226), title 85, 102, 118
 // in the system font at 14, its pop-up a child of `window`.
-void styleComboBox(ZQComboBox* box, QWidget* window, const QColor& border = rgb(51, 51, 51));
+void styleComboBox(ZQComboBox* box, QWidget* window, const QColor& border = rgbColor(51, 51, 51));
 
 }  // namespace dialogstyle

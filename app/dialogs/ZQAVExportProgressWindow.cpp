@@ -23,14 +23,10 @@ using namespace dialogstyle;
 
 namespace {
 
-constexpr int kMargin = 30;
-constexpr int kButtonWidth = 100;
-constexpr int kButtonHeight = 32;
+constexpr int kProgressMargin = 30;
+constexpr int kProgressButtonWidth = 100;
+constexpr int kProgressButtonHeight = 32;
 constexpr double kKeyDelay = 0.2;
-
-QString lang(const char* key) {
-    return AppSettings::GetAppLang(QString::fromLatin1(key));
-}
 
 QStringList finishActions() {
     return {lang("enum_finishaction_soundreminder"), lang("enum_finishaction_shutdowncomputer"),
@@ -94,17 +90,17 @@ void ZQAVExportProgressWindow::setupUI() {
     progressView_->setRange(0, 100);
     progressView_->setValue(0);
     progressView_->setTextVisible(false);
-    progressView_->setStyleSheet(QStringLiteral(
-        "QProgressBar { background: rgb(230, 230, 230); border: none; border-radius: 4px; }"
-        "QProgressBar::chunk { background: rgb(22, 108, 221); border-radius: 4px; }"));
+    progressView_->setStyleSheet(
+        QStringLiteral("QProgressBar { background: rgb(230, 230, 230); border: none; border-radius: 4px; }"
+                       "QProgressBar::chunk { background: rgb(22, 108, 221); border-radius: 4px; }"));
     exportCompleteField_ = makeLabel(body, QStringLiteral("exportCompleteField"));
     completedBox_ = new ZQComboBox(body);
     completedBox_->setObjectName(QStringLiteral("completedBox"));
     styleComboBox(completedBox_, this);
-    completedBox_->setSelectedBlock(
-        [self = QPointer<ZQAVExportProgressWindow>(this)](const QString& text, const std::optional<QString>&) {
-            if (self) self->exportType_ = int(self->completedBox_->textList().indexOf(text));
-        });
+    completedBox_->setSelectedBlock([self = QPointer<ZQAVExportProgressWindow>(this)](
+                                        const QString& text, const std::optional<QString>&) {
+        if (self) self->exportType_ = int(self->completedBox_->textList().indexOf(text));
+    });
     cancelBtn_ = makeButton(body, QStringLiteral("cancelBtn"), false);
 
     cancelView_ = makePanel(body, QStringLiteral("cancelView"));
@@ -139,7 +135,8 @@ void ZQAVExportProgressWindow::setupUI() {
     connect(cancelNoBtn_, &QAbstractButton::clicked, this, &ZQAVExportProgressWindow::onNoCancelAction);
     connect(successOKBtn_, &QAbstractButton::clicked, this, &ZQAVExportProgressWindow::onSuccessOKAction);
     connect(shutDownSure_, &QAbstractButton::clicked, this, &ZQAVExportProgressWindow::actionForSureShutDown);
-    connect(shutDownCancel_, &QAbstractButton::clicked, this, &ZQAVExportProgressWindow::actionForCancelShutDown);
+    connect(shutDownCancel_, &QAbstractButton::clicked, this,
+            &ZQAVExportProgressWindow::actionForCancelShutDown);
     setTexts();
     completedBox_->setTitle(completedBox_->textList().first());
 }
@@ -166,25 +163,29 @@ void ZQAVExportProgressWindow::resizeEvent(QResizeEvent* event) {
     const QSize size = contextView()->size();
     const int w = size.width();
     const int h = size.height();
-    titleField_->setGeometry(kMargin, 24, w - 2 * kMargin, 24);
-    progressView_->setGeometry(kMargin, 64, w - 2 * kMargin, 10);
-    exportCompleteField_->setGeometry(kMargin, 100, 240, 30);
-    completedBox_->setGeometry(kMargin + 240, 100, w - 2 * kMargin - 240, 30);
-    const int buttonsTop = h - 24 - kButtonHeight;
-    cancelBtn_->setGeometry(w - kMargin - kButtonWidth, buttonsTop, kButtonWidth, kButtonHeight);
+    titleField_->setGeometry(kProgressMargin, 24, w - 2 * kProgressMargin, 24);
+    progressView_->setGeometry(kProgressMargin, 64, w - 2 * kProgressMargin, 10);
+    exportCompleteField_->setGeometry(kProgressMargin, 100, 240, 30);
+    completedBox_->setGeometry(kProgressMargin + 240, 100, w - 2 * kProgressMargin - 240, 30);
+    const int buttonsTop = h - 24 - kProgressButtonHeight;
+    cancelBtn_->setGeometry(w - kProgressMargin - kProgressButtonWidth, buttonsTop, kProgressButtonWidth,
+                            kProgressButtonHeight);
 
     for (ZQColorView* panel : {cancelView_, successView_, shutDownView_}) panel->setGeometry(0, 0, w, h);
-    const int centre = (w - 2 * kButtonWidth - 16) / 2;
-    giveupField_->setGeometry(kMargin, 40, w - 2 * kMargin, 60);
-    cancelNoBtn_->setGeometry(centre, buttonsTop, kButtonWidth, kButtonHeight);
-    cancelConfirmBtn_->setGeometry(centre + kButtonWidth + 16, buttonsTop, kButtonWidth, kButtonHeight);
-    successImageView_->setGeometry(kMargin, 24, w - 2 * kMargin, 60);
-    successField_->setGeometry(kMargin, 96, w - 2 * kMargin, 30);
-    successOKBtn_->setGeometry((w - kButtonWidth) / 2, buttonsTop, kButtonWidth, kButtonHeight);
-    countDownLabel_->setGeometry(kMargin, 30, w - 2 * kMargin, 60);
-    shutDownErrorLabel_->setGeometry(kMargin, 96, w - 2 * kMargin, 60);
-    shutDownCancel_->setGeometry(centre, buttonsTop, kButtonWidth, kButtonHeight);
-    shutDownSure_->setGeometry(centre + kButtonWidth + 16, buttonsTop, kButtonWidth, kButtonHeight);
+    const int centre = (w - 2 * kProgressButtonWidth - 16) / 2;
+    giveupField_->setGeometry(kProgressMargin, 40, w - 2 * kProgressMargin, 60);
+    cancelNoBtn_->setGeometry(centre, buttonsTop, kProgressButtonWidth, kProgressButtonHeight);
+    cancelConfirmBtn_->setGeometry(centre + kProgressButtonWidth + 16, buttonsTop, kProgressButtonWidth,
+                                   kProgressButtonHeight);
+    successImageView_->setGeometry(kProgressMargin, 24, w - 2 * kProgressMargin, 60);
+    successField_->setGeometry(kProgressMargin, 96, w - 2 * kProgressMargin, 30);
+    successOKBtn_->setGeometry((w - kProgressButtonWidth) / 2, buttonsTop, kProgressButtonWidth,
+                               kProgressButtonHeight);
+    countDownLabel_->setGeometry(kProgressMargin, 30, w - 2 * kProgressMargin, 60);
+    shutDownErrorLabel_->setGeometry(kProgressMargin, 96, w - 2 * kProgressMargin, 60);
+    shutDownCancel_->setGeometry(centre, buttonsTop, kProgressButtonWidth, kProgressButtonHeight);
+    shutDownSure_->setGeometry(centre + kProgressButtonWidth + 16, buttonsTop, kProgressButtonWidth,
+                               kProgressButtonHeight);
 }
 
 // ---- The export ----
@@ -228,24 +229,24 @@ void ZQAVExportProgressWindow::completed(const core::Error& error) {
     successImageView_->setPixmap(ZQImageLibrary::imageNamed(QStringLiteral("iconOK")));
     successField_->setText(lang("export_successful"));
     switch (exportType_) {
-    case SoundReminder:
-        successView_->show();
-        successView_->raise();
-        AppSettings::playAudio();
-        break;
-    case ShutDown:
-        setTitle(lang("export_successful"));
-        startTmer();
-        showCountdown();
-        shutDownView_->show();
-        shutDownView_->raise();
-        break;
-    case DoNothing:
-        successView_->show();
-        successView_->raise();
-        break;
-    default:
-        break;
+        case SoundReminder:
+            successView_->show();
+            successView_->raise();
+            AppSettings::playAudio();
+            break;
+        case ShutDown:
+            setTitle(lang("export_successful"));
+            startTmer();
+            showCountdown();
+            shutDownView_->show();
+            shutDownView_->raise();
+            break;
+        case DoNothing:
+            successView_->show();
+            successView_->raise();
+            break;
+        default:
+            break;
     }
 }
 
@@ -341,7 +342,8 @@ void ZQAVExportProgressWindow::shutDownNow() {
         shutDownErrorLabel_->setToolTip(error.message);
         return;
     }
-    if (core::Error error = CommUtils::SendAppleEventToSystemProcess(CommUtils::kEventShutDown); !error.isNull()) {
+    if (core::Error error = CommUtils::SendAppleEventToSystemProcess(CommUtils::kEventShutDown);
+        !error.isNull()) {
         showShutDownError(error.message);
         return;
     }

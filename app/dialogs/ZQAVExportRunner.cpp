@@ -7,7 +7,8 @@ namespace {
 class EngineRunner : public ZQAVExportRunner {
   public:
     explicit EngineRunner(std::shared_ptr<ZQAssetExportTimeline> timeline)
-        : export_(timeline ? std::make_unique<ZQAssetExport>(std::move(timeline)) : std::make_unique<ZQAssetExport>()) {}
+        : export_(timeline ? std::make_unique<ZQAssetExport>(std::move(timeline))
+                           : std::make_unique<ZQAssetExport>()) {}
 
     void asyncExportWithOutputPath(const QString& outputPath, const QString& videoSolution,
                                    ProgressBlock progressHandler, CompletionBlock completion) override {
@@ -38,6 +39,7 @@ void ZQAVExportRunner::setFactory(Factory newFactory) {
     factory() = std::move(newFactory);
 }
 
-std::unique_ptr<ZQAVExportRunner> ZQAVExportRunner::engineRunner(std::shared_ptr<ZQAssetExportTimeline> timeline) {
+std::unique_ptr<ZQAVExportRunner> ZQAVExportRunner::engineRunner(
+    std::shared_ptr<ZQAssetExportTimeline> timeline) {
     return std::make_unique<EngineRunner>(std::move(timeline));
 }

@@ -33,5 +33,6 @@ class ZQAVExportRunner {
     // Replaces the factory; an empty one restores the builder's export.
     static void setFactory(Factory factory);
     // A runner over the engine's exporter of `timeline` (the builder's timeline when null).
-    static std::unique_ptr<ZQAVExportRunner> engineRunner(std::shared_ptr<ZQAssetExportTimeline> timeline = {});
+    static std::unique_ptr<ZQAVExportRunner> engineRunner(
+        std::shared_ptr<ZQAssetExportTimeline> timeline = {});
 };

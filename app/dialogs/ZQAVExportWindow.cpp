@@ -31,20 +31,16 @@ const QString kZentavo = QStringLiteral("Zentavo");
 constexpr int kSideWidth = 140;
 constexpr int kRowHeight = 32;
 
-QString lang(const char* key) {
-    return AppSettings::GetAppLang(QString::fromLatin1(key));
-}
-
 ZQHoverButton* makeTab(QWidget* parent, const QString& name, int tag) {
     auto* tab = new ZQHoverButton(parent);
     tab->setObjectName(name);
     tab->setTag(tag);
-    tab->setBackgroundColor(rgb(246, 246, 246));
+    tab->setBackgroundColor(rgbColor(246, 246, 246));
     tab->setBackgroundHoverColor(Qt::white);
     tab->setBackgroundDownColor(Qt::white);
     tab->setTitleColor(textColor());
-    tab->setTitleHoverColor(rgb(98, 163, 223));
-    tab->setTitleDownColor(rgb(98, 163, 223));
+    tab->setTitleHoverColor(rgbColor(98, 163, 223));
+    tab->setTitleDownColor(rgbColor(98, 163, 223));
     tab->setHasBorder(false);
     return tab;
 }
@@ -72,24 +68,24 @@ ZQAVExportWindow* ZQAVExportWindow::present(QWidget* view) {
 
 QStringList ZQAVExportWindow::solutionsForRatio(int64_t ratio) {
     switch (ratio) {
-    case 0:
-        return {"1280x720", "1366x768", "1920x1080", "960x540", "852x480", "640x360", "432x240"};
-    case 1:
-        return {"360x640", "720x1280", "1080x1920", "240x432"};
-    case 2:
-        return {"1024x768", "1600x1200", "800x600", "768x576", "640x480", "320x240"};
-    case 3:
-        return {"768x1024", "1200x1600", "600x800", "480x640", "240x320"};
-    case 4:
-        return {"720x720", "360x360", "1080x1080", "240x240"};
-    case 5: {
-        // A custom frame: the project's own render size is the one size offered.
-        const QSizeF size = ZQAVDefaultSettings::renderSizeForRatio(5);
-        if (size.width() < 1 || size.height() < 1) return {};
-        return {QStringLiteral("%1x%2").arg(qRound(size.width())).arg(qRound(size.height()))};
-    }
-    default:
-        return {};
+        case 0:
+            return {"1280x720", "1366x768", "1920x1080", "960x540", "852x480", "640x360", "432x240"};
+        case 1:
+            return {"360x640", "720x1280", "1080x1920", "240x432"};
+        case 2:
+            return {"1024x768", "1600x1200", "800x600", "768x576", "640x480", "320x240"};
+        case 3:
+            return {"768x1024", "1200x1600", "600x800", "480x640", "240x320"};
+        case 4:
+            return {"720x720", "360x360", "1080x1080", "240x240"};
+        case 5: {
+            // A custom frame: the project's own render size is the one size offered.
+            const QSizeF size = ZQAVDefaultSettings::renderSizeForRatio(5);
+            if (size.width() < 1 || size.height() < 1) return {};
+            return {QStringLiteral("%1x%2").arg(qRound(size.width())).arg(qRound(size.height()))};
+        }
+        default:
+            return {};
     }
 }
 
@@ -104,7 +100,8 @@ void ZQAVExportWindow::setupData() {
     formatArray_ = {kMP4, QStringLiteral("MOV"), kM4A};
     deviceArray_ = {QStringLiteral("iPhone"), QStringLiteral("iPad"), QStringLiteral("Android")};
     // The iPad has no picture of its own and shows the iPhone's.
-    deviceIconArray_ = {QStringLiteral("slectiPhone"), QStringLiteral("slectiPhone"), QStringLiteral("slectAndroid")};
+    deviceIconArray_ = {QStringLiteral("slectiPhone"), QStringLiteral("slectiPhone"),
+                        QStringLiteral("slectAndroid")};
     if (auto player = ZQAVBuilder::sharedInstance().player()) player->pause();
 }
 
@@ -123,7 +120,7 @@ void ZQAVExportWindow::setupUI() {
 
     sideBgView_ = new ZQColorView(body);
     sideBgView_->setObjectName(QStringLiteral("sideBgView"));
-    sideBgView_->setColor(rgb(246, 246, 246));
+    sideBgView_->setColor(rgbColor(246, 246, 246));
     rightCotentView_ = new ZQColorView(body);
     rightCotentView_->setObjectName(QStringLiteral("rightCotentView"));
     rightCotentView_->setColor(Qt::white);
@@ -169,21 +166,22 @@ void ZQAVExportWindow::setupUI() {
     folder_ = AppSettings::exportFileDir();
     positionBox_->setTitle(folder_);
     positionBox_->setTextList(folderEntries());
-    positionBox_->setSelectedBlock([self = QPointer<ZQAVExportWindow>(this)](const QString& text,
-                                                                             const std::optional<QString>&) {
-        if (self) self->folderChosen(text);
-    });
-    formatBox_->setSelectedBlock([self = QPointer<ZQAVExportWindow>(this)](const QString& text,
-                                                                           const std::optional<QString>&) {
-        if (self) self->formatChosen(text);
-    });
+    positionBox_->setSelectedBlock(
+        [self = QPointer<ZQAVExportWindow>(this)](const QString& text, const std::optional<QString>&) {
+            if (self) self->folderChosen(text);
+        });
+    formatBox_->setSelectedBlock(
+        [self = QPointer<ZQAVExportWindow>(this)](const QString& text, const std::optional<QString>&) {
+            if (self) self->formatChosen(text);
+        });
     const QStringList solutions = solutionsForRatio(ZQAVBuilder::sharedInstance().preViewRatio());
     solutionBox_->setTextList(solutions);
     solutionBox_->setTitle(solutions.value(0));
     showMode(Video);
 
     nameEditField_->setText(QStringLiteral("MyVideo"));
-    const QString candidate = QStringLiteral("%1/%2.%3").arg(folder_, nameEditField_->text(), formatBox_->title());
+    const QString candidate =
+        QStringLiteral("%1/%2.%3").arg(folder_, nameEditField_->text(), formatBox_->title());
     nameEditField_->setText(kit::StringExtension::fileName(AppSettings::exportFilePath(candidate)));
     setTexts();
 }
@@ -247,30 +245,30 @@ void ZQAVExportWindow::setTabSelected(ZQHoverButton* tab, bool selected) {
 
 void ZQAVExportWindow::showMode(int64_t type) {
     switch (type) {
-    case Video:
-        setTabSelected(formatBtn_, true);
-        setTabSelected(deviceBtn_, false);
-        formatBox_->setTitle(kMP4);
-        formatBox_->setIconImage(QString());
-        formatBox_->setTextList(formatArray_);
-        formatBox_->setImageList(std::nullopt);
-        setResolutionShown(true);
-        break;
-    case Device:
-        setTabSelected(deviceBtn_, true);
-        setTabSelected(formatBtn_, false);
-        formatBox_->setTitle(deviceArray_.first());
-        formatBox_->setIconImage(deviceIconArray_.first());
-        formatBox_->setTextList(deviceArray_);
-        formatBox_->setImageList(deviceIconArray_);
-        setResolutionShown(true);
-        break;
-    case Audio:
-        formatBox_->setTitle(kM4A);
-        setResolutionShown(false);
-        break;
-    default:
-        break;
+        case Video:
+            setTabSelected(formatBtn_, true);
+            setTabSelected(deviceBtn_, false);
+            formatBox_->setTitle(kMP4);
+            formatBox_->setIconImage(QString());
+            formatBox_->setTextList(formatArray_);
+            formatBox_->setImageList(std::nullopt);
+            setResolutionShown(true);
+            break;
+        case Device:
+            setTabSelected(deviceBtn_, true);
+            setTabSelected(formatBtn_, false);
+            formatBox_->setTitle(deviceArray_.first());
+            formatBox_->setIconImage(deviceIconArray_.first());
+            formatBox_->setTextList(deviceArray_);
+            formatBox_->setImageList(deviceIconArray_);
+            setResolutionShown(true);
+            break;
+        case Audio:
+            formatBox_->setTitle(kM4A);
+            setResolutionShown(false);
+            break;
+        default:
+            break;
     }
 }
 
@@ -297,12 +295,12 @@ void ZQAVExportWindow::folderChosen(const QString& text) {
         FileChooserRequest request{FileChooserMode::OpenFolder};
         request.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         request.parent = ShellServices::instance().mainWindow();
-        FileChooserService::instance().choose(request, [self = QPointer<ZQAVExportWindow>(this)](
-                                                           const QStringList& paths) {
-            if (!self || paths.isEmpty()) return;
-            self->folder_ = paths.first();
-            self->positionBox_->setTitle(self->folder_);
-        });
+        FileChooserService::instance().choose(
+            request, [self = QPointer<ZQAVExportWindow>(this)](const QStringList& paths) {
+                if (!self || paths.isEmpty()) return;
+                self->folder_ = paths.first();
+                self->positionBox_->setTitle(self->folder_);
+            });
         return;
     }
     positionBox_->setTitle(folder_);
@@ -315,7 +313,7 @@ void ZQAVExportWindow::formatChosen(const QString& text) {
 void ZQAVExportWindow::nameEdited() {
     const bool valid = isValidFileName(nameEditField_->text());
     exportBtn_->setEnabled(valid);
-    nameBgView_->setBorderColor(valid ? textColor() : rgb(225, 60, 60));
+    nameBgView_->setBorderColor(valid ? textColor() : rgbColor(225, 60, 60));
     nameEditField_->setToolTip(valid ? QString() : lang("export_name"));
 }
 

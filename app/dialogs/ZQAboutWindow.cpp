@@ -16,10 +16,6 @@ using namespace dialogstyle;
 
 namespace {
 
-QString lang(const char* key) {
-    return AppSettings::GetAppLang(QString::fromLatin1(key));
-}
-
 QFont systemFont(int pixelSize) {
     QFont font;
     font.setPixelSize(pixelSize);
@@ -52,15 +48,15 @@ ZQAboutWindow::ZQAboutWindow(QWidget* parent) : ZQBaseWindow(parent) {
     urlView_ = new ZQUrlTextView(backgroundView_);
     urlView_->setObjectName(QStringLiteral("urlView"));
     urlView_->setNormalColor(textColor());
-    urlView_->setClickColor(rgb(27, 141, 247));
+    urlView_->setClickColor(rgbColor(27, 141, 247));
     urlView_->setTitleFont(systemFont(14));
     urlView_->setTextFont(systemFont(16));
     clickUrlBtn_ = new ZQHoverButton2(backgroundView_);
     clickUrlBtn_->setObjectName(QStringLiteral("clickUrlBtn"));
     clickUrlBtn_->setFont(systemFont(16));
-    clickUrlBtn_->setTitleColor(rgb(27, 141, 247));
-    clickUrlBtn_->setTitleHoverColor(rgb(27, 141, 247));
-    clickUrlBtn_->setTitleDownColor(rgb(27, 141, 247));
+    clickUrlBtn_->setTitleColor(rgbColor(27, 141, 247));
+    clickUrlBtn_->setTitleHoverColor(rgbColor(27, 141, 247));
+    clickUrlBtn_->setTitleDownColor(rgbColor(27, 141, 247));
     clickUrlBtn_->setHasBorder(false);
     connect(clickUrlBtn_, &QAbstractButton::clicked, this, &ZQAboutWindow::clickUrl);
     bottomLabel_ = makeLabel(backgroundView_, QStringLiteral("bottomLabel"), 12);
@@ -75,7 +71,8 @@ ZQAboutWindow::ZQAboutWindow(QWidget* parent) : ZQBaseWindow(parent) {
     contactLabel_->setTextFormat(Qt::PlainText);
     setTexts();
     languageToken_ = core::NotificationCenter::defaultCenter().addObserver(
-        AppNotification::NotificationLangrageChange, [self = QPointer<ZQAboutWindow>(this)](const core::Notification&) {
+        AppNotification::NotificationLangrageChange,
+        [self = QPointer<ZQAboutWindow>(this)](const core::Notification&) {
             if (!self) return;
             self->langName_ = AppSettings::getCommAppInfo().langName;
             self->setTexts();
@@ -103,15 +100,17 @@ void ZQAboutWindow::setProductUrl(const QString& address) {
 
 void ZQAboutWindow::setTexts() {
     setTitle(lang("about"));
-    versionLabel_->setText(QStringLiteral("<span style=\"font-size:14px\">%1:</span> "
-                                          "<span style=\"font-size:16px\">%2</span>")
-                               .arg(lang("current_version").toHtmlEscaped(), AppSettings::AppVersion().toHtmlEscaped()));
+    versionLabel_->setText(
+        QStringLiteral("<span style=\"font-size:14px\">%1:</span> "
+                       "<span style=\"font-size:16px\">%2</span>")
+            .arg(lang("current_version").toHtmlEscaped(), AppSettings::AppVersion().toHtmlEscaped()));
     const QString visit = lang("visit_remind");
     learnLabel_->setText(QStringLiteral("%1:").arg(visit));
     const QUrl url(productUrl_);
     const bool linked = isOpenableUrl(url);
     // An address that cannot be opened from here is not offered.
-    urlView_->setText(linked ? QStringLiteral("%1:%2").arg(visit, productUrl_) : QStringLiteral("%1:").arg(visit));
+    urlView_->setText(linked ? QStringLiteral("%1:%2").arg(visit, productUrl_)
+                             : QStringLiteral("%1:").arg(visit));
     if (linked) urlView_->replaceURLForString(url, productUrl_);
     clickUrlBtn_->setTitle(linked ? productUrl_ : QString());
     clickUrlBtn_->setVisible(linked);

@@ -15,12 +15,8 @@ using namespace dialogstyle;
 
 namespace {
 
-constexpr int kMargin = 30;
-constexpr int kRow = 30;
-
-QString lang(const char* key) {
-    return AppSettings::GetAppLang(QString::fromLatin1(key));
-}
+constexpr int kSetMargin = 30;
+constexpr int kSetRow = 30;
 
 struct RatioChoice {
     const char* name;
@@ -29,8 +25,8 @@ struct RatioChoice {
     int tag;
 };
 const RatioChoice kRatios[] = {{"ratioNoneBtn", "none", true, -1}, {"ratio169Btn", "16 : 9", false, 0},
-                               {"ratio43Btn", "4 : 3", false, 2},   {"ratio916Btn", "9 : 16", false, 1},
-                               {"ratio34Btn", "3 : 4", false, 3},   {"ratio11Btn", "1 : 1", false, 4}};
+                               {"ratio43Btn", "4 : 3", false, 2},  {"ratio916Btn", "9 : 16", false, 1},
+                               {"ratio34Btn", "3 : 4", false, 3},  {"ratio11Btn", "1 : 1", false, 4}};
 
 }  // namespace
 
@@ -38,7 +34,8 @@ ZQSetWindow::ZQSetWindow(QWidget* parent) : ZQBaseWindow(parent) {
     setObjectName(QStringLiteral("ZQSetWindow"));
     setupUI();
     languageToken_ = core::NotificationCenter::defaultCenter().addObserver(
-        AppNotification::NotificationLangrageChange, [self = QPointer<ZQSetWindow>(this)](const core::Notification&) {
+        AppNotification::NotificationLangrageChange,
+        [self = QPointer<ZQSetWindow>(this)](const core::Notification&) {
             if (self) self->setTexts();
         });
 }
@@ -94,9 +91,8 @@ void ZQSetWindow::setupUI() {
     styleComboBox(minuteBOx_, this, QColor::fromRgbF(0.48, 0.48, 0.48));
     minuteBOx_->setTitle(AppSettings::getSaveTime());
     minuteBOx_->setTextList({"5", "15", "30", "45", "60"});
-    minuteBOx_->setSelectedBlock([](const QString& text, const std::optional<QString>&) {
-        AppSettings::saveTime(text);
-    });
+    minuteBOx_->setSelectedBlock(
+        [](const QString& text, const std::optional<QString>&) { AppSettings::saveTime(text); });
 
     hideTaskbarNotification_ = makeCheckButton(QStringLiteral("hideTaskbarNotification"));
     extitBtn_ = makeCheckButton(QStringLiteral("extitBtn"));
@@ -132,30 +128,31 @@ void ZQSetWindow::resizeEvent(QResizeEvent* event) {
     ZQBaseWindow::resizeEvent(event);
     const QSize size = contextView()->size();
     backgroundView_->setGeometry(0, 0, size.width(), size.height());
-    const int width = size.width() - 2 * kMargin;
+    const int width = size.width() - 2 * kSetMargin;
     int y = 20;
-    saveLabel_->setGeometry(kMargin, y, width, kRow);
-    y += kRow + 6;
-    minuteLabel_->setGeometry(kMargin + 20, y, 190, kRow);
-    minuteBOx_->setGeometry(kMargin + 215, y, 90, kRow);
-    automoatcallLabel_->setGeometry(kMargin + 315, y, 120, kRow);
-    y += kRow + 20;
-    tnterfaceLabel_->setGeometry(kMargin, y, width, kRow);
-    y += kRow + 6;
-    closeInterfaceLabel_->setGeometry(kMargin + 20, y, width - 20, kRow);
-    y += kRow;
-    hideTaskbarNotification_->setGeometry(kMargin + 20, y, width - 20, kRow);
-    y += kRow;
-    extitBtn_->setGeometry(kMargin + 20, y, width - 20, kRow);
-    y += kRow + 20;
-    ratioLabel_->setGeometry(kMargin, y, width, kRow);
-    y += kRow + 6;
+    saveLabel_->setGeometry(kSetMargin, y, width, kSetRow);
+    y += kSetRow + 6;
+    minuteLabel_->setGeometry(kSetMargin + 20, y, 190, kSetRow);
+    minuteBOx_->setGeometry(kSetMargin + 215, y, 90, kSetRow);
+    automoatcallLabel_->setGeometry(kSetMargin + 315, y, 120, kSetRow);
+    y += kSetRow + 20;
+    tnterfaceLabel_->setGeometry(kSetMargin, y, width, kSetRow);
+    y += kSetRow + 6;
+    closeInterfaceLabel_->setGeometry(kSetMargin + 20, y, width - 20, kSetRow);
+    y += kSetRow;
+    hideTaskbarNotification_->setGeometry(kSetMargin + 20, y, width - 20, kSetRow);
+    y += kSetRow;
+    extitBtn_->setGeometry(kSetMargin + 20, y, width - 20, kSetRow);
+    y += kSetRow + 20;
+    ratioLabel_->setGeometry(kSetMargin, y, width, kSetRow);
+    y += kSetRow + 6;
     // "none" carries a sentence; the five ratios share the rest of the row.
     const int noneWidth = 160;
-    ratioButtons_.first()->setGeometry(kMargin + 20, y, noneWidth, kRow);
+    ratioButtons_.first()->setGeometry(kSetMargin + 20, y, noneWidth, kSetRow);
     const int ratioWidth = (width - 20 - noneWidth) / int(ratioButtons_.size() - 1);
     for (int i = 1; i < ratioButtons_.size(); ++i)
-        ratioButtons_[i]->setGeometry(kMargin + 20 + noneWidth + (i - 1) * ratioWidth, y, ratioWidth, kRow);
+        ratioButtons_[i]->setGeometry(kSetMargin + 20 + noneWidth + (i - 1) * ratioWidth, y, ratioWidth,
+                                      kSetRow);
 }
 
 void ZQSetWindow::setRatioButtonOnWithTag(int tag) {

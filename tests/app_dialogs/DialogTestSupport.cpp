@@ -1,11 +1,10 @@
 #include "tests/app_dialogs/DialogTestSupport.h"
 
-#include "app/project/ZQAVExportTools.h"
 #include "ZQToolsKit/Tools/SoundPlayer.h"
+#include "app/project/ZQAVExportTools.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-
 
 namespace dialogtest {
 

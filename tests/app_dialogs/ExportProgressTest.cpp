@@ -9,8 +9,8 @@
 #include "app/dialogs/ZQAVExportProgressWindow.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQAVExportTools.h"
-#include "app/project/ZQTrackManager.h"
 #include "app/project/ZQNotificationNames.h"
+#include "app/project/ZQTrackManager.h"
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
 #include "frameworks/ZQCommonUtils/ZQImageLibrary.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
@@ -53,7 +53,8 @@ class ExportProgressTest : public DialogFixture {
     }
 
     QPointer<ZQAVExportProgressWindow> open() {
-        QPointer<ZQAVExportProgressWindow> dialog = ZQAVExportProgressWindow::present(mainWindow->contextView());
+        QPointer<ZQAVExportProgressWindow> dialog =
+            ZQAVExportProgressWindow::present(mainWindow->contextView());
         EXPECT_TRUE(dialog);
         return dialog;
     }

@@ -69,8 +69,8 @@ TEST_F(ExportWindowTest, ProposesTheFirstFreeNameAndPausesThePlayer) {
     EXPECT_EQ(dialog->nameEditField()->text(), "MyVideo_2");
     EXPECT_EQ(dialog->positionBox()->title(), folder);
     EXPECT_EQ(dialog->formatBox()->title(), "MP4");
-    EXPECT_EQ(dialog->positionBox()->textList(),
-              (QStringList{"Zentavo", "Documents", "Downloads", "Desktop", AppSettings::GetAppLang("Others")}));
+    EXPECT_EQ(dialog->positionBox()->textList(), (QStringList{"Zentavo", "Documents", "Downloads", "Desktop",
+                                                              AppSettings::GetAppLang("Others")}));
     EXPECT_EQ(dialog->size(), QSize(580, 440));
     EXPECT_FALSE(ZQAVBuilder::sharedInstance().player()->isPlaying());
 }
@@ -147,7 +147,8 @@ TEST_F(ExportWindowTest, RefusesNamesThatAreNotFileNames) {
         EXPECT_TRUE(okCalls.isEmpty());
         EXPECT_TRUE(ZQAVExportTools::tools().parameter()->fileName().isNull());
     }
-    for (const QString& name : {QString("clip"), QString(".hidden-not"), QString("a..b"), QString("My Video")}) {
+    for (const QString& name :
+         {QString("clip"), QString(".hidden-not"), QString("a..b"), QString("My Video")}) {
         dialog->nameEditField()->setText(name);
         EXPECT_TRUE(dialog->exportBtn()->isEnabled()) << name.toStdString();
     }

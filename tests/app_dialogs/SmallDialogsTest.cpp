@@ -3,6 +3,7 @@
 // links.
 #include "tests/app_dialogs/DialogTestSupport.h"
 
+#include "ZQToolsKit/Tools/ZQUserDefaultKit.h"
 #include "app/controls/ZQComboBox.h"
 #include "app/controls/ZQMenuTableView.h"
 #include "app/dialogs/ZQAboutWindow.h"
@@ -14,7 +15,6 @@
 #include "frameworks/ZQCustomUI/ZQCheckHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton2.h"
 #include "frameworks/ZQCustomUI/ZQUrlTextView.h"
-#include "ZQToolsKit/Tools/ZQUserDefaultKit.h"
 
 #include <QPointer>
 
@@ -66,7 +66,8 @@ TEST_F(SmallDialogsTest, SettingsIntervalStoredAsTextAndAnUnlistedOneShown) {
     dialog->minuteBOx()->setTitle("15");
     dialog->minuteBOx()->selectedBlock()("15", std::nullopt);
     EXPECT_EQ(AppSettings::getSaveTime(), "15");
-    EXPECT_EQ(ZQUserDefaultKit::getFromUserDefaults_NSString(AppSettings::kKeySaveTime).typeId(), QMetaType::QString);
+    EXPECT_EQ(ZQUserDefaultKit::getFromUserDefaults_NSString(AppSettings::kKeySaveTime).typeId(),
+              QMetaType::QString);
 }
 
 TEST_F(SmallDialogsTest, SettingsCloseChoicesNeverBothOn) {
@@ -158,8 +159,8 @@ TEST_F(SmallDialogsTest, AboutOpensOnlyWebAddresses) {
     EXPECT_EQ(desktop().openedUrls, QList<QUrl>{QUrl(product)});
     EXPECT_TRUE(dialog->urlView()->html().contains(product));
 
-    const QString refused[] = {"", "file:///etc/passwd", "javascript:alert(1)", "mailto:a@b.c", "ftp://host/x",
-                               "http://"};
+    const QString refused[] = {
+        "", "file:///etc/passwd", "javascript:alert(1)", "mailto:a@b.c", "ftp://host/x", "http://"};
     for (const QString& address : refused) {
         SCOPED_TRACE(address.toStdString());
         dialog->setProductUrl(address);
