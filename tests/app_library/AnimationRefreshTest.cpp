@@ -10,6 +10,7 @@
 #include "tests/frameworks/FakeHttpServer.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -70,7 +71,7 @@ class AnimationRefreshTest : public LibraryFixture {
         auto outcome = std::make_shared<Outcome>();
         ZQPlistHelper::instance().loadAnimationValueWithBlock([outcome](const ZQPlistHelper::AnimationList& clips) {
             ++outcome->calls;
-            outcome->onMainThread = QThread::currentThread() == qApp->thread();
+            outcome->onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
             outcome->arrayReplacedFirst = ZQPlistHelper::instance().animationArray() == clips;
             outcome->clips = clips;
         });

@@ -184,7 +184,7 @@ TEST_F(CatalogueTest, LookupsByTypeAndIndexCheckTheirRange) {
     EXPECT_EQ(catalogue().getItemWithType(5, 1), catalogue().filterArray()[1]);
     EXPECT_EQ(catalogue().getItemWithType(7, 2), catalogue().transitionArray()[2]);
     EXPECT_EQ(catalogue().getItemWithType(8, 0), nullptr) << "clips are not looked up by type";
-    for (int64_t index : {-1, 4, 1000, INT64_MIN, INT64_MAX}) EXPECT_EQ(catalogue().getItemWithType(6, index), nullptr);
+    for (int64_t index : {int64_t(-1), int64_t(4), int64_t(1000), INT64_MIN, INT64_MAX}) EXPECT_EQ(catalogue().getItemWithType(6, index), nullptr);
     for (uint64_t type : {0, 1, 2, 3, 9, 100}) EXPECT_EQ(catalogue().getItemWithType(type, 0), nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "app/library/ZQDatabaseUtil.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSet>
 #include <QThread>
@@ -102,7 +103,7 @@ TEST_F(DatabaseConcurrencyTest, AVideoRecordMadeOnAWorkerCompletesOnTheMainThrea
     std::thread worker([&] {
         record = ZQReVideoEntity::createWithFileUrl(QUrl::fromLocalFile(testsupport::fixture("clip_av.mp4")), {},
                                                     [&](bool ok) {
-                                                        onMain = QThread::currentThread() == qApp->thread();
+                                                        onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
                                                         completions += ok ? 1 : 100;
                                                     });
         ZQDatabaseUtil::instance().insertResource(record);

@@ -8,6 +8,7 @@
 #include "ZQToolsKit/Tools/StringExtension.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ TEST_F(MediaRecordsTest, FullHdVideoAtNtscRateShowsItsSizeRoundedRateAndCodec) {
     const auto record = ZQReVideoEntity::createWithFileUrl(fixtureUrl("library_1080p_2997.mp4"), {}, [&](bool ok) {
         ++completions;
         result = ok;
-        completedOnMain = QThread::currentThread() == qApp->thread();
+        completedOnMain = QThread::currentThread() == QCoreApplication::instance()->thread();
     });
     EXPECT_EQ(completions, 0) << "the completion comes after the initialiser returns";
     EXPECT_EQ(record->fileType(), ZQResourceFileTypeVideo);
@@ -132,7 +133,7 @@ TEST_F(MediaRecordsTest, UnreadableFilesGiveBaseFieldsAndStillComplete) {
         bool completedOnMain = false;
         const auto record = ZQReVideoEntity::createWithFileUrl(QUrl::fromLocalFile(path), {}, [&](bool ok) {
             completions += ok ? 1 : 100;
-            completedOnMain = QThread::currentThread() == qApp->thread();
+            completedOnMain = QThread::currentThread() == QCoreApplication::instance()->thread();
         });
         EXPECT_EQ(record->fileName(), name);
         EXPECT_FALSE(record->fid().isEmpty());
