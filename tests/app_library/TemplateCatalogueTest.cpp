@@ -252,6 +252,18 @@ TEST_F(TemplateCatalogueTest, TheClipCacheKeepsOnlySafeClips) {
     EXPECT_FALSE(clips[4]->checkLocalFile());
 }
 
+TEST_F(TemplateCatalogueTest, AClipsNameAndLocalFileFollowTheLanguage) {
+    writeCache({clip("Balloon.mp4")});
+    const auto balloon = catalogue().animationArray().value(0);
+    ASSERT_TRUE(balloon);
+    const QString folder = QDir(AppSettings::pathForSourceAnimation()).canonicalPath();
+    EXPECT_EQ(balloon->sourceName(), "Balloon.mp4");
+    useEnglish({{"balloon", "Red Balloon"}});
+    EXPECT_EQ(balloon->sourceName(), "Red Balloon");
+    EXPECT_EQ(balloon->previewPath(), folder + "/Red Balloon.mp4");
+    EXPECT_EQ(balloon->storedSourceName(), "Balloon.mp4");
+}
+
 TEST_F(TemplateCatalogueTest, LocalClipNamesAreReducedToSafeFileNames) {
     const struct {
         QString displayed;
