@@ -61,6 +61,9 @@ Display displayOf(const AVStream* stream, QSize size) {
 
 // How far a header's duration may run past the end of the stream's data and still be believed.
 const Time kDurationSlack = Time::make(1, 2);
+// Below the leanest speech codecs: a file claiming to play longer than its bytes allow at this rate is
+// read through whatever its size.
+constexpr double kLeastBitsPerSecond = 2000;
 
 double rateOf(AVRational r) { return r.num > 0 && r.den > 0 ? av_q2d(r) : 0.0; }
 
@@ -113,9 +116,12 @@ void Asset::read() {
     while ((tag = av_dict_get(ctx->metadata, "", tag, AV_DICT_IGNORE_SUFFIX)))
         metadata_.insert(QString::fromUtf8(tag->key), QString::fromUtf8(tag->value));
 
-    // Durations that FFmpeg guessed from the bit rate are no claim of the file's.
+    // Durations that FFmpeg guessed from the bit rate are no claim of the file's; a claim that leaves
+    // less than kLeastBitsPerSecond of the file's bytes for each second is beyond belief.
     const bool guessed = ctx->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
-    bool durationMissing = guessed;
+    const bool unbelievable =
+        ctx->duration > 0 && double(fileStamp_.size) * 8.0 / (double(ctx->duration) / AV_TIME_BASE) < kLeastBitsPerSecond;
+    bool mustRead = guessed || unbelievable;
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         const AVStream* st = ctx->streams[i];
         const AVCodecParameters* par = st->codecpar;
@@ -140,7 +146,7 @@ void Asset::read() {
                                                                             : Time::invalid();
         if (!duration.isNumeric() && ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0)
             duration = ff::fromAvTime(ctx->duration) - Time::maximum(start, Time::zero());
-        durationMissing = durationMissing || !duration.isNumeric();
+        mustRead = mustRead || !duration.isNumeric();
         track.timeRange_ = TimeRange::make(start, duration.isNumeric() ? duration : Time::zero());
 
         track.dataRate_ = par->bit_rate > 0 ? double(par->bit_rate) : 0.0;
@@ -169,7 +175,7 @@ void Asset::read() {
         return;
     }
     // Last, as it may read the file through.
-    keepTracksWithData(ctx, durationMissing, guessed);
+    keepTracksWithData(ctx, mustRead, guessed);
     if (tracks_.isEmpty()) {
         error_ = makeAssetError(AssetError::Damaged,
                                 QStringLiteral("\"%1\" holds no media data: it is cut short or damaged.").arg(info.fileName()));
@@ -191,8 +197,8 @@ void Asset::read() {
     duration_ = longestEnd;
 }
 
-void Asset::keepTracksWithData(AVFormatContext* ctx, bool durationMissing, bool guessed) {
-    const std::vector<ff::StreamExtent> extents = ff::measureStreamExtents(ctx, fileStamp_.size, durationMissing);
+void Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed) {
+    const std::vector<ff::StreamExtent> extents = ff::measureStreamExtents(ctx, fileStamp_.size, mustRead);
     QList<AssetTrack> kept;
     for (AssetTrack& track : tracks_) {
         const ff::StreamExtent& extent = extents.at(size_t(track.streamIndex_));

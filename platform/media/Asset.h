@@ -67,9 +67,10 @@ public:
 private:
     Asset() = default;
     void read();
-    // Checks the tracks' durations against the data the file holds (`guessed`: they are FFmpeg's guesses
-    // from the bit rate); a track without any data is dropped.
-    void keepTracksWithData(AVFormatContext* ctx, bool durationMissing, bool guessed);
+    // Checks the tracks' durations against the data the file holds (`mustRead`: read it through whatever
+    // its size; `guessed`: the durations are FFmpeg's guesses from the bit rate); a track without any data
+    // is dropped.
+    void keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed);
 
     QString path_;
     core::Error error_;

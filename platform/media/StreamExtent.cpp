@@ -63,7 +63,7 @@ void scanPackets(AVFormatContext* context, std::vector<StreamExtent>& extents) {
 
 }  // namespace
 
-std::vector<StreamExtent> measureStreamExtents(AVFormatContext* context, int64_t fileSize, bool durationMissing) {
+std::vector<StreamExtent> measureStreamExtents(AVFormatContext* context, int64_t fileSize, bool mustRead) {
     std::vector<StreamExtent> extents(context->nb_streams);
     bool scanNeeded = false;
     for (unsigned i = 0; i < context->nb_streams; ++i) {
@@ -77,7 +77,7 @@ std::vector<StreamExtent> measureStreamExtents(AVFormatContext* context, int64_t
         else
             scanNeeded = true;
     }
-    if (scanNeeded && (fileSize <= kStreamScanBytes || durationMissing)) scanPackets(context, extents);
+    if (scanNeeded && (fileSize <= kStreamScanBytes || mustRead)) scanPackets(context, extents);
     return extents;
 }
 

@@ -16,15 +16,15 @@ struct StreamExtent {
     int64_t end = AV_NOPTS_VALUE;   // the end of its last packet, in the stream's time base
 };
 
-// Files up to this size are read through (packet headers only, nothing decoded) when their index does not
-// list every packet; larger ones are read through only when a stream's duration is missing.
-constexpr int64_t kStreamScanBytes = 64LL * 1024 * 1024;
+// Files up to this size are read through (packet headers only, nothing decoded: about a tenth of a second
+// for 16 MB of MP3) when their index does not list every packet; larger ones only when asked to.
+constexpr int64_t kStreamScanBytes = 16LL * 1024 * 1024;
 
 // One entry per stream of `context`, which must be freshly opened: nothing but the probe read from it, as
 // Asset leaves it. From the index where it lists every packet of a stream (MP4 and MOV sample tables),
 // with no reading at all: the end of the last packet whose bytes lie inside the file. Otherwise every
-// packet is read (this uses up the context's reading position) when the file is small or
-// `durationMissing`; else the extent stays unknown.
-std::vector<StreamExtent> measureStreamExtents(AVFormatContext* context, int64_t fileSize, bool durationMissing);
+// packet is read (this uses up the context's reading position) when the file is small or `mustRead`
+// (a duration is missing or beyond belief); else the extent stays unknown.
+std::vector<StreamExtent> measureStreamExtents(AVFormatContext* context, int64_t fileSize, bool mustRead);
 
 }  // namespace media::ff
