@@ -6,10 +6,6 @@
 #include "platform/media/FFmpegTime.h"
 #include "platform/media/StreamExtent.h"
 
-extern "C" {
-#include <libavutil/display.h>
-}
-
 #include <QFile>
 #include <QFileInfo>
 

@@ -45,7 +45,15 @@ void scanPackets(AVFormatContext* context, std::vector<StreamExtent>& extents) {
     PacketPtr packet = makePacket();
     std::vector<StreamExtent> scanned(extents.size());
     for (StreamExtent& extent : scanned) extent.known = true;
-    while (av_read_frame(context, packet.get()) >= 0) {
+    int failures = 0;
+    for (;;) {
+        const int rc = av_read_frame(context, packet.get());
+        if (rc == AVERROR_EOF) break;
+        if (rc < 0) {
+            // A damaged stretch in the middle need not be the end; a file that keeps failing is done.
+            if (++failures > 64 || (context->pb && avio_feof(context->pb))) break;
+            continue;
+        }
         const size_t index = size_t(packet->stream_index);
         const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         if (index < scanned.size() && ts != AV_NOPTS_VALUE) {

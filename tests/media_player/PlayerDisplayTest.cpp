@@ -252,6 +252,19 @@ TEST_F(PlayerDisplay, CompositorFailureFailsTheItem) {
     EXPECT_EQ(player->rate(), 0.0);
 }
 
+TEST_F(PlayerDisplay, AnimatedPngPlaysAsMedia) {
+    // Its header tells no duration and its format cannot seek by itself; its ten frames last 0.1 s each.
+    auto item = PlayerItem::create(media::Asset::forUrl(testsupport::fixture("animated.apng")));
+    auto player = Player::create(item);
+    ASSERT_EQ(player->status(), Player::Status::ReadyToPlay);
+    EXPECT_EQ(item->duration(), media::Time::make(1, 1));
+    EXPECT_EQ(item->renderSize(), QSize(120, 90));
+    for (const auto& [seconds, frame] : {std::pair{0.55, 5}, {0.25, 2}, {0.95, 9}}) {
+        ASSERT_TRUE(seekAndWait(*player, S(seconds))) << seconds;
+        EXPECT_EQ(frameNumber(player->currentFrame().image), frame) << seconds;
+    }
+}
+
 TEST_F(PlayerDisplay, FilesPlayUprightAtTheirOwnFrameRate) {
     // Upright, a turned picture's frame-number block has left the top-left corner; a turned and mirrored
     // one (transposed) keeps it there. Turned back, each is the stored picture.
