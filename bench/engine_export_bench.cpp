@@ -6,9 +6,10 @@
 //      ffmpeg tool (xfade, drawtext, amix) with the same x264 settings, in the same run: wall time, frames
 //      per second, peak memory, and the ratio of the two times.
 //   2. Scale: the same kind of timeline (clips alternating every 10 s, each dissolving into the next) of
-//      1 and 5 minutes, each exported in a process of its own so that its peak memory is its own.
+//      1, 5 and 10 minutes, each exported in a process of its own so that its peak memory is its own; the
+//      peak should not grow with the film's length.
 //
-//   engine_export_bench [--minutes 1,5,20] [--no-scale] [--no-compare] [--no-gpu] [work folder]
+//   engine_export_bench [--minutes 1,5,10] [--no-scale] [--no-compare] [--no-gpu] [work folder]
 //   engine_export_bench --one SECONDS [--no-gpu] [work folder]   (one export, used by the runs above)
 //
 // The OpenGL effects engine is started as the application starts it (it needs a display: xvfb-run -a
@@ -179,7 +180,7 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments().mid(1);
     int one = 0;
     bool scale = true, compare = true, gpu = true;
-    QList<int> minutes{1, 5};
+    QList<int> minutes{1, 5, 10};
     QString dir;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == "--one" && i + 1 < args.size()) {
