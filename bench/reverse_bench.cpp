@@ -1,7 +1,8 @@
 // reverse_bench — the memory of writing a video backwards (ZQAssetExport::reverseVideo) from sources with
 // many or large frames a second: 1920x1080 at 240 fps and 3840x2160 at 60 fps, each a short H.264 clip made
 // with the ffmpeg tool. Each reverse runs in a process of its own so that its peak memory is its own; the
-// figures are that peak and the wall time.
+// figures are that peak and the wall time, beside the peak of the ffmpeg tool decoding the same source and
+// encoding it forwards with the same x264 settings (the floor that decoder and encoder alone need).
 //
 //   reverse_bench [--seconds S] [--budget-mb MB] [work folder]
 //   reverse_bench --one SOURCE OUTPUT [--budget-mb MB]   (one reverse, used by the runs above)
@@ -11,6 +12,7 @@
 #include "bench/BenchSupport.h"
 
 #include "Veltrane/Export/ZQAssetExport.h"
+#include "platform/media/MediaWriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -122,6 +124,15 @@ int main(int argc, char** argv) {
         std::printf("reverse_%s_wall_seconds: %.2f\n", source.name, figure(output, "wall_seconds"));
         std::printf("reverse_%s_peak_memory_mb: %.0f\n", source.name, figure(output, "peak_memory_mb"));
         std::fflush(stdout);
+        // The same decode and encode by the ffmpeg tool, forwards: what the codecs alone hold.
+        const benchsupport::Measured tool = benchsupport::runMeasured(
+            QStringLiteral(VT_FFMPEG_TOOL),
+            QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", input} +
+                media::X264Settings::highestQuality().ffmpegArguments() + QStringList{dir + "/forwards.mp4"});
+        if (tool.ok) {
+            std::printf("reverse_%s_ffmpeg_encode_peak_memory_mb: %.0f\n", source.name, tool.peakMegabytes);
+            std::fflush(stdout);
+        }
     }
     return 0;
 }

@@ -109,7 +109,7 @@ class ZQAssetExport {
     // written in shorter slices, the output unchanged).
     static void reverseVideo(const QUrl& source, const media::TimeRange& timeRange,
                              const QString& outFilePath, ReverseHandler handler);
-    static constexpr size_t kReverseFrameBudgetBytes = size_t(192) << 20;
+    static constexpr size_t kReverseFrameBudgetBytes = size_t(64) << 20;
     static void reverseVideo(const QUrl& source, const media::TimeRange& timeRange,
                              const QString& outFilePath, ReverseHandler handler, size_t frameBudgetBytes);
     // Asks a running reverse to stop. Any thread.
