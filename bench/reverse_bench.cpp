@@ -70,7 +70,8 @@ int runOne(const QString& source, const QString& output, size_t budget) {
 
 double figure(const QByteArray& output, const char* name) {
     for (const QByteArray& line : output.split('\n'))
-        if (line.startsWith(QByteArray(name) + ":")) return line.mid(int(qstrlen(name)) + 1).trimmed().toDouble();
+        if (line.startsWith(QByteArray(name) + ":"))
+            return line.mid(int(qstrlen(name)) + 1).trimmed().toDouble();
     return -1;
 }
 
@@ -113,9 +114,11 @@ int main(int argc, char** argv) {
         }
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    QStringList{"--one", input, dir + "/reversed.mp4", "--budget-mb", QString::number(budget >> 20)});
-        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            QStringList{"--one", input, dir + "/reversed.mp4", "--budget-mb", QString::number(budget >> 20)});
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
+            child.exitCode() != 0) {
             std::fprintf(stderr, "reverse_bench: the %s reverse failed\n", source.name);
             return 1;
         }

@@ -150,7 +150,8 @@ void ZQAssetExport::asyncExportWithOutputPath(const QString& outputPath, const Q
     timeline_->updateEffetLayersWithRenderSize(*size);
     run_->renderSize = *size;
     run_->renderSizeSet = true;
-    if (auto videoComposition = timeline_->videoComposition()) run_->videoComposition = exportCopy(*videoComposition);
+    if (auto videoComposition = timeline_->videoComposition())
+        run_->videoComposition = exportCopy(*videoComposition);
     run_->model = timeline_->freezeModel(run_->composition);
     warmUpStep_ = core::MainQueue::after(
         0.6, [this] { uploadExportUI(); }, guard());

@@ -24,7 +24,8 @@ std::vector<media::TimeRange> splitInto(const media::TimeRange& range, size_t co
     media::Time from = range.start;
     for (size_t i = 1; i <= count; ++i) {
         const media::Time to =
-            i == count ? range.end() : range.start.add(range.duration.multiplyByFloat64(double(i) / double(count)));
+            i == count ? range.end()
+                       : range.start.add(range.duration.multiplyByFloat64(double(i) / double(count)));
         if (to > from) slices.push_back(media::TimeRange::make(from, to.subtract(from)));
         from = std::max(from, to);
     }
@@ -150,7 +151,8 @@ void ZQAssetExport::reverseVideo(const QUrl& source, const media::TimeRange& tim
 }
 
 void ZQAssetExport::reverseVideo(const QUrl& source, const media::TimeRange& timeRange,
-                                 const QString& outFilePath, ReverseHandler handler, size_t frameBudgetBytes) {
+                                 const QString& outFilePath, ReverseHandler handler,
+                                 size_t frameBudgetBytes) {
     std::atomic<bool>& cancel = exportManager().reverseWriterCancel_;
     cancel.store(false);
     auto fail = [&](const core::Error& error) { handler(false, error, 1.0f); };

@@ -306,8 +306,12 @@ namespace {
 void writeSilentWav(const QString& path, int seconds) {
     const quint32 rate = 8000, bytes = rate * 2 * quint32(seconds);
     QByteArray wav;
-    auto u32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) wav.append(char((v >> (8 * i)) & 0xff)); };
-    auto u16 = [&](quint16 v) { for (int i = 0; i < 2; ++i) wav.append(char((v >> (8 * i)) & 0xff)); };
+    auto u32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i) wav.append(char((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](quint16 v) {
+        for (int i = 0; i < 2; ++i) wav.append(char((v >> (8 * i)) & 0xff));
+    };
     wav.append("RIFF");
     u32(36 + bytes);
     wav.append("WAVEfmt ");

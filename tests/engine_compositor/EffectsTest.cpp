@@ -112,7 +112,8 @@ TEST(CompositorEffects, PictureClipIsDrawnFromItsFileWithoutASourceFrame) {
 }
 
 TEST(CompositorEffects, StillOfTheNextVideoClipIsKeptOnlyWhileItsWindowIsDrawn) {
-    // Three video clips, each dissolving into the next: windows [1, 3) into the second, [4, 6) into the third.
+    // Three video clips, each dissolving into the next: windows [1, 3) into the second, [4, 6) into the
+    // third.
     Timeline timeline;
     const auto first = timeline.addVideo(3.0);
     const auto second = timeline.addVideo(3.0);
@@ -121,7 +122,9 @@ TEST(CompositorEffects, StillOfTheNextVideoClipIsKeptOnlyWhileItsWindowIsDrawn) 
     timeline.store.addTransitionOnItem(second, 1);
     auto compositor = makeCompositor(timeline);
     const QHash<int, QImage> red{{1, solid(kSource, Qt::red)}};
-    auto held = [&] { return std::make_pair(!second->thumbImageRef().isNull(), !third->thumbImageRef().isNull()); };
+    auto held = [&] {
+        return std::make_pair(!second->thumbImageRef().isNull(), !third->thumbImageRef().isNull());
+    };
     using Held = std::pair<bool, bool>;
 
     struct Step {

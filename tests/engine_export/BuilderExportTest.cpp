@@ -129,12 +129,10 @@ TEST_F(BuilderExport, StackLayersKeepTheirPreviewFramesWhateverEndsTheExportAndW
         End end;
         bool buildFirst;  // buildWithTracks right before the export, its layout due while it runs
     };
-    const Case cases[] = {{"done, build after", End::Done, false},
-                          {"failed, build after", End::Failed, false},
-                          {"cancelled, build after", End::Cancelled, false},
-                          {"done, build before", End::Done, true},
-                          {"failed, build before", End::Failed, true},
-                          {"cancelled, build before", End::Cancelled, true}};
+    const Case cases[] = {
+        {"done, build after", End::Done, false},           {"failed, build after", End::Failed, false},
+        {"cancelled, build after", End::Cancelled, false}, {"done, build before", End::Done, true},
+        {"failed, build before", End::Failed, true},       {"cancelled, build before", End::Cancelled, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         builder().clear();
@@ -149,7 +147,8 @@ TEST_F(BuilderExport, StackLayersKeepTheirPreviewFramesWhateverEndsTheExportAndW
 
         auto rebuild = [&] { builder().buildWithTracks(builder().store().allTracks()); };
         if (c.buildFirst) rebuild();
-        const QString name = c.end == End::Failed ? QStringLiteral("nowhere/film.mp4") : QStringLiteral("film.mp4");
+        const QString name =
+            c.end == End::Failed ? QStringLiteral("nowhere/film.mp4") : QStringLiteral("film.mp4");
         auto exporter = start(name, "1280x720");
         EXPECT_TRUE(player->effectLayersLentToExport());
         if (c.end == End::Cancelled) {

@@ -143,7 +143,8 @@ inline std::vector<media::VideoFrame> framesOf(const QString& path) {
 // The frame numbers the fixtures paint, of every frame of the file's first video track, in order.
 inline std::vector<int> frameNumbers(const QString& path) {
     std::vector<int> numbers;
-    for (const media::VideoFrame& frame : framesOf(path)) numbers.push_back(mediatest::frameNumber(frame.image));
+    for (const media::VideoFrame& frame : framesOf(path))
+        numbers.push_back(mediatest::frameNumber(frame.image));
     return numbers;
 }
 
@@ -154,7 +155,8 @@ constexpr double kEncodeTolerance = 3.0;
 // The mean absolute difference of two pictures' channels, in levels (0-255); 255 for different sizes.
 inline double meanDifference(const QImage& first, const QImage& second) {
     if (first.size() != second.size() || first.isNull()) return 255;
-    const QImage a = first.convertToFormat(QImage::Format_RGB32), b = second.convertToFormat(QImage::Format_RGB32);
+    const QImage a = first.convertToFormat(QImage::Format_RGB32),
+                 b = second.convertToFormat(QImage::Format_RGB32);
     double sum = 0;
     for (int y = 0; y < a.height(); ++y) {
         const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));

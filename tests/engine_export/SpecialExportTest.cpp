@@ -22,17 +22,17 @@ struct ReverseReports {
 ReverseReports reverse(const QString& source, const media::TimeRange& range, const QString& out,
                        int cancelAt = -1, size_t frameBudgetBytes = ZQAssetExport::kReverseFrameBudgetBytes) {
     ReverseReports reports;
-    ZQAssetExport::reverseVideo(QUrl::fromLocalFile(source), range, out,
-                                [&](bool success, const core::Error& error, float progress) {
-                                    if (success || !error.isNull() || progress >= 1.0f) {
-                                        reports.endings.emplace_back(success, error);
-                                        return;
-                                    }
-                                    reports.progress.push_back(progress);
-                                    if (int(reports.progress.size()) == cancelAt)
-                                        ZQAssetExport::cancelVideoReverse();
-                                },
-                                frameBudgetBytes);
+    ZQAssetExport::reverseVideo(
+        QUrl::fromLocalFile(source), range, out,
+        [&](bool success, const core::Error& error, float progress) {
+            if (success || !error.isNull() || progress >= 1.0f) {
+                reports.endings.emplace_back(success, error);
+                return;
+            }
+            reports.progress.push_back(progress);
+            if (int(reports.progress.size()) == cancelAt) ZQAssetExport::cancelVideoReverse();
+        },
+        frameBudgetBytes);
     testsupport::waitUntil([&] { return !reports.endings.empty(); }, 60000);
     testsupport::waitUntil([] { return false; }, 200);  // a second final report would arrive now
     return reports;

@@ -45,8 +45,8 @@
 #include <QSize>
 
 #include <array>
-#include <map>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
