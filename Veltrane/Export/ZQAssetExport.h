@@ -105,8 +105,9 @@ class ZQAssetExport {
     // frame times from its first frame on. Blocks the calling thread; progress reports come on it, the
     // final one (success, or a cancel) on the main queue. Every run ends with exactly one report whose
     // success flag is false or true.
-    // The decoded frames held at once stay within `frameBudgetBytes` (a second that would not fit is
-    // written in shorter slices, the output unchanged).
+    // The decoded frames held at once stay within `frameBudgetBytes` (never fewer than two): a second
+    // whose frames would not fit is read and written in shorter slices, with the same frames in the same
+    // order at the same times.
     static void reverseVideo(const QUrl& source, const media::TimeRange& timeRange,
                              const QString& outFilePath, ReverseHandler handler);
     static constexpr size_t kReverseFrameBudgetBytes = size_t(64) << 20;
