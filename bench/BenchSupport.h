@@ -1,5 +1,6 @@
 // Start-up helpers every benchmark shares: running the ffmpeg tool that makes inputs and renders the
-// comparison, the peak memory of a process, and the plain cross-fade compositor of the media benchmarks.
+// comparison, the peak memory of a process (or of one child run measured on its own), and the plain
+// cross-fade compositor of the media benchmarks.
 // Each benchmark defines VT_FFMPEG_TOOL (bench/CMakeLists.txt).
 #pragma once
 
@@ -7,14 +8,21 @@
 #include "platform/media/VideoCompositionRequest.h"
 #include "platform/media/VideoCompositor.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QProcess>
 #include <QStringList>
 
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
+
+extern char** environ;
 
 namespace benchsupport {
 
@@ -32,6 +40,52 @@ inline double peakMegabytes(int who) {
     rusage usage{};
     getrusage(who, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+struct Measured {
+    bool ok = false;
+    double wallSeconds = 0;
+    double peakMegabytes = 0;
+    int status = 0;     // as wait4 answered it
+    QByteArray output;  // the child's standard output
+};
+
+// Runs `program` with `args`, waits for it, and answers its wall time, its own peak memory and its output.
+inline Measured runMeasured(const QString& program, const QStringList& args) {
+    Measured result;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    QList<QByteArray> storage{program.toLocal8Bit()};
+    for (const QString& arg : args) storage << arg.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& each : storage) argv.push_back(each.data());
+    argv.push_back(nullptr);
+
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        return result;
+    }
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, int(n));
+    close(pipeFds[0]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return result;
+    result.wallSeconds = double(timer.nsecsElapsed()) / 1e9;
+    result.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
+    result.status = status;
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return result;
 }
 
 // Track 1 fades into track 2 over the overlap; elsewhere whichever has a frame shows.

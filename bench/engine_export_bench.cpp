@@ -6,9 +6,10 @@
 //      ffmpeg tool (xfade, drawtext, amix) with the same x264 settings, in the same run: wall time, frames
 //      per second, peak memory, and the ratio of the two times.
 //   2. Scale: the same kind of timeline (clips alternating every 10 s, each dissolving into the next) of
-//      1 and 5 minutes, each exported in a process of its own so that its peak memory is its own.
+//      1, 5 and 10 minutes, each exported in a process of its own so that its peak memory is its own; the
+//      peak should not grow with the film's length.
 //
-//   engine_export_bench [--minutes 1,5,20] [--no-scale] [--no-compare] [--no-gpu] [work folder]
+//   engine_export_bench [--minutes 1,5,10] [--no-scale] [--no-compare] [--no-gpu] [work folder]
 //   engine_export_bench --one SECONDS [--no-gpu] [work folder]   (one export, used by the runs above)
 //
 // The OpenGL effects engine is started as the application starts it (it needs a display: xvfb-run -a
@@ -26,62 +27,13 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 
-extern char** environ;
-
 using namespace enginebench;
+using benchsupport::Measured;
+using benchsupport::runMeasured;
 
 namespace {
-
-struct Measured {
-    bool ok = false;
-    double wallSeconds = 0;
-    double peakMegabytes = 0;
-    int status = 0;     // as wait4 answered it
-    QByteArray output;  // the child's standard output
-};
-
-// Runs `program` with `args`, waits for it, and answers its wall time, its own peak memory and its output.
-Measured runMeasured(const QString& program, const QStringList& args) {
-    Measured result;
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return result;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    QList<QByteArray> storage{program.toLocal8Bit()};
-    for (const QString& arg : args) storage << arg.toLocal8Bit();
-    std::vector<char*> argv;
-    for (QByteArray& each : storage) argv.push_back(each.data());
-    argv.push_back(nullptr);
-
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (spawned != 0) {
-        close(pipeFds[0]);
-        return result;
-    }
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, int(n));
-    close(pipeFds[0]);
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return result;
-    result.wallSeconds = double(timer.nsecsElapsed()) / 1e9;
-    result.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
-    result.status = status;
-    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return result;
-}
 
 struct EngineExport {
     bool ok = false;
@@ -179,7 +131,7 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments().mid(1);
     int one = 0;
     bool scale = true, compare = true, gpu = true;
-    QList<int> minutes{1, 5};
+    QList<int> minutes{1, 5, 10};
     QString dir;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == "--one" && i + 1 < args.size()) {

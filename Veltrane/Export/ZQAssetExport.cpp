@@ -1,9 +1,11 @@
 #include "Veltrane/Export/ZQAssetExport.h"
 
+#include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
 #include "Veltrane/Utils/ZQAVEditLog.h"
 #include "platform/core/DesktopServices.h"
 #include "platform/core/SystemLog.h"
 #include "platform/media/CompositionReader.h"
+#include "platform/media/VideoCompositionInstruction.h"
 
 #include <QFileInfo>
 
@@ -14,11 +16,14 @@ const QString ZQAssetExport::kCancelDomain = QStringLiteral("cancelDomain");
 const QString ZQAssetExport::kExportErrorDomain = QStringLiteral("veltrane.export");
 
 // One export from its start to its end steps. The copies are taken as it starts, so edits made on the
-// main thread meanwhile never reach the session's worker.
+// main thread meanwhile never reach the session's worker: the composition, the audio mix, the video
+// composition (with instructions of its own) and the timeline model its compositor draws from.
 struct ZQAssetExport::Run {
     QString fileType;  // "mp4", "mov" or "m4a"
     std::shared_ptr<media::Composition> composition;
     std::shared_ptr<media::AudioMix> audioMix;
+    std::shared_ptr<media::VideoComposition> videoComposition;
+    std::shared_ptr<ZQAVTimeLineDataManager> model;
     QSize renderSize;
     bool renderSizeSet = false;
     std::unique_ptr<media::ExportSession> session;
@@ -57,8 +62,23 @@ std::optional<QSize> parseResolution(const QString& text) {
     return QSize(*width, *height);
 }
 
-core::Error cancelDomainError() {
-    return core::Error(ZQAssetExport::kCancelDomain, ZQAssetExport::kCancelCode, QString());
+// A copy of the video composition whose instructions are copies too: a rebuild of the player sets the
+// live instruction's range, which must not change what the export covers.
+std::shared_ptr<media::VideoComposition> exportCopy(const media::VideoComposition& live) {
+    auto copy = live.copy();
+    QList<std::shared_ptr<media::VideoCompositionInstruction>> instructions;
+    for (const auto& instruction : live.instructions()) {
+        if (!instruction) continue;
+        auto own = media::VideoCompositionInstruction::create();
+        own->setTimeRange(instruction->timeRange());
+        own->setEnablePostProcessing(instruction->enablePostProcessing());
+        own->setContainsTweening(instruction->containsTweening());
+        own->setPassthroughTrackID(instruction->passthroughTrackID());
+        own->setRequiredSourceTrackIDs(instruction->requiredSourceTrackIDs());
+        instructions.append(own);
+    }
+    copy->setInstructions(instructions);
+    return copy;
 }
 
 QString statusName(media::ExportSession::Status status) {
@@ -130,8 +150,16 @@ void ZQAssetExport::asyncExportWithOutputPath(const QString& outputPath, const Q
     timeline_->updateEffetLayersWithRenderSize(*size);
     run_->renderSize = *size;
     run_->renderSizeSet = true;
+    if (auto videoComposition = timeline_->videoComposition())
+        run_->videoComposition = exportCopy(*videoComposition);
+    run_->model = timeline_->freezeModel(run_->composition);
     warmUpStep_ = core::MainQueue::after(
         0.6, [this] { uploadExportUI(); }, guard());
+}
+
+core::Error ZQAssetExport::errorOfEndedSession(const core::Error& sessionError) {
+    if (!sessionError.isNull()) return sessionError;
+    return core::Error(kCancelDomain, kCancelCode, QString());
 }
 
 void ZQAssetExport::failBeforeStart(const core::Error& error) {
@@ -167,9 +195,9 @@ void ZQAssetExport::doExportContainVideoComposition(bool withVideo) {
     std::shared_ptr<media::VideoComposition> videoComposition;
     if (withVideo) {
         timeline_->setupAnimationTool();
-        videoComposition = timeline_->videoComposition();
+        videoComposition = run_->videoComposition;
+        if (videoComposition) timeline_->prepareExportedVideoComposition(*videoComposition, run_->model);
     }
-    // The reader takes its own copy of the video composition now, with the export's size and layers.
     auto reader = media::CompositionReader::create(run_->composition, videoComposition, run_->audioMix);
     auto session = std::make_unique<media::ExportSession>(reader);
     session->setOutputPath(exportPath_);
@@ -208,8 +236,7 @@ void ZQAssetExport::checkStatus(media::ExportSession* session) {
             [[fallthrough]];
         case media::ExportSession::Status::Failed:
         case media::ExportSession::Status::Cancelled: {
-            core::Error error = session->error();
-            if (error.isNull()) error = cancelDomainError();
+            const core::Error error = errorOfEndedSession(session->error());
             const CompletionBlock completion = completionBlock_;
             if (completion) completion(error);
             // The completion may have ended or replaced the export itself.

@@ -7,9 +7,11 @@
 // warms up, muted, for 0.5 s → exporting, polled every 0.1 s on the main queue (progress below 1) →
 // completed, its final report held while paused → reported (the file moved into place, revealed in the
 // file manager, completion with a null error) and the builder put back. "m4a" goes from started straight
-// to exporting. The session works on copies of the composition, audio mix and video composition taken as
-// it starts, and writes beside the target: a file already at the output path stays until the new one is
-// complete and reported; a cancel or a failure leaves no partial file. No completion follows a cancel.
+// to exporting. The session works on copies of the composition, audio mix, video composition and the
+// timeline model its compositor draws from, taken as it starts (the stack layers as they are when the
+// session starts), so edits made while it runs never reach the file. It writes beside the target: a file
+// already at the output path stays until the new one is complete and reported; a cancel or a failure
+// leaves no partial file. No completion follows a cancel.
 //
 // Owned by its caller (the export progress window makes one per export). Main thread only, except
 // `cancelVideoReverse` (any thread) and `reverseVideo`, which runs on the calling thread (call it off the
@@ -91,6 +93,9 @@ class ZQAssetExport {
     const CompletionBlock& completionBlock() const { return completionBlock_; }
     // The session of the export under way; null before it starts exporting and after every end.
     media::ExportSession* exportSession() const;
+    // What the completion gets for a session that failed, was cancelled or ended in an unknown state: the
+    // session's own error, else one of domain kCancelDomain, code kCancelCode and no message.
+    static core::Error errorOfEndedSession(const core::Error& sessionError);
 
     // ---- Writing a video backwards ----
     // The process-wide exporter that holds the reverse routine's cancel request.
@@ -100,8 +105,14 @@ class ZQAssetExport {
     // frame times from its first frame on. Blocks the calling thread; progress reports come on it, the
     // final one (success, or a cancel) on the main queue. Every run ends with exactly one report whose
     // success flag is false or true.
+    // The decoded frames held at once stay within `frameBudgetBytes` (never fewer than two): a second
+    // whose frames would not fit is read and written in shorter slices, with the same frames in the same
+    // order at the same times.
     static void reverseVideo(const QUrl& source, const media::TimeRange& timeRange,
                              const QString& outFilePath, ReverseHandler handler);
+    static constexpr size_t kReverseFrameBudgetBytes = size_t(64) << 20;
+    static void reverseVideo(const QUrl& source, const media::TimeRange& timeRange,
+                             const QString& outFilePath, ReverseHandler handler, size_t frameBudgetBytes);
     // Asks a running reverse to stop. Any thread.
     static void cancelVideoReverse();
     bool reverseWriterCancel() const { return reverseWriterCancel_.load(); }
@@ -123,6 +134,7 @@ class ZQAssetExport {
 
   private:
     struct Run;
+
     // Steps only the class calls.
     void uploadExportUI();
     void doExportContainVideoComposition(bool withVideo);

@@ -7,13 +7,29 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
 
 core::Error reverseError(ZQAssetExport::ExportErrorCode code, const QString& message) {
     return core::Error(ZQAssetExport::kExportErrorDomain, code, message);
+}
+
+// `range` cut into `count` slices end to end, the first from its start, the last to its end.
+std::vector<media::TimeRange> splitInto(const media::TimeRange& range, size_t count) {
+    std::vector<media::TimeRange> slices;
+    media::Time from = range.start;
+    for (size_t i = 1; i <= count; ++i) {
+        const media::Time to =
+            i == count ? range.end()
+                       : range.start.add(range.duration.multiplyByFloat64(double(i) / double(count)));
+        if (to > from) slices.push_back(media::TimeRange::make(from, to.subtract(from)));
+        from = std::max(from, to);
+    }
+    return slices;
 }
 
 // One second after another from the range's start, one for each whole second from the start's second up
@@ -37,21 +53,86 @@ std::vector<media::TimeRange> cutIntoSeconds(const media::TimeRange& range,
     return pieces;
 }
 
-// The frames of `piece`, in order: every frame shown from its start (inclusive) to its end.
-core::Error readPiece(const media::AssetTrack& track, const media::TimeRange& piece,
-                      std::vector<media::VideoFrame>& frames) {
-    auto checkout = media::DecoderPool::shared().checkOutVideo(track, piece.start);
+// The frames of `slice`, in order: every frame shown from its start (inclusive) to its end. More than
+// `maxFrames` of them is an overflow: the frames read so far are dropped and `overflow` is set.
+core::Error readSlice(const media::AssetTrack& track, const media::TimeRange& slice, size_t maxFrames,
+                      std::vector<media::VideoFrame>& frames, bool& overflow) {
+    overflow = false;
+    auto checkout = media::DecoderPool::shared().checkOutVideo(track, slice.start);
     if (!checkout.decoder) return checkout.error;
-    auto result = checkout.decoder->frameAt(piece.start);
-    const media::Time end = piece.end();
+    auto result = checkout.decoder->frameAt(slice.start);
+    const media::Time end = slice.end();
     while (result.error.isNull() && result.frame.time < end) {
-        if (result.frame.time >= piece.start) frames.push_back(std::move(result.frame));
+        if (result.frame.time >= slice.start) {
+            if (frames.size() == maxFrames) {
+                frames.clear();
+                overflow = true;
+                return {};
+            }
+            frames.push_back(std::move(result.frame));
+        }
         result = checkout.decoder->nextFrame();
     }
     if (!result.error.isNull() && result.error.code != int(media::AssetError::NoSuchTime))
         return result.error;
     return {};
 }
+
+// How many decoded frames of `track` may be held at once within `budgetBytes` (at least 2).
+size_t framesWithinBudget(const media::AssetTrack& track, size_t budgetBytes) {
+    const QSize size = track.naturalSize();
+    const size_t frameBytes = size_t(std::max(1, size.width())) * size_t(std::max(1, size.height())) * 4;
+    return std::max<size_t>(2, budgetBytes / frameBytes);
+}
+
+// `piece` cut into equal slices of at most `maxFrames` frames each at the track's frame rate.
+std::vector<media::TimeRange> slicesOf(const media::TimeRange& piece, const media::AssetTrack& track,
+                                       size_t maxFrames) {
+    double rate = track.nominalFrameRate();
+    if (track.minFrameDuration().isNumeric() && track.minFrameDuration() > media::Time::zero())
+        rate = std::max(rate, 1.0 / track.minFrameDuration().seconds());
+    const double expected = std::ceil(piece.duration.seconds() * std::max(rate, 1.0));
+    const size_t count = std::max<size_t>(1, size_t(std::ceil(expected / double(maxFrames))));
+    return splitInto(piece, count);
+}
+
+// Where the reverse writes: the source's frame times handed out in order, the writer and the reports.
+struct ReverseOutput {
+    const media::AssetTrack& track;
+    const std::vector<media::Time>& stamps;
+    media::Time trackStart;
+    media::MediaWriter* writer;
+    const ZQAssetExport::ReverseHandler& handler;
+    size_t index = 0;
+
+    // Writes the frames of `slice` backwards, holding at most `maxFrames` decoded frames at once: a slice
+    // with more is halved, its later half written first, so the frames go out in the same order as the
+    // whole slice's reversed.
+    core::Error writeBackwards(const media::TimeRange& slice, size_t maxFrames) {
+        if (index >= stamps.size()) return {};
+        std::vector<media::VideoFrame> frames;
+        bool overflow = false;
+        if (core::Error error = readSlice(track, slice, maxFrames, frames, overflow); !error.isNull())
+            return error;
+        if (overflow) {
+            const std::vector<media::TimeRange> halves = splitInto(slice, 2);
+            // Frames that share one instant cannot be told apart: they are held together.
+            if (halves.size() < 2) return writeBackwards(slice, std::numeric_limits<size_t>::max());
+            for (auto half = halves.rbegin(); half != halves.rend(); ++half)
+                if (core::Error error = writeBackwards(*half, maxFrames); !error.isNull()) return error;
+            return {};
+        }
+        for (auto frame = frames.rbegin(); frame != frames.rend() && index < stamps.size(); ++frame) {
+            core::Error error = writer->appendVideoFrame(frame->image, stamps[index].subtract(trackStart));
+            frame->image = QImage();  // let the picture go once written
+            if (!error.isNull()) return error;
+            // The share written before this frame: below 1, so no progress report looks like the final one.
+            handler(false, core::Error(), float(double(index) / double(stamps.size())));
+            ++index;
+        }
+        return {};
+    }
+};
 
 }  // namespace
 
@@ -66,6 +147,12 @@ void ZQAssetExport::cancelVideoReverse() {
 
 void ZQAssetExport::reverseVideo(const QUrl& source, const media::TimeRange& timeRange,
                                  const QString& outFilePath, ReverseHandler handler) {
+    reverseVideo(source, timeRange, outFilePath, std::move(handler), kReverseFrameBudgetBytes);
+}
+
+void ZQAssetExport::reverseVideo(const QUrl& source, const media::TimeRange& timeRange,
+                                 const QString& outFilePath, ReverseHandler handler,
+                                 size_t frameBudgetBytes) {
     std::atomic<bool>& cancel = exportManager().reverseWriterCancel_;
     cancel.store(false);
     auto fail = [&](const core::Error& error) { handler(false, error, 1.0f); };
@@ -123,31 +210,23 @@ void ZQAssetExport::reverseVideo(const QUrl& source, const media::TimeRange& tim
         QFile::remove(outFilePath);
     };
 
-    size_t index = 0;
-    for (auto piece = pieces.rbegin(); piece != pieces.rend() && index < stamps.size(); ++piece) {
+    ReverseOutput output{track, stamps, trackRange.start, opened.writer.get(), handler};
+    const size_t maxFrames = framesWithinBudget(track, frameBudgetBytes);
+    for (auto piece = pieces.rbegin(); piece != pieces.rend() && output.index < stamps.size(); ++piece) {
         if (cancel.load()) {
             abandon();
             return cancelled();
         }
-        std::vector<media::VideoFrame> frames;
-        frames.reserve(80);
-        if (core::Error error = readPiece(track, *piece, frames); !error.isNull()) {
-            abandon();
-            return fail(error);
-        }
-        for (auto frame = frames.rbegin(); frame != frames.rend() && index < stamps.size(); ++frame) {
-            core::Error error =
-                opened.writer->appendVideoFrame(frame->image, stamps[index].subtract(trackRange.start));
-            frame->image = QImage();  // let the picture go once written
-            if (!error.isNull()) {
+        // A piece whose frames would not fit the budget is written slice by slice, the last slice first.
+        const std::vector<media::TimeRange> slices = slicesOf(*piece, track, maxFrames);
+        for (auto slice = slices.rbegin(); slice != slices.rend(); ++slice) {
+            if (core::Error error = output.writeBackwards(*slice, maxFrames); !error.isNull()) {
                 abandon();
                 return fail(error);
             }
-            // The share written before this frame: below 1, so no progress report looks like the final one.
-            handler(false, core::Error(), float(double(index) / double(stamps.size())));
-            ++index;
         }
     }
+    const size_t index = output.index;
     const media::Time end = index < stamps.size() ? stamps[index] : trackRange.end();
     if (core::Error error = opened.writer->finish(end.subtract(trackRange.start)); !error.isNull()) {
         abandon();

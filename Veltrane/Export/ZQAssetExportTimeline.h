@@ -1,6 +1,7 @@
 // ZQAssetExportTimeline — what ZQAssetExport needs of the timeline it writes out: the composition, audio
-// mix and video composition to export, the builder's steps around a video export (drop empty audio
-// tracks, host the stack layers in the animation tool, put everything back) and the player it warms up.
+// mix and video composition to export, the timeline model frozen for the export's compositor, the
+// builder's steps around a video export (drop empty audio tracks, host the stack layers in the animation
+// tool, put everything back) and the player it warms up.
 // `builderTimeline()` answers the one that reaches `ZQAVBuilder::sharedInstance()` on every call; an
 // export can be handed another (a plain composition to write, or a test's).
 //
@@ -15,6 +16,8 @@
 #include <QSize>
 
 #include <memory>
+
+class ZQAVTimeLineDataManager;
 
 class ZQAssetExportTimeline {
   public:
@@ -31,6 +34,16 @@ class ZQAssetExportTimeline {
     virtual void updateEffetLayersWithRenderSize(const QSize& size) { (void)size; }
     // Hosts the stack layers in the video composition's animation tool.
     virtual void setupAnimationTool() {}
+
+    // The model the compositor draws from, frozen as it is now, its main track following `composition`
+    // (the export's own copy); null when the video composition's compositor reads no model.
+    virtual std::shared_ptr<ZQAVTimeLineDataManager> freezeModel(
+        const std::shared_ptr<media::Composition>& composition);
+    // After setupAnimationTool: gives `exported` (the export's copy of the video composition, taken when
+    // it started) the animation tool, its layers frozen, and a compositor that draws `model` (when there
+    // is one) for that tool. The default takes the live video composition's tool and compositor.
+    virtual void prepareExportedVideoComposition(media::VideoComposition& exported,
+                                                 const std::shared_ptr<ZQAVTimeLineDataManager>& model);
     // Removes the animation tool, restores the preview's render size and gives the layers back to the player.
     virtual void resetRenderView() {}
 

@@ -6,7 +6,8 @@
 // Picture-in-picture layers draw the frames pushed for this tool's render target (renderTarget()); the
 // compositor of the same export pushes with that target. Ownership: shared by the builder's video
 // composition and the export; made on the main thread, rendered on the export's worker thread from
-// snapshots.
+// snapshots: a fresh one for every frame, or, once freezeLayers() ran, the one taken then for every frame
+// (an export draws its layers as they were when it started, whatever the editors do meanwhile).
 #pragma once
 
 #include "Veltrane/Utils/Custom/LayerView/ZQAVContentLayer.h"
@@ -16,7 +17,9 @@
 
 #include <QSizeF>
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 
 class ZQAVLayerAnimationTool : public media::AnimationTool {
   public:
@@ -32,9 +35,18 @@ class ZQAVLayerAnimationTool : public media::AnimationTool {
     // Draws every sublayer of the parent except the video layer over `frame`, the parent's bounds mapped
     // onto the whole frame. Any thread.
     void renderOverFrame(QImage& frame, const media::Time& time) override;
+    // From now on every frame draws the layers as they are now. Main thread, before rendering starts.
+    void freezeLayers();
 
   private:
+    struct Layers {
+        std::shared_ptr<const graphics::LayerSnapshot> parent;
+        std::ptrdiff_t videoIndex = -1;  // the video layer's place among the parent's sublayers
+    };
+    Layers takeLayers() const;
+
     const std::shared_ptr<graphics::Layer> videoLayer_;
     const std::shared_ptr<graphics::Layer> parentLayer_;
     const ZQAVContentLayer::RenderTarget target_;
+    std::optional<Layers> frozen_;
 };

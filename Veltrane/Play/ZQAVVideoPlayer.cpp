@@ -124,14 +124,22 @@ void ZQAVVideoPlayer::clearPlayer() {
 
 void ZQAVVideoPlayer::addSyncEffectLayer(const std::shared_ptr<graphics::Layer>& layer) {
     if (!layer) return;
-    syncLayer()->addSublayer(layer);
     stackLayers_.append(layer);
+    // While an export holds the layers, a new one joins them in export coordinates, so that the way
+    // back brings it to the frame it was given.
+    if (effectLayersLent_)
+        scaleLayerForExport(layer);
+    else
+        syncLayer()->addSublayer(layer);
 }
 
 void ZQAVVideoPlayer::insertEffectLayer(const std::shared_ptr<graphics::Layer>& layer, unsigned index) {
     if (!layer) return;
-    syncLayer()->insertSublayer(layer, qsizetype(index));
     stackLayers_.insert(std::min<qsizetype>(index, stackLayers_.size()), layer);
+    if (effectLayersLent_)
+        scaleLayerForExport(layer);
+    else
+        syncLayer()->insertSublayer(layer, qsizetype(index));
 }
 
 void ZQAVVideoPlayer::removeSyncEffectLayer(const std::shared_ptr<graphics::Layer>& layer) {

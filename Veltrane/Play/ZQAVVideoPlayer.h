@@ -83,7 +83,8 @@ class ZQAVVideoPlayer : public ZQAVPlayer {
 
     // Stack layers. A ZQAVContentLayer is laid out by its `type` (3 overlay, 4 text) and `trackID`; any
     // other layer is treated as a plain stack layer.
-    // Appends to the synchronised layer's sublayers and to the list.
+    // Appends to the synchronised layer's sublayers and to the list; while the layers are lent to an
+    // export, to the list only, in export coordinates.
     void addSyncEffectLayer(const std::shared_ptr<graphics::Layer>& layer) override;
     // Takes the layer out of its superlayer and out of the list.
     void removeSyncEffectLayer(const std::shared_ptr<graphics::Layer>& layer) override;
@@ -106,11 +107,15 @@ class ZQAVVideoPlayer : public ZQAVPlayer {
     std::shared_ptr<ZQAVLayerAnimationTool> videoAnimationToolWithRenderSize(const QSizeF& renderSize);
     std::shared_ptr<ZQAVLayerAnimationTool> videoAnimationToolWithRenderSize(const QSizeF& renderSize,
                                                                              ZQAVContentLayer::RenderTarget target);
-    // Brings the stack layers back from export coordinates into the synchronised layer. Before any
-    // export (scales still 0) the layers go back with their frames unchanged.
+    // Brings the stack layers back from export coordinates into the synchronised layer, then forgets the
+    // export's scales: a later call (the builder lays the layers out again after buildWithTracks) leaves
+    // their frames unchanged, as before any export.
     void resetEffectLayers();
+    // The export's scales while the stack layers are lent to an export; 0 otherwise.
     double exportWScale() const { return exportWScale_; }
     double exportHScale() const { return exportHScale_; }
+    // From updateEffetLayersWithRenderSize until resetEffectLayers: the layers belong to the export.
+    bool effectLayersLentToExport() const { return effectLayersLent_; }
 
     // Library previews (each runs the base part first).
     void playWithImageName(const QString& name, bool autoPlay) override;
@@ -134,6 +139,8 @@ class ZQAVVideoPlayer : public ZQAVPlayer {
     ZQAVVideoPlayer() = default;
 
   private:
+    // One stack layer from preview into export coordinates (the export's size and scales).
+    void scaleLayerForExport(const std::shared_ptr<graphics::Layer>& layer) const;
     void makePlayerLayerIfNeeded();
     // Shows `player` in the player layer (null shows nothing).
     void showPlayer(const std::shared_ptr<media::Player>& player);
@@ -148,6 +155,8 @@ class ZQAVVideoPlayer : public ZQAVPlayer {
     std::shared_ptr<ZQAVPlayerLayer> playerLayer_;
     double exportWScale_ = 0;
     double exportHScale_ = 0;
+    bool effectLayersLent_ = false;
+    QSizeF exportRenderSize_;
     std::shared_ptr<ZQAVSynchronizedLayer> syncLayer_;
     std::weak_ptr<graphics::Layer> parentLayer_;
     QList<std::shared_ptr<graphics::Layer>> stackLayers_;

@@ -34,44 +34,49 @@ QRectF ZQAVVideoPlayer::realRenderRectFromRenderSize(const QSizeF& renderSize) c
 
 void ZQAVVideoPlayer::updateEffetLayersWithRenderSize(const QSizeF& renderSize) {
     for (const auto& layer : stackLayers_) layer->removeFromSuperlayer();
-    const double W = renderSize.width(), H = renderSize.height();
-    syncLayer()->setFrame(QRectF(0, 0, W, H));
+    effectLayersLent_ = true;
+    exportRenderSize_ = renderSize;
+    syncLayer()->setFrame(QRectF(0, 0, renderSize.width(), renderSize.height()));
 
     const QSizeF play = ZQAVDefaultSettings::playFrameSize();
     const QRectF R = realRenderRectFromRenderSize(renderSize);
     if (R.isEmpty()) return;  // nothing to scale to: the layers keep their frames
     exportHScale_ = R.height() / play.height();
     exportWScale_ = R.width() / play.width();
-    const double s = std::max(exportWScale_, exportHScale_);
+    for (const auto& layer : stackLayers_) scaleLayerForExport(layer);
+}
 
-    for (const auto& layer : stackLayers_) {
-        const int64_t type = layerType(layer);
-        if (type == ZQAVContentLayerTypeOverlay) {
-            layer->setFrame(QRectF(0, 0, W, H));
-            continue;
-        }
-        const QRectF f = layer->frame();
-        const double x = f.x(), y = f.y(), w = f.width(), h = f.height();
-        if (type == ZQAVContentLayerTypeText) {
-            const auto sublayers = layer->sublayers();
-            if (!sublayers.isEmpty()) {
-                double tx, ty;
-                if (s > 1) {
-                    tx = w * (s - 1) / (2 * s);
-                    ty = h * (s - 1) / (2 * s);
-                } else {
-                    tx = w * (s - 1);
-                    ty = h * (s - 1);
-                }
-                // Translate first, then scale: a point p goes to s * (p + t).
-                sublayers.first()->setAffineTransform(QTransform(s, 0, 0, s, s * tx, s * ty));
-            }
-        }
-        // The centre is scaled and moved by the letterbox offsets in both directions.
-        layer->setFrame(QRectF((x + w / 2) * exportWScale_ - (w * s) / 2 + R.x(),
-                               (y + h / 2) * exportHScale_ - (h * s) / 2 + R.y(), w * s, h * s));
-        updateLayer(layer);
+void ZQAVVideoPlayer::scaleLayerForExport(const std::shared_ptr<graphics::Layer>& layer) const {
+    const double W = exportRenderSize_.width(), H = exportRenderSize_.height();
+    const QRectF R = realRenderRectFromRenderSize(exportRenderSize_);
+    if (R.isEmpty() || !usableScale(exportWScale_) || !usableScale(exportHScale_)) return;
+    const double s = std::max(exportWScale_, exportHScale_);
+    const int64_t type = layerType(layer);
+    if (type == ZQAVContentLayerTypeOverlay) {
+        layer->setFrame(QRectF(0, 0, W, H));
+        return;
     }
+    const QRectF f = layer->frame();
+    const double x = f.x(), y = f.y(), w = f.width(), h = f.height();
+    if (type == ZQAVContentLayerTypeText) {
+        const auto sublayers = layer->sublayers();
+        if (!sublayers.isEmpty()) {
+            double tx, ty;
+            if (s > 1) {
+                tx = w * (s - 1) / (2 * s);
+                ty = h * (s - 1) / (2 * s);
+            } else {
+                tx = w * (s - 1);
+                ty = h * (s - 1);
+            }
+            // Translate first, then scale: a point p goes to s * (p + t).
+            sublayers.first()->setAffineTransform(QTransform(s, 0, 0, s, s * tx, s * ty));
+        }
+    }
+    // The centre is scaled and moved by the letterbox offsets in both directions.
+    layer->setFrame(QRectF((x + w / 2) * exportWScale_ - (w * s) / 2 + R.x(),
+                           (y + h / 2) * exportHScale_ - (h * s) / 2 + R.y(), w * s, h * s));
+    updateLayer(layer);
 }
 
 std::shared_ptr<ZQAVLayerAnimationTool> ZQAVVideoPlayer::videoAnimationToolWithRenderSize(
@@ -120,4 +125,7 @@ void ZQAVVideoPlayer::resetEffectLayers() {
         sync->addSublayer(layer);
         updateLayer(layer);
     }
+    // The layers are back in preview coordinates: the export's scales must not apply to them again.
+    exportWScale_ = exportHScale_ = 0;
+    effectLayersLent_ = false;
 }

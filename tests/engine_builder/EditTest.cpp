@@ -1,4 +1,5 @@
-// Timing and sound edits reported by the items, reordering, mute, detached sound and the rebuild.
+// Timing and sound edits reported by the items, reordering, mute, detached sound, background music and the
+// rebuild.
 #include "BuilderTestSupport.h"
 
 #include "Veltrane/Edit/TimeLine/ZQAVTextLayerItem.h"
@@ -6,6 +7,9 @@
 #include "platform/media/Player.h"
 #include "platform/media/PlayerItem.h"
 #include "platform/media/VideoComposition.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace buildertest;
 
@@ -307,4 +311,72 @@ TEST_F(BuilderTest, PreviewRatioSetsTheRenderSizeAndRebuilds) {
     EXPECT_EQ(builder->videoComposition()->renderSize(), QSize(360, 640));
     EXPECT_EQ(updatePlayerPosts, posts + 1);
     builder->setPreViewRatio(before);
+}
+
+namespace {
+
+// A silent mono 8 kHz 16-bit WAV of `seconds` at `path`.
+void writeSilentWav(const QString& path, int seconds) {
+    const quint32 rate = 8000, bytes = rate * 2 * quint32(seconds);
+    QByteArray wav;
+    auto u32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i) wav.append(char((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](quint16 v) {
+        for (int i = 0; i < 2; ++i) wav.append(char((v >> (8 * i)) & 0xff));
+    };
+    wav.append("RIFF");
+    u32(36 + bytes);
+    wav.append("WAVEfmt ");
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    wav.append("data");
+    u32(bytes);
+    wav.append(QByteArray(int(bytes), '\0'));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(wav);
+}
+
+}  // namespace
+
+TEST_F(BuilderTest, BackgroundMusicIsLaidEndToEndAndCutAtTheEndOfALongerFilm) {
+    QTemporaryDir dir;
+    const QString musicPath = dir.filePath("music.wav");
+    writeSilentWav(musicPath, 31);
+    builder->addAsset(photo(0, 70));
+    ASSERT_NEAR(builder->player()->playItem()->duration().seconds(), 70, 1e-3);
+    // An audio clip already on the timeline gives way to the music.
+    builder->addAsset(audio(5, 0, 1));
+
+    auto music = ZQAVAudioItem::create(QUrl::fromLocalFile(musicPath), range(0, 30), sec(0));
+    music->setBackgraundTimeRange(range(0, 30));
+    music->setVolume(0.5);
+    builder->addbackgraundMusic(music);
+    drain();
+
+    const auto pieces = builder->getMusicArray();
+    ASSERT_EQ(pieces.size(), 3);
+    const double starts[] = {0, 30, 60}, lengths[] = {30, 30, 10};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(pieces[i]->startTime().seconds(), starts[i], 1e-3);
+        EXPECT_NEAR(pieces[i]->timeRange().start.seconds(), 0, 1e-3);
+        EXPECT_NEAR(pieces[i]->timeRange().duration.seconds(), lengths[i], 1e-3);
+        EXPECT_EQ(pieces[i]->backgraundTimeRange(), range(0, 30));
+        EXPECT_DOUBLE_EQ(pieces[i]->volume(), 0.5);
+        EXPECT_EQ(pieces[i]->trackID(), 11);
+    }
+    // The music plays its first 10 s again from 60 s and ends with the film.
+    const Presented at65 = presentedAt(composition(), 11, 65);
+    ASSERT_TRUE(at65.media);
+    EXPECT_EQ(at65.file, QStringLiteral("music.wav"));
+    EXPECT_NEAR(at65.sourceSeconds, 5, 1e-3);
+    EXPECT_NEAR(composition().trackWithTrackID(11)->timeRange().end().seconds(), 70, 1e-3);
+    expectConsistent();
 }

@@ -108,3 +108,50 @@ TEST(CompositorEffects, PictureClipIsDrawnFromItsFileWithoutASourceFrame) {
     EXPECT_TRUE(sameColour(pixelAt(frame, 0.5, 0.5), Qt::green));
     EXPECT_TRUE(sameColour(pixelAt(frame, 0.03, 0.5), Qt::black));
 }
+
+TEST(CompositorEffects, StillOfTheNextVideoClipIsKeptOnlyWhileItsWindowIsDrawn) {
+    // Three video clips, each dissolving into the next: windows [1, 3) into the second, [4, 6) into the
+    // third.
+    Timeline timeline;
+    const auto first = timeline.addVideo(3.0);
+    const auto second = timeline.addVideo(3.0);
+    const auto third = timeline.addVideo(3.0);
+    timeline.store.addTransitionOnItem(first, 1);
+    timeline.store.addTransitionOnItem(second, 1);
+    auto compositor = makeCompositor(timeline);
+    const QHash<int, QImage> red{{1, solid(kSource, Qt::red)}};
+    auto held = [&] {
+        return std::make_pair(!second->thumbImageRef().isNull(), !third->thumbImageRef().isNull());
+    };
+    using Held = std::pair<bool, bool>;
+
+    struct Step {
+        double time;
+        Held want;  // whether the second's and the third's stills are kept after the frame
+    };
+    const Step steps[] = {
+        {0.5, {false, false}},  // before any window
+        {1.5, {true, false}},   // the first clip's window blends into the second's still
+        {2.5, {true, false}},   // still inside: kept, not remade
+        {3.5, {false, false}},  // drawn elsewhere: let go
+        {4.5, {false, true}},   // the second clip's window
+        {1.2, {true, false}},   // a seek back into the first window makes it again, the third goes
+        {7.0, {false, false}},
+    };
+    QImage inWindow;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.time);
+        const QImage frame = compose(*compositor, step.time, red, kRender);
+        ASSERT_FALSE(frame.isNull());
+        EXPECT_EQ(held(), step.want);
+        if (step.time == 2.5) inWindow = frame;
+    }
+    // A still made again draws the same blend.
+    const QImage again = compose(*compositor, 2.5, red, kRender);
+    EXPECT_TRUE(sameColour(pixelAt(again, 0.5, 0.5), pixelAt(inWindow, 0.5, 0.5), 2));
+    // A compositor that goes lets its stills go.
+    compose(*compositor, 2.0, red, kRender);
+    ASSERT_TRUE(held().first);
+    compositor.reset();
+    EXPECT_EQ(held(), Held(false, false));
+}

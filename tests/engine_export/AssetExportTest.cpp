@@ -267,3 +267,56 @@ TEST_F(AssetExportTest, EditsAfterTheStartDoNotReachTheExport) {
     ASSERT_TRUE(reports_.completions[0].isNull());
     EXPECT_NEAR(media::Asset::load(out)->duration().seconds(), 1.0, 0.05);
 }
+
+TEST_F(AssetExportTest, WarmUpPlaysMutedFromSixtySixSixHundredthsForHalfASecondBeforeTheSessionStarts) {
+    auto timeline = std::make_shared<FixtureTimeline>(testsupport::fixture("clip_av.mp4"));
+    ZQAssetExport exporter(timeline);
+    start(exporter, dir_.filePath("film.mp4"));
+    EXPECT_EQ(timeline->calls, (QStringList{"updateAudioTracks", "seek 0", "layers 160x120"}));
+
+    driveFor(scope_.clock, 0.5);  // the warm-up is due 0.6 s after the start
+    EXPECT_EQ(timeline->calls.size(), 3);
+    driveFor(scope_.clock, 0.2);
+    EXPECT_EQ(timeline->calls.mid(3), (QStringList{"seek 0.11", "volume 0", "play"}));
+    ASSERT_EQ(timeline->seeks.size(), 2u);
+    EXPECT_EQ(timeline->seeks[1].value, 66);
+    EXPECT_EQ(timeline->seeks[1].timescale, 600);
+    EXPECT_EQ(exporter.exportSession(), nullptr);
+
+    driveFor(scope_.clock, 0.3);  // 1.0 s: still playing muted
+    EXPECT_EQ(timeline->calls.size(), 6);
+    EXPECT_EQ(exporter.exportSession(), nullptr);
+    driveFor(scope_.clock, 0.2);  // 0.5 s of play have passed
+    EXPECT_EQ(timeline->calls.mid(6), (QStringList{"pause", "seek 0.11", "volume 1", "setupAnimationTool"}));
+    ASSERT_EQ(timeline->seeks.size(), 3u);
+    EXPECT_EQ(timeline->seeks[2], media::Time::make(66, 600));
+    EXPECT_NE(exporter.exportSession(), nullptr);
+    ASSERT_TRUE(driveUntil(scope_.clock, [&] { return !reports_.completions.empty(); }));
+    EXPECT_TRUE(reports_.completions[0].isNull());
+}
+
+TEST_F(AssetExportTest, SessionThatEndsWithoutAnErrorOfItsOwnReportsTheCancelDomainError) {
+    const core::Error none = ZQAssetExport::errorOfEndedSession(core::Error());
+    EXPECT_EQ(none.domain, QStringLiteral("cancelDomain"));
+    EXPECT_EQ(none.code, 1001);
+    EXPECT_TRUE(none.message.isEmpty());
+    EXPECT_FALSE(none.isNull());
+    const core::Error own(QStringLiteral("media.export"), 7, QStringLiteral("disk full"));
+    const core::Error kept = ZQAssetExport::errorOfEndedSession(own);
+    EXPECT_EQ(kept.domain, own.domain);
+    EXPECT_EQ(kept.code, own.code);
+
+    // A session cancelled under the exporter (not through cancelExport) reports once, with its own error.
+    auto timeline = std::make_shared<FixtureTimeline>(testsupport::fixture("clip_av.mp4"), 2.0);
+    ZQAssetExport exporter(timeline);
+    start(exporter, dir_.filePath("film.mp4"));
+    ASSERT_TRUE(driveUntil(scope_.clock, [&] { return exporter.exportSession() != nullptr; }));
+    exporter.exportSession()->cancelExport();
+    ASSERT_TRUE(driveUntil(scope_.clock, [&] { return !reports_.completions.empty(); }));
+    driveFor(scope_.clock, 1.0);
+    ASSERT_EQ(reports_.completions.size(), 1u);
+    EXPECT_FALSE(reports_.completions[0].isNull());
+    EXPECT_NE(reports_.completions[0].domain, ZQAssetExport::kCancelDomain);
+    EXPECT_EQ(exporter.exportSession(), nullptr);
+    EXPECT_EQ(timeline->calls.count("resetRenderView"), 1);
+}

@@ -1,9 +1,15 @@
-// The export of the builder's own timeline: the exporter reaches the builder and its player itself.
+// The export of the builder's own timeline: the exporter reaches the builder and its player itself, draws
+// the timeline as it was when it started, and gives the stack layers back as they were.
 #include "ExportTestSupport.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Edit/TimeLine/ZQAVTextLayerItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
+#include "Veltrane/Edit/TimeLine/ZQAVTransitionType.h"
 #include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
 #include "Veltrane/Export/ZQAssetExport.h"
+#include "Veltrane/Play/ZQAVVideoPlayer.h"
+#include "Veltrane/Utils/Custom/LayerView/ZQAVContentLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,34 +17,161 @@
 
 using namespace exporttest;
 
-TEST(BuilderExport, ExportsTheBuildersTimelineAtTheAskedSizeAndPutsThePreviewSizeBack) {
-    ClockScope scope;
-    ZQAVBuilder& builder = ZQAVBuilder::sharedInstance();
-    builder.clear();
-    builder.addAssetWithUpdate(
-        ZQAVVideoItem::create(QUrl::fromLocalFile(testsupport::fixture("clip_av.mp4")),
-                              media::TimeRange::make(media::Time::zero(), media::Time::make(1, 1)),
-                              media::Time::zero()),
-        false);
-    driveFor(scope.clock, 1.0);
-    const QSize previewSize = builder.videoComposition()->renderSize();
+namespace {
 
+media::Time sec(double seconds) {
+    return media::Time::makeWithSeconds(seconds, 600);
+}
+
+std::shared_ptr<ZQAVVideoItem> clip(double start, double seconds) {
+    return ZQAVVideoItem::create(QUrl::fromLocalFile(testsupport::fixture("clip_av.mp4")),
+                                 media::TimeRange::make(media::Time::zero(), sec(seconds)), sec(start));
+}
+
+class BuilderExport : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        builder().clear();
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override {
+        builder().clear();
+        driveFor(scope.clock, 0.5);
+    }
+    static ZQAVBuilder& builder() { return ZQAVBuilder::sharedInstance(); }
+
+    // Starts an export to `name` and answers its exporter; completions land in `completions`.
+    std::unique_ptr<ZQAssetExport> start(const QString& name, const QString& size) {
+        auto exporter = std::make_unique<ZQAssetExport>();
+        exporter->asyncExportWithOutputPath(dir.filePath(name), size, {},
+                                            [this](const core::Error& e) { completions.push_back(e); });
+        return exporter;
+    }
+    bool reported(size_t count) {
+        return driveUntil(scope.clock, [&] { return completions.size() >= count; });
+    }
+
+    ClockScope scope;
     QTemporaryDir dir;
-    const QString out = dir.filePath("film.mp4");
     std::vector<core::Error> completions;
-    ZQAssetExport exporter;
-    exporter.asyncExportWithOutputPath(out, "128x72", {},
-                                       [&](const core::Error& e) { completions.push_back(e); });
-    EXPECT_EQ(builder.videoComposition()->renderSize(), QSize(128, 72));
-    ASSERT_TRUE(driveUntil(scope.clock, [&] { return !completions.empty(); }));
+};
+
+}  // namespace
+
+TEST_F(BuilderExport, ExportsTheBuildersTimelineAtTheAskedSizeAndPutsThePreviewSizeBack) {
+    builder().addAssetWithUpdate(clip(0, 1), false);
+    driveFor(scope.clock, 1.0);
+    const QSize previewSize = builder().videoComposition()->renderSize();
+
+    auto exporter = start("film.mp4", "128x72");
+    EXPECT_EQ(builder().videoComposition()->renderSize(), QSize(128, 72));
+    ASSERT_TRUE(reported(1));
     driveFor(scope.clock, 0.5);
     ASSERT_EQ(completions.size(), 1u);
     ASSERT_TRUE(completions[0].isNull()) << completions[0].toString().toStdString();
-    EXPECT_EQ(builder.videoComposition()->renderSize(), previewSize);
+    EXPECT_EQ(builder().videoComposition()->renderSize(), previewSize);
 
-    auto asset = media::Asset::load(out);
+    auto asset = media::Asset::load(dir.filePath("film.mp4"));
     ASSERT_EQ(asset->tracksWithMediaType(media::MediaType::Video).size(), 1);
     EXPECT_EQ(asset->tracksWithMediaType(media::MediaType::Video)[0].naturalSize(), QSize(128, 72));
-    EXPECT_NEAR(asset->duration().seconds(), builder.composition()->duration().seconds(), 0.05);
-    builder.clear();
+    EXPECT_NEAR(asset->duration().seconds(), builder().composition()->duration().seconds(), 0.05);
+}
+
+TEST_F(BuilderExport, EditsWhileExportingDoNotReachTheFilmsFrames) {
+    // Two clips, the first coloured and dissolving into the second, the second trimmed.
+    auto first = clip(0, 2);
+    auto second = clip(2, 1.5);
+    builder().addAssetWithUpdate(first, false);
+    builder().addAssetWithUpdate(second, false);
+    driveFor(scope.clock, 0.5);
+    first->setSaturation(0.2);
+    first->setBrightness(0.3);
+    first->updateTransitionType(ZQAVTransitionTypeDissolve);
+    second->setFlipHorizontal(true);
+    driveFor(scope.clock, 0.5);
+
+    auto reference = start("reference.mp4", "160x90");
+    ASSERT_TRUE(reported(1));
+    ASSERT_TRUE(completions[0].isNull()) << completions[0].toString().toStdString();
+    driveFor(scope.clock, 0.5);
+
+    auto edited = start("edited.mp4", "160x90");
+    // During the warm-up: colours, transition and flip change.
+    first->setSaturation(1.0);
+    first->setBrightness(-0.5);
+    first->updateTransitionType(ZQAVTransitionTypeNone);
+    second->setFlipHorizontal(false);
+    // Once the session writes: the second clip goes, the first changes colour again.
+    ASSERT_TRUE(driveUntil(scope.clock, [&] { return edited->exportSession() != nullptr; }));
+    builder().removeAssetWithUpdate(second, false);
+    first->setHue(2.0);
+    first->setCropFrame(QRectF(0, 0, 40, 30));
+    ASSERT_TRUE(reported(2));
+    ASSERT_TRUE(completions[1].isNull()) << completions[1].toString().toStdString();
+
+    const std::vector<media::VideoFrame> want = framesOf(dir.filePath("reference.mp4"));
+    const std::vector<media::VideoFrame> got = framesOf(dir.filePath("edited.mp4"));
+    ASSERT_GE(want.size(), 100u);  // 3.5 s at 30 frames a second
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].time, want[i].time);
+        EXPECT_LT(meanDifference(got[i].image, want[i].image), kEncodeTolerance);
+    }
+    // The edits are on the live timeline: the preview shows them.
+    EXPECT_EQ(builder().getAllMainTrackItems().size(), 1);
+}
+
+TEST_F(BuilderExport, StackLayersKeepTheirPreviewFramesWhateverEndsTheExportAndWhenTheLayoutComes) {
+    enum class End { Done, Failed, Cancelled };
+    struct Case {
+        const char* name;
+        End end;
+        bool buildFirst;  // buildWithTracks right before the export, its layout due while it runs
+    };
+    const Case cases[] = {
+        {"done, build after", End::Done, false},           {"failed, build after", End::Failed, false},
+        {"cancelled, build after", End::Cancelled, false}, {"done, build before", End::Done, true},
+        {"failed, build before", End::Failed, true},       {"cancelled, build before", End::Cancelled, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        builder().clear();
+        completions.clear();
+        builder().addAssetWithUpdate(clip(0, 1), false);
+        auto text = ZQAVTextLayerItem::create(QStringLiteral("Veltrane"), 36, sec(0.2));
+        builder().addAsset(text);
+        driveFor(scope.clock, 1.5);
+        ASSERT_NE(text->contentLayer(), nullptr);
+        const QRectF previewFrame = text->contentLayer()->frame();
+        auto player = builder().player();
+
+        auto rebuild = [&] { builder().buildWithTracks(builder().store().allTracks()); };
+        if (c.buildFirst) rebuild();
+        const QString name =
+            c.end == End::Failed ? QStringLiteral("nowhere/film.mp4") : QStringLiteral("film.mp4");
+        auto exporter = start(name, "1280x720");
+        EXPECT_TRUE(player->effectLayersLentToExport());
+        if (c.end == End::Cancelled) {
+            // Past the rebuild's layout step (1 s), still in the warm-up.
+            driveFor(scope.clock, 1.05);
+            EXPECT_TRUE(player->effectLayersLentToExport());
+            exporter->cancelExport();
+        } else {
+            ASSERT_TRUE(reported(1));
+            EXPECT_EQ(completions[0].isNull(), c.end == End::Done);
+        }
+        driveFor(scope.clock, 0.3);
+        EXPECT_FALSE(player->effectLayersLentToExport());
+        EXPECT_EQ(player->exportWScale(), 0.0);
+        if (!c.buildFirst) rebuild();
+        driveFor(scope.clock, 1.5);
+        ASSERT_NE(text->contentLayer(), nullptr);
+        const QRectF now = text->contentLayer()->frame();
+        EXPECT_NEAR(now.x(), previewFrame.x(), 1e-6);
+        EXPECT_NEAR(now.y(), previewFrame.y(), 1e-6);
+        EXPECT_NEAR(now.width(), previewFrame.width(), 1e-6);
+        EXPECT_NEAR(now.height(), previewFrame.height(), 1e-6);
+        EXPECT_TRUE(player->syncLayer()->sublayers().contains(
+            std::static_pointer_cast<graphics::Layer>(text->contentLayer())));
+    }
 }

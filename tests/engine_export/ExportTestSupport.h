@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -59,12 +60,14 @@ class FixtureTimeline : public ZQAssetExportTimeline {
     }
     void seekPlayerToTime(const media::Time& time) override {
         calls << QStringLiteral("seek %1").arg(time.seconds());
+        seeks.push_back(time);
     }
     void setPlayerVolume(float volume) override { calls << QStringLiteral("volume %1").arg(volume); }
     void playPlayer() override { calls << "play"; }
     void pausePlayer() override { calls << "pause"; }
 
     QStringList calls;
+    std::vector<media::Time> seeks;  // every seek, exactly as asked
 
   private:
     std::shared_ptr<media::Composition> composition_;
@@ -123,18 +126,46 @@ inline QString copyFixture(const QString& fixtureName, const QString& dir, const
     return path;
 }
 
+// Every decoded frame of the file's first video track, in order.
+inline std::vector<media::VideoFrame> framesOf(const QString& path) {
+    std::vector<media::VideoFrame> frames;
+    auto asset = media::Asset::load(path);
+    const auto video = asset->tracksWithMediaType(media::MediaType::Video);
+    if (video.isEmpty()) return frames;
+    auto decoder = media::DecoderPool::shared().checkOutVideo(video.first());
+    if (!decoder.decoder) return frames;
+    for (auto r = decoder.decoder->frameAt(video.first().timeRange().start); r.error.isNull();
+         r = decoder.decoder->nextFrame())
+        frames.push_back(r.frame);
+    return frames;
+}
+
 // The frame numbers the fixtures paint, of every frame of the file's first video track, in order.
 inline std::vector<int> frameNumbers(const QString& path) {
     std::vector<int> numbers;
-    auto asset = media::Asset::load(path);
-    const auto video = asset->tracksWithMediaType(media::MediaType::Video);
-    if (video.isEmpty()) return numbers;
-    auto decoder = media::DecoderPool::shared().checkOutVideo(video.first());
-    if (!decoder.decoder) return numbers;
-    for (auto r = decoder.decoder->frameAt(video.first().timeRange().start); r.error.isNull();
-         r = decoder.decoder->nextFrame())
-        numbers.push_back(mediatest::frameNumber(r.frame.image));
+    for (const media::VideoFrame& frame : framesOf(path))
+        numbers.push_back(mediatest::frameNumber(frame.image));
     return numbers;
+}
+
+// Two encodes of the same pictures differ by at most this mean channel difference (the encoder's threads
+// round a little differently from run to run); a changed picture differs by far more.
+constexpr double kEncodeTolerance = 3.0;
+
+// The mean absolute difference of two pictures' channels, in levels (0-255); 255 for different sizes.
+inline double meanDifference(const QImage& first, const QImage& second) {
+    if (first.size() != second.size() || first.isNull()) return 255;
+    const QImage a = first.convertToFormat(QImage::Format_RGB32),
+                 b = second.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            sum += std::abs(qRed(pa[x]) - qRed(pb[x])) + std::abs(qGreen(pa[x]) - qGreen(pb[x])) +
+                   std::abs(qBlue(pa[x]) - qBlue(pb[x]));
+    }
+    return sum / (3.0 * a.width() * a.height());
 }
 
 }  // namespace exporttest

@@ -20,18 +20,19 @@ struct ReverseReports {
 // Runs a reverse on the calling (main) thread and waits for its final report: success, an error, or a
 // progress of 1 (the routine's progress reports stay below 1). With `cancelAt`, cancels at that report.
 ReverseReports reverse(const QString& source, const media::TimeRange& range, const QString& out,
-                       int cancelAt = -1) {
+                       int cancelAt = -1, size_t frameBudgetBytes = ZQAssetExport::kReverseFrameBudgetBytes) {
     ReverseReports reports;
-    ZQAssetExport::reverseVideo(QUrl::fromLocalFile(source), range, out,
-                                [&](bool success, const core::Error& error, float progress) {
-                                    if (success || !error.isNull() || progress >= 1.0f) {
-                                        reports.endings.emplace_back(success, error);
-                                        return;
-                                    }
-                                    reports.progress.push_back(progress);
-                                    if (int(reports.progress.size()) == cancelAt)
-                                        ZQAssetExport::cancelVideoReverse();
-                                });
+    ZQAssetExport::reverseVideo(
+        QUrl::fromLocalFile(source), range, out,
+        [&](bool success, const core::Error& error, float progress) {
+            if (success || !error.isNull() || progress >= 1.0f) {
+                reports.endings.emplace_back(success, error);
+                return;
+            }
+            reports.progress.push_back(progress);
+            if (int(reports.progress.size()) == cancelAt) ZQAssetExport::cancelVideoReverse();
+        },
+        frameBudgetBytes);
     testsupport::waitUntil([&] { return !reports.endings.empty(); }, 60000);
     testsupport::waitUntil([] { return false; }, 200);  // a second final report would arrive now
     return reports;
@@ -79,6 +80,35 @@ TEST(ReverseExport, WritesThePiecesBackwardsWithTheSourcesFrameTimes) {
         ASSERT_EQ(int(reports.progress.size()), count);
         EXPECT_FLOAT_EQ(reports.progress.front(), 0.0f);
         EXPECT_FLOAT_EQ(reports.progress.back(), float(count - 1) / 60.0f);
+    }
+}
+
+TEST(ReverseExport, FramesBeyondTheMemoryBudgetAreWrittenInSlicesWithTheSameOutput) {
+    // 320 x 240 frames take 300 KB each decoded: 1 byte holds the least (2 frames), 1 MB holds 3, so each
+    // second of 30 frames goes out in slices; the default budget holds whole seconds.
+    const QString source = testsupport::fixture("clip_vfr.mp4");
+    QTemporaryDir dir;
+    const QString whole = dir.filePath("whole.mp4");
+    const ReverseReports reference = reverse(source, seconds(0.25, 2.5), whole);
+    ASSERT_EQ(reference.endings.size(), 1u);
+    ASSERT_TRUE(reference.endings[0].first);
+    const std::vector<int> wholeFrames = frameNumbers(whole);
+    ASSERT_GT(wholeFrames.size(), 40u);
+    for (size_t budget : {size_t(1), size_t(1) << 20}) {
+        SCOPED_TRACE(budget);
+        const QString out = dir.filePath(QStringLiteral("sliced_%1.mp4").arg(budget));
+        const ReverseReports reports = reverse(source, seconds(0.25, 2.5), out, -1, budget);
+        ASSERT_EQ(reports.endings.size(), 1u);
+        EXPECT_TRUE(reports.endings[0].first) << reports.endings[0].second.toString().toStdString();
+        EXPECT_EQ(frameNumbers(out), wholeFrames);
+        EXPECT_EQ(reports.progress, reference.progress);
+        // The same pictures at the same times; the encoder's threads may round a little differently.
+        const std::vector<media::VideoFrame> got = framesOf(out), want = framesOf(whole);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].time, want[i].time) << i;
+            EXPECT_LT(meanDifference(got[i].image, want[i].image), kEncodeTolerance) << i;
+        }
     }
 }
 

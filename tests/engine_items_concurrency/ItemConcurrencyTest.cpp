@@ -156,6 +156,36 @@ TEST_F(ItemConcurrency, VideoFrameSizeAndFirstFrameFromSeveralThreads) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
+TEST_F(ItemConcurrency, FrozenCopiesAreTakenWhileCompositorsDrawAndLetStillsGo) {
+    auto video = ZQAVVideoItem::create(QUrl::fromLocalFile(testsupport::fixture("clip_av.mp4")), sec(0));
+    auto photo =
+        ZQAVPhotoItem::create(QUrl::fromLocalFile(writePicture("frozen.png", QSize(400, 300))), sec(0));
+    std::atomic<int> wrong{0};
+    std::atomic<bool> done{false};
+    // A compositor drawing the live clips: stills made, let go and pictures refitted meanwhile.
+    std::thread compositor([&] {
+        for (int i = 0; i < 8; ++i) {
+            if (video->thumbImageRefwithSize(QSizeF(160, 120)).size() != QSize(160, 120)) ++wrong;
+            video->releaseThumbImageRef();
+            if (photo->imageRefAtTime(0.1 * i, i % 2 ? QSizeF(640, 360) : QSizeF(160, 90)).isNull()) ++wrong;
+        }
+        done = true;
+    });
+    int copies = 0;
+    while (!done.load() || copies < 5) {
+        video->setSaturation(copies % 3);
+        const auto frozenVideo = std::dynamic_pointer_cast<ZQAVVideoItem>(video->frozenCopy());
+        const auto frozenPhoto = std::dynamic_pointer_cast<ZQAVPhotoItem>(photo->frozenCopy());
+        if (!frozenVideo || !frozenPhoto || frozenVideo->saturation() != double(copies % 3)) ++wrong;
+        // A frozen copy draws on its own.
+        if (frozenVideo && frozenVideo->thumbImageRefwithSize(QSizeF(80, 60)).size() != QSize(80, 60))
+            ++wrong;
+        ++copies;
+    }
+    compositor.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
 TEST_F(ItemConcurrency, PictureCacheFromSeveralThreads) {
     QStringList files;
     for (int i = 0; i < 4; ++i) files << writePicture(QString("p%1.png").arg(i), QSize(64 + i, 48));

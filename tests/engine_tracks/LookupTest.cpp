@@ -171,3 +171,66 @@ TEST_F(TrackLookup, AnItemMovedWithoutTheStoreShowsAtTheNextPublish) {
     EXPECT_TRUE(store.tracksAtTime(sec(1)).isEmpty());
     EXPECT_EQ(store.tracksAtTime(sec(6)).size(), 1);
 }
+
+TEST_F(TrackLookup, FrozenCopyAnswersAsTheTimelineWasWhenItWasTaken) {
+    const auto first = appendClip(2);
+    const auto second = appendClip(3);
+    store.addTransitionOnItem(first, 101);
+    first->setSaturation(0.25);
+    first->setGlTransition(reinterpret_cast<ZQOpenglHandle>(0x1));  // the live clip's own handle
+    auto filter = PlainItem::create(1, 2, "filter");
+    store.addItem(filter, ZQAVTimelineTrackTypeFilter);
+
+    auto frozenTrack1 = composition->copy()->trackWithTrackID(1);
+    const auto frozen = store.frozenCopy(frozenTrack1);
+    ASSERT_NE(frozen, nullptr);
+    ASSERT_EQ(frozen->allTracks().size(), store.allTracks().size());
+    for (int i = 0; i < store.allTracks().size(); ++i) {
+        EXPECT_EQ(frozen->allTracks()[i]->trackID(), store.allTracks()[i]->trackID());
+        EXPECT_EQ(frozen->allTracks()[i]->count(), store.allTracks()[i]->count());
+    }
+    EXPECT_CONSISTENT(*frozen);
+
+    // Edits after the copy: colour, transition, a trim, a removal and a new track's item.
+    first->setSaturation(1.0);
+    first->setGlTransition(nullptr);
+    store.addTransitionOnItem(first, 0);
+    ASSERT_TRUE(store.removeAsset(second));
+    store.updateMainTrackItems();
+    mirrorMainTrack();
+    store.addItem(PlainItem::create(0, 9), ZQAVTimelineTrackTypeFilter);
+
+    struct Case {
+        double at;
+        int mainIndex;  // the frozen main clip current then
+    };
+    for (const Case& c : {Case{1.0, 0}, Case{3.0, 1}, Case{4.5, 1}}) {
+        SCOPED_TRACE(c.at);
+        const auto records = frozen->tracksAtTime(sec(c.at));
+        ASSERT_FALSE(records.isEmpty());
+        EXPECT_EQ(records[0].trackType(), ZQAVTimelineTrackTypeMain);
+        EXPECT_EQ(records[0].currentIndex(), c.mainIndex);
+        const auto clip = std::dynamic_pointer_cast<ZQAVVideoItem>(records[0].currentItem());
+        ASSERT_NE(clip, nullptr);
+        EXPECT_NE(clip, first);
+        EXPECT_NE(clip, second);
+        EXPECT_EQ(clip->trackID(), 1);
+        if (c.mainIndex == 0) {
+            EXPECT_DOUBLE_EQ(clip->saturation(), 0.25);
+            EXPECT_TRUE(clip->containTransition());
+            EXPECT_EQ(clip->transitionType(), 101);
+            EXPECT_EQ(clip->glTransition(), nullptr);  // never the live clip's handle
+            EXPECT_NE(records[0].nextItem(), nullptr);
+        } else {
+            EXPECT_EQ(clip->startTime(), sec(2));
+            EXPECT_EQ(clip->timeRange(), range(0, 3));
+        }
+        // The filter item as it was; the one added later is not there.
+        int filters = 0;
+        for (const auto& record : records) filters += record.trackType() == ZQAVTimelineTrackTypeFilter;
+        EXPECT_EQ(filters, c.at >= 1 && c.at <= 3 ? 1 : 0);
+    }
+    // The live store answers the edited timeline: nothing on the main track after 2 s.
+    for (const auto& record : store.tracksAtTime(sec(3.0)))
+        EXPECT_NE(record.trackType(), ZQAVTimelineTrackTypeMain);
+}

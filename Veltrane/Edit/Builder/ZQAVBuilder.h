@@ -190,7 +190,8 @@ class ZQAVBuilder : public ZQAVBuilderNotices, public std::enable_shared_from_th
                                                            const media::Time& startTime,
                                                            const CompositionTrackPtr& compositionTrack,
                                                            const media::AssetTrack& sourceTrack);
-    // Rebuilds everything from a list of engine tracks (clear, add each item, one rebuild).
+    // Rebuilds everything from a list of engine tracks (clear, add each item, one rebuild); 1 s later the
+    // player lays its stack layers out again, unless an export holds them then.
     void buildWithTracks(const QList<TrackPtr>& tracks);
 
     // ---- Player rebuild, refresh, edit mode (2.103) ----

@@ -330,5 +330,8 @@ void ZQAVBuilder::buildWithTracks(const QList<TrackPtr>& tracks) {
     }
     addingWithoutUpdate_ = previous;
     updatePlayer();
-    afterDelay(1.0, nullptr, [this] { player()->resetEffectLayers(); });
+    // Layers lent to an export meanwhile stay where the export put them; its end brings them back.
+    afterDelay(1.0, nullptr, [this] {
+        if (!player()->effectLayersLentToExport()) player()->resetEffectLayers();
+    });
 }

@@ -31,7 +31,6 @@ class ZQAVBuilderNotices;
 class ZQAVBaseItem : public core::Codable, public std::enable_shared_from_this<ZQAVBaseItem> {
   public:
     ~ZQAVBaseItem() override;
-    ZQAVBaseItem(const ZQAVBaseItem&) = delete;
     ZQAVBaseItem& operator=(const ZQAVBaseItem&) = delete;
 
     // Position of the item's first frame on the timeline.
@@ -65,6 +64,10 @@ class ZQAVBaseItem : public core::Codable, public std::enable_shared_from_this<Z
     // A new item of the receiver's class carrying the fields a copy carries; nullptr for a class that
     // cannot be copied.
     virtual std::shared_ptr<ZQAVBaseItem> copy() const { return nullptr; }
+    // Every field as it is now, in a new item of the receiver's class that nothing else refers to and
+    // that tells the builder nothing: what a render that must not see later edits (an export) draws from.
+    // It holds no GPU handle and no following clip. nullptr for a class the frame compositor does not read.
+    virtual std::shared_ptr<ZQAVBaseItem> frozenCopy() const { return nullptr; }
 
     // Archiving (core::Codable): the base keys, then each subclass's.
     void encode(core::KeyedArchiver& coder) const override;
@@ -78,6 +81,23 @@ class ZQAVBaseItem : public core::Codable, public std::enable_shared_from_this<Z
 
   protected:
     ZQAVBaseItem() = default;
+    // Member-wise, for frozenCopy: call it through copyFields, which holds the source's lock.
+    ZQAVBaseItem(const ZQAVBaseItem&) = default;
+
+    // A lock that a copied item gets anew: copying an item copies its fields, never its lock state.
+    struct ItemMutex : std::mutex {
+        ItemMutex() = default;
+        ItemMutex(const ItemMutex&) : std::mutex() {}
+        ItemMutex& operator=(const ItemMutex&) { return *this; }
+    };
+
+    // A member-wise copy of the receiver as a T, made under the receiver's lock so that no field is read
+    // while a compositor thread writes it. T declares ZQAVBaseItem a friend.
+    template <class T>
+    std::shared_ptr<T> copyFields() const {
+        std::lock_guard lock(fieldsMutex_);
+        return std::shared_ptr<T>(new T(static_cast<const T&>(*this)));
+    }
 
     // The designated initializer: URL, asset, duration, start and range. Subclasses extend it.
     virtual void initWithAssetURLTimeRange(const QUrl& url, const media::TimeRange& timeRange,
@@ -115,7 +135,7 @@ class ZQAVBaseItem : public core::Codable, public std::enable_shared_from_this<Z
     }
     static std::shared_ptr<const media::Asset> openAsset(const QUrl& url);
 
-    mutable std::mutex fieldsMutex_;
+    mutable ItemMutex fieldsMutex_;
 
   private:
     media::Time startTime_ = media::Time::zero();

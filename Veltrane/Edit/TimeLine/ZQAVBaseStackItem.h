@@ -61,6 +61,7 @@ class ZQAVBaseStackItem : public ZQAVBaseItem {
 
   protected:
     ZQAVBaseStackItem() = default;
+    ZQAVBaseStackItem(const ZQAVBaseStackItem&) = default;
     void initWithCoder(core::KeyedUnarchiver& coder) override;
 
   private:

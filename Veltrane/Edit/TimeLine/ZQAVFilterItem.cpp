@@ -34,6 +34,10 @@ void ZQAVFilterItem::setTitle(const QString& title) {
     store(title_, title);
 }
 
+std::shared_ptr<ZQAVBaseItem> ZQAVFilterItem::frozenCopy() const {
+    return copyFields<ZQAVFilterItem>();
+}
+
 std::shared_ptr<ZQAVBaseItem> ZQAVFilterItem::copy() const {
     auto item = create(title(), filterType(), startTime());
     item->setTimeRange(timeRange());

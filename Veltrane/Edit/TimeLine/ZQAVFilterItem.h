@@ -22,6 +22,7 @@ class ZQAVFilterItem : public ZQAVBaseItem {
 
     // Title, code, start and range (not the track ID or selection).
     std::shared_ptr<ZQAVBaseItem> copy() const override;
+    std::shared_ptr<ZQAVBaseItem> frozenCopy() const override;
 
     QString archivedClassName() const override { return QStringLiteral("ZQAVFilterItem"); }
     QStringList archivedSuperclassNames() const override { return {QStringLiteral("ZQAVBaseItem")}; }
@@ -29,6 +30,7 @@ class ZQAVFilterItem : public ZQAVBaseItem {
 
   protected:
     ZQAVFilterItem() = default;
+    ZQAVFilterItem(const ZQAVFilterItem&) = default;
     void initWithCoder(core::KeyedUnarchiver& coder) override;
 
   private:

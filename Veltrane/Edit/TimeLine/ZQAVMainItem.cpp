@@ -10,6 +10,13 @@ ZQAVMainItem::~ZQAVMainItem() {
     ZQAVGLHandleReleaser::giveUpFilter(glFilter_);
 }
 
+void ZQAVMainItem::detachFrozenCopy() {
+    std::lock_guard lock(fieldsMutex_);
+    glTransition_ = nullptr;
+    glFilter_ = nullptr;
+    nextItem_.reset();
+}
+
 void ZQAVMainItem::initWithAssetURLTimeRange(const QUrl& url, const media::TimeRange& timeRange,
                                              const media::Time& atTime) {
     ZQAVBaseItem::initWithAssetURLTimeRange(url, timeRange, atTime);

@@ -141,6 +141,10 @@ class ZQAVMainItem : public ZQAVBaseItem {
 
   protected:
     ZQAVMainItem() = default;
+    ZQAVMainItem(const ZQAVMainItem&) = default;
+    // What a frozen copy must not share with its original: the GPU handles (the original gives them up)
+    // and the following clip.
+    void detachFrozenCopy();
     void initWithAssetURLTimeRange(const QUrl& url, const media::TimeRange& timeRange,
                                    const media::Time& atTime) override;
     void initWithCoder(core::KeyedUnarchiver& coder) override;

@@ -213,6 +213,12 @@ QImage ZQAVPhotoItem::imageRefAtTime(double seconds) {
     return imageRef();
 }
 
+std::shared_ptr<ZQAVBaseItem> ZQAVPhotoItem::frozenCopy() const {
+    auto frozen = copyFields<ZQAVPhotoItem>();
+    frozen->detachFrozenCopy();
+    return frozen;
+}
+
 std::shared_ptr<ZQAVBaseItem> ZQAVPhotoItem::copy() const {
     auto clip = create(assetUrl(), timeRange(), startTime());
     if (StringExtension::isAnimatedImage(filePath())) clip->setIsAnimatedImage(true);

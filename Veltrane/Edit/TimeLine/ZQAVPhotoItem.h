@@ -54,6 +54,7 @@ class ZQAVPhotoItem : public ZQAVMainItem {
     QSizeF getPhotoDefaultSize();
 
     std::shared_ptr<ZQAVBaseItem> copy() const override;
+    std::shared_ptr<ZQAVBaseItem> frozenCopy() const override;
 
     QString archivedClassName() const override { return QStringLiteral("ZQAVPhotoItem"); }
     QStringList archivedSuperclassNames() const override {
@@ -63,6 +64,7 @@ class ZQAVPhotoItem : public ZQAVMainItem {
 
   protected:
     ZQAVPhotoItem() = default;
+    ZQAVPhotoItem(const ZQAVPhotoItem&) = default;
     void initWithAssetURLTimeRange(const QUrl& url, const media::TimeRange& timeRange,
                                    const media::Time& atTime) override;
     void initWithAssetURLAtTime(const QUrl& url, const media::Time& atTime) override;
@@ -82,5 +84,5 @@ class ZQAVPhotoItem : public ZQAVMainItem {
     QSizeF imageFittedFor_;  // the render size imageRef_ was fitted to (empty: the cover)
     int64_t animationType_ = 0;
     mutable std::shared_ptr<ZQAVLayerAnimationConfig> animationConfig_;
-    std::mutex pictureMutex_;
+    ItemMutex pictureMutex_;
 };

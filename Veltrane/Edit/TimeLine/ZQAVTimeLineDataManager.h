@@ -119,6 +119,14 @@ class ZQAVTimeLineDataManager {
     // Back to the six default tracks, empty, in their order (currentIndex and isMuted are kept).
     void clear();
 
+    // ---- Frozen copy (main thread) ----
+    // A store of its own with copies of the tracks holding frozen copies of the items (ZQAVBaseItem::
+    // frozenCopy; an item without one is shared), its main track following `videoTrack` (the caller's own
+    // copy of composition track 1, whose segments are copied now). Later edits of this store, of its items
+    // or of composition track 1 do not reach it: an export draws the timeline as it was at its start.
+    std::shared_ptr<ZQAVTimeLineDataManager> frozenCopy(
+        const std::shared_ptr<media::CompositionTrack>& videoTrack) const;
+
     // ---- Snapshot (main thread) ----
     // Publishes a snapshot of the tracks and of composition track 1 now (or at the end of the open batch).
     void publish();

@@ -279,6 +279,19 @@ QImage ZQAVVideoItem::thumbImageRefwithSize(const QSizeF& size) {
     return fitted;
 }
 
+void ZQAVVideoItem::releaseThumbImageRef() {
+    std::lock_guard picture(pictureMutex_);
+    std::lock_guard lock(fieldsMutex_);
+    thumbImageRef_ = QImage();
+    thumbFittedFor_ = QSizeF();
+}
+
+std::shared_ptr<ZQAVBaseItem> ZQAVVideoItem::frozenCopy() const {
+    auto frozen = copyFields<ZQAVVideoItem>();
+    frozen->detachFrozenCopy();
+    return frozen;
+}
+
 std::shared_ptr<ZQAVBaseItem> ZQAVVideoItem::copy() const {
     auto clip = create(assetUrl(), timeRange(), startTime());
     clip->setSpeed(speed());

@@ -77,10 +77,15 @@ class ZQAVVideoItem : public ZQAVMainItem {
 
     // The natural frame size, measured from a frame on first use.
     QSizeF videoDefaultSize();
-    // The first frame fitted into `size` (a new picture each call; null when no frame can be made).
+    // The first frame fitted into `size` (a new picture each call; null when no frame can be made). The
+    // fitted picture is kept, so that calls with the same size only copy it, until releaseThumbImageRef.
     QImage thumbImageRefwithSize(const QSizeF& size);
+    // Lets the kept fitted picture go (the compositor does once the clip's still cannot be drawn soon); the
+    // next thumbImageRefwithSize makes it again.
+    void releaseThumbImageRef();
 
     std::shared_ptr<ZQAVBaseItem> copy() const override;
+    std::shared_ptr<ZQAVBaseItem> frozenCopy() const override;
 
     QString archivedClassName() const override { return QStringLiteral("ZQAVVideoItem"); }
     QStringList archivedSuperclassNames() const override {
@@ -90,6 +95,7 @@ class ZQAVVideoItem : public ZQAVMainItem {
 
   protected:
     ZQAVVideoItem() = default;
+    ZQAVVideoItem(const ZQAVVideoItem&) = default;
     void initWithAssetURLTimeRange(const QUrl& url, const media::TimeRange& timeRange,
                                    const media::Time& atTime) override;
     void initWithCoder(core::KeyedUnarchiver& coder) override;
@@ -111,5 +117,5 @@ class ZQAVVideoItem : public ZQAVMainItem {
     QSizeF thumbFittedFor_;  // the target size thumbImageRef_ was fitted into
     media::Time ownDuration_ = media::Time::zero();
     // Serialises the compositor-side picture work (default size, fitted first frame).
-    std::mutex pictureMutex_;
+    ItemMutex pictureMutex_;
 };

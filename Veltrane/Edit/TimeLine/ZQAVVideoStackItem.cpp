@@ -143,6 +143,11 @@ QImage ZQAVVideoStackItem::firstThumbImage() {
     return image;
 }
 
+std::shared_ptr<ZQAVBaseItem> ZQAVVideoStackItem::frozenCopy() const {
+    // Shares the content layer: the frames the export's compositor pushes go to the layer it lays over.
+    return copyFields<ZQAVVideoStackItem>();
+}
+
 std::shared_ptr<ZQAVBaseItem> ZQAVVideoStackItem::copy() const {
     auto item = create(assetUrl(), timeRange(), startTime());
     item->setFrame(frame());

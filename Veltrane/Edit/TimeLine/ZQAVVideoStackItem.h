@@ -54,6 +54,7 @@ class ZQAVVideoStackItem : public ZQAVBaseStackItem {
 
     // Made from URL, range and start, then frame, muted, volume, fades and mask through the setters.
     std::shared_ptr<ZQAVBaseItem> copy() const override;
+    std::shared_ptr<ZQAVBaseItem> frozenCopy() const override;
 
     QString archivedClassName() const override { return QStringLiteral("ZQAVVideoStackItem"); }
     QStringList archivedSuperclassNames() const override {
@@ -63,6 +64,7 @@ class ZQAVVideoStackItem : public ZQAVBaseStackItem {
 
   protected:
     ZQAVVideoStackItem() = default;
+    ZQAVVideoStackItem(const ZQAVVideoStackItem&) = default;
     void initWithAssetURLTimeRange(const QUrl& url, const media::TimeRange& timeRange,
                                    const media::Time& atTime) override;
     void initWithCoder(core::KeyedUnarchiver& coder) override;

@@ -1,6 +1,7 @@
 // ZQAVCompositorFrame — what one frame of ZQAVVideoCompositor carries between its steps: the request, the
 // output buffer being drawn, the render size and time, the filter items at that time (track order) and the
-// clip whose transition window the frame draws, if any. Made and used by one frame on one thread.
+// clip whose transition window the frame draws, if any, and the clip whose still that window blends into.
+// Made and used by one frame on one thread.
 #pragma once
 
 #include "platform/media/Time.h"
@@ -22,4 +23,5 @@ struct ZQAVCompositorFrame {
     media::Time time;
     QList<std::shared_ptr<ZQAVFilterItem>> filters;
     const ZQAVBaseItem* windowClip = nullptr;
+    const ZQAVBaseItem* stillClip = nullptr;
 };

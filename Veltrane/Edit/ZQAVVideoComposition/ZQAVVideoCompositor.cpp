@@ -30,6 +30,7 @@ media::VideoCompositorFactory ZQAVVideoCompositor::factory(const ZQAVVideoCompos
 
 ZQAVVideoCompositor::~ZQAVVideoCompositor() {
     std::lock_guard lock(frameMutex_);
+    releaseStillsExcept(nullptr);
     transitionHandles_.releaseAll();
     if (glBlurBackground_) releaser_->releaseBlurBackground(glBlurBackground_);
     glBlurBackground_ = nullptr;
@@ -144,8 +145,20 @@ void ZQAVVideoCompositor::composeFrame(ZQAVCompositorFrame& frame) {
         }
     }
     if (!mainItemSeen) renderImageRefToBuffer(QImage(), frame.buffer);
-    // Handles of clips whose window this frame did not draw are not kept.
+    // Handles and stills of clips whose window this frame did not draw are not kept.
     transitionHandles_.keepOnly(frame.windowClip);
+    releaseStillsExcept(frame.stillClip);
+}
+
+void ZQAVVideoCompositor::releaseStillsExcept(const ZQAVBaseItem* keep) {
+    for (auto it = heldStills_.begin(); it != heldStills_.end();) {
+        if (it->first == keep) {
+            ++it;
+            continue;
+        }
+        if (const auto clip = it->second.lock()) clip->releaseThumbImageRef();
+        it = heldStills_.erase(it);
+    }
 }
 
 void ZQAVVideoCompositor::pushStackFrame(ZQAVCompositorFrame& frame, const ZQAVTrackRecord& record) {

@@ -12,7 +12,9 @@
 // old and new player item around a rebuild). Each owns its GPU state: the background-fill handle and, per
 // clip, the GPU transition handle of the clip's window (made inside the window; given to the deferred
 // releaser when the clip leaves it, its code changes, the clip is gone or the compositor is destroyed). A
-// clip's `glTransition` field is not used.
+// clip's `glTransition` field is not used. Likewise the fitted still of a video clip that a window blends
+// into is kept by the clip only while this compositor draws that window: the first frame drawn elsewhere
+// lets it go, so the memory a timeline holds does not grow with its number of transitions.
 //
 // Threads: renderContextChanged and startVideoCompositionRequest may be called from any thread; the second
 // only queues the frame on the compositor's serial rendering queue and returns. finishCompositionRequest
@@ -44,6 +46,7 @@
 
 #include <array>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,6 +56,7 @@ class ZQAVTrackRecord;
 class ZQAVMainItem;
 class ZQAVFilterItem;
 class ZQAVBaseItem;
+class ZQAVVideoItem;
 struct ZQAVCompositorFrame;
 
 // What a compositor draws from and for.
@@ -61,8 +65,9 @@ struct ZQAVVideoCompositorSetup {
     // (ZQAVContentLayer::makeRenderTarget()).
     ZQAVContentLayer::RenderTarget renderTarget = ZQAVContentLayer::kPlayerRenderTarget;
     // The track store asked for every frame; null: ZQAVTimeLineDataManager::sharedManager(). Must outlive
-    // the compositor.
+    // the compositor, or be kept alive by `trackStoreOwner` (an export's frozen copy of the timeline).
     ZQAVTimeLineDataManager* trackStore = nullptr;
+    std::shared_ptr<const void> trackStoreOwner;
     // Where the compositor's GPU handles go when it gives them up; null: the shared releaser.
     std::shared_ptr<ZQGLDeferredReleaser> releaser;
 };
@@ -175,6 +180,8 @@ class ZQAVVideoCompositor : public media::VideoCompositor,
     // The picture of the clip a transition blends into; null when there is none.
     QImage backPicture(ZQAVCompositorFrame& frame, const std::shared_ptr<ZQAVBaseItem>& next, double t);
     void ensureBlurBackground();
+    // Lets go the kept stills of the clips this compositor asked for, except `keep`'s.
+    void releaseStillsExcept(const ZQAVBaseItem* keep);
 
     const ZQAVVideoCompositorSetup setup_;
     std::shared_ptr<ZQGLDeferredReleaser> releaser_;
@@ -185,6 +192,8 @@ class ZQAVVideoCompositor : public media::VideoCompositor,
     media::Time compositionTime_;
     ZQOpenglHandle glBlurBackground_ = nullptr;
     ZQAVTransitionHandleMap transitionHandles_;
+    // The video clips whose fitted still this compositor had them keep.
+    std::map<const ZQAVBaseItem*, std::weak_ptr<ZQAVVideoItem>> heldStills_;
     ZQAVCompositorLog log_;
 
     mutable std::mutex contextMutex_;

@@ -69,6 +69,9 @@ QImage ZQAVVideoCompositor::backPicture(ZQAVCompositorFrame& frame, const std::s
         return appendFilters(frame.filters, photo.get(), adjusted);
     }
     if (const auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(next)) {
+        // The clip keeps its fitted still while this window is drawn (released by composeFrame).
+        frame.stillClip = video.get();
+        heldStills_[video.get()] = video;
         // The still stands upright already; no fill, no filters.
         return adjustCGImageConfigWithItemWithThumbImage(
             video->thumbImageRefwithSize(QSizeF(frame.renderSize)), *video, true);
