@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+class QPainter;
+class QRectF;
 class ZQAssetThumb;
 
 class ZQImageManger {
@@ -38,7 +40,7 @@ class ZQImageCollectionViewItem {
   public:
     QImage representedObject() const { return image_; }
     void setRepresentedObject(const QImage& image) { image_ = image; }
-    void paint(class QPainter& painter, const class QRectF& rect) const;
+    void paint(QPainter& painter, const QRectF& rect) const;
 
   private:
     QImage image_;

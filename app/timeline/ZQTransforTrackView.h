@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/timeline/TimelineLook.h"
+#include "frameworks/ZQCustomUI/ZQMenu.h"
 
 #include <QImage>
 #include <QPointer>
@@ -16,7 +17,6 @@
 
 class ZQColorView;
 class ZQDrawImageView;
-class ZQMenu;
 class ZQTransforTrackView;
 
 class ZQTransforTrackViewDelegate {

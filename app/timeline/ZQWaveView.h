@@ -10,7 +10,9 @@
 #include "platform/media/WaveformReader.h"
 
 #include <QColor>
+#include <QPainterPath>
 #include <QPointF>
+#include <QSizeF>
 #include <QUrl>
 #include <QVector>
 #include <QWidget>

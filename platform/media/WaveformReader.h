@@ -7,7 +7,7 @@
 // One reader serves one view: a new read() replaces the one before, and cancel() or destroying the reader
 // stops the decoding at its next block and drops any result not yet delivered, so an older, slower read
 // never reaches the handler after a newer one. A file that cannot be read delivers 0 points; a truncated
-// file ends at its last decodable sample, with zeros for the rest of the length its header announced.
+// file is read to its last decodable sample, over the length its container reports (zeros past the data).
 //
 // Owned by its view; read, cancel and destruction on the main thread. decode() is synchronous, any thread.
 //

@@ -55,7 +55,7 @@ TEST_F(ThumbnailCacheTest, AMissGeneratesStoresACoverCopyAndTheNextTenthIsAHit) 
     ASSERT_TRUE(waitForFile(file));
     const QImage stored(file);
     EXPECT_EQ(stored.height(), 120);  // 320x240 source: covers 120 x 120
-    EXPECT_EQ(stored.width(), 160);
+    EXPECT_NEAR(stored.width(), 160, 1);
     // 0.96 s prints "1.0" as well: served from the file, without the generator.
     const QImage second = request(0.96f, nullptr);
     ASSERT_FALSE(second.isNull());

@@ -8,6 +8,7 @@
 #include "Veltrane/Edit/TimeLine/ZQAVOverLayerItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
 #include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
+#include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/timeline/TimelineViews.h"
@@ -18,6 +19,7 @@
 #include "app/timeline/ZQTrackScrollView.h"
 #include "app/timeline/ZQTransforTrackView.h"
 #include "app/timeline/ZQWatermarkTrackView.h"
+#include "app/timeline/ZQWaveView.h"
 #include "frameworks/ZQCustomUI/ZQMenu.h"
 #include "platform/media/Composition.h"
 #include "platform/media/CompositionTrack.h"
@@ -136,7 +138,7 @@ TEST_F(ClipViewTest, TrimZonesNeedASelectedClipAndAMoveBeforeThePress) {
     press(box->dragView(), {2, 30});
     EXPECT_EQ(box->dragView()->arrowType(), 0);
     release(box->dragView(), {2, 30});
-    for (auto [x, arrow] : {std::pair{3.9, 1}, {4.0, 3}, {96.1, 2}}) {
+    for (auto [x, arrow] : std::initializer_list<std::pair<double, int>>{{3.9, 1}, {4.0, 3}, {96.1, 2}}) {
         hover(box->dragView(), {x, 30});
         EXPECT_EQ(box->dragView()->arrowType(), arrow) << x;
     }
@@ -202,7 +204,7 @@ TEST_F(ClipViewTest, DeleteRemovesOnlyTheSelectedClipReleasedLaterAndReachesLate
     ASSERT_TRUE(boxA);  // hidden now, deleted later
     EXPECT_TRUE(boxA->isHidden());
     EXPECT_FALSE(boxB->isHidden());
-    drain();
+    drainAndDelete();
     EXPECT_FALSE(boxA);
     ASSERT_TRUE(boxB);
     // A second post reaches no removed view (its observations went with it).
@@ -212,6 +214,7 @@ TEST_F(ClipViewTest, DeleteRemovesOnlyTheSelectedClipReleasedLaterAndReachesLate
 
     // A cell that takes the deletion keeps the view for its own rebuild.
     recorder.deletes = true;
+    recorder.log.clear();
     press(boxB->dragView(), {5, 30});
     release(boxB->dragView(), {5, 30});
     core::NotificationCenter::defaultCenter().post(names::NtificationDeleteItemSelected);
@@ -228,13 +231,13 @@ TEST_F(ClipViewTest, ALiftedClipKeepsForwardingUntilItsReleaseAndIsDeletedOnlyTh
     drag(box->dragView(), {20, 30});
     // The timeline lifts the clip out of its row and replaces it while the mouse is still down.
     TimelineViews::release(box);
-    drain();
+    drainAndDelete();
     ASSERT_TRUE(box);
     drag(&row, {300, 30});
     recorder.onDragEnd = [&] { recorder.log << (box ? "alive" : "gone"); };
     release(&row, {300, 30});
     EXPECT_EQ(recorder.log, (QStringList{"dragImage", "drag", "drag", "dragEnd", "alive"}));
-    drain();
+    drainAndDelete();
     EXPECT_FALSE(box);
 }
 
@@ -282,7 +285,7 @@ TEST_F(BadgeTest, PressingTheBadgeDeselectsTheClipAndDeleteRemovesOnlyTheTransit
     core::NotificationCenter::defaultCenter().post(names::NtificationDeleteItemSelected);
     EXPECT_EQ(item->transitionType(), 0);
     EXPECT_TRUE(recorder.log.isEmpty());  // the clip stays
-    drain();
+    drainAndDelete();
     EXPECT_FALSE(badge);
     ASSERT_TRUE(box);
     EXPECT_FALSE(box->hasTransforView());
@@ -328,7 +331,7 @@ TEST_F(BadgeTest, TheBadgesMenuDeletesTheTransitionAndTheBadgeGoesLater) {
     EXPECT_EQ(menu->rowHeight(), 30);
     ASSERT_TRUE(menu->chooseItemAtIndex(0));  // the badge deletes itself from its own menu
     EXPECT_EQ(item->transitionType(), 0);
-    drain();
+    drainAndDelete();
     EXPECT_FALSE(badge);
     EXPECT_FALSE(menu);
 }
@@ -494,6 +497,7 @@ TEST_F(ClipViewTest, TrackScrollViewReportsMomentumEndsAndEveryScrollPosition) {
     scroll.setWidget(content);
     scroll.resize(400, 300);
     scroll.show();
+    drain();
     scroll.clipView()->scrollToPoint({120, 40});
     ASSERT_EQ(rec.origins.size(), 1);
     EXPECT_EQ(rec.origins.last(), QPointF(120, 40));

@@ -14,6 +14,7 @@
 #include "app/timeline/ZQWaveView.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -55,7 +56,10 @@ TEST_F(RenderTest, Ruler) {
 TEST_F(RenderTest, BoxesOfTextFilterAndOverlayAndASelectedOne) {
     QWidget row;
     row.resize(640, 62);
-    row.setStyleSheet("background: rgb(24,24,24)");
+    QPalette palette = row.palette();
+    palette.setColor(QPalette::Window, QColor(24, 24, 24));
+    row.setPalette(palette);
+    row.setAutoFillBackground(true);
     auto make = [&](std::shared_ptr<ZQAVBaseItem> item, double x) {
         auto* box = new ZQWatermarkTrackView(&row);
         box->setTrackItem(item);
@@ -80,7 +84,7 @@ TEST_F(RenderTest, BoxesOfTextFilterAndOverlayAndASelectedOne) {
 
 TEST_F(RenderTest, AudioClipWithItsWaveform) {
     const QString path = tempPath("tone.wav");
-    writeWav(path, 10.0, 8000, {0.8});
+    writeWav(path, 10.0, 8000, {0.8}, 1000.0, true);
     auto item = ZQAVAudioItem::create(QUrl::fromLocalFile(path), media::Time::zero());
     QWidget row;
     row.resize(200, 62);
@@ -91,9 +95,10 @@ TEST_F(RenderTest, AudioClipWithItsWaveform) {
     row.show();
     ASSERT_TRUE(waitFor([&] { return clip->waveView()->pointCount() == 1024; }));
     const QImage image = save(row, "audio_clip");
-    EXPECT_TRUE(near(image.pixelColor(60, 10), QColor(41, 48, 67)));  // above the waveform
-    // 0.8 of the 42-point waveform area under the title is filled.
-    EXPECT_TRUE(near(image.pixelColor(60, 62 - 10), QColor(62, 92, 150)));
+    EXPECT_TRUE(near(image.pixelColor(110, 10), QColor(41, 48, 67)));  // above the waveform
+    // The level swells to 0.8 at a quarter of the file (x 30) and is silent at the middle (x 60).
+    EXPECT_TRUE(near(image.pixelColor(30, 62 - 30), QColor(62, 92, 150)));
+    EXPECT_FALSE(near(image.pixelColor(60, 62 - 10), QColor(62, 92, 150)));
     EXPECT_EQ(clip->titleLable()->text(), QStringLiteral("tone.wav"));
 }
 

@@ -2,8 +2,10 @@
 
 #include "app/project/ZQTrackManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <cmath>
@@ -19,20 +21,26 @@ bool TimelineFixture::waitFor(const std::function<bool()>& done, int timeoutMs) 
     return testsupport::waitUntil(done, timeoutMs);
 }
 
+void TimelineFixture::drainAndDelete() {
+    drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 QString TimelineFixture::tempPath(const QString& name) const {
     return QDir(root()).filePath(name);
 }
 
 void writeWav(const QString& path, double seconds, int sampleRate, const std::vector<double>& amplitudes,
-              double frequency) {
+              double frequency, bool swell) {
     const int channels = int(amplitudes.size());
     const int frames = int(std::lround(seconds * sampleRate));
     QByteArray data;
     data.reserve(frames * channels * 2);
     for (int i = 0; i < frames; ++i) {
         const double phase = 2.0 * M_PI * frequency * double(i) / sampleRate;
+        const double level = swell ? std::fabs(std::sin(2.0 * M_PI * double(i) / frames)) : 1.0;
         for (int c = 0; c < channels; ++c) {
-            const qint16 v = qint16(std::lround(amplitudes[size_t(c)] * 32767.0 * std::sin(phase)));
+            const qint16 v = qint16(std::lround(level * amplitudes[size_t(c)] * 32767.0 * std::sin(phase)));
             char bytes[2];
             qToLittleEndian(v, bytes);
             data.append(bytes, 2);

@@ -23,13 +23,17 @@ class TimelineFixture : public apptest::AppFixture {
     void SetUp() override;
     // Waits (real time, running the event loop) until `done` holds.
     bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+    // Runs the pending steps, then deletes the views released with deleteLater (the test body runs outside
+    // any event handler, where the main loop alone would leave them).
+    void drainAndDelete();
     // A path in the case's own folder.
     QString tempPath(const QString& name) const;
 };
 
 // A 16-bit PCM WAV file: per channel a sine of `frequency` Hz at `amplitude` (0 to 1; 0 gives silence).
+// With `swell` the level rises from 0 to the amplitude and falls back over the file, twice.
 void writeWav(const QString& path, double seconds, int sampleRate, const std::vector<double>& amplitudes,
-              double frequency = 1000.0);
+              double frequency = 1000.0, bool swell = false);
 
 // Records the row-cell messages and the timeline's move reports, in order, with a shared log.
 class Recorder : public ZQBasicTrackViewDelegate, public ZQTrackMoveViewDelegate {

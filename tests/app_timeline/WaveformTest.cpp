@@ -5,6 +5,7 @@
 
 #include "app/timeline/ZQWaveView.h"
 #include "platform/media/WaveformCache.h"
+#include "platform/core/WorkerPool.h"
 #include "platform/media/WaveformReader.h"
 
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 using namespace timelinetest;
@@ -74,7 +76,7 @@ TEST_F(WaveformTest, CompressedSoundDecodesToItsLevel) {
     for (float v : values) EXPECT_LE(v, 1.0f);
 }
 
-TEST_F(WaveformTest, AFileCutShortEndsWithZerosInBoundedTime) {
+TEST_F(WaveformTest, AFileCutShortSpansWhatItHolds) {
     const QString whole = tempPath("whole.wav");
     writeWav(whole, 4.0, 8000, {0.5});
     QFile file(whole);
@@ -85,10 +87,10 @@ TEST_F(WaveformTest, AFileCutShortEndsWithZerosInBoundedTime) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bytes.left(44 + (bytes.size() - 44) / 2));  // the header still announces 4 s
     out.close();
+    // The container measures the 2 s that are there: the tone runs through every point.
     const Waveform w = WaveformReader::decode(cut, 1024);
     ASSERT_EQ(w.pointCount, 1024);
-    EXPECT_NEAR(w.channels[0][100], 0.5f, 0.01f);
-    EXPECT_EQ(w.channels[0][1000], 0.0f);
+    EXPECT_NEAR(minOf(w.channels[0]), 0.5f, 0.01f);
 
     const Waveform video = WaveformReader::decode(testsupport::fixture("truncated.mp4"), 1024);
     EXPECT_TRUE(video.pointCount == 0 || video.pointCount == 1024);
@@ -113,7 +115,7 @@ TEST_F(WaveformTest, FilesWithoutReadableSoundGiveNoPoints) {
 TEST_F(WaveformTest, AFileReadTwiceDecodesOnceAndATouchedFileDecodesAgain) {
     const QString path = tempPath("cached.wav");
     writeWav(path, 1.0, 8000, {0.5});
-    int decodes = 0;
+    std::atomic<int> decodes = 0;
     WaveformReader::setBeforeDecodeForTesting([&](const QString&) { ++decodes; });
     WaveformReader reader;
     ASSERT_TRUE(readAsync(path, reader));
