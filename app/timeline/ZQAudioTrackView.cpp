@@ -39,6 +39,8 @@ ZQAudioTrackView::ZQAudioTrackView(QWidget* parent) : ZQBasicTrackView(parent) {
     imageView_->setObjectName(QStringLiteral("imageView"));
     imageView_->setImage(ZQImageLibrary::imageNamed(QStringLiteral("trackSoundCard")).toImage());
     imageView_->setGeometry(2, 2, 14, 16);
+    for (QWidget* decoration : std::initializer_list<QWidget*>{titleLable_, imageView_})
+        decoration->setAttribute(Qt::WA_TransparentForMouseEvents);
     dragView()->raise();
 }
 
@@ -75,7 +77,6 @@ void ZQAudioTrackView::setFrame(const QRectF& frame) {
     QRectF wave = waveView_->frame();
     waveView_->setFrame(QRectF(wave.x(), frame.height() - height, wave.width(), height));
     titleLable_->setGeometry(20, 2, std::max(0, int(frame.width()) - 22), 16);
-    dragView()->raise();
 }
 
 void ZQAudioTrackView::setFilePath(const QUrl& url) {

@@ -28,7 +28,6 @@ void ZQBasicTrackView::setFrame(const QRectF& frame) {
 void ZQBasicTrackView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     dragView_->setGeometry(rect());
-    dragView_->raise();
 }
 
 void ZQBasicTrackView::cancelCheck(const core::Notification&) {

@@ -51,6 +51,9 @@ ZQWatermarkTrackView::ZQWatermarkTrackView(QWidget* parent) : ZQBasicTrackView(p
     motionView_->setObjectName(QStringLiteral("motionView"));
     motionView_->setPixmap(ZQImageLibrary::imageNamed(QStringLiteral("motion")));
     motionView_->hide();
+    for (QWidget* decoration : std::initializer_list<QWidget*>{titleLabel_, motionView_})
+        decoration->setAttribute(Qt::WA_TransparentForMouseEvents);
+    dragView()->raise();  // over the decorations, under the badge
     observe(AppNotification::KNotificationEndEdit, [this](const core::Notification&) { setIsEditing(false); });
 }
 

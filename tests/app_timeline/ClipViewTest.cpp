@@ -14,6 +14,7 @@
 #include "app/timeline/TimelineViews.h"
 #include "app/timeline/ZQAudioTrackView.h"
 #include "app/timeline/ZQDragView.h"
+#include "app/timeline/ZQDrawFieldView.h"
 #include "app/timeline/ZQTimeLineView.h"
 #include "app/timeline/ZQTrackMoveView.h"
 #include "app/timeline/ZQTrackScrollView.h"
@@ -267,6 +268,17 @@ TEST_F(BadgeTest, BadgeSpansAShortClipAndSitsAtTheEndOfALongOne) {
     EXPECT_EQ(longBox->transforView()->geometry(), QRect(30, 22, 30, 20));
     longBox->setFrame({100, 0, 20, 62});
     EXPECT_EQ(longBox->transforView()->frame(), QRectF(0, 20, 20, 20));
+}
+
+TEST_F(BadgeTest, PressesOverTheTitleReachTheHandleAndOverTheBadgeTheBadge) {
+    auto item = picture(5.0);
+    auto* box = makeBox(item, {100, 0, 60, 62});
+    box->addTransforType(1);
+    box->setFrame({100, 0, 120, 62});  // a frame change after the badge came
+    const QPoint title = box->dragTitleLabel()->geometry().center() + QPoint(100, 0);
+    EXPECT_EQ(row.childAt(title), box->dragView());
+    const QPoint badge = box->transforView()->geometry().center() + QPoint(100, 0);
+    EXPECT_EQ(row.childAt(badge), box->transforView());
 }
 
 TEST_F(BadgeTest, PressingTheBadgeDeselectsTheClipAndDeleteRemovesOnlyTheTransition) {
