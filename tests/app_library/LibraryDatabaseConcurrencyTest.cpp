@@ -23,12 +23,12 @@ using namespace librarytest;
 
 namespace {
 
-class DatabaseConcurrencyTest : public LibraryFixture {
+class LibraryDatabaseConcurrencyTest : public LibraryFixture {
   protected:
     QString path(const QString& name) const { return QDir(root()).filePath("media/" + name); }
 };
 
-TEST_F(DatabaseConcurrencyTest, TwoThreadsImportingOnePathStoreOneRow) {
+TEST_F(LibraryDatabaseConcurrencyTest, TwoThreadsImportingOnePathStoreOneRow) {
     ZQDatabaseUtil& db = ZQDatabaseUtil::instance();
     for (int round = 0; round < 25; ++round) {
         const QString file = path(QString("song-%1.mp3").arg(round));
@@ -52,7 +52,7 @@ TEST_F(DatabaseConcurrencyTest, TwoThreadsImportingOnePathStoreOneRow) {
     EXPECT_EQ(paths.size(), 25);
 }
 
-TEST_F(DatabaseConcurrencyTest, ListsWhileOthersInsertSeeWholeRows) {
+TEST_F(LibraryDatabaseConcurrencyTest, ListsWhileOthersInsertSeeWholeRows) {
     ZQDatabaseUtil& db = ZQDatabaseUtil::instance();
     constexpr int kWriters = 4;
     constexpr int kEach = 40;
@@ -81,7 +81,7 @@ TEST_F(DatabaseConcurrencyTest, ListsWhileOthersInsertSeeWholeRows) {
     EXPECT_EQ(db.getResourceWithType(ZQResourceFileTypeAudio).size(), kWriters * kEach);
 }
 
-TEST_F(DatabaseConcurrencyTest, FidsGivenOutOnSeveralThreadsNeverRepeat) {
+TEST_F(LibraryDatabaseConcurrencyTest, FidsGivenOutOnSeveralThreadsNeverRepeat) {
     constexpr int kThreads = 4;
     constexpr int kEach = 50;
     std::vector<QStringList> given(kThreads);
@@ -96,7 +96,7 @@ TEST_F(DatabaseConcurrencyTest, FidsGivenOutOnSeveralThreadsNeverRepeat) {
     EXPECT_EQ(all.size(), kThreads * kEach);
 }
 
-TEST_F(DatabaseConcurrencyTest, AVideoRecordMadeOnAWorkerCompletesOnTheMainThread) {
+TEST_F(LibraryDatabaseConcurrencyTest, AVideoRecordMadeOnAWorkerCompletesOnTheMainThread) {
     std::atomic<int> completions{0};
     std::atomic<bool> onMain{false};
     std::shared_ptr<ZQReVideoEntity> record;

@@ -32,7 +32,7 @@ QVariantMap clip(const QString& name, const QString& file = {}) {
                    {"smallThumbnailPath", "https://clips.example/thumb.png"}});
 }
 
-class CatalogueTest : public LibraryFixture {
+class TemplateCatalogueTest : public LibraryFixture {
   protected:
     void SetUp() override {
         LibraryFixture::SetUp();
@@ -82,7 +82,7 @@ class CatalogueTest : public LibraryFixture {
     }
 };
 
-TEST_F(CatalogueTest, RecordsTakeOnlyTheirKeysWithValuesOfTheRightType) {
+TEST_F(TemplateCatalogueTest, RecordsTakeOnlyTheirKeysWithValuesOfTheRightType) {
     const auto& texts = catalogue().textArray();
     ASSERT_EQ(texts.size(), 3);
     EXPECT_EQ(texts[0]->title(), "Fade");
@@ -120,7 +120,7 @@ TEST_F(CatalogueTest, RecordsTakeOnlyTheirKeysWithValuesOfTheRightType) {
     EXPECT_TRUE(catalogue().imageMaskArray()[1]->selected());
 }
 
-TEST_F(CatalogueTest, TitlesFollowTheLanguageWhenItHasTheirKey) {
+TEST_F(TemplateCatalogueTest, TitlesFollowTheLanguageWhenItHasTheirKey) {
     useEnglish({{"fade", "Fade Out"}});
     EXPECT_EQ(catalogue().textArray()[0]->title(), "Fade Out");
     EXPECT_EQ(catalogue().textArray()[0]->storedTitle(), "Fade");
@@ -129,7 +129,7 @@ TEST_F(CatalogueTest, TitlesFollowTheLanguageWhenItHasTheirKey) {
     EXPECT_EQ(catalogue().getFileListWithSourceName("Fade Out", ZQPlistHelper::kText), 0);
 }
 
-TEST_F(CatalogueTest, PlaceholdersAreWrittenEmptyAtStartAndOldOnesStay) {
+TEST_F(TemplateCatalogueTest, PlaceholdersAreWrittenEmptyAtStartAndOldOnesStay) {
     writeFile(placeholder("6-0.layer"), "left by an older start");
     writeFile(placeholder("6-9.layer"), "");
     catalogue();
@@ -144,7 +144,7 @@ TEST_F(CatalogueTest, PlaceholdersAreWrittenEmptyAtStartAndOldOnesStay) {
     EXPECT_TRUE(QFileInfo::exists(placeholder("6-9.layer")));
 }
 
-TEST_F(CatalogueTest, PlaceholderNamesLeadBackToTheirTemplate) {
+TEST_F(TemplateCatalogueTest, PlaceholderNamesLeadBackToTheirTemplate) {
     writeCache({clip("Balloon.mp4"), clip("Stars.mp4")});
     const auto& overlays = catalogue().overLayerArray();
     ASSERT_EQ(catalogue().animationArray().size(), 2);
@@ -177,7 +177,7 @@ TEST_F(CatalogueTest, PlaceholderNamesLeadBackToTheirTemplate) {
     }
 }
 
-TEST_F(CatalogueTest, LookupsByTypeAndIndexCheckTheirRange) {
+TEST_F(TemplateCatalogueTest, LookupsByTypeAndIndexCheckTheirRange) {
     writeCache({clip("Balloon.mp4")});
     EXPECT_EQ(catalogue().getItemWithType(6, 3), catalogue().overLayerArray()[3]);
     EXPECT_EQ(catalogue().getItemWithType(4, 0), catalogue().textArray()[0]);
@@ -188,7 +188,7 @@ TEST_F(CatalogueTest, LookupsByTypeAndIndexCheckTheirRange) {
     for (uint64_t type : {0, 1, 2, 3, 9, 100}) EXPECT_EQ(catalogue().getItemWithType(type, 0), nullptr);
 }
 
-TEST_F(CatalogueTest, TransitionImagesAndIndexesByName) {
+TEST_F(TemplateCatalogueTest, TransitionImagesAndIndexesByName) {
     EXPECT_EQ(catalogue().getImageNameWithTransitionType(5), "firstFive");
     EXPECT_EQ(catalogue().getImageNameWithTransitionType(7), "seven");
     EXPECT_TRUE(catalogue().getImageNameWithTransitionType(6).isNull());
@@ -204,7 +204,7 @@ TEST_F(CatalogueTest, TransitionImagesAndIndexesByName) {
     for (uint64_t type : {5, 7, 8, 0}) EXPECT_EQ(catalogue().getFileListWithSourceName("Fade", type), std::nullopt);
 }
 
-TEST_F(CatalogueTest, MissingOrDamagedListsAreEmptyAndTheOthersLoad) {
+TEST_F(TemplateCatalogueTest, MissingOrDamagedListsAreEmptyAndTheOthersLoad) {
     QFile::remove(QDir(resources()).filePath("FilterTemplate.plist"));
     writeFile(QDir(resources()).filePath("TransitionTemplate.plist"), "<?xml version=\"1.0\"?><plist><array><dict>");
     QByteArray deep = "<?xml version=\"1.0\"?><plist>";
@@ -224,7 +224,7 @@ TEST_F(CatalogueTest, MissingOrDamagedListsAreEmptyAndTheOthersLoad) {
     EXPECT_EQ(catalogue().getItemWithType(7, 0), nullptr);
 }
 
-TEST_F(CatalogueTest, TheClipCacheKeepsOnlySafeClips) {
+TEST_F(TemplateCatalogueTest, TheClipCacheKeepsOnlySafeClips) {
     writeFile(QDir(AppSettings::pathForSourceAnimation()).filePath("Balloon.mp4.mp4"), "clip");
     QVariantMap withForeignThumbnail = clip("Comet.mp4");
     withForeignThumbnail.insert("smallThumbnailPath", "file:///etc/hosts");
@@ -252,7 +252,19 @@ TEST_F(CatalogueTest, TheClipCacheKeepsOnlySafeClips) {
     EXPECT_FALSE(clips[4]->checkLocalFile());
 }
 
-TEST_F(CatalogueTest, LocalClipNamesAreReducedToSafeFileNames) {
+TEST_F(TemplateCatalogueTest, AClipsNameAndLocalFileFollowTheLanguage) {
+    writeCache({clip("Balloon.mp4")});
+    const auto balloon = catalogue().animationArray().value(0);
+    ASSERT_TRUE(balloon);
+    const QString folder = QDir(AppSettings::pathForSourceAnimation()).canonicalPath();
+    EXPECT_EQ(balloon->sourceName(), "Balloon.mp4");
+    useEnglish({{"balloon", "Red Balloon"}});
+    EXPECT_EQ(balloon->sourceName(), "Red Balloon");
+    EXPECT_EQ(balloon->previewPath(), folder + "/Red Balloon.mp4");
+    EXPECT_EQ(balloon->storedSourceName(), "Balloon.mp4");
+}
+
+TEST_F(TemplateCatalogueTest, LocalClipNamesAreReducedToSafeFileNames) {
     const struct {
         QString displayed;
         QString local;
@@ -274,7 +286,7 @@ TEST_F(CatalogueTest, LocalClipNamesAreReducedToSafeFileNames) {
     EXPECT_TRUE(ZQReAnimationEntity::isWebAddress("HTTPS://host/x.mp4"));
 }
 
-TEST_F(CatalogueTest, TheShippedCatalogueLoadsWithEveryList) {
+TEST_F(TemplateCatalogueTest, TheShippedCatalogueLoadsWithEveryList) {
     core::ResourceLocator::setResourceDir(testsupport::resourceDir());
     ASSERT_FALSE(core::ResourceLocator::resource("TextTemplate.plist").isEmpty());
     EXPECT_EQ(catalogue().textArray().size(), 10);

@@ -47,7 +47,7 @@ void runSql(const QString& path, const char* sql) {
     sqlite3_close(db);
 }
 
-class DatabaseTest : public LibraryFixture {
+class LibraryDatabaseTest : public LibraryFixture {
   protected:
     ZQDatabaseUtil& db() { return ZQDatabaseUtil::instance(); }
     QString path(const QString& name) const { return QDir(root()).filePath("media/" + name); }
@@ -59,7 +59,7 @@ class OtherEntity : public ZQResourceEntity {
     OtherEntity() = default;
 };
 
-TEST_F(DatabaseTest, EmptyStoreListsNothingAndFindsNothing) {
+TEST_F(LibraryDatabaseTest, EmptyStoreListsNothingAndFindsNothing) {
     for (int64_t type : {0, 1, 2, 3}) {
         EXPECT_TRUE(db().getResourceWithType(type).isEmpty());
         for (int64_t sort : {0, 1, 2, 3}) EXPECT_TRUE(db().getResourceWithType(type, sort, true).isEmpty());
@@ -69,7 +69,7 @@ TEST_F(DatabaseTest, EmptyStoreListsNothingAndFindsNothing) {
     EXPECT_TRUE(QFileInfo::exists(databasePath()));
 }
 
-TEST_F(DatabaseTest, RecordsComeBackAsTheirKindWithEveryField) {
+TEST_F(LibraryDatabaseTest, RecordsComeBackAsTheirKindWithEveryField) {
     auto video = videoRecord(path("v.mp4"), "1000", "00:00:05");
     video->setCoverPath(QDir(AppSettings::pathForCoverDir()).filePath("1000.jpg"));
     video->setAudioFormat("aac ");
@@ -115,7 +115,7 @@ TEST_F(DatabaseTest, RecordsComeBackAsTheirKindWithEveryField) {
     EXPECT_TRUE(std::dynamic_pointer_cast<ZQReVideoEntity>(db().getImageEntityWithFilePath(path("v.mp4"))));
 }
 
-TEST_F(DatabaseTest, OnePathIsStoredOnceAndOtherKindsNotAtAll) {
+TEST_F(LibraryDatabaseTest, OnePathIsStoredOnceAndOtherKindsNotAtAll) {
     EXPECT_TRUE(db().insertResource(audioRecord(path("song.mp3"), "1")));
     EXPECT_TRUE(db().insertResource(audioRecord(path("song.mp3"), "2")));
     EXPECT_TRUE(db().insertResource(videoRecord(path("song.mp3"), "3")));
@@ -129,7 +129,7 @@ TEST_F(DatabaseTest, OnePathIsStoredOnceAndOtherKindsNotAtAll) {
     EXPECT_EQ(db().getResourceWithType(0).size(), 1);
 }
 
-TEST_F(DatabaseTest, AnyOtherTypeComesBackAsAPictureOfThatType) {
+TEST_F(LibraryDatabaseTest, AnyOtherTypeComesBackAsAPictureOfThatType) {
     auto odd = imageRecord(path("odd.xyz"), "7");
     odd->setFileType(5);
     ASSERT_TRUE(db().insertResource(odd));
@@ -139,7 +139,7 @@ TEST_F(DatabaseTest, AnyOtherTypeComesBackAsAPictureOfThatType) {
     EXPECT_EQ(records[0]->fileType(), 5);
 }
 
-TEST_F(DatabaseTest, RenameChangesOnlyTheRowsNameAndRefusesAnEmptyName) {
+TEST_F(LibraryDatabaseTest, RenameChangesOnlyTheRowsNameAndRefusesAnEmptyName) {
     auto record = audioRecord(path("song.mp3"), "10");
     ASSERT_TRUE(db().insertResource(record));
     EXPECT_FALSE(db().renameResource(record, ""));
@@ -151,7 +151,7 @@ TEST_F(DatabaseTest, RenameChangesOnlyTheRowsNameAndRefusesAnEmptyName) {
     EXPECT_EQ(record->fileName(), "song.mp3") << "the caller updates its record itself";
 }
 
-TEST_F(DatabaseTest, DeletingAFidRemovesEveryRowThatSharesIt) {
+TEST_F(LibraryDatabaseTest, DeletingAFidRemovesEveryRowThatSharesIt) {
     ASSERT_TRUE(db().insertResource(audioRecord(path("a.mp3"), "20")));
     ASSERT_TRUE(db().insertResource(audioRecord(path("b.mp3"), "20")));
     ASSERT_TRUE(db().insertResource(audioRecord(path("c.mp3"), "21")));
@@ -161,7 +161,7 @@ TEST_F(DatabaseTest, DeletingAFidRemovesEveryRowThatSharesIt) {
     EXPECT_EQ(db().getResourceWithType(0).size(), 1);
 }
 
-TEST_F(DatabaseTest, EverySortCodeSortsItsColumnBothWays) {
+TEST_F(LibraryDatabaseTest, EverySortCodeSortsItsColumnBothWays) {
     // fid order: 1 < 2 < 3; names: b, c, a; durations: 00:10:00, 00:00:30, 01:00:00; types: 3, 1, 2.
     ASSERT_TRUE(db().insertResource(imageRecord(path("b.png"), "1")));
     ASSERT_TRUE(db().insertResource(audioRecord(path("c.mp3"), "2", "00:00:30")));
@@ -195,7 +195,7 @@ TEST_F(DatabaseTest, EverySortCodeSortsItsColumnBothWays) {
     EXPECT_EQ(types(false), QList<int64_t>({3, 2, 1, 1}));
 }
 
-TEST_F(DatabaseTest, SortCodesOutsideTheTableAreRefused) {
+TEST_F(LibraryDatabaseTest, SortCodesOutsideTheTableAreRefused) {
     ASSERT_TRUE(db().insertResource(audioRecord(path("a.mp3"), "1")));
     for (int64_t code : {-1, 4, 5, 99}) {
         EXPECT_TRUE(db().getResourceWithType(0, code, true).isEmpty()) << code;
@@ -205,7 +205,7 @@ TEST_F(DatabaseTest, SortCodesOutsideTheTableAreRefused) {
     EXPECT_EQ(db().getResourceWithType(0).size(), 1);
 }
 
-TEST_F(DatabaseTest, QuotesSemicolonsAndForeignTextsAreStoredAsData) {
+TEST_F(LibraryDatabaseTest, QuotesSemicolonsAndForeignTextsAreStoredAsData) {
     const QStringList names = {"O'Brien.mp3", "a;b.mp3", "' OR 1=1 --.mp3", QString::fromUtf8("Grüße 日本 ☃.mp3"),
                                "\"; DROP TABLE Library; --.mp3"};
     int fid = 100;
@@ -226,7 +226,7 @@ TEST_F(DatabaseTest, QuotesSemicolonsAndForeignTextsAreStoredAsData) {
     EXPECT_EQ(after[0]->fileName(), "'; DELETE FROM Library; --");
 }
 
-TEST_F(DatabaseTest, RowsOfAnOlderDatabaseAreReadBackAsStored) {
+TEST_F(LibraryDatabaseTest, RowsOfAnOlderDatabaseAreReadBackAsStored) {
     // An older version always wrote "h264" as the video format; a new version never rewrites it.
     ZQDatabaseUtil::instance();
     ZQDatabaseUtil::resetForTesting();
@@ -245,7 +245,7 @@ TEST_F(DatabaseTest, RowsOfAnOlderDatabaseAreReadBackAsStored) {
     EXPECT_EQ(std::dynamic_pointer_cast<ZQReVideoEntity>(db().getResourceWithType(2)[0])->videoFormat(), "h264");
 }
 
-TEST_F(DatabaseTest, DamagedOrForeignFilesGiveNothingAndStayUntouched) {
+TEST_F(LibraryDatabaseTest, DamagedOrForeignFilesGiveNothingAndStayUntouched) {
     // A database cut short after rows were written, and a file that is no database at all.
     ASSERT_TRUE(db().insertResource(audioRecord(path("a.mp3"), "1")));
     for (int i = 0; i < 200; ++i)
@@ -276,7 +276,7 @@ TEST_F(DatabaseTest, DamagedOrForeignFilesGiveNothingAndStayUntouched) {
     }
 }
 
-TEST_F(DatabaseTest, TheApplicationKitRecordsDroppedFilesThroughTheStore) {
+TEST_F(LibraryDatabaseTest, TheApplicationKitRecordsDroppedFilesThroughTheStore) {
     AppSettings::setMediaLibrary(std::make_shared<MediaLibraryStore>());
     const QString picture = testsupport::fixture("picture.png");
     const QString song = testsupport::fixture("audio.mp3");
