@@ -1,0 +1,90 @@
+#include "app/timeline/ZQBasicTrackView.h"
+
+#include "app/project/ZQNotificationNames.h"
+#include "app/timeline/TimelineViews.h"
+#include "app/timeline/ZQBasicTrackViewDelegate.h"
+#include "app/timeline/ZQDragView.h"
+
+#include <QHideEvent>
+#include <QShowEvent>
+
+ZQBasicTrackView::ZQBasicTrackView(QWidget* parent) : QWidget(parent), dragView_(new ZQDragView(this)) {
+    observe(AppNotification::NtificationCancelItemSelected,
+            [this](const core::Notification& n) { cancelCheck(n); });
+    observe(AppNotification::NtificationDeleteItemSelected,
+            [this](const core::Notification& n) { deleteCheck(n); });
+}
+
+ZQBasicTrackView::~ZQBasicTrackView() {
+    stopObserving();
+}
+
+void ZQBasicTrackView::setFrame(const QRectF& frame) {
+    frame_ = frame;
+    TimelineViews::applyFrame(this, frame);
+    dragView_->setGeometry(rect());
+}
+
+void ZQBasicTrackView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    dragView_->setGeometry(rect());
+}
+
+void ZQBasicTrackView::cancelCheck(const core::Notification&) {
+    markSelected(false);
+}
+
+void ZQBasicTrackView::deleteCheck(const core::Notification&) {
+    if (!countsAsSelected()) return;
+    if (delegate_ && delegate_->basicTrackViewaDelete(this)) return;
+    TimelineViews::release(this);
+}
+
+bool ZQBasicTrackView::countsAsSelected() const {
+    return checkView_ || (trackItem_ && trackItem_->selected());
+}
+
+bool ZQBasicTrackView::shouldDeselect(const QVariant& object) const {
+    if (!object.isValid()) return true;
+    if (!checkView_) return false;
+    return TimelineViews::itemFromObject(object) != trackItem_ || !trackItem_;
+}
+
+void ZQBasicTrackView::markSelected(bool on) {
+    setCheckView(on);
+    if (trackItem_) trackItem_->setSelected(on);
+}
+
+void ZQBasicTrackView::observe(const QString& name, core::NotificationCenter::Block block) {
+    observations_.append({name, std::move(block), 0});
+    observing_ = false;
+    startObserving();
+}
+
+void ZQBasicTrackView::startObserving() {
+    auto& center = core::NotificationCenter::defaultCenter();
+    for (Observation& observation : observations_)
+        if (!observation.token) observation.token = center.addObserver(observation.name, observation.block);
+    observing_ = true;
+}
+
+void ZQBasicTrackView::stopObserving() {
+    auto& center = core::NotificationCenter::defaultCenter();
+    for (Observation& observation : observations_) {
+        if (observation.token) center.removeObserver(observation.token);
+        observation.token = 0;
+    }
+    observing_ = false;
+}
+
+void ZQBasicTrackView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!observing_) startObserving();
+}
+
+void ZQBasicTrackView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A hidden clip (replaced, removed, or lifted out of its row for a move) no longer takes part in
+    // selection and deletion.
+    if (!event->spontaneous()) stopObserving();
+}

@@ -1,0 +1,86 @@
+// ZQBasicTrackView — the base of the timeline's clip views (box, main-track and audio clips): the clip's
+// engine item, its row's track type, its selection mark (`checkView`, which the item's `selected` flag
+// follows) and editing flag, its row cell (delegate) and the drag handle laid over it. It observes the
+// timeline-wide "NtificationCancelItemSelected" (cancelCheck) and "NtificationDeleteItemSelected"
+// (deleteCheck) while it is shown or not yet shown, and drops its observations when hidden or destroyed.
+//
+// Frames are kept in points as given (frame()), the widget geometry follows rounded. Owned by its row;
+// removed with TimelineViews::release. Main thread only.
+#pragma once
+
+#include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
+#include "platform/core/NotificationCenter.h"
+
+#include <QList>
+#include <QRectF>
+#include <QWidget>
+
+#include <memory>
+
+class ZQBasicTrackViewDelegate;
+class ZQDragView;
+
+class ZQBasicTrackView : public QWidget {
+    Q_OBJECT
+  public:
+    explicit ZQBasicTrackView(QWidget* parent = nullptr);
+    ~ZQBasicTrackView() override;
+
+    ZQBasicTrackViewDelegate* delegate() const { return delegate_; }
+    void setDelegate(ZQBasicTrackViewDelegate* delegate) { delegate_ = delegate; }
+    std::shared_ptr<ZQAVBaseItem> trackItem() const { return trackItem_; }
+    virtual void setTrackItem(const std::shared_ptr<ZQAVBaseItem>& item) { trackItem_ = item; }
+    unsigned trackType() const { return trackType_; }
+    void setTrackType(unsigned type) { trackType_ = type; }
+    double maxWidth() const { return maxWidth_; }
+    void setMaxWidth(double width) { maxWidth_ = width; }
+    bool checkView() const { return checkView_; }
+    virtual void setCheckView(bool on) { checkView_ = on; }
+    bool isEditing() const { return isEditing_; }
+    void setIsEditing(bool editing) { isEditing_ = editing; }
+
+    QRectF frame() const { return frame_; }
+    virtual void setFrame(const QRectF& frame);
+
+    ZQDragView* dragView() const { return dragView_; }
+
+    // The base rules: cancelCheck clears the mark and `selected`; deleteCheck has a selected clip deleted
+    // by its row (or removes it when the row does not).
+    virtual void cancelCheck(const core::Notification& notification);
+    virtual void deleteCheck(const core::Notification& notification);
+    // Counts as selected for a delete: marked or its item selected.
+    bool countsAsSelected() const;
+
+  protected:
+    // Observes `name` on the default centre for as long as the view observes at all.
+    void observe(const QString& name, core::NotificationCenter::Block block);
+    // The selection rule of the clip views: deselect on nil, or when selected and the object is not the
+    // item.
+    bool shouldDeselect(const QVariant& object) const;
+    // Sets the mark (through setCheckView) and the item's flag together.
+    void markSelected(bool on);
+
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+  private:
+    struct Observation {
+        QString name;
+        core::NotificationCenter::Block block;
+        core::NotificationCenter::ObserverToken token = 0;
+    };
+    void startObserving();
+    void stopObserving();
+
+    ZQBasicTrackViewDelegate* delegate_ = nullptr;
+    std::shared_ptr<ZQAVBaseItem> trackItem_;
+    unsigned trackType_ = 0;
+    double maxWidth_ = 0;
+    bool checkView_ = false;
+    bool isEditing_ = false;
+    QRectF frame_;
+    ZQDragView* dragView_ = nullptr;
+    QList<Observation> observations_;
+    bool observing_ = false;
+};

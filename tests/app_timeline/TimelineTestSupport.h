@@ -1,0 +1,53 @@
+// Helpers of the timeline tests: a fixture with the open project at a chosen zoom, WAV files written
+// sample by sample (tones at known levels, silence, a channel each), waiting for worker results, and
+// recorders of what clip views report upward.
+#pragma once
+
+#include "tests/support/AppTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include "app/timeline/ZQBasicTrackViewDelegate.h"
+#include "app/timeline/ZQTrackMoveView.h"
+
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace timelinetest {
+
+class TimelineFixture : public apptest::AppFixture {
+  protected:
+    void SetUp() override;
+    // Waits (real time, running the event loop) until `done` holds.
+    bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+    // Runs the pending steps, then deletes the views released with deleteLater (the test body runs outside
+    // any event handler, where the main loop alone would leave them).
+    void drainAndDelete();
+    // A path in the case's own folder.
+    QString tempPath(const QString& name) const;
+};
+
+// A 16-bit PCM WAV file: per channel a sine of `frequency` Hz at `amplitude` (0 to 1; 0 gives silence).
+// With `swell` the level rises from 0 to the amplitude and falls back over the file, twice.
+void writeWav(const QString& path, double seconds, int sampleRate, const std::vector<double>& amplitudes,
+              double frequency = 1000.0, bool swell = false);
+
+// Records the row-cell messages and the timeline's move reports, in order, with a shared log.
+class Recorder : public ZQBasicTrackViewDelegate, public ZQTrackMoveViewDelegate {
+  public:
+    QStringList log;
+    bool deletes = true;  // whether the cell takes deletions
+    QList<QPointF> dragPoints;
+    std::function<void()> onDragEnd;
+
+    void basicTrackViewasicTrackView(ZQBasicTrackView*, double time) override;
+    void basicTrackViewasicDragimage(ZQBasicTrackView*, ZQDragView*) override;
+    bool basicTrackViewaDelete(ZQBasicTrackView*) override;
+    void trackMovedViewDrag(ZQTrackMoveView*, QPointF point) override;
+    void trackMovedViewDragEnd(ZQTrackMoveView*, QPointF point) override;
+};
+
+}  // namespace timelinetest
