@@ -1,0 +1,245 @@
+#include "app/library/ZQDatabaseUtil.h"
+
+#include "app/library/SqliteQueue.h"
+#include "app/library/ZQReAudioEntity.h"
+#include "app/library/ZQReImageEntity.h"
+#include "app/library/ZQReVideoEntity.h"
+#include "app/project/AppSettings.h"
+
+#include <QDir>
+
+#include <mutex>
+
+namespace {
+
+std::mutex& instanceMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unique_ptr<ZQDatabaseUtil>& storedInstance() {
+    static std::unique_ptr<ZQDatabaseUtil> instance;
+    return instance;
+}
+
+// The table name is a constant: statements are formatted with it and nothing else.
+QString statement(const char* text) {
+    return QString::fromLatin1(text).arg(ZQDatabaseUtil::kTableName);
+}
+
+const char* const kCreateTable =
+    "CREATE TABLE IF NOT EXISTS %1 (linkid INTEGER PRIMARY KEY AUTOINCREMENT, fid text, filename text, "
+    "filesize text, filepath text, type integer, duration text, imageformat text, imagepix text, "
+    "videoformat text, videopix text, videofps text, videorate text, audioformat text, audiochannel text, "
+    "audiohz text, audiorate text, coverpath text)";
+const char* const kInsertVideo =
+    "INSERT OR REPLACE INTO %1 (fid, filename, filesize, filepath, type, duration,videoformat, "
+    "videopix,videofps,videorate,coverpath,audioformat, audiochannel,audiohz,audiorate) "
+    "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+const char* const kInsertAudio =
+    "INSERT OR REPLACE INTO %1 (fid, filename, filesize, filepath, type, duration,audioformat, "
+    "audiochannel,audiohz,audiorate,coverpath) VALUES(?,?,?,?,?,?,?,?,?,?,?)";
+const char* const kInsertImage =
+    "INSERT OR REPLACE INTO %1 (fid, filename, filesize, filepath, type, imageformat,imagepix, coverpath) "
+    "VALUES(?,?,?,?,?,?,?,?)";
+const char* const kFindByPath = "select * from %1 where filepath = ?";
+
+QVariantList baseValues(const ZQResourceEntity& record) {
+    return {record.fid(), record.fileName(), record.fileSize(), record.filePath(), qint64(record.fileType())};
+}
+
+void readBase(ZQResourceEntity& record, const SqliteRow& row) {
+    record.setFid(row.text("fid"));
+    record.setFileName(row.text("filename"));
+    record.setFileSize(row.text("filesize"));
+    record.setFilePath(row.text("filepath"));
+    record.setCoverPath(row.text("coverpath"));
+}
+
+void readAudio(ResourceMediaFields& record, const SqliteRow& row) {
+    record.setDuration(row.text("duration"));
+    record.setAudioFormat(row.text("audioformat"));
+    record.setAudioChannel(row.text("audiochannel"));
+    record.setAudioHz(row.text("audiohz"));
+    record.setAudioBitRate(row.text("audiorate"));
+}
+
+}  // namespace
+
+ZQDatabaseUtil& ZQDatabaseUtil::instance() {
+    std::lock_guard lock(instanceMutex());
+    auto& instance = storedInstance();
+    if (!instance) instance.reset(new ZQDatabaseUtil());
+    return *instance;
+}
+
+void ZQDatabaseUtil::resetForTesting() {
+    std::lock_guard lock(instanceMutex());
+    storedInstance().reset();
+}
+
+ZQDatabaseUtil::ZQDatabaseUtil() {
+    makeDB();
+}
+
+ZQDatabaseUtil::~ZQDatabaseUtil() = default;
+
+void ZQDatabaseUtil::makeDB() {
+    queue_ = std::make_unique<SqliteQueue>(QDir(AppSettings::pathForDBDir()).filePath(kFileName));
+    queue_->inDatabase([](SqliteDatabase& db) { createTable(db, statement(kCreateTable)); });
+}
+
+bool ZQDatabaseUtil::createTable(SqliteDatabase& db, const QString& sql) {
+    return db.execute(sql);
+}
+
+QString ZQDatabaseUtil::sortColumn(int64_t sortType) {
+    switch (sortType) {
+        case SortByFileName: return QStringLiteral("filename");
+        case SortByDuration: return QStringLiteral("duration");
+        case SortByType: return QStringLiteral("type");
+        case SortByFid: return QStringLiteral("fid");
+        default: return {};
+    }
+}
+
+ZQDatabaseUtil::Records ZQDatabaseUtil::list(const QString& sql, const QVariantList& values) {
+    Records records;
+    queue_->inDatabase([&](SqliteDatabase& db) {
+        db.query(sql, values, [&records](const SqliteRow& row) {
+            records.append(entityFromResult(row));
+            return true;
+        });
+    });
+    return records;
+}
+
+ZQDatabaseUtil::Records ZQDatabaseUtil::getResourceWithType(int64_t type) {
+    if (type == ZQResourceFileTypeAll) return list(statement("select * from %1"), {});
+    return list(statement("select * from %1 where type = ?"), {qint64(type)});
+}
+
+ZQDatabaseUtil::Records ZQDatabaseUtil::getResourceWithType(int64_t type, int64_t sortType, bool asc) {
+    const QString column = sortColumn(sortType);
+    if (column.isNull()) return {};
+    // Column and direction come from the fixed tables above, never from the caller's text.
+    const QString direction = asc ? QStringLiteral("asc") : QStringLiteral("desc");
+    if (type == ZQResourceFileTypeAll)
+        return list(statement("select * from %1 order BY %2 %3 ").arg(column, direction), {});
+    return list(statement("select * from %1 where type = ? order BY %2 %3").arg(column, direction), {qint64(type)});
+}
+
+bool ZQDatabaseUtil::insertResource(const std::shared_ptr<ZQResourceEntity>& record) {
+    if (!record) return true;
+    bool ok = false;
+    queue_->inDatabase([&](SqliteDatabase& db) {
+        if (!db.execute(QStringLiteral("BEGIN IMMEDIATE"))) return;
+        bool exists = false;
+        bool checked = db.query(statement(kFindByPath), {record->filePath()}, [&exists](const SqliteRow&) {
+            exists = true;
+            return false;
+        });
+        const bool written = checked && (exists || insertResources(db, {record}));
+        ok = written && db.execute(QStringLiteral("COMMIT"));
+        if (!ok) db.execute(QStringLiteral("ROLLBACK"));
+    });
+    return ok;
+}
+
+bool ZQDatabaseUtil::insertResources(SqliteDatabase& db, const Records& records) {
+    for (const auto& record : records) {
+        bool ok = true;
+        if (const auto video = std::dynamic_pointer_cast<ZQReVideoEntity>(record)) {
+            ok = db.execute(statement(kInsertVideo),
+                            baseValues(*video) + QVariantList{video->duration(), video->videoFormat(),
+                                                              video->videoPixFrame(), video->videoFps(),
+                                                              video->videoBitRate(), video->coverPath(),
+                                                              video->audioFormat(), video->audioChannel(),
+                                                              video->audioHz(), video->audioBitRate()});
+        } else if (const auto audio = std::dynamic_pointer_cast<ZQReAudioEntity>(record)) {
+            ok = db.execute(statement(kInsertAudio),
+                            baseValues(*audio) + QVariantList{audio->duration(), audio->audioFormat(),
+                                                              audio->audioChannel(), audio->audioHz(),
+                                                              audio->audioBitRate(), audio->coverPath()});
+        } else if (const auto image = std::dynamic_pointer_cast<ZQReImageEntity>(record)) {
+            ok = db.execute(statement(kInsertImage),
+                            baseValues(*image) + QVariantList{image->imageFormat(), image->imagePix(), image->coverPath()});
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool ZQDatabaseUtil::deleteResourceForId(const QString& fid) {
+    bool ok = false;
+    queue_->inDatabase([&](SqliteDatabase& db) { ok = db.execute(statement("DELETE FROM %1 WHERE fid = ?"), {fid}); });
+    return ok;
+}
+
+bool ZQDatabaseUtil::renameResource(const std::shared_ptr<ZQResourceEntity>& record, const QString& newName) {
+    if (!record || newName.isEmpty()) return false;
+    bool ok = false;
+    queue_->inDatabase([&](SqliteDatabase& db) {
+        ok = db.execute(statement("UPDATE %1 set filename = ? where fid = ?"), {newName, record->fid()});
+    });
+    return ok;
+}
+
+bool ZQDatabaseUtil::isSourceExistWithPath(const QString& path) {
+    bool exists = false;
+    queue_->inDatabase([&](SqliteDatabase& db) {
+        db.query(statement(kFindByPath), {path}, [&exists](const SqliteRow&) {
+            exists = true;
+            return false;
+        });
+    });
+    return exists;
+}
+
+std::shared_ptr<ZQResourceEntity> ZQDatabaseUtil::getImageEntityWithFilePath(const QString& path) {
+    std::shared_ptr<ZQResourceEntity> record;
+    queue_->inDatabase([&](SqliteDatabase& db) {
+        db.query(statement(kFindByPath), {path}, [&record](const SqliteRow& row) {
+            record = entityFromResult(row);
+            return false;
+        });
+    });
+    return record;
+}
+
+bool ZQDatabaseUtil::isFidUsed(const QString& fid) {
+    bool used = false;
+    queue_->inDatabase([&](SqliteDatabase& db) {
+        db.query(statement("select fid from %1 where fid = ? limit 1"), {fid}, [&used](const SqliteRow&) {
+            used = true;
+            return false;
+        });
+    });
+    return used;
+}
+
+std::shared_ptr<ZQResourceEntity> ZQDatabaseUtil::entityFromResult(const SqliteRow& row) {
+    const int64_t type = row.integer("type");
+    if (type == ZQResourceFileTypeAudio) {
+        auto audio = ZQReAudioEntity::create();
+        readBase(*audio, row);
+        readAudio(*audio, row);
+        return audio;
+    }
+    if (type == ZQResourceFileTypeVideo) {
+        auto video = ZQReVideoEntity::create();
+        readBase(*video, row);
+        readAudio(*video, row);
+        video->setVideoFormat(row.text("videoformat"));
+        video->setVideoPixFrame(row.text("videopix"));
+        video->setVideoFps(row.text("videofps"));
+        video->setVideoBitRate(row.text("videorate"));
+        return video;
+    }
+    auto image = ZQReImageEntity::create();
+    readBase(*image, row);
+    image->setFileType(type);
+    image->setImagePix(row.text("imagepix"));
+    image->setImageFormat(row.text("imageformat"));
+    return image;
+}

@@ -1,0 +1,72 @@
+// ZQDatabaseUtil — the media library's store: the SQLite file "database/ZEDezodu.sqlite" with its one table
+// "Library", one row per imported file. Lists records by kind (optionally sorted by one of four fixed
+// columns), stores a record once per file path, renames, deletes by fid and finds a record by path,
+// turning each row back into a ZQReVideoEntity, ZQReAudioEntity or ZQReImageEntity.
+//
+// A process-wide singleton; every method may be called from any thread and is synchronous: its statements
+// run on the store's one serial thread (SqliteQueue) while the caller waits. A damaged or foreign database
+// file is left untouched: lists are empty and every other method answers NO or nil.
+//
+//   auto videos = ZQDatabaseUtil::instance().getResourceWithType(ZQResourceFileTypeVideo, 0, true);
+#pragma once
+
+#include "app/library/ZQResourceEntity.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class SqliteDatabase;
+class SqliteQueue;
+class SqliteRow;
+
+class ZQDatabaseUtil {
+  public:
+    using Records = QList<std::shared_ptr<ZQResourceEntity>>;
+
+    // The sort columns by code; any other code is refused.
+    enum SortType : int64_t { SortByFileName = 0, SortByDuration = 1, SortByType = 2, SortByFid = 3 };
+
+    static inline const QString kTableName = QStringLiteral("Library");
+    static inline const QString kFileName = QStringLiteral("ZEDezodu.sqlite");
+
+    // Made on first use; opens (or creates) the file and its table.
+    static ZQDatabaseUtil& instance();
+    // Closes the store; the next instance() opens the file of the current folders again. Tests only.
+    static void resetForTesting();
+
+    ~ZQDatabaseUtil();
+    ZQDatabaseUtil(const ZQDatabaseUtil&) = delete;
+    ZQDatabaseUtil& operator=(const ZQDatabaseUtil&) = delete;
+
+    // Records of one kind (0: every kind), oldest row first; empty when there are none.
+    Records getResourceWithType(int64_t type);
+    // Records sorted by one column, ascending or descending; empty for a sort code outside the table.
+    Records getResourceWithType(int64_t type, int64_t sortType, bool asc);
+    // Stores the record unless its file path is already stored; the check and the insert are one
+    // transaction. YES when stored or already there (and for a record of no known kind); NO on failure.
+    bool insertResource(const std::shared_ptr<ZQResourceEntity>& record);
+    // Removes every row with this fid; YES when the statement ran.
+    bool deleteResourceForId(const QString& fid);
+    // Changes the row's file name only; NO at once for an empty name.
+    bool renameResource(const std::shared_ptr<ZQResourceEntity>& record, const QString& newName);
+    bool isSourceExistWithPath(const QString& path);
+    // The record of the first row with this file path, of whatever kind; nullptr when none.
+    std::shared_ptr<ZQResourceEntity> getImageEntityWithFilePath(const QString& path);
+    // Whether some row holds this fid (new records take the next free number).
+    bool isFidUsed(const QString& fid);
+
+    // The column name of a sort code; null for a code outside the table.
+    static QString sortColumn(int64_t sortType);
+
+  private:
+    ZQDatabaseUtil();
+    void makeDB();
+    static bool createTable(SqliteDatabase& db, const QString& statement);
+    static bool insertResources(SqliteDatabase& db, const Records& records);
+    static std::shared_ptr<ZQResourceEntity> entityFromResult(const SqliteRow& row);
+    Records list(const QString& sql, const QVariantList& values);
+
+    std::unique_ptr<SqliteQueue> queue_;
+};
