@@ -10,6 +10,7 @@
 #include "tests/app_library_grid/GridTestSupport.h"
 #include "tests/support/AppTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -129,9 +130,9 @@ class GridDragOutTest : public gridtest::GridFixture {
             if (dropped) dropped(*mime);
         });
     }
-    void dragFrom(QPointF point) {
+    void dragFrom(QPointF point, Qt::KeyboardModifiers modifiers = {}) {
         QMouseEvent down(QEvent::MouseButtonPress, point, grid->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
-                         Qt::ControlModifier);
+                         modifiers);
         QCoreApplication::sendEvent(grid, &down);
         for (int step = 1; step <= 2; ++step) {
             const QPointF to = point + QPointF(step * 10, step * 10);
@@ -150,25 +151,26 @@ TEST_F(GridDragOutTest, ThreeSelectedRecordsMakeOneDragAndTheEndNotice) {
     apptest::NotificationRecorder recorder({JXGridView::kDragOutEnded});
     press({30, 30});
     press({130, 30}, Qt::LeftButton, Qt::ControlModifier);
+    press({30, 130}, Qt::LeftButton, Qt::ControlModifier);
     bool sawDrop = false;
     dropped = [&](const QMimeData& mime) { sawDrop = mime.urls().size() == 3; };
     dragFrom({30, 130});
     EXPECT_EQ(drags, 1) << "one drag per press, however far the pointer moves";
     ASSERT_EQ(urls.size(), 3);
     EXPECT_TRUE(urls[0].toLocalFile().endsWith("4-0.txt"));
-    EXPECT_TRUE(urls[2].toLocalFile().endsWith("4-2.txt"));
+    EXPECT_TRUE(urls[1].toLocalFile().endsWith("5-1.filter"));
+    EXPECT_TRUE(urls[2].toLocalFile().endsWith("7-3.transition"));
     EXPECT_TRUE(sawDrop);
     EXPECT_TRUE(flagDuringDrag) << "the flag is set from the drag's start";
     EXPECT_FALSE(AppSettings::isSourceDraggingOut()) << "cleared when the drag returns";
     ASSERT_EQ(recorder.count(JXGridView::kDragOutEnded), 1);
     EXPECT_EQ(recorder.notifications()[0].userInfo.value(JXGridView::kDragPlaceholderTypes).toList(),
-              (QVariantList{4, 5}));
+              (QVariantList{4, 5, 7}));
 }
 
 TEST_F(GridDragOutTest, ACancelledDragEndsTheSameWay) {
     apptest::NotificationRecorder recorder({JXGridView::kDragOutEnded});
-    press({130, 130});  // index 3, the transition (cancelled: the runner delivers no drop)
-    dragFrom({130, 30});
+    dragFrom({30, 130});  // index 3, the transition; the runner delivers no drop
     EXPECT_EQ(drags, 1);
     EXPECT_FALSE(AppSettings::isSourceDraggingOut());
     ASSERT_EQ(recorder.count(JXGridView::kDragOutEnded), 1);
@@ -179,9 +181,8 @@ TEST_F(GridDragOutTest, ACancelledDragEndsTheSameWay) {
 TEST_F(GridDragOutTest, WithNothingSelectedNoDragBeginsButTheFlagHoldsUntilMouseUp) {
     grid->selection().setAllowsMultipleSelection(false);
     press({30, 30});
-    press({30, 30}, Qt::LeftButton, Qt::ControlModifier);  // deselects
+    dragFrom({30, 30}, Qt::ControlModifier);  // the press deselects the item
     ASSERT_TRUE(grid->selection().empty());
-    dragFrom({30, 30});
     EXPECT_EQ(drags, 0);
     EXPECT_TRUE(AppSettings::isSourceDraggingOut());
     QMouseEvent up(QEvent::MouseButtonRelease, QPointF(50, 50), grid->mapToGlobal(QPointF(50, 50)), Qt::LeftButton,

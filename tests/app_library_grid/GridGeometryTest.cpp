@@ -89,8 +89,9 @@ TEST(GridGeometry, BandCellsIgnoreInsetsAndClampToTheColumns) {
     const GridGeometry g = example();
     EXPECT_EQ(g.boundIndexForItemAtLocation({150, 150}), 4);
     EXPECT_EQ(g.boundIndexForItemAtLocation({5, 5}), 0);
-    EXPECT_EQ(g.locationForItemAtIndex(g.boundIndexForItemAtLocation({1000, 50})).column, 4)
-        << "past the columns the band's corner lies one column beyond, which the band cuts";
+    EXPECT_EQ(g.boundIndexForItemAtLocation({299, 50}), 2);
+    EXPECT_EQ(g.boundIndexForItemAtLocation({1000, 50}), 3)
+        << "past the columns the cell wraps to the next row; the band's rectangle never reaches there";
 }
 
 }  // namespace

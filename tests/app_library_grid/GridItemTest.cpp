@@ -72,6 +72,14 @@ class GridItemTest : public librarytest::LibraryFixture {
         LibraryFixture::TearDown();
     }
     QImage draw() { return item->grab().toImage(); }
+    // The red ring on the image area's left edge (x = 12, stroked across pixels 11 and 12).
+    static bool ringAt(const QImage& image, int y) {
+        for (int x : {11, 12}) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() - c.green() > 50) return true;
+        }
+        return false;
+    }
     std::unique_ptr<JXGridViewItem> item;
 };
 
@@ -138,14 +146,14 @@ TEST_F(GridItemTest, PictureRingAndTitleDrawOnlyWithBothMaskBits) {
     QImage image = draw();
     EXPECT_EQ(image.pixelColor(50, 37), QColor(Qt::green));
     EXPECT_EQ(image.pixelColor(50, 16), image.pixelColor(2, 2)) << "above the picture nothing is drawn";
-    EXPECT_GT(image.pixelColor(12, 40).red(), 150) << "the ring on the image area's edge";
+    EXPECT_TRUE(ringAt(image, 40));
     EXPECT_FALSE(item->itemTextField()->isHidden());
     EXPECT_EQ(item->itemTextField()->text(), QStringLiteral("Clip"));
     for (int64_t mask : {1, 2}) {
         layout->visibleContentMask = mask;
         image = draw();
         EXPECT_NE(image.pixelColor(50, 37), QColor(Qt::green)) << mask;
-        EXPECT_LT(image.pixelColor(12, 40).red(), 150) << mask;
+        EXPECT_FALSE(ringAt(image, 40)) << mask;
         EXPECT_TRUE(item->itemTextField()->isHidden()) << mask;
     }
 }

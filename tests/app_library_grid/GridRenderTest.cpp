@@ -1,6 +1,8 @@
 // Renders of the library grid for review: covers with titles and corner badges, one item hovered with its
 // centre button, one with its download ring at 40 %, one selected, and a rubber band. Saved as PNGs.
 #include "app/library/grid/JXSelectionFrameView.h"
+#include "app/library/grid/ZQInstallView.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCommonUtils/ZQImageLibrary.h"
 #include "tests/app_library_grid/GridTestSupport.h"
 #include "tests/frameworks/RenderArtifacts.h"

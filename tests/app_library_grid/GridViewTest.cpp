@@ -6,6 +6,9 @@
 #include "tests/app_library_grid/GridTestSupport.h"
 #include "tests/support/AppTestSupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -22,6 +25,12 @@ class GridViewTest : public GridFixture {
         QCoreApplication::sendEvent(grid, &event);
     }
     QList<int64_t> shown() const { return grid->indexesForVisibleItems(); }
+    // Lets the lay-out animations (at most 0.35 s) run to their end.
+    static void waitForAnimations() {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 };
 
 TEST_F(GridViewTest, ShowsTheVisibleRowsPlusOneAndSizesTheContent) {
@@ -73,6 +82,7 @@ TEST_F(GridViewTest, TheSameItemSizeLaysOutNothingAgain) {
     EXPECT_EQ(grid->shownItem(0), first);
     grid->setItemSize(QSizeF(150, 100));
     drain();
+    waitForAnimations();
     EXPECT_EQ(grid->geometryNow().columns(), 2);
     EXPECT_EQ(grid->shownItem(1)->geometry().topLeft(), QPoint(150, 0));
 }
@@ -99,7 +109,7 @@ TEST_F(GridViewTest, PressesPostTheirNotificationsAndEndEditing) {
                                             N::JXGridViewDeSelectAllItems, JXGridViewItem::kControlTextDidEndEditing});
     grid->selection().setAllowsMultipleSelection(true);
     press({30, 30});
-    press({250, 240});  // no item
+    press({150, 80});  // the dead lowest part of item 1: no item
     EXPECT_EQ(recorder.names(),
               (QStringList{N::JXGridViewWillSelectItem, N::JXGridViewDidSelectItem,
                            JXGridViewItem::kControlTextDidEndEditing, N::JXGridViewDeSelectAllItems,
