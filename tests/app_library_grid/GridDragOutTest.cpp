@@ -1,6 +1,7 @@
 // Dragging library entries out of the grid: the URLs and pictures per record kind (pure builder), and the
 // whole drag through a test runner: one drag for the selection, the dragging-out flag, the end notice.
 #include "app/library/grid/GridDragData.h"
+#include "app/library/grid/GridThumbnailCache.h"
 #include "app/library/ZQReAnimationEntity.h"
 #include "app/library/ZQReFilterEntity.h"
 #include "app/library/ZQReOverLayerEntity.h"
@@ -84,16 +85,33 @@ TEST_F(GridDragDataTest, MediaRecordsDragTheirFileWithCoverOrMusicImage) {
     EXPECT_EQ(b->image.pixelColor(5, 5), QColor(Qt::blue));
 }
 
-TEST_F(GridDragDataTest, AnimationClipsDragTheirLocalFileAndGoWithoutAPictureNotAtHand) {
-    auto clip = ZQMaterialEntity::createWithDictionary<ZQReAnimationEntity>({});
-    const auto entry = GridDragData::entryForModel(std::shared_ptr<ZQMaterialEntity>(clip), testImages());
-    if (clip->previewPath().isEmpty()) {
-        EXPECT_FALSE(entry) << "a clip without a local file is left out";
-        return;
-    }
-    ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->url, QUrl::fromLocalFile(clip->previewPath()));
-    EXPECT_TRUE(entry->image.isNull());
+TEST_F(GridDragDataTest, AnimationClipsDragTheirLocalFileWithTheThumbnailWhenAtHand) {
+    GridThumbnailCache::shared().reset();
+    const QString atHand = QStringLiteral("http://127.0.0.1:1/confetti.jpg");
+    const QString missing = QStringLiteral("http://127.0.0.1:1/stars.jpg");
+    auto clip = [](const QString& thumbnail) {
+        return ZQReAnimationEntity::createWithCacheDictionary({{"sourceName", "Confetti.mp4"},
+                                                               {"downFileUrl", "https://example.com/confetti.mp4"},
+                                                               {"smallThumbnailPath", thumbnail}});
+    };
+    ASSERT_TRUE(solid({90, 60}, Qt::magenta).save(GridThumbnailCache::cachePath(atHand), "PNG"));
+    GridDragImages images = testImages();
+    images.thumbnail = [](const QString& url) { return GridThumbnailCache::shared().imageForUrl(url); };
+
+    auto withPicture = clip(atHand);
+    ASSERT_TRUE(withPicture);
+    const auto a = GridDragData::entryForModel(std::shared_ptr<ZQMaterialEntity>(withPicture), images);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->url, QUrl::fromLocalFile(withPicture->previewPath()));
+    EXPECT_EQ(a->image.size(), QSize(90, 60));
+    EXPECT_EQ(a->placeholderType, 0);
+
+    // Not at hand: the drag does not wait (a fetch starts in the background) and goes without a picture.
+    const auto b = GridDragData::entryForModel(std::shared_ptr<ZQMaterialEntity>(clip(missing)), images);
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(b->image.isNull());
+    EXPECT_TRUE(GridThumbnailCache::shared().imageForUrl(missing).isNull());
+    GridThumbnailCache::shared().reset();
 }
 
 TEST_F(GridDragDataTest, ThreeRecordsMakeOneUriListAndOneComposedPicture) {

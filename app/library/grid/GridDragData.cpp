@@ -56,7 +56,7 @@ std::optional<GridDragEntry> materialEntry(const ZQMaterialEntity& record, const
     if (auto clip = dynamic_cast<const ZQReAnimationEntity*>(&record)) {
         if (clip->previewPath().isEmpty()) return std::nullopt;
         return GridDragEntry{QUrl::fromLocalFile(clip->previewPath()),
-                             filled(images.thumbnail(clip->smallThumbnailPath())), 0};
+                             filled(images.thumbnail ? images.thumbnail(clip->smallThumbnailPath()) : QImage()), 0};
     }
     const int type = templateType(record);
     if (type == 0) return std::nullopt;

@@ -32,7 +32,7 @@ struct GridDragImages {
     // An application image by name ("musicImage", a template's imageName).
     std::function<QImage(const QString&)> named;
     // A clip's thumbnail already at hand for its URL string; null when it is not (never waits).
-    std::function<QImage(const QString&)> thumbnail = [](const QString&) { return QImage(); };
+    std::function<QImage(const QString&)> thumbnail;
 };
 
 namespace GridDragData {

@@ -1,5 +1,7 @@
 #include "app/library/grid/JXGridView.h"
 
+#include "app/library/ZQReAnimationEntity.h"
+#include "app/library/grid/GridThumbnailCache.h"
 #include "app/library/grid/JXGridViewItem.h"
 #include "app/library/grid/JXSelectionFrameView.h"
 #include "app/project/AppSettings.h"
@@ -234,10 +236,19 @@ void JXGridView::updateVisibleItems() {
             setAlpha(view, 0.0);
             view->setGeometry(g.rectForItemAtIndex(i).toRect());
         }
+        prefetchThumbnail(view);
         shown_.insert(i, view);
         view->setParent(this);
         view->show();
     }
+}
+
+// An animation clip's thumbnail is fetched while its item is shown, so that a drag finds it at hand.
+void JXGridView::prefetchThumbnail(JXGridViewItemBase* view) {
+    auto* item = qobject_cast<JXGridViewItem*>(view);
+    auto* record = item ? std::get_if<std::shared_ptr<ZQMaterialEntity>>(&item->model()) : nullptr;
+    if (auto clip = record ? std::dynamic_pointer_cast<ZQReAnimationEntity>(*record) : nullptr)
+        GridThumbnailCache::shared().prefetch(clip->smallThumbnailPath());
 }
 
 void JXGridView::arrangeGridViewItemsAnimated(bool animated) {
@@ -422,6 +433,8 @@ void JXGridView::setupDrag() {
     if (selection_.empty()) return;  // the dragging-out flag stays until mouse-up
     GridDragImages images = dragImages_;
     if (!images.named) images.named = [](const QString& name) { return ZQImageLibrary::imageNamed(name).toImage(); };
+    if (!dragImages_.thumbnail)
+        images.thumbnail = [](const QString& url) { return GridThumbnailCache::shared().imageForUrl(url); };
     const auto entries = GridDragData::entries(selectedModels(), images);
     QVariantList types;
     for (int type : GridDragData::placeholderTypes(entries)) types.append(type);

@@ -68,6 +68,7 @@ class JXGridView : public QWidget, private GridSelectionListener {
     const GridSelection& selection() const { return selection_; }
     void setPopupBlock(std::function<ZQMenu*()> block) { popupBlock_ = std::move(block); }
     void setDragRunner(DragRunner runner) { dragRunner_ = std::move(runner); }
+    // Where drag pictures come from; by default the application's images and GridThumbnailCache.
     void setDragImages(GridDragImages images) { dragImages_ = std::move(images); }
 
     void reloadData(bool animated = false);
@@ -118,6 +119,7 @@ class JXGridView : public QWidget, private GridSelectionListener {
     void updateReuseableItems();
     void updateVisibleItems();
     void arrangeGridViewItemsAnimated(bool animated);
+    void prefetchThumbnail(JXGridViewItemBase* view);
     void leftPress(QMouseEvent* event, bool doubleClick);
     void rightPress(QMouseEvent* event);
     void dragBand(QPointF point, GridModifiers modifiers);
