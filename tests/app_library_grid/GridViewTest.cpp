@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -85,6 +86,17 @@ TEST_F(GridViewTest, TheSameItemSizeLaysOutNothingAgain) {
     waitForAnimations();
     EXPECT_EQ(grid->geometryNow().columns(), 2);
     EXPECT_EQ(grid->shownItem(1)->geometry().topLeft(), QPoint(150, 0));
+}
+
+TEST_F(GridViewTest, AScrollDuringALayoutAnimationEndsItAtItsFinalFrames) {
+    makeGrid(QSize(300, 250), 40);
+    grid->setItemSize(QSizeF(150, 100));  // an animated first lay-out: fade in and move
+    drain();
+    scrollTo(10);
+    auto* view = grid->shownItem(1);
+    EXPECT_EQ(view->geometry().topLeft(), QPoint(150, 0));
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
+    EXPECT_TRUE(!fade || fade->opacity() == 1.0) << "never left half faded";
 }
 
 TEST_F(GridViewTest, HoverIntoADeadMarginUnhoversAndHoversNone) {

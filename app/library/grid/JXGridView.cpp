@@ -152,7 +152,16 @@ void JXGridView::marksChanged(const std::vector<int64_t>& indexes) {
 
 // ---- lay-out
 
+// A running lay-out animation jumps to its end (final frames, full opacity) before views are dropped,
+// recycled or arranged anew.
+void JXGridView::stopAnimations() {
+    if (!animation_) return;
+    animation_->setCurrentTime(animation_->totalDuration());
+    if (animation_) animation_->stop();
+}
+
 void JXGridView::reloadData(bool animated) {
+    stopAnimations();
     numberOfItems_ = dataSource_ ? std::max<int64_t>(0, dataSource_->gridViewNumberOfItemsInSection(this, 0)) : 0;
     for (auto* view : std::as_const(shown_)) delete view;
     shown_.clear();
@@ -198,6 +207,7 @@ void JXGridView::updateVisibleRect() {
 
 void JXGridView::updateReuseableItems() {
     if (!selection_.empty()) return;
+    stopAnimations();
     const GridRange range = geometryNow().visibleRange();
     for (auto it = shown_.begin(); it != shown_.end();) {
         JXGridViewItemBase* view = it.value();
@@ -253,6 +263,7 @@ void JXGridView::prefetchThumbnail(JXGridViewItemBase* view) {
 
 void JXGridView::arrangeGridViewItemsAnimated(bool animated) {
     if (shown_.isEmpty()) return;
+    stopAnimations();
     const GridGeometry g = geometryNow();
     const bool first = std::exchange(isInitialCall_, false);
     auto* group = animated ? new QParallelAnimationGroup(this) : nullptr;
@@ -277,7 +288,10 @@ void JXGridView::arrangeGridViewItemsAnimated(bool animated) {
             group->addAnimation(fade);
         }
     }
-    if (group) group->start(QAbstractAnimation::DeleteWhenStopped);
+    if (group) {
+        animation_ = group;
+        group->start(QAbstractAnimation::DeleteWhenStopped);
+    }
 }
 
 bool JXGridView::eventFilter(QObject* watched, QEvent* event) {

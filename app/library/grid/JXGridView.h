@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractAnimation;
 class QMimeData;
 class QScrollArea;
 class JXSelectionFrameView;
@@ -120,6 +121,7 @@ class JXGridView : public QWidget, private GridSelectionListener {
     void updateVisibleItems();
     void arrangeGridViewItemsAnimated(bool animated);
     void prefetchThumbnail(JXGridViewItemBase* view);
+    void stopAnimations();
     void leftPress(QMouseEvent* event, bool doubleClick);
     void rightPress(QMouseEvent* event);
     void dragBand(QPointF point, GridModifiers modifiers);
@@ -149,5 +151,6 @@ class JXGridView : public QWidget, private GridSelectionListener {
     bool mouseHasDragged_ = false;
     bool pressConsumed_ = false;  // a drag-out ran or Escape ended the band: nothing more until mouse-up
     QPointer<JXSelectionFrameView> band_;
+    QPointer<QAbstractAnimation> animation_;
     QPointF bandStart_;
 };
