@@ -121,7 +121,10 @@ void JXGridViewItem::setEditable(bool editable) {
     itemTextField_->setReadOnly(!editable);
     itemTextField_->setStyleSheet(editable ? QStringLiteral("QLineEdit { background: white; color: black; }")
                                            : QStringLiteral("QLineEdit { background: transparent; color: white; }"));
-    if (editable) itemTextField_->setFocus();
+    if (editable) {
+        itemTextField_->setText(itemTitle_);
+        itemTextField_->setFocus();
+    }
 }
 
 void JXGridViewItem::onClickItem() {
