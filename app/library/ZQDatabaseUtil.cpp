@@ -12,12 +12,12 @@
 
 namespace {
 
-std::mutex& instanceMutex() {
+std::mutex& databaseMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-std::unique_ptr<ZQDatabaseUtil>& storedInstance() {
+std::unique_ptr<ZQDatabaseUtil>& databaseInstance() {
     static std::unique_ptr<ZQDatabaseUtil> instance;
     return instance;
 }
@@ -67,15 +67,15 @@ void readAudio(ResourceMediaFields& record, const SqliteRow& row) {
 }  // namespace
 
 ZQDatabaseUtil& ZQDatabaseUtil::instance() {
-    std::lock_guard lock(instanceMutex());
-    auto& instance = storedInstance();
+    std::lock_guard lock(databaseMutex());
+    auto& instance = databaseInstance();
     if (!instance) instance.reset(new ZQDatabaseUtil());
     return *instance;
 }
 
 void ZQDatabaseUtil::resetForTesting() {
-    std::lock_guard lock(instanceMutex());
-    storedInstance().reset();
+    std::lock_guard lock(databaseMutex());
+    databaseInstance().reset();
 }
 
 ZQDatabaseUtil::ZQDatabaseUtil() {

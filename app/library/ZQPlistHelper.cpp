@@ -13,12 +13,12 @@
 
 namespace {
 
-std::mutex& instanceMutex() {
+std::mutex& catalogueMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-std::shared_ptr<ZQPlistHelper>& storedInstance() {
+std::shared_ptr<ZQPlistHelper>& catalogueInstance() {
     static std::shared_ptr<ZQPlistHelper> instance;
     return instance;
 }
@@ -78,8 +78,8 @@ QString withoutRatioPrefix(const QString& name) {
 }  // namespace
 
 ZQPlistHelper& ZQPlistHelper::instance() {
-    std::lock_guard lock(instanceMutex());
-    auto& instance = storedInstance();
+    std::lock_guard lock(catalogueMutex());
+    auto& instance = catalogueInstance();
     if (!instance) {
         instance.reset(new ZQPlistHelper());
         instance->load();
@@ -88,8 +88,8 @@ ZQPlistHelper& ZQPlistHelper::instance() {
 }
 
 void ZQPlistHelper::resetForTesting() {
-    std::lock_guard lock(instanceMutex());
-    storedInstance().reset();
+    std::lock_guard lock(catalogueMutex());
+    catalogueInstance().reset();
 }
 
 void ZQPlistHelper::load() {

@@ -1,5 +1,6 @@
 #include "platform/graphics/AnimatedImageDecode.h"
 
+#include "platform/graphics/FrameDelays.h"
 #include "platform/graphics/ImageDecode.h"
 
 #include <QtEndian>
@@ -18,6 +19,10 @@ extern "C" {
 namespace graphics {
 
 const QString AnimatedImageDecode::kErrorDomain = QStringLiteral("graphics.animatedImageDecode");
+
+double AnimatedImageFrame::shownDelay() const {
+    return FrameDelays::shownDelay(delay.value_or(0.0));
+}
 
 double AnimatedImage::totalDelay() const {
     double total = 0;
@@ -192,6 +197,9 @@ void decodeAnimation(const QByteArray& data, const PictureDecodeLimits& limits, 
     }
     std::deque<std::optional<double>> delays;  // one per packet sent, taken by the frame it makes
     qint64 decodedBytes = 0;
+    // A GIF's delays as written: FFmpeg turns a 0 into one hundredth. Its images and packets go one to one.
+    const QList<int> gifHundredths = gif ? FrameDelays::gifHundredths(data).value_or(QList<int>()) : QList<int>();
+    qsizetype packetsSent = 0;
 
     // Takes every frame the decoder has ready; false once decoding must stop.
     const auto drain = [&]() -> bool {
@@ -236,12 +244,15 @@ void decodeAnimation(const QByteArray& data, const PictureDecodeLimits& limits, 
             av_packet_unref(packet.get());
             continue;
         }
-        if (gif)
+        if (gif && packetsSent < gifHundredths.size())
+            delays.push_back(gifHundredths[packetsSent] / 100.0);
+        else if (gif)
             delays.push_back(packet->duration >= 0
                                  ? std::optional<double>(packet->duration * av_q2d(stream->time_base))
                                  : std::nullopt);
         else
             delays.push_back(apngDelay(*packet));
+        ++packetsSent;
         const int sent = avcodec_send_packet(decoder.get(), packet.get());
         av_packet_unref(packet.get());
         if (sent < 0) {

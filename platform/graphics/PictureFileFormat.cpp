@@ -23,9 +23,13 @@ PictureFormat sniffPictureFormat(const QByteArray& head) {
     if (startsWith(head, "II*\0", 4) || startsWith(head, "MM\0*", 4)) return PictureFormat::Tiff;
     if (startsWith(head, "BM", 2) && head.size() >= 14) return PictureFormat::Bmp;
     if (startsWith(head, "RIFF", 4) && startsWith(head, "WEBP", 4, 8)) return PictureFormat::Webp;
-    if (head.size() >= 12 && heif_check_filetype(reinterpret_cast<const uint8_t*>(head.constData()),
-                                                 int(head.size())) == heif_filetype_yes_supported)
-        return PictureFormat::Heic;
+    if (head.size() >= 12) {
+        // libheif is sure only of the HEIC brands; a file branded just as a general image file ("mif1",
+        // as some cameras write) answers "maybe", and decoding it tells.
+        const heif_filetype_result heif =
+            heif_check_filetype(reinterpret_cast<const uint8_t*>(head.constData()), int(head.size()));
+        if (heif == heif_filetype_yes_supported || heif == heif_filetype_maybe) return PictureFormat::Heic;
+    }
     return PictureFormat::Unknown;
 }
 

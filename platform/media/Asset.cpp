@@ -4,10 +4,7 @@
 #include "platform/media/AssetPool.h"
 #include "platform/media/FFmpegInput.h"
 #include "platform/media/FFmpegTime.h"
-
-extern "C" {
-#include <libavutil/display.h>
-}
+#include "platform/media/StreamExtent.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,25 +17,49 @@ namespace media {
 
 namespace {
 
-int clockwiseRotation(const AVStream* stream) {
-    const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
-    if (!matrix) return 0;
-    // FFmpeg answers the counter-clockwise angle; the display turns the picture the other way round.
-    const double ccw = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
-    if (std::isnan(ccw)) return 0;
-    const int quarter = int(std::lround(-ccw / 90.0));
-    return ((quarter % 4) + 4) % 4 * 90;
+// How the stored picture is shown, from the stream's display matrix rounded to quarter turns: the
+// transform that maps the natural-size picture onto its upright display at the origin, its clockwise turn
+// and whether it is mirrored. A matrix that is no quarter turn (with or without a mirror) is left out.
+struct Display {
+    QTransform transform;
+    int rotation = 0;
+    bool mirrored = false;
+};
+
+Display displayOf(const AVStream* stream, QSize size) {
+    const auto* matrix =
+        reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (!matrix) return {};
+    // The matrix is (a b u / c d v / x y w) with a, b, c, d in 16.16 fixed point and maps (p, q) to
+    // (a p + c q, b p + d q), as QTransform(a, b, c, d) does.
+    const auto unit = [](int32_t v) {
+        const double x = v / 65536.0;
+        return x > 0.5 ? 1 : x < -0.5 ? -1 : 0;
+    };
+    const int a = unit(matrix[0]), b = unit(matrix[1]), c = unit(matrix[3]), d = unit(matrix[4]);
+    const bool straight = a != 0 && d != 0 && b == 0 && c == 0;
+    const bool across = b != 0 && c != 0 && a == 0 && d == 0;
+    if (!straight && !across) return {};
+    Display display;
+    const QTransform turn(a, b, c, d, 0, 0);
+    const QRectF shown = turn.mapRect(QRectF(QPointF(0, 0), QSizeF(size)));
+    display.transform = QTransform(a, b, c, d, -shown.left(), -shown.top());
+    // A mirrored matrix is taken as a horizontal flip of the stored picture followed by a turn; the turn
+    // is the matrix with the flip taken back out (its first row negated).
+    display.mirrored = a * d - b * c < 0;
+    const int ta = display.mirrored ? -a : a, tb = display.mirrored ? -b : b;
+    if (ta == 1) display.rotation = 0;
+    else if (tb == 1) display.rotation = 90;
+    else if (ta == -1) display.rotation = 180;
+    else display.rotation = 270;
+    return display;
 }
 
-QTransform transformForRotation(int rotation, QSize size) {
-    const qreal w = size.width(), h = size.height();
-    switch (rotation) {
-    case 90: return QTransform(0, 1, -1, 0, h, 0);
-    case 180: return QTransform(-1, 0, 0, -1, w, h);
-    case 270: return QTransform(0, -1, 1, 0, 0, w);
-    default: return QTransform();
-    }
-}
+// How far a header's duration may run past the end of the stream's data and still be believed.
+const Time kDurationSlack = Time::make(1, 2);
+// Below the leanest speech codecs: a file claiming to play longer than its bytes allow at this rate is
+// read through whatever its size.
+constexpr double kLeastBitsPerSecond = 2000;
 
 double rateOf(AVRational r) { return r.num > 0 && r.den > 0 ? av_q2d(r) : 0.0; }
 
@@ -91,8 +112,12 @@ void Asset::read() {
     while ((tag = av_dict_get(ctx->metadata, "", tag, AV_DICT_IGNORE_SUFFIX)))
         metadata_.insert(QString::fromUtf8(tag->key), QString::fromUtf8(tag->value));
 
-    Time longestEnd = Time::zero();
-    bool anyPlayable = false;
+    // Durations that FFmpeg guessed from the bit rate are no claim of the file's; a claim that leaves
+    // less than kLeastBitsPerSecond of the file's bytes for each second is beyond belief.
+    const bool guessed = ctx->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    const bool unbelievable =
+        ctx->duration > 0 && double(fileStamp_.size) * 8.0 / (double(ctx->duration) / AV_TIME_BASE) < kLeastBitsPerSecond;
+    bool mustRead = guessed || unbelievable;
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         const AVStream* st = ctx->streams[i];
         const AVCodecParameters* par = st->codecpar;
@@ -117,14 +142,16 @@ void Asset::read() {
                                                                             : Time::invalid();
         if (!duration.isNumeric() && ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0)
             duration = ff::fromAvTime(ctx->duration) - Time::maximum(start, Time::zero());
-        if (!duration.isNumeric()) duration = Time::zero();
-        track.timeRange_ = TimeRange::make(start, duration);
+        mustRead = mustRead || !duration.isNumeric();
+        track.timeRange_ = TimeRange::make(start, duration.isNumeric() ? duration : Time::zero());
 
         track.dataRate_ = par->bit_rate > 0 ? double(par->bit_rate) : 0.0;
         if (track.mediaType_ == MediaType::Video) {
             track.naturalSize_ = QSize(par->width, par->height);
-            track.rotation_ = clockwiseRotation(st);
-            track.preferredTransform_ = transformForRotation(track.rotation_, track.naturalSize_);
+            const Display display = displayOf(st, track.naturalSize_);
+            track.rotation_ = display.rotation;
+            track.mirrored_ = display.mirrored;
+            track.preferredTransform_ = display.transform;
             track.frameRate_ = rateOf(st->avg_frame_rate) > 0 ? rateOf(st->avg_frame_rate) : rateOf(st->r_frame_rate);
             if (st->r_frame_rate.num > 0 && st->r_frame_rate.den > 0)
                 track.minFrameDuration_ = Time::make(st->r_frame_rate.den, st->r_frame_rate.num);
@@ -134,8 +161,6 @@ void Asset::read() {
             track.sampleRate_ = par->sample_rate;
             track.channels_ = par->ch_layout.nb_channels;
         }
-        anyPlayable = anyPlayable || track.playable_;
-        longestEnd = Time::maximum(longestEnd, track.timeRange_.end());
         tracks_.append(track);
     }
     // A lone stream without its own bit rate has the container's.
@@ -145,6 +170,19 @@ void Asset::read() {
         error_ = makeAssetError(AssetError::NotMedia, QStringLiteral("\"%1\" holds no audio or video.").arg(info.fileName()));
         return;
     }
+    // Last, as it may read the file through.
+    keepTracksWithData(ctx, mustRead, guessed);
+    if (tracks_.isEmpty()) {
+        error_ = makeAssetError(AssetError::Damaged,
+                                QStringLiteral("\"%1\" holds no media data: it is cut short or damaged.").arg(info.fileName()));
+        return;
+    }
+    Time longestEnd = Time::zero();
+    bool anyPlayable = false;
+    for (const AssetTrack& track : tracks_) {
+        anyPlayable = anyPlayable || track.playable_;
+        longestEnd = Time::maximum(longestEnd, track.timeRange_.end());
+    }
     if (!anyPlayable) {
         error_ = makeAssetError(AssetError::Unsupported,
                                 QStringLiteral("The %1 data of \"%2\" cannot be decoded on this system.")
@@ -152,8 +190,28 @@ void Asset::read() {
         tracks_.clear();
         return;
     }
-    duration_ = longestEnd > Time::zero() ? longestEnd
-                                          : (ctx->duration > 0 ? ff::fromAvTime(ctx->duration) : Time::zero());
+    duration_ = longestEnd;
+}
+
+void Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed) {
+    const std::vector<ff::StreamExtent> extents = ff::measureStreamExtents(ctx, fileStamp_.size, mustRead);
+    QList<AssetTrack> kept;
+    for (AssetTrack& track : tracks_) {
+        const ff::StreamExtent& extent = extents.at(size_t(track.streamIndex_));
+        if (extent.known && !extent.hasData) continue;  // the file holds nothing of it
+        if (extent.known) {
+            const Time start = track.timeRange_.start;
+            const Time claimed = track.timeRange_.duration;
+            const Time real = Time::maximum(
+                Time::zero(), ff::fromStreamTs(extent.end, ctx->streams[track.streamIndex_]->time_base) - start);
+            // A claim a little past the data stands (an MP3's encoder delay, rounding); a missing or guessed
+            // one, or one well past the data, gives way to the data's end.
+            if (guessed || !(claimed > Time::zero() && claimed <= real + kDurationSlack))
+                track.timeRange_ = TimeRange::make(start, real);
+        }
+        kept.append(track);
+    }
+    tracks_ = kept;
 }
 
 }  // namespace media

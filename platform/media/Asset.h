@@ -21,6 +21,8 @@
 #include <memory>
 #include <optional>
 
+struct AVFormatContext;
+
 namespace media {
 
 // Size and modification time of a file, to tell a changed file from the one read. Read with stat(),
@@ -45,7 +47,9 @@ public:
     bool isReadable() const { return error_.isNull(); }
     const core::Error& error() const { return error_; }
 
-    // The longest track's end, or the container's duration; zero for an unreadable file.
+    // The longest track's end; zero for an unreadable file. A track's duration is its header's claim
+    // checked against where its data really ends (a file cut short, a false frame count), or that end
+    // where the header tells none.
     Time duration() const { return duration_; }
     const QList<AssetTrack>& tracks() const { return tracks_; }
     QList<AssetTrack> tracksWithMediaType(MediaType type) const;
@@ -63,6 +67,10 @@ public:
 private:
     Asset() = default;
     void read();
+    // Checks the tracks' durations against the data the file holds (`mustRead`: read it through whatever
+    // its size; `guessed`: the durations are FFmpeg's guesses from the bit rate); a track without any data
+    // is dropped.
+    void keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed);
 
     QString path_;
     core::Error error_;

@@ -28,12 +28,15 @@ public:
     // Width and height of the decoded pictures in pixels as stored (before rotation; a non-square pixel
     // aspect ratio is not applied); empty for audio.
     QSize naturalSize() const { return naturalSize_; }
-    // Maps the natural-size picture to its upright display: rotation from the display matrix (a file tagged
-    // "rotate 90" is turned a quarter clockwise) followed by the translation that puts it back at the
-    // origin. Identity for unrotated video and for audio.
+    // Maps the natural-size picture to its upright display: the display matrix's quarter turn, with its
+    // mirror when it has one, followed by the translation that puts it back at the origin. Identity for
+    // unrotated video and for audio.
     QTransform preferredTransform() const { return preferredTransform_; }
-    // Clockwise display rotation in degrees: 0, 90, 180 or 270.
+    // Clockwise display rotation in degrees: 0, 90, 180 or 270. For a mirrored display, the turn that
+    // follows the mirror.
     int rotationDegrees() const { return rotation_; }
+    // The display mirrors the picture: a horizontal flip of the stored picture before its turn.
+    bool isMirrored() const { return mirrored_; }
     // Frames per second as the container states it (average for variable frame rates); 0 for audio.
     double nominalFrameRate() const { return frameRate_; }
     // The shortest frame duration the container announces; invalid when unknown.
@@ -57,6 +60,7 @@ private:
     QSize naturalSize_;
     QTransform preferredTransform_;
     int rotation_ = 0;
+    bool mirrored_ = false;
     double frameRate_ = 0;
     Time minFrameDuration_;
     double dataRate_ = 0;

@@ -4,6 +4,9 @@
 // an AudioOutputSource and count the sound they have played: while a player plays, that count is its
 // clock (audio is the master clock).
 //
+// A device can go away while it plays (unplugged, its sound server gone): the sink then answers isLost(),
+// its played count stands still, and the player carries on by a silent sink from where the sound stopped.
+//
 // AudioOutput::create chooses the sink. The environment variable VT_AUDIO_SINK=silent (or the kind
 // Silent) forces the silent sink; otherwise a device sink is tried and the silent sink is used whenever
 // there is no application object, no multimedia backend or no output device, so choosing never fails.
@@ -60,6 +63,8 @@ class AudioOutput {
     // Microseconds of sound played since start(); the player's clock while it plays. 0 while stopped; a
     // device waiting for samples that are not ready holds it still.
     virtual int64_t playedMicroseconds() = 0;
+    // The device failed while started: nothing more is played and the played count no longer moves.
+    virtual bool isLost() const { return false; }
 };
 
 }  // namespace media

@@ -130,6 +130,14 @@ void AudioSinkDevice::stop() {
     started_ = false;
 }
 
+bool AudioSinkDevice::isLost() const {
+    const Device& d = *device_;
+    if (!d.sink) return false;
+    // An underrun is no loss (the pull never runs dry anyway); open, write and fatal errors are.
+    const QAudio::Error error = d.sink->error();
+    return error == QAudio::OpenError || error == QAudio::IOError || error == QAudio::FatalError;
+}
+
 int64_t AudioSinkDevice::playedMicroseconds() {
     const Device& d = *device_;
     if (!d.sink) return 0;

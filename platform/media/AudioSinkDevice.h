@@ -27,6 +27,8 @@ class AudioSinkDevice : public AudioOutput {
     void stop() override;
     bool isStarted() const override { return started_; }
     int64_t playedMicroseconds() override;
+    // The sink stopped with an error of its own while started (the device went away or cannot be written).
+    bool isLost() const override;
 
   private:
     struct Device;

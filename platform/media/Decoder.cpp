@@ -16,23 +16,7 @@ core::Error Decoder::openStream(const QString& path, int streamIndex) {
     path_ = path;
     streamIndex_ = streamIndex;
     stamp_ = FileStamp::of(path);
-    ff::OpenedInput opened = ff::openInput(path, true);
-    if (!opened.error.isNull()) return opened.error;
-    input_ = std::move(opened.context);
-    if (streamIndex < 0 || streamIndex >= int(input_->nb_streams))
-        return makeAssetError(AssetError::NoTrack, QStringLiteral("\"%1\" has no track %2.")
-                                                       .arg(QFileInfo(path).fileName())
-                                                       .arg(streamIndex + 1));
-    stream_ = input_->streams[streamIndex];
-    const AVMediaType wanted = kind_ == Kind::Video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
-    if (stream_->codecpar->codec_type != wanted)
-        return makeAssetError(AssetError::NoTrack, QStringLiteral("Track %1 of \"%2\" is not a %3 track.")
-                                                       .arg(streamIndex + 1)
-                                                       .arg(QFileInfo(path).fileName(),
-                                                            kind_ == Kind::Video ? "video" : "audio"));
-    // Only our stream's packets are wanted; the demuxer drops the rest early.
-    for (unsigned i = 0; i < input_->nb_streams; ++i)
-        if (int(i) != streamIndex) input_->streams[i]->discard = AVDISCARD_ALL;
+    if (core::Error error = openInput(); !error.isNull()) return error;
 
     const AVCodec* decoder = avcodec_find_decoder(stream_->codecpar->codec_id);
     if (!decoder)
@@ -55,6 +39,31 @@ core::Error Decoder::openStream(const QString& path, int streamIndex) {
     return {};
 }
 
+core::Error Decoder::openInput() {
+    ff::OpenedInput opened = ff::openInput(path_, true);
+    if (!opened.error.isNull()) return opened.error;
+    input_ = std::move(opened.context);
+    stream_ = nullptr;
+    if (streamIndex_ < 0 || streamIndex_ >= int(input_->nb_streams))
+        return makeAssetError(AssetError::NoTrack, QStringLiteral("\"%1\" has no track %2.")
+                                                       .arg(QFileInfo(path_).fileName())
+                                                       .arg(streamIndex_ + 1));
+    AVStream* stream = input_->streams[streamIndex_];
+    const AVMediaType wanted = kind_ == Kind::Video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
+    if (stream->codecpar->codec_type != wanted)
+        return makeAssetError(AssetError::NoTrack, QStringLiteral("Track %1 of \"%2\" is not a %3 track.")
+                                                       .arg(streamIndex_ + 1)
+                                                       .arg(QFileInfo(path_).fileName(),
+                                                            kind_ == Kind::Video ? "video" : "audio"));
+    stream_ = stream;
+    // Only our stream's packets are wanted; the demuxer drops the rest early.
+    for (unsigned i = 0; i < input_->nb_streams; ++i)
+        if (int(i) != streamIndex_) input_->streams[i]->discard = AVDISCARD_ALL;
+    atStart_ = true;
+    inputEnded_ = false;
+    return {};
+}
+
 Decoder::Received Decoder::receiveFrame(AVFrame* frame, core::Error& error) {
     int failures = 0;
     for (;;) {
@@ -66,6 +75,7 @@ Decoder::Received Decoder::receiveFrame(AVFrame* frame, core::Error& error) {
             return Received::Failed;
         }
         if (inputEnded_) return Received::End;  // flushed and nothing more comes out
+        atStart_ = false;
         rc = av_read_frame(input_.get(), packet_.get());
         if (rc < 0) {
             // End of file, or a read error in a truncated file: either way no more input.
@@ -95,11 +105,27 @@ int64_t Decoder::firstTimestamp() const {
 }
 
 bool Decoder::seekStream(int64_t ts) {
+    // Nothing read yet and nothing wanted before the first packet: reading on is reading from the start,
+    // also in a format that cannot seek.
+    if (atStart_ && ts <= firstTimestamp()) return true;
     int rc = av_seek_frame(input_.get(), streamIndex_, ts, AVSEEK_FLAG_BACKWARD);
     if (rc < 0) rc = av_seek_frame(input_.get(), streamIndex_, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     avcodec_flush_buffers(codec_.get());
     inputEnded_ = false;
-    return rc >= 0;
+    if (rc >= 0) return true;
+    // A format without seeking: start over from the beginning, from where reading forward gets there.
+    return rewind();
+}
+
+bool Decoder::rewind() {
+    avcodec_flush_buffers(codec_.get());
+    if (!openInput().isNull()) {
+        // The file can no longer be opened as it was: nothing more comes from it.
+        inputEnded_ = true;
+        avcodec_send_packet(codec_.get(), nullptr);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace media

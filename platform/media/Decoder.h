@@ -39,7 +39,9 @@ protected:
     // The next decoded frame of the stream into `frame`; End after the last one. Corrupt packets are
     // skipped; Failed (with `error`) only when decoding keeps failing.
     Received receiveFrame(AVFrame* frame, core::Error& error);
-    // Seeks to the key frame at or before `ts` (stream time base) and flushes the codec.
+    // Seeks to the key frame at or before `ts` (stream time base) and flushes the codec. A format that
+    // cannot seek is read again from its start instead (reading forward then reaches `ts`); before anything
+    // was read, a time at or before the first packet needs no seek at all.
     bool seekStream(int64_t ts);
     // The earliest time stamp of the stream's packets. It can lie before the stream's start time: the
     // priming packet of an AAC track has a negative time, and a seek to the start must include it so the
@@ -50,6 +52,11 @@ protected:
     AVCodecContext* codec() const { return codec_.get(); }
 
 private:
+    // Opens the file and finds our stream, reading from its start; the codec is left as it is.
+    core::Error openInput();
+    // Opens the file again so that reading starts over; false when it cannot be opened any more.
+    bool rewind();
+
     Kind kind_;
     QString path_;
     int streamIndex_ = -1;
@@ -59,6 +66,7 @@ private:
     ff::PacketPtr packet_;
     AVStream* stream_ = nullptr;
     bool inputEnded_ = false;
+    bool atStart_ = true;  // no packet read since the file was opened
 };
 
 }  // namespace media

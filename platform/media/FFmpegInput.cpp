@@ -1,5 +1,6 @@
 #include "platform/media/FFmpegInput.h"
 
+#include "platform/graphics/FrameDelays.h"
 #include "platform/media/AssetError.h"
 
 #include <QFileInfo>
@@ -18,6 +19,19 @@ AVDictionary* inputOptions() {
     av_dict_set(&options, "enable_drefs", "0", 0);
     av_dict_set(&options, "pattern_type", "none", 0);
     return options;
+}
+
+// Animated pictures read as media show their frames as long as the picture decoders do: short delays by
+// the one rule of FrameDelays (the demuxers' own defaults differ from it, APNG's by a lot).
+void setFrameDelayRule(const AVInputFormat* format, AVDictionary** options) {
+    namespace delays = graphics::FrameDelays;
+    if (std::strcmp(format->name, "gif") == 0) {
+        av_dict_set_int(options, "min_delay", delays::kGifMinimumHundredths, 0);
+        av_dict_set_int(options, "default_delay", delays::kShownForHundredths, 0);
+    } else if (std::strcmp(format->name, "apng") == 0) {
+        av_dict_set_int(options, "max_fps", delays::kApngMaximumFps, 0);
+        av_dict_set_int(options, "default_fps", delays::kShownForFps, 0);
+    }
 }
 
 QByteArray fileUrl(const QString& path) {
@@ -75,6 +89,7 @@ OpenedInput openInput(const QString& path, bool readStreamInfo) {
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) return {nullptr, makeAssetError(AssetError::Unsupported, QStringLiteral("Out of memory."))};
     AVDictionary* options = inputOptions();
+    setFrameDelayRule(format, &options);
     const int rc = avformat_open_input(&raw, url.constData(), format, &options);  // frees raw on failure
     av_dict_free(&options);
     if (rc < 0)

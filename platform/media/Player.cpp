@@ -4,6 +4,7 @@
 #include "platform/media/AssetError.h"
 #include "platform/media/PlayerAudioFeed.h"
 #include "platform/media/PlayerFrameRenderer.h"
+#include "platform/media/SilentAudioSink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,8 +37,13 @@ Time clampTime(const Time& time, const Time& duration) {
 }  // namespace
 
 std::shared_ptr<Player> Player::create(const std::shared_ptr<PlayerItem>& item, AudioOutputKind audioOutput) {
+    return create(item, AudioOutput::create(audioOutput));
+}
+
+std::shared_ptr<Player> Player::create(const std::shared_ptr<PlayerItem>& item,
+                                       std::unique_ptr<AudioOutput> audioOutput) {
     std::shared_ptr<Player> player(new Player());
-    player->audio_ = AudioOutput::create(audioOutput);
+    player->audio_ = audioOutput ? std::move(audioOutput) : AudioOutput::create();
     player->feed_ = std::make_shared<PlayerAudioFeed>(player->audio_->format());
     const std::weak_ptr<Player> weak = player;
     // Runs on the render thread: only a weak reference crosses to the main thread.
@@ -156,6 +162,15 @@ void Player::stopClock() {
     audio_->stop();
     feed_->stop();
     cancelTick();
+}
+
+void Player::replaceLostAudioOutput() {
+    if (!audio_->isLost()) return;
+    // The lost sink's count stands where its sound stopped: the clock goes on from there.
+    const bool wasRunning = running_;
+    stopClock();
+    audio_ = std::make_unique<SilentAudioSink>(feed_->format());
+    if (wasRunning) startClock();
 }
 
 void Player::setRate(double rate) {
@@ -293,6 +308,7 @@ void Player::cancelTick() {
 void Player::tick() {
     tickId_ = 0;
     if (!running_) return;
+    replaceLostAudioOutput();
     const uint64_t transport = transport_;
     const Time now = clockTime();
     renderer_->setPlayhead(now.seconds());

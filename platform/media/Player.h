@@ -5,7 +5,9 @@
 // Clock: while the player plays, its time is the sound its AudioOutput has played (audio is the master
 // clock). The sink is chosen by AudioOutput::create (VT_AUDIO_SINK=silent forces the silent sink, whose
 // clock is core::MainQueue::now(), so a test with a core::VirtualClock moves playback exactly with it).
-// Rates other than 1 play silence at the sink's pace times the rate.
+// Rates other than 1 play silence at the sink's pace times the rate. A device lost while playing
+// (AudioOutput::isLost) is replaced by a silent sink at the next tick: playback goes on, without sound, from
+// where the device stopped.
 //
 // Frames: a worker thread renders the frames of the playhead and a few ahead (PlayerFrameRenderer)
 // through the item's CompositionReader — the same path as the export — with the overlay (the layer tree,
@@ -59,6 +61,9 @@ class Player : public std::enable_shared_from_this<Player> {
     // `item` may be null (set one later); an item that another player holds is not taken.
     static std::shared_ptr<Player> create(const std::shared_ptr<PlayerItem>& item = nullptr,
                                           AudioOutputKind audioOutput = AudioOutputKind::Automatic);
+    // Plays through `audioOutput` (a sink of the caller's own, as tests use); null chooses automatically.
+    static std::shared_ptr<Player> create(const std::shared_ptr<PlayerItem>& item,
+                                          std::unique_ptr<AudioOutput> audioOutput);
     ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
@@ -116,6 +121,8 @@ class Player : public std::enable_shared_from_this<Player> {
     Time clockTime() const;
     void startClock();
     void stopClock();
+    // Goes on by a silent sink when the sink has lost its device.
+    void replaceLostAudioOutput();
     void restartFrames(const Time& first, bool playing);
     bool showsTime(const Time& time) const;
     void scheduleTick(double delaySeconds);

@@ -1,3 +1,4 @@
+#include "AnimatedPictureBytes.h"
 #include "TestSupport.h"
 #include "Veltrane/Utils/AnimatedImage/ImageExtension.h"
 #include "Veltrane/Utils/AnimatedImage/ZQAVAnimatedImageUtil.h"
@@ -14,26 +15,7 @@
 
 namespace {
 
-// A 1 x 1 GIF89a with one frame per delay (hundredths of a second); frame i shows black for even i and
-// white for odd i.
-QByteArray makeGif(const QList<int>& delaysInHundredths) {
-    QByteArray gif("GIF89a");
-    gif.append("\x01\x00\x01\x00\x80\x00\x00", 7);  // 1 x 1, global colour table of two entries
-    gif.append("\x00\x00\x00\xff\xff\xff", 6);      // black, white
-    for (int i = 0; i < delaysInHundredths.size(); ++i) {
-        const int delay = delaysInHundredths[i];
-        gif.append("\x21\xf9\x04\x00", 4);
-        gif.append(char(delay & 0xff));
-        gif.append(char((delay >> 8) & 0xff));
-        gif.append("\x00\x00", 2);
-        gif.append("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
-        // LZW, minimum code size 2: clear, the pixel's index, end.
-        gif.append(i % 2 == 0 ? QByteArray("\x02\x02\x44\x01\x00", 5)
-                              : QByteArray("\x02\x02\x4c\x01\x00", 5));
-    }
-    gif.append(';');
-    return gif;
-}
+using testsupport::gifWithDelays;
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -65,7 +47,7 @@ TEST(ZQAVAnimatedImageUtil, GifDelaysAreNormalisedFrameByFrame) {
     for (const auto& c : cases) {
         ZQAnimatedImageFrameList frames = someFrames(1);
         double total = -1;
-        ZQAVAnimatedImageUtil::decodeWithImageData(makeGif(c.hundredths), frames, &total);
+        ZQAVAnimatedImageUtil::decodeWithImageData(gifWithDelays(c.hundredths), frames, &total);
         ASSERT_EQ(frames.size(), c.delays.size());
         EXPECT_EQ(delaysOf(frames), c.delays);
         double sum = 0;
@@ -78,7 +60,7 @@ TEST(ZQAVAnimatedImageUtil, GifDelaysAreNormalisedFrameByFrame) {
 TEST(ZQAVAnimatedImageUtil, FourFrameGifTotalsAboutFourTenths) {
     ZQAnimatedImageFrameList frames;
     double total = 0;
-    ZQAVAnimatedImageUtil::decodeWithImageData(makeGif({0, 5, 30, 15}), frames, &total);
+    ZQAVAnimatedImageUtil::decodeWithImageData(gifWithDelays({0, 5, 30, 15}), frames, &total);
     EXPECT_NEAR(total, 0.4, 1e-6);
     EXPECT_EQ(frames[0]->sourceImage().pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(frames[1]->sourceImage().pixel(0, 0), qRgb(255, 255, 255));
@@ -87,7 +69,7 @@ TEST(ZQAVAnimatedImageUtil, FourFrameGifTotalsAboutFourTenths) {
 TEST(ZQAVAnimatedImageUtil, DataWithoutPictureFramesLeavesTheCallersValues) {
     // Not a picture at all (one starts with "G"), or no data: list and total stay as they were.
     for (const QByteArray& data :
-         {QByteArray("GARBAGE, not a picture"), QByteArray("xyz"), QByteArray(), makeGif({5}).left(20)}) {
+         {QByteArray("GARBAGE, not a picture"), QByteArray("xyz"), QByteArray(), gifWithDelays({5}).left(20)}) {
         ZQAnimatedImageFrameList frames = someFrames(2);
         double total = 7;
         ZQAVAnimatedImageUtil::decodeWithImageData(data, frames, &total);
@@ -124,7 +106,7 @@ TEST(ZQAVAnimatedImageUtil, ApngFramesCarryTheirOwnDelays) {
 }
 
 TEST(ZQAVAnimatedImageUtil, ContentsAnimationKeysEachFrameAtItsStart) {
-    const auto animation = ZQAVAnimatedImageUtil::frameAnimationWidthImageData(makeGif({10, 20, 10}));
+    const auto animation = ZQAVAnimatedImageUtil::frameAnimationWidthImageData(gifWithDelays({10, 20, 10}));
     ASSERT_TRUE(animation);
     EXPECT_EQ(animation->keyPath(), "contents");
     const QList<double> keyTimes = animation->keyTimes();
@@ -236,8 +218,8 @@ TEST(StringExtension, AnimatedPicturesAreThoseWithSeveralFrames) {
         QString path;
         bool animated;
     } cases[] = {
-        {write("one.gif", makeGif({10})), false},
-        {write("two.gif", makeGif({10, 10})), true},
+        {write("one.gif", gifWithDelays({10})), false},
+        {write("two.gif", gifWithDelays({10, 10})), true},
         {testsupport::fixture("animated.gif"), true},
         {testsupport::fixture("animated.apng"), true},
         {testsupport::fixture("picture.png"), false},

@@ -4,6 +4,7 @@
 #include "platform/graphics/ImageDecode.h"
 #include "platform/graphics/PictureFileWriter.h"
 
+#include "AnimatedPictureBytes.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,9 @@ TEST(PictureDecode, StillsOfEveryTypeDecodeToTheSamePicture) {
         PictureFormat format;
     };
     for (const Case& c :
-         {Case{"picture.jpg", PictureFormat::Jpeg}, Case{"picture.heic", PictureFormat::Heic}}) {
+         {Case{"picture.jpg", PictureFormat::Jpeg}, Case{"picture.heic", PictureFormat::Heic},
+          // branded only "mif1": libheif answers "maybe" to the sniff, and the decoding tells
+          Case{"picture_mif1.heic", PictureFormat::Heic}}) {
         const DecodedImage decoded = ImageDecode::readFile(testsupport::fixture(c.file));
         ASSERT_TRUE(decoded.ok()) << c.file << ": " << decoded.error.toString().toStdString();
         EXPECT_TRUE(decoded.error.isNull());
@@ -105,6 +108,33 @@ TEST(PictureDecode, GifAndApngGiveEveryFrameWithItsDelay) {
               PictureFormat::Png);
 }
 
+TEST(PictureDecode, DelaysAreReadAsWrittenAndShortOnesShownByOneRule) {
+    // A GIF's 0 is not FFmpeg's one hundredth: both are short, and shown for a tenth.
+    const AnimatedImage gif = AnimatedImageDecode::decode(testsupport::gifWithDelays({0, 1, 2, 5, 30}));
+    ASSERT_TRUE(gif.error.isNull()) << gif.error.toString().toStdString();
+    // An APNG's delay is a fraction; a zero denominator means hundredths.
+    const QByteArray apngBytes = testsupport::apngWithDelays(fileBytes(testsupport::fixture("animated.apng")),
+                                                             {{0, 100}, {1, 100}, {1, 1000}, {0, 0}, {3, 0}, {11, 1000}});
+    const AnimatedImage apng = AnimatedImageDecode::decode(apngBytes);
+    ASSERT_TRUE(apng.error.isNull()) << apng.error.toString().toStdString();
+    struct Case {
+        const AnimatedImage& animation;
+        QList<double> written, shown;
+    } cases[] = {
+        {gif, {0, 0.01, 0.02, 0.05, 0.3}, {0.1, 0.1, 0.02, 0.05, 0.3}},
+        {apng, {0, 0.01, 0.001, 0, 0.03, 0.011, 0.1}, {0.1, 0.1, 0.1, 0.1, 0.03, 0.011, 0.1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(pictureFormatName(c.animation.format).toStdString());
+        ASSERT_GE(c.animation.frames.size(), c.written.size());
+        for (int i = 0; i < c.written.size(); ++i) {
+            ASSERT_TRUE(c.animation.frames[i].delay.has_value()) << i;
+            EXPECT_NEAR(*c.animation.frames[i].delay, c.written[i], 1e-9) << i;
+            EXPECT_NEAR(c.animation.frames[i].shownDelay(), c.shown[i], 1e-9) << i;
+        }
+    }
+}
+
 TEST(PictureDecode, StillsAreOneFrameWithoutADelayAndCoversAreFirstFrames) {
     for (const char* file : {"picture.png", "picture.jpg", "picture.heic"}) {
         const AnimatedImage still = AnimatedImageDecode::readFile(testsupport::fixture(file));
@@ -140,6 +170,7 @@ TEST(PictureDecode, DamagedForeignAndMissingFilesAnswerAnError) {
         writeFile(dir, "header.gif", gif.left(13)),
         writeFile(dir, "half.heic", heic.left(heic.size() / 2)),
         writeFile(dir, "signature.heic", heic.left(40)),
+        writeFile(dir, "garbage.heic", QByteArray("\0\0\0\x10" "ftypmif1\0\0\0\0", 16) + QByteArray(500, '\x7F')),
         writeFile(dir, "garbage.png", QByteArray("\x89PNG\r\n\x1A\n") + QByteArray(500, '\x7F')),
         writeFile(dir, "garbage.gif", QByteArray("GIF89a") + QByteArray(500, '\xFF')),
     };

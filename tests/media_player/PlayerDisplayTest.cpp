@@ -252,21 +252,41 @@ TEST_F(PlayerDisplay, CompositorFailureFailsTheItem) {
     EXPECT_EQ(player->rate(), 0.0);
 }
 
-TEST_F(PlayerDisplay, FilesPlayUprightAtTheirOwnFrameRate) {
-    const auto asset = media::Asset::forUrl(testsupport::fixture("clip_rotated90.mp4"));
-    const QTransform toUpright =
-        asset->tracksWithMediaType(media::MediaType::Video).first().preferredTransform();
-    auto item = PlayerItem::create(asset);
+TEST_F(PlayerDisplay, AnimatedPngPlaysAsMedia) {
+    // Its header tells no duration and its format cannot seek by itself; its ten frames last 0.1 s each.
+    auto item = PlayerItem::create(media::Asset::forUrl(testsupport::fixture("animated.apng")));
     auto player = Player::create(item);
     ASSERT_EQ(player->status(), Player::Status::ReadyToPlay);
-    EXPECT_EQ(item->renderSize(), QSize(180, 320));
-    EXPECT_NEAR(item->frameDuration().seconds(), 1.0 / 30, 1e-6);
-    ASSERT_TRUE(seekAndWait(*player, frameTime(9)));
-    EXPECT_EQ(player->currentFrame().image.size(), QSize(180, 320));
-    // Upright, the frame-number block has left the top-left corner; turned back, the picture is the stored
-    // one.
-    EXPECT_EQ(frameNumber(player->currentFrame().image), -1);
-    EXPECT_EQ(frameNumber(player->currentFrame().image.transformed(toUpright.inverted())), 9);
+    EXPECT_EQ(item->duration(), media::Time::make(1, 1));
+    EXPECT_EQ(item->renderSize(), QSize(120, 90));
+    for (const auto& [seconds, frame] : {std::pair{0.55, 5}, {0.25, 2}, {0.95, 9}}) {
+        ASSERT_TRUE(seekAndWait(*player, S(seconds))) << seconds;
+        EXPECT_EQ(frameNumber(player->currentFrame().image), frame) << seconds;
+    }
+}
+
+TEST_F(PlayerDisplay, FilesPlayUprightAtTheirOwnFrameRate) {
+    // Upright, a turned picture's frame-number block has left the top-left corner; a turned and mirrored
+    // one (transposed) keeps it there. Turned back, each is the stored picture.
+    const struct {
+        const char* file;
+        int blockUpright;
+    } cases[] = {{"clip_rotated90.mp4", -1}, {"clip_mirrored.mp4", 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto asset = media::Asset::forUrl(testsupport::fixture(c.file));
+        const QTransform toUpright =
+            asset->tracksWithMediaType(media::MediaType::Video).first().preferredTransform();
+        auto item = PlayerItem::create(asset);
+        auto player = Player::create(item);
+        ASSERT_EQ(player->status(), Player::Status::ReadyToPlay);
+        EXPECT_EQ(item->renderSize(), QSize(180, 320));
+        EXPECT_NEAR(item->frameDuration().seconds(), 1.0 / 30, 1e-6);
+        ASSERT_TRUE(seekAndWait(*player, frameTime(9)));
+        EXPECT_EQ(player->currentFrame().image.size(), QSize(180, 320));
+        EXPECT_EQ(frameNumber(player->currentFrame().image), c.blockUpright);
+        EXPECT_EQ(frameNumber(player->currentFrame().image.transformed(toUpright.inverted())), 9);
+    }
 
     auto sound = PlayerItem::create(media::Asset::forUrl(testsupport::fixture("audio.wav")));
     auto listener = Player::create(sound);

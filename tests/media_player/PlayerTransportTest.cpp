@@ -3,7 +3,9 @@
 
 #include "TestSupport.h"
 
+#include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/media/AudioOutput.h"
 #include "platform/media/PlayerItem.h"
 
 #include <gtest/gtest.h>
@@ -320,4 +322,71 @@ TEST_F(PlayerTransport, TwoPlayersRunSideBySide) {
             return frameNumber(a->currentFrame().image) == 22 && frameNumber(b->currentFrame().image) == 37;
         },
         20000));
+}
+
+namespace {
+
+// A device sink that plays by the test's clock until `lostAfter` seconds of sound, then fails as an
+// unplugged device does: it answers isLost() and its played count stands still.
+class FailingSink : public media::AudioOutput {
+  public:
+    explicit FailingSink(double lostAfter) : lostAfter_(lostAfter) {}
+    media::AudioFormat format() const override { return media::AudioFormat{48000, 2}; }
+    QString kindName() const override { return QStringLiteral("device"); }
+    void start(std::shared_ptr<media::AudioOutputSource>) override {
+        started_ = true;
+        startedAt_ = core::MainQueue::now();
+    }
+    void stop() override { started_ = false; }
+    bool isStarted() const override { return started_; }
+    int64_t playedMicroseconds() override {
+        if (!started_) return 0;
+        return std::llround(std::min(core::MainQueue::now() - startedAt_, lostAfter_) * 1e6);
+    }
+    bool isLost() const override { return started_ && core::MainQueue::now() - startedAt_ >= lostAfter_; }
+
+  private:
+    double lostAfter_;
+    bool started_ = false;
+    double startedAt_ = 0;
+};
+
+}  // namespace
+
+TEST_F(PlayerTransport, LostAudioDeviceFallsBackToTheSilentSinkAndPlaysOn) {
+    auto player = Player::create(PlayerItem::create(clipComposition("clip_av.mp4", 0, 2)),
+                                 std::make_unique<FailingSink>(0.5));
+    ASSERT_EQ(player->status(), Player::Status::ReadyToPlay);
+    ASSERT_TRUE(waitForFrameAt(*player, Time::zero()));
+    EXPECT_EQ(player->audioOutputKind(), "device");
+    int ends = 0;
+    auto& center = core::NotificationCenter::defaultCenter();
+    const auto observer = center.addObserver(PlayerItem::didPlayToEndTimeNotification(),
+                                             [&](const core::Notification&) { ++ends; });
+
+    player->play();
+    drainEvents();
+    advance(1.0);
+    // The device stopped at 0.5 s; the clock went on from there by the silent sink.
+    EXPECT_EQ(player->audioOutputKind(), "silent");
+    EXPECT_EQ(player->rate(), 1.0);
+    EXPECT_NEAR(player->currentTime().seconds(), 1.0, 0.06);
+    // The picture follows the clock past the loss: paused there, the frame of the playhead is shown.
+    player->pause();
+    const Time paused = player->currentTime();
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return frameNumber(player->currentFrame().image) == int(paused.seconds() * 30 + 1e-6); }, 20000));
+    player->play();
+    drainEvents();
+    advance(1.5);
+    center.removeObserver(observer);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(player->currentTime(), S(2.0));
+
+    // Playing again keeps the silent sink.
+    ASSERT_TRUE(seekAndWait(*player, Time::zero()));
+    player->play();
+    drainEvents();
+    advance(0.25);
+    EXPECT_NEAR(player->currentTime().seconds(), 0.25, 0.06);
 }

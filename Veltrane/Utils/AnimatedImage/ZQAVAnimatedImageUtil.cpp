@@ -1,6 +1,5 @@
 #include "Veltrane/Utils/AnimatedImage/ZQAVAnimatedImageUtil.h"
 
-#include "Veltrane/Utils/AnimatedImage/GifFrameDelays.h"
 #include "platform/core/SystemLog.h"
 #include "platform/graphics/AnimatedImageDecode.h"
 #include "platform/graphics/ImageDecode.h"
@@ -30,16 +29,12 @@ void ZQAVAnimatedImageUtil::decodeWithImageData(const QByteArray& data, ZQAnimat
         gif ? graphics::PictureFormat::Gif : graphics::PictureFormat::Png;
     if (decoded.format != expected) return;
 
-    // A GIF's delays as written, when its images match the decoded frames one to one.
-    std::optional<QList<int>> gifDelays = gif ? GifFrameDelays::read(data) : std::nullopt;
-    if (gifDelays && gifDelays->size() != decoded.frames.size()) gifDelays.reset();
-
     double total = 0.0;
     for (qsizetype i = 0; i < decoded.frames.size(); ++i) {
         const graphics::AnimatedImageFrame& decodedFrame = decoded.frames[i];
         if (decodedFrame.image.isNull()) continue;
-        const double fileDelay = gifDelays ? (*gifDelays)[i] / 100.0 : decodedFrame.delay.value_or(0.0);
-        const double delay = normalizedDelay(fileDelay);
+        // The unclamped delay as written in the file, by the engine's own rule.
+        const double delay = normalizedDelay(decodedFrame.delay.value_or(0.0));
         total += delay;
         imageFrames.append(ZQAnimatedImageFrame::create(delay, decodedFrame.image));
     }

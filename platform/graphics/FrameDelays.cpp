@@ -1,6 +1,6 @@
-#include "Veltrane/Utils/AnimatedImage/GifFrameDelays.h"
+#include "platform/graphics/FrameDelays.h"
 
-namespace GifFrameDelays {
+namespace graphics::FrameDelays {
 
 namespace {
 
@@ -35,7 +35,7 @@ int colourTableBytes(int packed) {
 
 }  // namespace
 
-std::optional<QList<int>> read(const QByteArray& data) {
+std::optional<QList<int>> gifHundredths(const QByteArray& data) {
     if (!data.startsWith("GIF87a") && !data.startsWith("GIF89a")) return std::nullopt;
     Reader r(data);
     if (!r.has(13)) return std::nullopt;
@@ -71,4 +71,4 @@ std::optional<QList<int>> read(const QByteArray& data) {
     return delays;
 }
 
-}  // namespace GifFrameDelays
+}  // namespace graphics::FrameDelays

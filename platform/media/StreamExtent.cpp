@@ -1,0 +1,92 @@
+#include "platform/media/StreamExtent.h"
+
+#include <algorithm>
+
+namespace media::ff {
+
+namespace {
+
+// An index that names every packet of the stream, as a sample table does (a demuxer's key frame index
+// names only some).
+bool indexListsEveryPacket(AVStream* stream) {
+    return stream->nb_frames > 0 && avformat_index_get_entries_count(stream) >= stream->nb_frames;
+}
+
+// The end of the stream's data from its index: the start of the first packet whose bytes are not in the
+// file, or the claimed end when all of them are.
+StreamExtent extentFromIndex(AVStream* stream, int64_t fileSize) {
+    StreamExtent extent;
+    extent.known = true;
+    const int count = avformat_index_get_entries_count(stream);
+    int64_t claimedEnd = AV_NOPTS_VALUE;
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        claimedEnd = (stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0) + stream->duration;
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+        if (!entry) break;
+        if (entry->pos < 0 || entry->pos + entry->size > fileSize) {
+            extent.end = entry->timestamp;
+            return extent;
+        }
+        extent.hasData = true;
+    }
+    extent.end = claimedEnd;
+    if (extent.end == AV_NOPTS_VALUE && count > 0) {
+        // No claim to fall back on: the last packet's start plus the step before it.
+        const AVIndexEntry* last = avformat_index_get_entry(stream, count - 1);
+        const AVIndexEntry* before = count > 1 ? avformat_index_get_entry(stream, count - 2) : nullptr;
+        extent.end = last->timestamp + (before ? std::max<int64_t>(0, last->timestamp - before->timestamp) : 0);
+    }
+    return extent;
+}
+
+// Reads every packet's time stamps to the end of the file.
+void scanPackets(AVFormatContext* context, std::vector<StreamExtent>& extents) {
+    PacketPtr packet = makePacket();
+    std::vector<StreamExtent> scanned(extents.size());
+    for (StreamExtent& extent : scanned) extent.known = true;
+    int failures = 0;
+    for (;;) {
+        const int rc = av_read_frame(context, packet.get());
+        if (rc == AVERROR_EOF) break;
+        if (rc < 0) {
+            // A damaged stretch in the middle need not be the end; a file that keeps failing is done.
+            if (++failures > 64 || (context->pb && avio_feof(context->pb))) break;
+            continue;
+        }
+        const size_t index = size_t(packet->stream_index);
+        const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (index < scanned.size() && ts != AV_NOPTS_VALUE) {
+            StreamExtent& extent = scanned[index];
+            const int64_t end = ts + std::max<int64_t>(0, packet->duration);
+            extent.end = extent.hasData ? std::max(extent.end, end) : end;
+            extent.hasData = true;
+        }
+        av_packet_unref(packet.get());
+    }
+    // What the index settled already stands.
+    for (size_t i = 0; i < extents.size(); ++i)
+        if (!extents[i].known) extents[i] = scanned[i];
+}
+
+}  // namespace
+
+std::vector<StreamExtent> measureStreamExtents(AVFormatContext* context, int64_t fileSize, bool mustRead) {
+    std::vector<StreamExtent> extents(context->nb_streams);
+    bool scanNeeded = false;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        AVStream* stream = context->streams[i];
+        const AVMediaType type = stream->codecpar->codec_type;
+        if ((type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) ||
+            (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            continue;
+        if (indexListsEveryPacket(stream))
+            extents[i] = extentFromIndex(stream, fileSize);
+        else
+            scanNeeded = true;
+    }
+    if (scanNeeded && (fileSize <= kStreamScanBytes || mustRead)) scanPackets(context, extents);
+    return extents;
+}
+
+}  // namespace media::ff

@@ -1,0 +1,172 @@
+// Files that the header alone reads wrong: durations claimed too long or not at all, formats that cannot
+// seek, animated pictures read as media, displays that turn and mirror.
+#include "AnimatedPictureBytes.h"
+#include "MediaTestSupport.h"
+#include "TestSupport.h"
+
+#include "platform/graphics/AnimatedImageDecode.h"
+#include "platform/media/Asset.h"
+#include "platform/media/AssetError.h"
+#include "platform/media/DecoderPool.h"
+#include "platform/media/ImageGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace media;
+using testsupport::fixture;
+
+namespace {
+
+// Every frame of the asset's first video track, read in order.
+QList<VideoFrame> allFrames(const std::shared_ptr<const Asset>& asset) {
+    QList<VideoFrame> frames;
+    const auto video = asset->tracksWithMediaType(MediaType::Video);
+    if (video.isEmpty()) return frames;
+    auto checkout = DecoderPool::shared().checkOutVideo(video.first());
+    if (!checkout.decoder) return frames;
+    for (VideoDecoder::Result r = checkout.decoder->nextFrame(); r.error.isNull() && frames.size() < 1000;
+         r = checkout.decoder->nextFrame())
+        frames.append(r.frame);
+    return frames;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(AssetDuration, ClaimsAreCheckedAgainstWhereTheDataEnds) {
+    const struct {
+        const char* file;
+        double seconds;  // where the media really ends
+        double tolerance;
+    } cases[] = {
+        {"audio_noseektable.flac", 1.5, 0.01},  // no sample count, no seek table: 0 s by the header
+        {"animated.apng", 1.0, 1e-6},           // no duration at all in the header
+        {"audio_longheader.mp3", 1.02, 0.03},   // the Xing header claims 1712 s
+        {"clip_longheader.mp4", 1.0, 0.03},     // every header claims 200 s
+        {"audio.mp3", 1.045, 0.03},             // true claims stand
+        {"clip_av.mp4", 2.0, 1e-6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto asset = Asset::load(fixture(c.file));
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+        EXPECT_NEAR(asset->duration().seconds(), c.seconds, c.tolerance);
+        for (const AssetTrack& track : asset->tracks())
+            EXPECT_LE(track.timeRange().end().seconds(), c.seconds + c.tolerance);
+    }
+}
+
+TEST(AssetDuration, MediaDataCutShortEndsTheTrackWhereTheDataEnds) {
+    // The index claims 2 s, the file holds the data of about the first second.
+    const auto asset = Asset::load(fixture("clip_datacut.mp4"));
+    ASSERT_TRUE(asset->isReadable());
+    const double duration = asset->duration().seconds();
+    EXPECT_GT(duration, 0.3);
+    EXPECT_LT(duration, 1.6);
+    // The pictures run to the video track's end.
+    const AssetTrack video = asset->tracksWithMediaType(MediaType::Video).value(0);
+    const QList<VideoFrame> frames = allFrames(asset);
+    ASSERT_FALSE(frames.isEmpty());
+    EXPECT_NEAR((frames.last().time + frames.last().duration).seconds(), video.timeRange().end().seconds(), 1.0 / 30 + 1e-6);
+    EXPECT_EQ(mediatest::frameNumber(frames.last().image), frames.size() - 1);
+}
+
+TEST(AssetDuration, AFileWithoutAnyMediaDataIsDamaged) {
+    const auto asset = Asset::load(fixture("clip_nodata.mp4"));  // its index promises 2 s
+    EXPECT_FALSE(asset->isReadable());
+    EXPECT_EQ(asset->error().domain, QString::fromLatin1(assetErrorDomain()));
+    EXPECT_EQ(asset->error().code, int(AssetError::Damaged));
+    EXPECT_TRUE(asset->tracks().isEmpty());
+    EXPECT_EQ(asset->duration(), Time::zero());
+}
+
+TEST(VideoDecoder, AnimatedPngReadsAsMediaFromItsStartAndBackAgain) {
+    const auto asset = Asset::load(fixture("animated.apng"));
+    ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+    const QList<VideoFrame> frames = allFrames(asset);
+    ASSERT_EQ(frames.size(), 10);
+    for (int i = 0; i < frames.size(); ++i) {
+        EXPECT_NEAR(frames[i].time.seconds(), 0.1 * i, 1e-6) << i;
+        EXPECT_EQ(mediatest::frameNumber(frames[i].image), i) << i;
+    }
+    // Exact frames in any order, also going back in a format that seeks only by reading.
+    auto checkout = DecoderPool::shared().checkOutVideo(asset->tracks().value(0));
+    ASSERT_TRUE(checkout.decoder);
+    for (const auto& [seconds, frame] : {std::pair{0.55, 5}, {0.15, 1}, {0.95, 9}, {0.0, 0}, {0.7, 7}}) {
+        const VideoDecoder::Result r = checkout.decoder->frameAt(Time::makeWithSeconds(seconds, 600));
+        ASSERT_TRUE(r.error.isNull()) << seconds;
+        EXPECT_EQ(mediatest::frameNumber(r.frame.image), frame) << seconds;
+    }
+    EXPECT_FALSE(checkout.decoder->frameAt(Time::makeWithSeconds(1.2, 600)).error.isNull());
+}
+
+TEST(AnimatedPictureAsMedia, FramesLastAsLongAsThePictureDecodersShowThem) {
+    QTemporaryDir dir;
+    const QString gif = writeFile(dir, "delays.gif", testsupport::gifWithDelays({0, 1, 2, 5, 30, 0}));
+    const QString apng = writeFile(
+        dir, "delays.apng",
+        testsupport::apngWithDelays(fileBytes(fixture("animated.apng")),
+                                    {{0, 100}, {1, 100}, {1, 1000}, {3, 0}, {11, 1000}, {1, 20}, {0, 0}}));
+    for (const QString& path : {gif, apng}) {
+        SCOPED_TRACE(path.toStdString());
+        const graphics::AnimatedImage picture = graphics::AnimatedImageDecode::readFile(path);
+        ASSERT_TRUE(picture.error.isNull());
+        const auto asset = Asset::load(path);
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+        const QList<VideoFrame> frames = allFrames(asset);
+        ASSERT_EQ(frames.size(), picture.frames.size());
+        double start = 0;
+        for (int i = 0; i < frames.size(); ++i) {
+            EXPECT_NEAR(frames[i].time.seconds(), start, 1e-6) << i;
+            EXPECT_NEAR(frames[i].duration.seconds(), picture.frames[i].shownDelay(), 1e-6) << i;
+            start += picture.frames[i].shownDelay();
+        }
+        EXPECT_NEAR(asset->duration().seconds(), start, 1e-6);
+    }
+}
+
+TEST(Asset, MirroredDisplayMatrixTurnsAndMirrorsThePicture) {
+    const auto asset = Asset::load(fixture("clip_mirrored.mp4"));
+    ASSERT_TRUE(asset->isReadable());
+    const AssetTrack track = asset->tracksWithMediaType(MediaType::Video).value(0);
+    EXPECT_EQ(track.naturalSize(), QSize(320, 180));
+    // (0 1 / 1 0): the stored picture flipped left to right, then turned 270 degrees clockwise.
+    EXPECT_TRUE(track.isMirrored());
+    EXPECT_EQ(track.rotationDegrees(), 270);
+    EXPECT_EQ(track.preferredTransform(), QTransform(0, 1, 1, 0, 0, 0));
+    EXPECT_EQ(track.preferredTransform().mapRect(QRectF(0, 0, 320, 180)), QRectF(0, 0, 180, 320));
+    EXPECT_FALSE(Asset::load(fixture("clip_rotated90.mp4"))->tracks().value(0).isMirrored());
+    EXPECT_FALSE(Asset::load(fixture("clip_av.mp4"))->tracks().value(0).isMirrored());
+
+    // The still comes out as shown: a portrait whose frame-number block stays in the top-left corner.
+    ImageGenerator generator(asset);
+    const auto still = generator.imageAtTime(Time::make(20, 30));
+    ASSERT_TRUE(still.error.isNull());
+    EXPECT_EQ(still.image.size(), QSize(180, 320));
+    EXPECT_EQ(mediatest::frameNumber(still.image), 20);
+    // The stored picture transposed (smoothing aside).
+    auto checkout = DecoderPool::shared().checkOutVideo(track);
+    const QImage source = checkout.decoder->frameAt(Time::make(20, 30)).frame.image;
+    ASSERT_EQ(source.size(), QSize(320, 180));
+    const QImage stored = source.convertToFormat(QImage::Format_ARGB32);
+    const QImage shown = still.image.convertToFormat(QImage::Format_ARGB32);
+    for (const QPoint p : {QPoint(0, 0), QPoint(300, 10), QPoint(17, 170), QPoint(250, 120)}) {
+        const QRgb a = shown.pixel(p.y(), p.x()), b = stored.pixel(p);
+        EXPECT_LE(std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)), 6)
+            << p.x() << "," << p.y();
+    }
+}
