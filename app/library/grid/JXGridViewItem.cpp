@@ -1,0 +1,185 @@
+#include "app/library/grid/JXGridViewItem.h"
+
+#include "app/library/ZQDatabaseUtil.h"
+#include "app/library/grid/GridItemGeometry.h"
+#include "app/library/grid/ZQInstallView.h"
+#include "frameworks/ZQCommonUtils/ZQImageLibrary.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+
+JXGridViewItem::JXGridViewItem(QWidget* parent) : JXGridViewItemBase(parent) {
+    defaultLayout_ = JXGridViewItemLayout::defaultLayout();
+    hoverLayout_ = JXGridViewItemLayout::defaultLayout();
+    selectionLayout_ = JXGridViewItemLayout::defaultLayout();
+    currentLayout_ = defaultLayout_;
+
+    itemTextField_ = new QLineEdit(this);
+    itemTextField_->setObjectName(QStringLiteral("itemTextField"));
+    itemTextField_->setFrame(false);
+    itemTextField_->setAlignment(Qt::AlignCenter);
+    itemTextField_->setReadOnly(true);
+    itemTextField_->setFont(QFont(font().family(), 12));
+    itemTextField_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; }"));
+    connect(itemTextField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (editable_) itemTitle_ = text;
+    });
+    connect(itemTextField_, &QLineEdit::editingFinished, this, [] {
+        core::NotificationCenter::defaultCenter().post(kControlTextDidEndEditing);
+    });
+    observe(kControlTextDidEndEditing, [this](const core::Notification&) { controlTextEndEditing(); });
+
+    centerButton_ = new ZQHoverButton(this);
+    centerButton_->setObjectName(QStringLiteral("centerButton"));
+    centerImageView_ = new QLabel(centerButton_);
+    centerImageView_->setObjectName(QStringLiteral("centerImageView"));
+    centerImageView_->setScaledContents(true);
+    centerButton_->setImageView(centerImageView_);
+    centerButton_->resize(int(GridItemGeometry::kButtonSide), int(GridItemGeometry::kButtonSide));
+    centerButton_->hide();
+    connect(centerButton_, &QAbstractButton::clicked, this, &JXGridViewItem::onClickItem);
+}
+
+JXGridViewItem* JXGridViewItem::create(std::shared_ptr<JXGridViewItemLayout> layout, const QString& reuseIdentifier) {
+    auto* item = new JXGridViewItem;
+    item->defaultLayout_ = item->hoverLayout_ = item->selectionLayout_ = item->currentLayout_ = layout;
+    item->setReuseIdentifier(reuseIdentifier);
+    return item;
+}
+
+void JXGridViewItem::prepareForReuse() {
+    JXGridViewItemBase::prepareForReuse();
+    itemImage_ = QImage();
+    itemTitle_.clear();
+}
+
+void JXGridViewItem::setHovered(bool hovered) {
+    JXGridViewItemBase::setHovered(hovered);
+    currentLayout_ = hovered ? hoverLayout_ : selected() ? selectionLayout_ : defaultLayout_;
+    if (needDownLoad_) badge()->setVisible(!hovered);
+    update();
+}
+
+void JXGridViewItem::setSelected(bool selected) {
+    JXGridViewItemBase::setSelected(selected);
+    currentLayout_ = selected ? selectionLayout_ : defaultLayout_;
+    update();
+}
+
+void JXGridViewItem::setDefaultLayout(std::shared_ptr<JXGridViewItemLayout> layout) {
+    defaultLayout_ = currentLayout_ = std::move(layout);
+    update();
+}
+
+QLabel* JXGridViewItem::badge() {
+    if (!smallImageView_) {
+        smallImageView_ = new QLabel(this);
+        smallImageView_->setObjectName(QStringLiteral("smallImageView"));
+        smallImageView_->setScaledContents(true);
+        smallImageView_->setPixmap(ZQImageLibrary::imageNamed(QStringLiteral("fillterDownloading")));
+        smallImageView_->setGeometry(GridItemGeometry::badgeRect(size()).toRect());
+        smallImageView_->hide();
+    }
+    return smallImageView_;
+}
+
+void JXGridViewItem::setRightCornerImageName(const QString& name) {
+    rightCornerImageName_ = name;
+    QLabel* view = badge();
+    if (name.isNull()) {
+        view->clear();
+        return;
+    }
+    const QPixmap image = ZQImageLibrary::imageNamed(name);
+    view->setPixmap(image);
+    view->setGeometry(GridItemGeometry::badgeRect(size(), image.width()).toRect());
+}
+
+void JXGridViewItem::setNeedDownLoad(bool need) {
+    needDownLoad_ = need;
+    badge()->setVisible(need);
+    update();
+}
+
+void JXGridViewItem::setProgress(float progress) {
+    progress_ = progress;
+    setNeedDownLoad(false);
+    if (!installView_) {
+        installView_ = new ZQInstallView(this);
+        installView_->setObjectName(QStringLiteral("installView"));
+        installView_->setGeometry(GridItemGeometry::installViewRect(size()).toRect());
+        installView_->show();
+    }
+    installView_->setProgress(progress);
+}
+
+void JXGridViewItem::setEditable(bool editable) {
+    editable_ = editable;
+    itemTextField_->setReadOnly(!editable);
+    itemTextField_->setStyleSheet(editable ? QStringLiteral("QLineEdit { background: white; color: black; }")
+                                           : QStringLiteral("QLineEdit { background: transparent; color: white; }"));
+    if (editable) {
+        itemTextField_->setText(itemTitle_);
+        itemTextField_->setFocus();
+    }
+}
+
+void JXGridViewItem::onClickItem() {
+    if (clickBlock_) clickBlock_();
+}
+
+void JXGridViewItem::controlTextEndEditing() {
+    auto record = std::get_if<std::shared_ptr<ZQResourceEntity>>(&model_);
+    if (!editable_ || !record || !*record) return;
+    setEditable(false);
+    itemTitle_ = itemTextField_->text();
+    if ((*record)->fileName() != itemTitle_) ZQDatabaseUtil::instance().renameResource(*record, itemTitle_);
+    if (!itemTitle_.isEmpty()) (*record)->setFileName(itemTitle_);
+}
+
+void JXGridViewItem::resizeEvent(QResizeEvent*) { placeSubviews(); }
+
+void JXGridViewItem::placeSubviews() {
+    if (smallImageView_)
+        smallImageView_->setGeometry(GridItemGeometry::badgeRect(size(), rightCornerImageName_.isNull()
+                                                                              ? GridItemGeometry::kBadgeSide
+                                                                              : smallImageView_->width())
+                                         .toRect());
+    if (installView_) installView_->setGeometry(GridItemGeometry::installViewRect(size()).toRect());
+}
+
+void JXGridViewItem::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const JXGridViewItemLayout& look = *currentLayout_;
+    const double i = look.contentInset;
+    QRectF ring;
+    if (look.showsContent()) {
+        ring = GridItemGeometry::imageArea(size(), i);
+        if (!itemImage_.isNull())
+            painter.drawImage(GridItemGeometry::pictureRect(size(), i, itemImage_.size()), itemImage_);
+        if (needDownLoad_ && hovered()) {
+            const bool addIcon = hoverImageName_ == QStringLiteral("addIcons");
+            centerButton_->setImage(ZQImageLibrary::imageNamed(hoverImageName_));
+            const QPointF centre = GridItemGeometry::centerButtonCenter(size(), i, addIcon);
+            centerButton_->move((centre - QPointF(GridItemGeometry::kButtonSide, GridItemGeometry::kButtonSide) / 2)
+                                    .toPoint());
+            centerButton_->show();
+        } else {
+            centerButton_->hide();
+        }
+        if (itemTextField_->text() != itemTitle_ && !editable_) itemTextField_->setText(itemTitle_);
+        if (!editable_) itemTextField_->setCursorPosition(0);
+        itemTextField_->setGeometry(GridItemGeometry::titleRect(size(), i).toRect());
+    }
+    itemTextField_->setVisible(look.showsContent());
+    if (ring.isEmpty()) return;
+    QPainterPath outline;
+    outline.addRoundedRect(ring, look.itemBorderRadius, look.itemBorderRadius);
+    painter.setPen(QPen(look.selectionRingColor, look.selectionRingLineWidth));
+    painter.drawPath(outline);
+}
