@@ -49,7 +49,8 @@ ZQWatermarkTrackView::ZQWatermarkTrackView(QWidget* parent) : ZQBasicTrackView(p
     dragTitleLabel_ = new ZQDrawFieldView(this);
     motionView_ = new QLabel(this);
     motionView_->setObjectName(QStringLiteral("motionView"));
-    motionView_->setPixmap(ZQImageLibrary::imageNamed(QStringLiteral("motion")));
+    // The marker borrows the motion picker's "grow in" picture: no image of its own is drawn for it.
+    motionView_->setPixmap(ZQImageLibrary::imageNamed(QStringLiteral("motionGrowIn")));
     motionView_->hide();
     for (QWidget* decoration : std::initializer_list<QWidget*>{titleLabel_, motionView_})
         decoration->setAttribute(Qt::WA_TransparentForMouseEvents);

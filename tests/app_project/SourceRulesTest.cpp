@@ -61,12 +61,14 @@ TEST(AppSourceRules, NoTimerOutsideTheMainQueue) {
 }
 
 TEST(AppSourceRules, NoMenuOrDialogRunsItsOwnEventLoop) {
-    // The application object's own loop (in main) is the one exec() allowed.
+    // The application object's own loop (in main) is one exec() allowed; a drag is the other, since Qt
+    // starts drags only through QDrag::exec.
     const auto findings = findInAppSources(
         QRegularExpression(QStringLiteral("(\\.|->|::)exec\\s*\\(")), [](const QString& line) {
-            static const QRegularExpression appLoop(
-                QStringLiteral("(\\b(app|application|qApp)\\s*(\\.|->)|Application::)exec\\s*\\(\\s*\\)"));
-            return appLoop.match(line).hasMatch();
+            static const QRegularExpression allowed(QStringLiteral(
+                "(\\b(app|application|qApp)\\s*(\\.|->)|Application::)exec\\s*\\(\\s*\\)"
+                "|\\bdrag\\s*(\\.|->)exec\\s*\\(\\s*Qt::"));
+            return allowed.match(line).hasMatch();
         });
     EXPECT_TRUE(findings.isEmpty()) << listFindings(findings);
 }
