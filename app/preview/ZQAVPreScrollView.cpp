@@ -40,19 +40,34 @@ QImage ZQAVPreScrollView::scaledFrame(const QImage& image, const QSize& size) {
 
 void ZQAVPreScrollView::setRenderSize(const QSizeF& size) {
     renderSize_ = size;
-    scene_->setSceneRect(QRectF(QPointF(0, 0), size));
     playBgView_->setFrame(QRectF(QPointF(0, 0), size));
     updateMagnification();
 }
 
 QRectF ZQAVPreScrollView::renderRectInViewport() const {
-    return ZQAVPreViewGeometry::renderRectInWidget(viewport()->size(), renderSize_);
+    // The view's own placement (the one mapping, up to its whole-pixel scrolling), so that the frame and
+    // the drag views over it agree to the pixel.
+    return viewportTransform().mapRect(QRectF(QPointF(0, 0), renderSize_));
 }
 
 void ZQAVPreScrollView::updateMagnification() {
     magnification_ = ZQAVPreViewGeometry::magnification(viewport()->size(), renderSize_);
-    // y upwards: the scene is flipped; the alignment centres it and sets it on the bottom edge.
+    // y upwards: the scene is flipped. The scene rectangle is exactly what the viewport shows under the one
+    // mapping, so the view places the render rectangle where the frame is drawn, to the pixel.
     setTransform(QTransform::fromScale(magnification_, -magnification_));
+    const QTransform map = ZQAVPreViewGeometry::renderToWidget(viewport()->size(), renderSize_);
+    if (magnification_ > 0) {
+        QRectF shown = map.inverted().mapRect(QRectF(viewport()->rect()));
+        // The view rounds its scroll position to whole pixels; what remains is taken out by moving the
+        // shown rectangle (at most twice: the second time there is nothing left to round).
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            scene_->setSceneRect(shown);
+            centerOn(shown.center());
+            const QPointF error = map.map(QPointF(0, 0)) - viewportTransform().map(QPointF(0, 0));
+            if (std::abs(error.x()) < 0.01 && std::abs(error.y()) < 0.01) break;
+            shown.translate(-error.x() / magnification_, error.y() / magnification_);
+        }
+    }
     scaled_ = QImage();
     viewport()->update();
 }

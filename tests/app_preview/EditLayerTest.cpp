@@ -171,6 +171,14 @@ TEST_F(EditLayer, DraggingABoxSetsTheItemsFrameInRenderUnitsAtAnyMagnification) 
         post(AppNotification::KNotificationEditFile, photo);
         ASSERT_EQ(layer().dragViews().size(), 1);
         EXPECT_EQ(layer().dragViews()[0]->frame(), QRectF(96, 76, 208, 128));
+        // The view places the scene by the same mapping as the frame is drawn.
+        for (const QPointF p : {QPointF(0, 0), QPointF(640, 360), QPointF(96, 76)}) {
+            const QPointF byView = surface->viewportTransform().map(p);
+            const QPointF byMapping =
+                ZQAVPreViewGeometry::renderToWidget(surface->viewport()->size(), surface->renderSize()).map(p);
+            EXPECT_NEAR(byView.x(), byMapping.x(), 0.01);
+            EXPECT_NEAR(byView.y(), byMapping.y(), 0.01);
+        }
 
         // A body drag of (+60, -30) widget pixels: right and up on the screen.
         const QPoint from = toWidget(QPointF(200, 140));
