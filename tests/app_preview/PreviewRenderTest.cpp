@@ -4,6 +4,7 @@
 #include "PreviewTestSupport.h"
 
 #include "app/preview/ZQAVPlayerWrapperView.h"
+#include "app/preview/ZQBasicDragView.h"
 #include "app/preview/ZQAVPreScrollView.h"
 #include "app/preview/ZQAVPreView.h"
 #include "app/preview/ZQAVPreViewController.h"
@@ -84,6 +85,26 @@ TEST_F(PreviewRender, PanelWithAnActiveBoxOverThePicture) {
     // Away from the box, the video's first bar.
     const QPoint bar = origin + map.map(QPointF(40, 300)).toPoint();
     EXPECT_TRUE(renders::near(renders::pixel(image, bar.x(), bar.y()), QColor(200, 40, 40), 3));
+}
+
+TEST_F(PreviewRender, TextTemplateBoxesOverThePicture) {
+    auto rich = previewtest::textTemplate(true);
+    core::NotificationCenter::defaultCenter().post(AppNotification::KNotificationEditFile,
+                                                   QVariant::fromValue(std::shared_ptr<ZQAVBaseItem>(rich)));
+    drain();
+    const QImage image = renders::grab(panel.get());
+    renders::save(image, "preview_text_template_boxes");
+    // The active first text is drawn in white inside its box.
+    ZQAVPreScrollView* surface = panel->preScrollView();
+    const QPoint origin = surface->mapTo(panel.get(), QPoint(0, 0));
+    const QRect box = surface->viewportTransform()
+                          .mapRect(surface->playBgView()->dragViews().at(1)->frame())
+                          .toAlignedRect()
+                          .translated(origin);
+    int white = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) white += qGray(image.pixel(x, y)) > 230;
+    EXPECT_GT(white, 20);
 }
 
 TEST_F(PreviewRender, FullScreenWindowWithItsBar) {
