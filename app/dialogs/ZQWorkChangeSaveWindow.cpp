@@ -157,7 +157,7 @@ void ZQWorkChangeSaveWindow::showError(const core::Error& error) {
 // ---- Save ----
 
 void ZQWorkChangeSaveWindow::actionForSave() {
-    if (choosing_) return;
+    if (choosing_ || replacing_) return;
     auto& project = ZQTrackManager::trackManager();
     if (project.currentFileName().isEmpty()) {
         saveToChosenFile();
@@ -173,6 +173,7 @@ void ZQWorkChangeSaveWindow::actionForSave() {
         return;
     }
     // The window title is left as it is on this path.
+    replacing_ = true;
     core::MainQueue::after(kReplaceDelay, [self = QPointer<ZQWorkChangeSaveWindow>(this)] {
         if (self) self->replaceProject(false);
     });
@@ -247,6 +248,7 @@ void ZQWorkChangeSaveWindow::replaceProject(bool setTitle) {
     }
     const QString path = openNewUrl_;
     if (core::Error error = project.openFile(path); !error.isNull()) {
+        replacing_ = false;
         showError(error);  // the project is as it was; the user may cancel
         return;
     }

@@ -75,8 +75,9 @@ class ZQWorkChangeSaveWindow : public ZQBaseWindow {
     bool openNewProject_ = false;
     QString openNewUrl_;
     int64_t preViewRatio_ = 0;
-    // A file chooser of this prompt is up.
+    // A file chooser of this prompt is up; a replacement is scheduled. Further clicks on save wait.
     bool choosing_ = false;
+    bool replacing_ = false;
 
     ZQColorView* backgroundView_ = nullptr;
     QLabel* titleLabel_ = nullptr;

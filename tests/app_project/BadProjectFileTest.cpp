@@ -207,29 +207,6 @@ TEST_F(BadProjectFileTest, ASaveBelowARegularFileChangesNothing) {
     EXPECT_EQ(ZQProjectFile::userMessage(error), AppSettings::GetAppLang(QStringLiteral("project_save_failed")));
 }
 
-// Replaces the project's folder by a file between the temporary file and its commit, and puts it back
-// when asked.
-class FolderSwappingWriter : public ZQProjectFile::Writer {
-  public:
-    explicit FolderSwappingWriter(QString folder) : folder_(std::move(folder)) {}
-    void restore() {
-        QFile::remove(folder_);
-        QDir().rename(folder_ + QStringLiteral(".away"), folder_);
-    }
-    int commits = 0;
-
-  protected:
-    void willCommit(const QString&) override {
-        ++commits;
-        ASSERT_TRUE(QDir().rename(folder_, folder_ + QStringLiteral(".away")));
-        QFile blocker(folder_);
-        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    }
-
-  private:
-    QString folder_;
-};
-
 TEST_F(BadProjectFileTest, ACommitThatFailsLeavesTheOldFileByteForByte) {
     openSomeProject();
     const QString folder = path("projects");

@@ -130,6 +130,18 @@ bool engineTrackMuted(int32_t trackId) {
     return false;
 }
 
+void FolderSwappingWriter::restore() {
+    QFile::remove(folder_);
+    QDir().rename(folder_ + QStringLiteral(".away"), folder_);
+}
+
+void FolderSwappingWriter::willCommit(const QString&) {
+    ++commits;
+    ASSERT_TRUE(QDir().rename(folder_, folder_ + QStringLiteral(".away")));
+    QFile blocker(folder_);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+}
+
 RebuildCounter::RebuildCounter() {
     token_ = core::NotificationCenter::defaultCenter().addObserver(
         ZQAVBuilder::kUpdatePlayerNotification, [this](const core::Notification&) { ++count; });

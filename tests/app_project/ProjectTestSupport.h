@@ -4,6 +4,7 @@
 
 #include "tests/support/AppTestSupport.h"
 
+#include "app/project/ZQProjectFile.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/project/ZQTrackModel.h"
 
@@ -42,6 +43,21 @@ QStringList describe(const ZQTrackManager::TrackList& tracks);
 QString engineMismatch(const ZQTrackManager::TrackList& tracks);
 // Whether the engine track plays silent: its mute flag in the store and its audio-mix input at 0.
 bool engineTrackMuted(int32_t trackId);
+
+// Replaces the project's folder by a file between the temporary file and its commit, so the commit fails;
+// restore() puts the folder back.
+class FolderSwappingWriter : public ZQProjectFile::Writer {
+  public:
+    explicit FolderSwappingWriter(QString folder) : folder_(std::move(folder)) {}
+    void restore();
+    int commits = 0;
+
+  protected:
+    void willCommit(const QString& path) override;
+
+  private:
+    QString folder_;
+};
 
 // Counts "updatePlayer" posts while it lives.
 class RebuildCounter {

@@ -6,6 +6,7 @@
 
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
 #include "app/project/AppSettings.h"
+#include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQProjectFile.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQMaskWindow.h"
@@ -236,6 +237,20 @@ TEST_F(SaveWindowTest, DoNotSaveDropsTheChangesAndCarriesOutTheAction) {
     }
 }
 
+TEST_F(SaveWindowTest, ASecondClickWhileTheReplacementWaitsDoesNothing) {
+    const Case c{"double click", Project::Titled, Pending::OpenFile, true};
+    prepare(c);
+    auto prompt = open(c);
+    apptest::NotificationRecorder reloads({AppNotification::OpenFileRelaodTrackView});
+    prompt->actionForSave();
+    prompt->actionForSave();
+    advance(0.3);
+    advance(0.3);
+    EXPECT_EQ(reloads.count(AppNotification::OpenFileRelaodTrackView), 1);
+    EXPECT_EQ(manager().currentFileName(), other());
+    EXPECT_FALSE(isOpen(prompt));
+}
+
 TEST_F(SaveWindowTest, CancelClosesAndChangesNothing) {
     const Case c{"cancel", Project::Titled, Pending::OpenFile, true};
     prepare(c);
@@ -248,23 +263,25 @@ TEST_F(SaveWindowTest, CancelClosesAndChangesNothing) {
     EXPECT_TRUE(manager().projectChange());
 }
 
-// A writer whose every commit fails, as a full disk would.
-class FailingWriter : public ZQProjectFile::Writer {
-  protected:
-    void willCommit(const QString& path) override {
-        QFile::remove(path);
-        QDir().mkpath(path + QStringLiteral("/blocked"));  // a folder where the file must go
-    }
-};
+TEST_F(SaveWindowTest, AFailedSaveKeepsThePromptOpenWithItsActionAndTheOldFile) {
+    // A titled project in its own folder; its commit will fail.
+    const QString folder = path("projects");
+    const QString file = folder + QStringLiteral("/mine.ve");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(manager().saveCurrentVallueWithFilePath(file).isNull());
+    const QByteArray old = readFile(file);
+    manager().tracklists().removeLast();
+    manager().setProjectChange(true);
+    auto writer = std::make_unique<FolderSwappingWriter>(folder);
+    FolderSwappingWriter* swapping = writer.get();
+    manager().setFileWriterForTesting(std::move(writer));
 
-TEST_F(SaveWindowTest, AFailedSaveKeepsThePromptOpenWithItsAction) {
-    const Case c{"titled save fails", Project::Titled, Pending::Leave, true};
-    prepare(c);
-    writeFile(own(), "old contents");
-    manager().setFileWriterForTesting(std::make_unique<FailingWriter>());
-    auto prompt = open(c);
+    auto prompt = open({"titled save fails", Project::Titled, Pending::Leave, true});
     prompt->actionForSave();
     advance(1);
+    swapping->restore();
+    EXPECT_EQ(swapping->commits, 1);
+    EXPECT_EQ(readFile(file), old);
     ASSERT_TRUE(isOpen(prompt));
     EXPECT_TRUE(prompt->errorLabel()->isVisible());
     EXPECT_EQ(prompt->errorLabel()->text(), AppSettings::GetAppLang(QStringLiteral("project_save_failed")));
@@ -272,11 +289,11 @@ TEST_F(SaveWindowTest, AFailedSaveKeepsThePromptOpenWithItsAction) {
     EXPECT_TRUE(manager().projectChange());
 
     // Once saving works again, the same prompt carries its action out.
-    QDir(own()).removeRecursively();
     manager().setFileWriterForTesting(nullptr);
     prompt->actionForSave();
     drain();
-    EXPECT_TRUE(QFile::exists(own()));
+    EXPECT_NE(readFile(file), old);
+    EXPECT_FALSE(manager().projectChange());
     EXPECT_EQ(shell().requests, QStringList{QStringLiteral("terminate")});
 }
 
@@ -342,6 +359,14 @@ TEST_F(SaveWindowTest, ItIsNamedLaidOutAndDrawnAsSpecified) {
     const QColor middle = mask.pixelColor(mask.width() / 2, mask.height() / 2);
     EXPECT_EQ(middle.alpha(), 153);
     EXPECT_EQ(QColor(middle.red(), middle.green(), middle.blue()), QColor(Qt::white));
+
+    // The whole scene for review: the main window's grey (24, 24, 25) under the veil turns light.
+    mainWindow->contextView()->setBgColor(QColor(24, 24, 25));
+    const QImage scene = renders::compose(mainWindow->frameGeometry().size(), mainWindow->frameGeometry().topLeft(),
+                                          {mainWindow.get(), veil, prompt.data()});
+    renders::save(scene, QStringLiteral("save_prompt_scene"));
+    // 24 + (255 - 24) x 0.6 = 162.6
+    EXPECT_TRUE(renders::near(scene.pixelColor(20, scene.height() - 20), QColor(163, 163, 163), 2));
 }
 
 }  // namespace

@@ -225,6 +225,19 @@ TEST_F(BuilderTest, MutedTrackStaysSilentThroughLaterEdits) {
     EXPECT_FALSE(store->trackWithTrackId(7)->isMuted());
 }
 
+TEST_F(BuilderTest, ARecordedMuteWaitsForTheNextRebuild) {
+    builder->addAsset(video(0, 0, 2));
+    const int posts = updatePlayerPosts;
+    builder->setAudioWithTrackIdIsMutedWithUpdate(1, true, false);
+    EXPECT_EQ(updatePlayerPosts, posts) << "recording alone rebuilds nothing";
+    EXPECT_TRUE(store->mainVideoTrackData()->isMuted());
+    EXPECT_NEAR(input(2)->volumeAtTime(sec(1)), 0, 1e-6);
+    EXPECT_NE(builder->audioMix()->inputParametersForTrackID(2), input(2)) << "the player's mix is the old one";
+    builder->updatePlayer();
+    EXPECT_EQ(builder->audioMix()->inputParametersForTrackID(2), input(2));
+    expectConsistent("recorded mute");
+}
+
 TEST_F(BuilderTest, DetachedSoundIsAppendedToTheDefaultAudioTrackWithItsVolume) {
     builder->addAsset(video(0, 0, 2));
     auto clip = video(2, 0, 2);
