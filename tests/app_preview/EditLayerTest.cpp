@@ -16,6 +16,9 @@
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoLayerItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVRichTextItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVTextLayerItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
+#include "Veltrane/Play/ZQAVVideoPlayer.h"
+#include "platform/graphics/Animation.h"
 #include "platform/graphics/LayerRenderer.h"
 #include "platform/graphics/LayerSnapshot.h"
 
@@ -210,6 +213,47 @@ TEST_F(EditLayer, DraggingABoxSetsTheItemsFrameInRenderUnitsAtAnyMagnification) 
         post(AppNotification::KNotificationEndEdit, photo);
         surface.reset();
     }
+}
+
+TEST_F(EditLayer, AMainTrackClipUsesTheEnginesClipEditModeAndDrawsNoBox) {
+    makeSurface(1.0);
+    auto clip = ZQAVVideoItem::create(QUrl::fromLocalFile(testsupport::fixture("clip_noaudio.mp4")), media::Time::zero());
+    ZQAVBuilder::sharedInstance().addAsset(clip);
+    advance(1.0);
+    post(AppNotification::KNotificationEditFile, clip);
+    EXPECT_TRUE(layer().dragViews().isEmpty());
+    EXPECT_EQ(ZQAVBuilder::sharedInstance().player()->editItem(), ItemPtr(clip));
+    post(AppNotification::KNotificationEndEdit, clip);
+    EXPECT_EQ(ZQAVBuilder::sharedInstance().player()->editItem(), nullptr);
+}
+
+TEST_F(EditLayer, AMotionChoicePlaysOnTheBoxOnceAndResetBringsTheBoxBack) {
+    makeSurface(1.0);
+    auto photo = onTimeline(previewtest::photoLayer());
+    advance(1.0);
+    photo->setFrame(QRectF(100, 80, 200, 120));
+    post(AppNotification::KNotificationEditFile, photo);
+    ZQBasicDragView* box = layer().dragViews().at(0);
+    const QRectF base = box->frame();
+
+    photo->setAnimationType(9);  // a scale-in entrance
+    ASSERT_TRUE(photo->animation());
+    post(AppNotification::NotificationAddImageAnimation, photo);
+    bool moved = false;
+    for (int i = 0; i < 10; ++i) {
+        advance(0.05);
+        moved |= !box->transform().isIdentity() || box->opacity() < 1.0 || box->pos() != base.topLeft();
+    }
+    EXPECT_TRUE(moved);
+    advance(photo->animation()->activeDuration() + 0.5);
+    EXPECT_TRUE(box->transform().isIdentity());
+    EXPECT_EQ(box->frame(), base);
+
+    // The panel's Reset restored the item's frame: the box follows.
+    photo->setFrame(QRectF(10, 20, 60, 40));
+    post(AppNotification::NotificationEditReset, photo);
+    advance(photo->animation()->activeDuration() + 0.5);
+    EXPECT_EQ(box->frame(), QRectF(6, 16, 68, 48));
 }
 
 // The horizontal extent of light pixels of `image` inside `area` (y down), in pixels; -1 without any.
