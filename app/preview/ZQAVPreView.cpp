@@ -260,6 +260,8 @@ void ZQAVPreView::onPlayAction() { controller_->onPlayAction(); }
 void ZQAVPreView::updatePreViewFrame() {
     controller_->updateRatio(ZQAVBuilder::sharedInstance().preViewRatio());
     preScrollView_->setRenderSize(ZQAVDefaultSettings::playFrameSize());
+    // The player's layers do not follow their parent's size by themselves.
+    if (engineBound_) ZQAVBuilder::sharedInstance().player()->updateShowLayersLayoutWithParentLayer(playBgView()->layer());
     layoutContent();
 }
 

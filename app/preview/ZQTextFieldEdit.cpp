@@ -157,3 +157,8 @@ void ZQTextFieldEdit::mousePressEvent(QGraphicsSceneMouseEvent* event) {
     if (editDelegate_) editDelegate_->textFileBegainEdit(this);
     QGraphicsTextItem::mousePressEvent(event);
 }
+
+void ZQTextFieldEdit::focusInEvent(QFocusEvent* event) {
+    QGraphicsTextItem::focusInEvent(event);
+    if (editDelegate_) editDelegate_->textFileBegainEdit(this);
+}

@@ -65,6 +65,8 @@ class ZQTextFieldEdit : public QGraphicsTextItem {
     bool sceneEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    // Taking the caret is a selection change too.
+    void focusInEvent(QFocusEvent* event) override;
 
   private:
     void contentsChanged(int position, int removed, int added);

@@ -140,6 +140,15 @@ TEST_F(EditLayer, PressingABoxMakesItTheOnlyActiveOneAndTellsTheTextPanelWhichPa
     EXPECT_EQ(recorder.notifications()[1].object.value<ItemPtr>(), ItemPtr(rich->textArray()[1]));
     EXPECT_FALSE(active(0));
     EXPECT_TRUE(active(2));
+
+    // A press on the left strip of the inactive first text box moves the caret into its field: that box
+    // becomes the active one.
+    const QRectF first = views[1]->frame();
+    QTest::mouseClick(surface->viewport(), Qt::LeftButton, {}, toWidget(QPointF(first.left() + 2, first.center().y())),
+                      1000);
+    EXPECT_TRUE(active(1));
+    EXPECT_FALSE(active(2));
+    EXPECT_EQ(recorder.notifications().last().object.value<ItemPtr>(), ItemPtr(rich->textArray()[0]));
 }
 
 TEST_F(EditLayer, ASecondItemReplacesTheFirstItemsBoxesAndShowsItsLayersAgain) {
