@@ -220,6 +220,16 @@ TEST_F(EditLayer, DraggingABoxSetsTheItemsFrameInRenderUnitsAtAnyMagnification) 
         EXPECT_EQ(layer().dragViews()[0]->frame().size(), QSizeF(8, 8));
 
         post(AppNotification::KNotificationEndEdit, photo);
+        // The 0 x 0 item, masked, draws nothing over the video and divides by nothing.
+        photo->setMaskImageName(QStringLiteral("maskCircle"));
+        const double inside = photo->startTime().seconds() + 0.1;
+        const QImage drawn = graphics::LayerRenderer::renderImage(*photo->contentLayer()->snapshot(), inside,
+                                                                  QSize(64, 36), QSizeF(640, 360));
+        ASSERT_FALSE(drawn.isNull());
+        bool anything = false;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) anything |= qAlpha(drawn.pixel(x, y)) != 0;
+        EXPECT_FALSE(anything);
         surface.reset();
     }
 }
