@@ -178,7 +178,8 @@ TEST_F(EditLayer, DraggingABoxSetsTheItemsFrameInRenderUnitsAtAnyMagnification) 
     for (const double m : {0.5, 1.5}) {
         SCOPED_TRACE(m);
         makeSurface(m);
-        auto photo = previewtest::photoLayer();
+        auto photo = onTimeline(previewtest::photoLayer());
+        advance(1.0);
         photo->setFrame(QRectF(100, 80, 200, 120));
         post(AppNotification::KNotificationEditFile, photo);
         ASSERT_EQ(layer().dragViews().size(), 1);
@@ -223,6 +224,7 @@ TEST_F(EditLayer, DraggingABoxSetsTheItemsFrameInRenderUnitsAtAnyMagnification) 
         // The 0 x 0 item, masked, draws nothing over the video and divides by nothing.
         photo->setMaskImageName(QStringLiteral("maskCircle"));
         const double inside = photo->startTime().seconds() + 0.1;
+        ASSERT_TRUE(photo->contentLayer());
         const QImage drawn = graphics::LayerRenderer::renderImage(*photo->contentLayer()->snapshot(), inside,
                                                                   QSize(64, 36), QSizeF(640, 360));
         ASSERT_FALSE(drawn.isNull());
