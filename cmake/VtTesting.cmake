@@ -1,10 +1,14 @@
-# vt_add_test_suite(<name> [CONCURRENCY] [FAST] [DISPLAY] [APP core|gui|widgets]
+# vt_add_test_suite(<name> [CONCURRENCY] [FAST] [DISPLAY] [APP none|core|gui|widgets]
 #                   [SOURCES files...] [LIBS targets...])
 # One GoogleTest executable per area. Without SOURCES it takes every *.cpp beside its CMakeLists.
 #   CONCURRENCY  the suite runs under ThreadSanitizer in CI (label "concurrency")
 #   FAST         a quick unit suite, also run under ASan+UBSan (label "fast")
 #   DISPLAY      needs an X display or OpenGL (label "display"; run under xvfb-run)
-#   APP          which Qt application object the test main makes (default gui, offscreen platform)
+#   APP          which Qt application object the test main makes (default gui, offscreen platform; none
+#                for code that must cope without one); widgets suites also depend on the application's
+#                generated resources
+# Sanitizer trees build only the target vt_all_tests, so everything a suite reads at run time
+# (fixtures, the engine bundle, the application's resources) is a dependency of the suite.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
@@ -29,6 +33,9 @@ function(vt_add_test_suite name)
   add_dependencies(${name} vt_fixtures)
   if(TARGET vt_engine_bundle)
     add_dependencies(${name} vt_engine_bundle)
+  endif()
+  if(TARGET vt_app_resources AND A_APP STREQUAL "widgets")
+    add_dependencies(${name} vt_app_resources)
   endif()
   add_dependencies(vt_all_tests ${name})
 

@@ -3,6 +3,8 @@
 #   1. the whole suite, Release, under a virtual X display (OpenGL and window tests need one);
 #   2. the concurrency suites under ThreadSanitizer;
 #   3. the fast unit suites under AddressSanitizer + UndefinedBehaviorSanitizer.
+# The sanitizer trees build only their suites and what those link. Each stage's wall time is printed
+# as it ends, and all of them on one line at the end.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -10,8 +12,26 @@ jobs=$(nproc)
 export TSAN_OPTIONS="suppressions=$top/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1"
 export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
 export ASAN_OPTIONS="detect_leaks=0"
+# Every run here has a virtual display with Mesa: a test that cannot start OpenGL fails instead of skipping.
+export VT_REQUIRE_OPENGL=1
 started=$SECONDS
-stage() { echo; echo "== $1 ($((SECONDS - started)) s)"; }
+stage_name=""
+stage_start=$SECONDS
+summary=()
+stage() {
+  end_stage
+  stage_name=$1
+  stage_start=$SECONDS
+  echo; echo "== $1 ($((SECONDS - started)) s)"
+}
+end_stage() {
+  if [ -n "$stage_name" ]; then
+    local took=$((SECONDS - stage_start))
+    echo "== $stage_name took ${took} s"
+    summary+=("$stage_name $((took / 60))m$((took % 60))s")
+  fi
+  stage_name=""
+}
 
 run_ctest() {
   local dir=$1; shift
@@ -24,7 +44,7 @@ stage "Release: tests"
 run_ctest "$top/build/release"
 
 stage "ThreadSanitizer: build"
-"$top/scripts/build.sh" Tsan -DVT_TEST_SET=concurrency
+"$top/scripts/build.sh" Tsan -DVT_TEST_SET=concurrency --target vt_all_tests
 stage "ThreadSanitizer: tests"
 # TSan needs the old address-space layout on recent kernels.
 setarch "$(uname -m)" -R true 2>/dev/null && tsan_prefix=(setarch "$(uname -m)" -R) || tsan_prefix=()
@@ -32,8 +52,11 @@ setarch "$(uname -m)" -R true 2>/dev/null && tsan_prefix=(setarch "$(uname -m)" 
 "${tsan_prefix[@]}" xvfb-run -a ctest --test-dir "$top/build/tsan" -j"$jobs" --output-on-failure --no-tests=error
 
 stage "ASan+UBSan: build"
-"$top/scripts/build.sh" Asan -DVT_TEST_SET=fast
+"$top/scripts/build.sh" Asan -DVT_TEST_SET=fast --target vt_all_tests
 stage "ASan+UBSan: tests"
 run_ctest "$top/build/asan"
+end_stage
 
-stage "all test runs passed"
+total=$((SECONDS - started))
+echo
+echo "== all test runs passed in $((total / 60))m$((total % 60))s: $(IFS=';'; echo "${summary[*]}" | sed 's/;/, /g')"

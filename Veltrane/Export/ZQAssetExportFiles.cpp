@@ -8,12 +8,6 @@
 
 namespace {
 
-bool hasEnded(media::ExportSession::Status status) {
-    return status == media::ExportSession::Status::Completed ||
-           status == media::ExportSession::Status::Failed ||
-           status == media::ExportSession::Status::Cancelled;
-}
-
 // The session's own error, or one that says it did not complete.
 core::Error endingError(const media::ExportSession& session) {
     core::Error error = session.error();
@@ -61,7 +55,7 @@ void ZQAssetExport::exportSlowVideo(std::shared_ptr<const media::Asset> asset, c
 
 void ZQAssetExport::exportSlowVideoProgressWithExport(media::ExportSession* session) {
     slowPollStep_ = 0;
-    if (session != slowSession_.get() || hasEnded(session->status())) return;
+    if (session != slowSession_.get() || media::ExportSession::hasEnded(session->status())) return;
     const float progress = session->progress();
     if (progress >= 1.0f) return;
     if (progressBlock_) progressBlock_(progress);

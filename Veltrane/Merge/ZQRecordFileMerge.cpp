@@ -15,12 +15,6 @@ const QString kVeltraneMergeErrorDomain = QStringLiteral("veltrane.merge.errorDo
 
 namespace {
 
-bool hasEnded(media::ExportSession::Status status) {
-    return status == media::ExportSession::Status::Completed ||
-           status == media::ExportSession::Status::Failed ||
-           status == media::ExportSession::Status::Cancelled;
-}
-
 QVariantMap reason(const QString& text) {
     return QVariantMap{{kVeltraneMergeErrorDomain, text}};
 }
@@ -164,7 +158,7 @@ void ZQRecordFileMerge::updateExportProgress(const std::shared_ptr<media::Export
     std::unique_lock lock(progressMutex_);
     while (!stopProgress_) {
         const auto status = session->status();
-        if (hasEnded(status)) return;
+        if (media::ExportSession::hasEnded(status)) return;
         if (status == media::ExportSession::Status::Exporting) {
             const double progress = session->progress();
             lock.unlock();

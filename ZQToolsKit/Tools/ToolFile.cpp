@@ -72,7 +72,8 @@ bool ToolFile::openFileAtURLWithApplication(const QString& path, const QString& 
     if (applicationName.contains('/')) return false;
     const QString program = QStandardPaths::findExecutable(applicationName);
     if (program.isEmpty()) return false;
-    return QProcess::startDetached(program, {path});
+    // "--" ends the program's options, so a file named like an option ("-rf", "--help") stays a file.
+    return QProcess::startDetached(program, {QStringLiteral("--"), path});
 }
 
 bool ToolFile::isFileExistsAtPath(const QString& path) {

@@ -32,8 +32,8 @@ class ToolFile {
     static void showMultipleFilesInFinder(const QList<QUrl>& fileUrls);
     // A web page in the browser, a file with its default program.
     static bool openFileAtURL(const QUrl& url);
-    // Opens the file with the program of that name, found on the executable search path (no shell);
-    // NO when there is no such program or no such file.
+    // Opens the file with the program of that name, found on the executable search path (no shell), as
+    // `program -- path`; NO when there is no such program or no such file.
     static bool openFileAtURLWithApplication(const QString& path, const QString& applicationName);
 
     // Something that is not a folder exists at the path.

@@ -1,5 +1,6 @@
 #include "ZQToolsKit/Tools/ToolString.h"
 
+#include "ZQToolsKit/Tools/LocaleDate.h"
 #include "ZQToolsKit/Tools/NumberFormat.h"
 #include "ZQToolsKit/Tools/ToolFile.h"
 #include "platform/core/Folders.h"
@@ -102,8 +103,7 @@ QString ToolString::stringFromDate(const QDateTime& date) {
 QString ToolString::stringFromDateWithLocalization(const QDateTime& date) {
     if (!date.isValid()) return {};
     const QDateTime local = date.toLocalTime();
-    return QLocale().toString(local.date(), QLocale::ShortFormat) + ' ' +
-           local.time().toString(QStringLiteral("HH:mm:ss"));
+    return kit::mediumDate(local.date(), QLocale()) + ' ' + local.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 QString ToolString::stringFromDateFormatterString(const QDateTime& date, const QString& pattern) {

@@ -27,7 +27,7 @@ class ToolString {
 
     // "yyyy-MM-dd HH:mm:ss" in local time.
     static QString stringFromDate(const QDateTime& date);
-    // The locale's date (short style, no time), a blank and "HH:mm:ss".
+    // The locale's date (medium style, no time), a blank and "HH:mm:ss".
     static QString stringFromDateWithLocalization(const QDateTime& date);
     static QString stringFromDateFormatterString(const QDateTime& date, const QString& pattern);
     // "%02d:%02d:%02d", "00:00:00" when not above 0.

@@ -1,5 +1,10 @@
 #include "app/controls/ZQEnabledButton.h"
 
+ZQHoverButton::Look ZQEnabledButton::lookForState(MouseState state) const {
+    if (state != MouseState::Disabled) return ZQHoverButton::lookForState(state);
+    return {titleDisableColor(), backgroundDisableColor(), borderHoverColor(), image()};
+}
+
 void ZQEnabledButton::applyEnabledLook(bool enabled) {
     setIsMouseDown(false);
     if (enabled) {
@@ -8,8 +13,6 @@ void ZQEnabledButton::applyEnabledLook(bool enabled) {
         setDrawnBorderColor(backgroundColor());
         setIsEnter(false);
     } else {
-        setDrawnBackgroundColor(backgroundDisableColor());
-        setDrawnTitleColor(titleDisableColor());
-        setDrawnBorderColor(borderHoverColor());
+        ZQHoverButton::applyEnabledLook(false);
     }
 }

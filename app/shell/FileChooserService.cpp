@@ -6,7 +6,7 @@
 
 namespace {
 
-std::unique_ptr<FileChooserService>& current() {
+std::unique_ptr<FileChooserService>& installedChooser() {
     static std::unique_ptr<FileChooserService> service = std::make_unique<QtFileChooserService>();
     return service;
 }
@@ -20,11 +20,11 @@ QString nameFilter(const QStringList& types) {
 }  // namespace
 
 FileChooserService& FileChooserService::instance() {
-    return *current();
+    return *installedChooser();
 }
 
 void FileChooserService::install(std::unique_ptr<FileChooserService> service) {
-    current() = service ? std::move(service) : std::make_unique<QtFileChooserService>();
+    installedChooser() = service ? std::move(service) : std::make_unique<QtFileChooserService>();
 }
 
 void QtFileChooserService::choose(const FileChooserRequest& request, FileChooserAnswer answer) {

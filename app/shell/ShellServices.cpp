@@ -4,7 +4,7 @@
 
 namespace {
 
-std::unique_ptr<ShellServices>& current() {
+std::unique_ptr<ShellServices>& installedShell() {
     static std::unique_ptr<ShellServices> service = std::make_unique<RecordingShellServices>();
     return service;
 }
@@ -12,11 +12,11 @@ std::unique_ptr<ShellServices>& current() {
 }  // namespace
 
 ShellServices& ShellServices::instance() {
-    return *current();
+    return *installedShell();
 }
 
 void ShellServices::install(std::unique_ptr<ShellServices> service) {
-    current() = service ? std::move(service) : std::make_unique<RecordingShellServices>();
+    installedShell() = service ? std::move(service) : std::make_unique<RecordingShellServices>();
 }
 
 void RecordingShellServices::setMainWindowTitle(const QString& title) {

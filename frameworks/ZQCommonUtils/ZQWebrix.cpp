@@ -35,10 +35,21 @@ bool isWebAddress(const QUrl& url) {
 }
 
 // Runs fn on the main thread, always later than now, so a block is never called inside its starting call.
-void onMainThreadLater(std::function<void()> fn) {
+// False (and fn dropped) when there is no application object to run it.
+bool onMainThreadLater(std::function<void()> fn) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    if (!app) return false;
+    return QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+core::Error noApplicationError() {
+    return makeError(ZQWebrix::kNoApplication, QStringLiteral("no application object to run the request on"));
+}
+
+// A query key or value with everything but the unreserved characters percent-encoded. QUrlQuery keeps
+// sub-delimiters such as "+" as they are, and servers read a bare "+" in a query as a blank.
+QString queryPart(const QString& text) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
 QNetworkAccessManager& manager() {
@@ -213,7 +224,10 @@ void startDownload(const QUrl& url, const QString& filePath, ZQWebrix::ProgressB
 
 void ZQWebrix::GETtWithUrl(const QString& url, const QVariantMap& parameters, const QVariantMap& headers,
                            ResultBlock block) {
-    onMainThreadLater([url, parameters, headers, block = std::move(block)]() mutable {
+    // The block moves into the task only once there is somewhere to run it, so it can still report.
+    auto pending = std::make_shared<ResultBlock>(std::move(block));
+    const bool queued = onMainThreadLater([url, parameters, headers, pending] {
+        ResultBlock block = std::move(*pending);
         QUrl address(url);
         if (!isWebAddress(address)) {
             if (block) block(makeError(kBadAddress, QStringLiteral("not a web address: %1").arg(url)), {});
@@ -221,21 +235,26 @@ void ZQWebrix::GETtWithUrl(const QString& url, const QVariantMap& parameters, co
         }
         QUrlQuery query(address);
         for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
-            query.addQueryItem(it.key(), it.value().toString());
+            query.addQueryItem(queryPart(it.key()), queryPart(it.value().toString()));
         address.setQuery(query);
         startGet(address, headers, std::move(block));
     });
+    if (!queued && *pending) (*pending)(noApplicationError(), {});
 }
 
 void ZQWebrix::downloadFile(const QString& url, const QString& filePath, ProgressBlock block) {
-    onMainThreadLater([url, filePath, block = std::move(block)]() mutable {
+    auto pending = std::make_shared<ProgressBlock>(std::move(block));
+    const bool queued = onMainThreadLater([url, filePath, pending] {
+        ProgressBlock block = std::move(*pending);
         const QUrl address(url);
         if (!isWebAddress(address) || filePath.isEmpty()) {
-            if (block) block(0.0, false, makeError(kBadAddress, QStringLiteral("cannot download %1").arg(url)));
+            if (block)
+                block(0.0, false, makeError(kBadAddress, QStringLiteral("cannot download %1").arg(url)));
             return;
         }
         startDownload(address, filePath, std::move(block));
     });
+    if (!queued && *pending) (*pending)(0.0, false, noApplicationError());
 }
 
 ZQWebrix::Limits ZQWebrix::limits() {

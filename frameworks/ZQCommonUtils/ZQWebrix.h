@@ -6,7 +6,9 @@
 // block exactly once. A download reports progress (finished NO, no error) while it advances and then exactly
 // one final report: finished YES with progress 1, or an error. The download is written to a temporary file
 // beside the destination, which replaces the destination only once complete; a failed download leaves no
-// file behind and an existing destination untouched.
+// file behind and an existing destination untouched. Without an application object there is no main thread
+// to run anything on: each call then reports kNoApplication once, at once, from inside the call, and sends
+// nothing.
 //
 // May be called from any thread; the work itself runs on the main thread.
 #pragma once
@@ -31,6 +33,7 @@ public:
         kBadAnswer = 5,        // the answer is not a JSON dictionary
         kFile = 6,             // the destination could not be written
         kRedirectRefused = 7,  // a redirect to an address that is not http(s)
+        kNoApplication = 8,    // no application object (QCoreApplication) to run the request on
     };
 
     struct Limits {
@@ -42,8 +45,9 @@ public:
 
     static QString errorDomain() { return QStringLiteral("ZQWebrix"); }
 
-    // GET of url with the parameters added to its query (values as text) and the headers (values as text,
-    // or nil); the block gets a null error and the dictionary, or an error and an empty dictionary.
+    // GET of url with the parameters added to its query (keys and values as text, every reserved character
+    // percent-encoded, so "+" arrives as a plus and not as a blank) and the headers (values as text, or
+    // nil); the block gets a null error and the dictionary, or an error and an empty dictionary.
     static void GETtWithUrl(const QString& url, const QVariantMap& parameters, const QVariantMap& headers,
                             ResultBlock block);
     static void downloadFile(const QString& url, const QString& filePath, ProgressBlock block);

@@ -111,10 +111,13 @@ void ZQHoverButton::setEnabledToAlpha(bool on) {
     setEnabled(on);
 }
 
-void ZQHoverButton::setEnabled(bool on) {
-    applyEnabledLook(on);
-    QAbstractButton::setEnabled(on);
-    update();
+void ZQHoverButton::changeEvent(QEvent* event) {
+    // QWidget::setEnabled is not virtual, and a parent's change reaches the button only as this event.
+    if (event->type() == QEvent::EnabledChange) {
+        applyEnabledLook(isEnabled());
+        update();
+    }
+    QAbstractButton::changeEvent(event);
 }
 
 void ZQHoverButton::applyEnabledLook(bool enabled) {

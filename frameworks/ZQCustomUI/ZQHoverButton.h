@@ -85,14 +85,15 @@ public:
     // Enables or disables the button and shows it: a disabled one is drawn at half opacity.
     bool enabledToAlpha() const { return enabledToAlpha_; }
     void setEnabledToAlpha(bool on);
-    // Enables or disables the button and applies the look of that (applyEnabledLook).
-    void setEnabled(bool on);
+    // The look follows the effective enabled state (QWidget::setEnabled on the button or on any of its
+    // parents): every change of it applies the look of the new state (applyEnabledLook).
 
     bool isEnter() const { return isEnter_; }
     bool isMouseDown() const { return isMouseDown_; }
     MouseState mouseState() const;
-    // The look of a state from the per-state colours and images.
-    Look lookForState(MouseState state) const;
+    // The look of a state from the per-state colours and images; subclasses may give a state a look of
+    // their own, which then holds through every redraw of that state.
+    virtual Look lookForState(MouseState state) const;
 
     // What is drawn now.
     QColor drawnTitleColor() const { return drawn_.title; }
@@ -109,13 +110,14 @@ protected:
     void setDrawnTitleColor(const QColor& c) { drawn_.title = c; }
     void setDrawnBackgroundColor(const QColor& c) { drawn_.background = c; }
     void setDrawnBorderColor(const QColor& c) { drawn_.border = c; }
-    // Called by setEnabled before the widget changes; the base applies the look of the new state.
+    // Called when the effective enabled state has changed; the base applies the look of the new state.
     virtual void applyEnabledLook(bool enabled);
     // Sets the drawn look from the current mouse state and redraws.
     void refreshLook();
     // Whether the title is drawn beside the image (left-aligned after it) rather than centred.
     virtual bool titleBesideImage() const { return false; }
 
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

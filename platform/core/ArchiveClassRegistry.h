@@ -1,7 +1,8 @@
 // Which classes a keyed archive may bring to life: a factory per archived class name. The unarchiver makes
-// objects only through this table (besides its built-in value classes), so an archive can never name a
-// class it was not meant to hold. `shared()` is the process's table, where each class of the program
-// registers itself at start-up; tests make their own. Thread-safe: register and look up from any thread.
+// objects only through this table (besides its built-in value classes, and a factory registered under a
+// built-in name wins over the built-in form), so an archive can never name a class it was not meant to hold.
+// `shared()` is the process's table, where each class of the program registers itself at start-up; tests make
+// their own. Thread-safe: register and look up from any thread.
 //
 //   core::ArchiveClassRegistry::shared().registerClass("ZQTrackModel", [](core::KeyedUnarchiver& coder) {
 //       return ZQTrackModel::createWithCoder(coder);

@@ -88,10 +88,13 @@ class Walker {
     }
 
     // Depth-first over the containers reachable from the top object, each visited once; a finished
-    // object's height (container levels, itself included) and expanded node count feed its parent.
+    // object's height (container levels, itself included) and expanded node count feed its parent. A tree
+    // that shares no container has one node per object and reference it holds; one far larger comes from
+    // sharing, and is refused.
     QString walk(quint64 top) {
+        quint64 objects = 0, references = 0;
         std::vector<uchar> state(objectCount_, kUnvisited);
-        std::vector<int> height(objectCount_, 0);
+        std::vector<uchar> height(objectCount_, 0);  // at most kMaxPlistDepth
         std::vector<quint64> nodes(objectCount_, 0);
         struct Frame {
             quint64 index;
@@ -106,6 +109,7 @@ class Walker {
             if (offset == 0) return damaged("object outside the data");
             Container c;
             bool bad = false;
+            ++objects;
             if (!container(offset, c, bad)) {
                 if (bad) return damaged("broken container");
                 state[index] = kDone;
@@ -113,6 +117,7 @@ class Walker {
                 return {};
             }
             if (int(stack.size()) >= kMaxPlistDepth) return tooDeep();
+            references += c.refCount;
             state[index] = kInProgress;
             height[index] = 1;
             nodes[index] = 1;
@@ -123,7 +128,7 @@ class Walker {
         auto absorb = [&](quint64 child) -> QString {
             const quint64 parent = stack.back().index;
             if (int(stack.size()) + height[child] > kMaxPlistDepth) return tooDeep();
-            height[parent] = std::max(height[parent], height[child] + 1);
+            height[parent] = std::max(height[parent], uchar(height[child] + 1));
             nodes[parent] += nodes[child];
             if (nodes[parent] > kMaxPlistNodes)
                 return QStringLiteral("property list expands beyond its size limit");
@@ -151,6 +156,10 @@ class Walker {
             }
             if (QString p = absorb(child); !p.isEmpty()) return p;
         }
+        if (nodes[top] > kPlistExpansionFactor * (objects + references))
+            return QStringLiteral("property list expands to %1 nodes from %2 objects and references")
+                .arg(nodes[top])
+                .arg(objects + references);
         return {};
     }
 

@@ -3,8 +3,9 @@
 //   QString, bool, signed integers (int, qint64...; read back as qint64), double (float written as double),
 //   QByteArray (data), QUrl, QVariantList / QStringList (arrays), QVariantMap (dictionaries with string
 //   keys), QPointF / QSizeF / QRectF (and their integer forms; value objects), core::ArchivedTime and
-//   core::ArchivedTimeRange (value objects holding a media time or range), core::ArchivedFont,
-//   core::ArchivedColor, and objects of the application as std::shared_ptr<core::Codable>.
+//   core::ArchivedTimeRange (value objects holding a media time or range), core::ArchivedRange (a range
+//   value), core::ArchivedFont, core::ArchivedColor, and objects of the application as
+//   std::shared_ptr<core::Codable>.
 // A null QVariant is the archive's nil.
 //
 // core::Codable is what a class implements to be archived as an object of its own: it names its class (and
@@ -56,7 +57,15 @@ struct ArchivedTimeRange {
     bool operator==(const ArchivedTimeRange&) const = default;
 };
 
-// A font by family, point size and traits (kItalicTrait | kBoldTrait).
+// A range of indexes (location and length), as a range value of the platform holds one.
+struct ArchivedRange {
+    quint64 location = 0;
+    quint64 length = 0;
+    bool operator==(const ArchivedRange&) const = default;
+};
+
+// A font by name (a family, or a font name such as "Helvetica-Bold"), point size and traits
+// (kItalicTrait | kBoldTrait).
 struct ArchivedFont {
     enum Trait : quint32 { kItalicTrait = 1u << 0, kBoldTrait = 1u << 1 };
     QString family;
@@ -92,8 +101,8 @@ struct UnarchivingResult {
 inline const QString kArchiveErrorDomain = QStringLiteral("core.KeyedArchive");
 enum class ArchiveErrorCode : int {
     EmptyData = 1,         // no bytes at all
-    NotPropertyList = 2,   // not a binary property list (a random or XML file)
-    Damaged = 3,           // the property list cannot be read, or breaks a structural limit
+    NotPropertyList = 2,   // neither a binary nor an XML property list
+    Damaged = 3,           // the property list cannot be read, or breaks a structural or size limit
     NotKeyedArchive = 4,   // a property list, but not a keyed archive
     BadReference = 5,      // a reference outside the object table, or a cycle of references
     TooDeep = 6,           // objects nested beyond the depth limit
@@ -102,6 +111,18 @@ enum class ArchiveErrorCode : int {
     UnsupportedValue = 9,  // archiving: a value that has no archived form
     Refused = 10,          // a Codable's own decode or encode reported failure
 };
+
+}  // namespace core
+
+// Declared before any use below, so that no compiler sees the metatype instantiated before it is declared.
+Q_DECLARE_METATYPE(core::CodablePtr)
+Q_DECLARE_METATYPE(core::ArchivedTime)
+Q_DECLARE_METATYPE(core::ArchivedTimeRange)
+Q_DECLARE_METATYPE(core::ArchivedRange)
+Q_DECLARE_METATYPE(core::ArchivedFont)
+Q_DECLARE_METATYPE(core::ArchivedColor)
+
+namespace core {
 
 // A Codable held in a QVariant, and back (nullptr when the variant holds no object of class T).
 template <class T>
@@ -133,9 +154,3 @@ QList<std::shared_ptr<T>> objectsFromVariantList(const QVariantList& values) {
 }
 
 }  // namespace core
-
-Q_DECLARE_METATYPE(core::CodablePtr)
-Q_DECLARE_METATYPE(core::ArchivedTime)
-Q_DECLARE_METATYPE(core::ArchivedTimeRange)
-Q_DECLARE_METATYPE(core::ArchivedFont)
-Q_DECLARE_METATYPE(core::ArchivedColor)

@@ -3,6 +3,7 @@
 #include "platform/core/ArchiveFormat.h"
 #include "platform/core/ArchiveGeometry.h"
 #include "platform/core/ArchivePlist.h"
+#include "platform/core/ArchiveValueForms.h"
 
 #include <QHash>
 #include <QSet>
@@ -90,7 +91,10 @@ class ValueWriter {
     quint64 writeArray(const QVariantList& items);
     quint64 writeDictionary(const QVariantMap& map);
     quint64 writeUrl(const QUrl& url);
-    quint64 writeValue(int kind, const char* field, plist_t payload);
+    // A value object of `kind` with its fields in place.
+    quint64 writeValue(int kind, std::initializer_list<std::pair<const char*, plist_t>> fields);
+    // A point, size or rectangle value object: its text as a string object.
+    quint64 writeGeometry(int kind, const char* field, const QString& text);
     quint64 writeFont(const ArchivedFont& font);
     quint64 writeColor(const ArchivedColor& color);
     quint64 writeCodable(const CodablePtr& object);
@@ -149,25 +153,28 @@ quint64 ValueWriter::write(const QVariant& value) {
             return writeDictionary(value.toMap());
         case QMetaType::QPointF:
         case QMetaType::QPoint:
-            return writeValue(kPointValue, kPointField,
-                              plist_new_string(stringFromPoint(value.toPointF()).toUtf8().constData()));
+            return writeGeometry(kPointValue, kPointField, stringFromPoint(value.toPointF()));
         case QMetaType::QSizeF:
         case QMetaType::QSize:
-            return writeValue(kSizeValue, kSizeField,
-                              plist_new_string(stringFromSize(value.toSizeF()).toUtf8().constData()));
+            return writeGeometry(kSizeValue, kSizeField, stringFromSize(value.toSizeF()));
         case QMetaType::QRectF:
         case QMetaType::QRect:
-            return writeValue(kRectValue, kRectField,
-                              plist_new_string(stringFromRect(value.toRectF()).toUtf8().constData()));
+            return writeGeometry(kRectValue, kRectField, stringFromRect(value.toRectF()));
         default:
             break;
     }
     if (type == QMetaType::fromType<CodablePtr>()) return writeCodable(value.value<CodablePtr>());
     if (type == QMetaType::fromType<ArchivedTime>())
-        return writeValue(kTimeValue, kTimeField, plist_new_uid(writeTime(value.value<ArchivedTime>())));
+        return writeValue(kTimeValue, {{kTimeField, plist_new_uid(writeTime(value.value<ArchivedTime>()))}});
     if (type == QMetaType::fromType<ArchivedTimeRange>())
-        return writeValue(kTimeRangeValue, kTimeRangeField,
-                          plist_new_uid(writeTimeRange(value.value<ArchivedTimeRange>())));
+        return writeValue(
+            kTimeRangeValue,
+            {{kTimeRangeField, plist_new_uid(writeTimeRange(value.value<ArchivedTimeRange>()))}});
+    if (type == QMetaType::fromType<ArchivedRange>()) {
+        const auto range = value.value<ArchivedRange>();
+        return writeValue(kRangeValue, {{kRangeLocationField, plist_new_uint(range.location)},
+                                        {kRangeLengthField, plist_new_uint(range.length)}});
+    }
     if (type == QMetaType::fromType<ArchivedFont>()) return writeFont(value.value<ArchivedFont>());
     if (type == QMetaType::fromType<ArchivedColor>()) return writeColor(value.value<ArchivedColor>());
 
@@ -241,11 +248,20 @@ quint64 ValueWriter::writeUrl(const QUrl& url) {
     return uid;
 }
 
-quint64 ValueWriter::writeValue(int kind, const char* field, plist_t payload) {
+quint64 ValueWriter::writeValue(int kind, std::initializer_list<std::pair<const char*, plist_t>> fields) {
     const quint64 uid = s_.reserve();
     plist_t dict = newObject(uid, kValueClass);
     plist_dict_set_item(dict, kSpecialField, plist_new_uint(quint64(kind)));
-    plist_dict_set_item(dict, field, payload);
+    for (const auto& [field, payload] : fields) plist_dict_set_item(dict, field, payload);
+    return uid;
+}
+
+quint64 ValueWriter::writeGeometry(int kind, const char* field, const QString& text) {
+    const quint64 uid = s_.reserve();  // the value object comes before its text, as the platform writes it
+    const quint64 textUid = writeString(text);
+    plist_t dict = newObject(uid, kValueClass);
+    plist_dict_set_item(dict, kSpecialField, plist_new_uint(quint64(kind)));
+    plist_dict_set_item(dict, field, plist_new_uid(textUid));
     return uid;
 }
 
@@ -289,10 +305,11 @@ quint64 ValueWriter::writeTimeRange(const ArchivedTimeRange& range) {
 quint64 ValueWriter::writeFont(const ArchivedFont& font) {
     if (!room(1)) return 0;
     const quint64 uid = s_.reserve();
-    const quint64 family = writeString(font.family);
+    const quint64 name = writeString(font.family);
     plist_t dict = newObject(uid, kFontClass);
-    plist_dict_set_item(dict, kFontFamilyField, plist_new_uid(family));
+    plist_dict_set_item(dict, kFontNameField, plist_new_uid(name));
     plist_dict_set_item(dict, kFontSizeField, plist_new_real(font.size));
+    plist_dict_set_item(dict, kFontFlagsField, plist_new_uint(kFontFlags));
     plist_dict_set_item(dict, kFontTraitsField, plist_new_uint(font.traits));
     return uid;
 }
@@ -300,10 +317,9 @@ quint64 ValueWriter::writeFont(const ArchivedFont& font) {
 quint64 ValueWriter::writeColor(const ArchivedColor& color) {
     const quint64 uid = s_.reserve();
     plist_t dict = newObject(uid, kColorClass);
-    plist_dict_set_item(dict, kRedField, plist_new_real(color.red));
-    plist_dict_set_item(dict, kGreenField, plist_new_real(color.green));
-    plist_dict_set_item(dict, kBlueField, plist_new_real(color.blue));
-    plist_dict_set_item(dict, kAlphaField, plist_new_real(color.alpha));
+    const QByteArray rgb = colorComponentsText({color.red, color.green, color.blue, color.alpha});
+    plist_dict_set_item(dict, kColorSpaceField, plist_new_uint(kCalibratedRgbSpace));
+    plist_dict_set_item(dict, kColorRgbField, plist_new_data(rgb.constData(), quint64(rgb.size())));
     return uid;
 }
 
@@ -398,21 +414,15 @@ void KeyedArchiver::encodeBool(bool value, const QString& key) {
 }
 
 void KeyedArchiver::encodePoint(const QPointF& point, const QString& key) {
-    if (d_->fields.empty()) return;
-    plist_dict_set_item(d_->fields.back(), storedKey(key).constData(),
-                        plist_new_string(stringFromPoint(point).toUtf8().constData()));
+    encodeObject(stringFromPoint(point), key);
 }
 
 void KeyedArchiver::encodeSize(const QSizeF& size, const QString& key) {
-    if (d_->fields.empty()) return;
-    plist_dict_set_item(d_->fields.back(), storedKey(key).constData(),
-                        plist_new_string(stringFromSize(size).toUtf8().constData()));
+    encodeObject(stringFromSize(size), key);
 }
 
 void KeyedArchiver::encodeRect(const QRectF& rect, const QString& key) {
-    if (d_->fields.empty()) return;
-    plist_dict_set_item(d_->fields.back(), storedKey(key).constData(),
-                        plist_new_string(stringFromRect(rect).toUtf8().constData()));
+    encodeObject(stringFromRect(rect), key);
 }
 
 void KeyedArchiver::encodeCMTime(const ArchivedTime& time, const QString& key) {

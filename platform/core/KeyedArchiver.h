@@ -44,7 +44,7 @@ class KeyedArchiver {
     void encodeInteger(qint64 value, const QString& key);
     void encodeDouble(double value, const QString& key);
     void encodeBool(bool value, const QString& key);
-    // The text forms "{x, y}", "{w, h}" and "{{x, y}, {w, h}}" stored in place.
+    // The text forms "{x, y}", "{w, h}" and "{{x, y}, {w, h}}", each stored as a string object.
     void encodePoint(const QPointF& point, const QString& key);
     void encodeSize(const QSizeF& size, const QString& key);
     void encodeRect(const QRectF& rect, const QString& key);

@@ -3,11 +3,11 @@
 #include "platform/core/ArchiveFormat.h"
 #include "platform/core/ArchiveGeometry.h"
 #include "platform/core/ArchivePlist.h"
-#include "platform/core/ArchivePlistGuard.h"
+#include "platform/core/ArchivePlistInput.h"
+#include "platform/core/ArchiveValueForms.h"
 
 #include <QUrl>
 
-#include <cmath>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -26,89 +26,6 @@ QByteArray storedKey(const QString& key) {
     return (key.startsWith(QLatin1Char('$')) ? QLatin1Char('$') + key : key).toUtf8();
 }
 
-QString stringOf(plist_t node) {
-    uint64_t length = 0;
-    const char* text = plist_get_string_ptr(node, &length);
-    return text ? QString::fromUtf8(text, qsizetype(length)) : QString();
-}
-
-// A real cut toward zero into the 64-bit range (NaN gives 0).
-qint64 truncated(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 9223372036854775807.0) return std::numeric_limits<qint64>::max();
-    if (v <= -9223372036854775808.0) return std::numeric_limits<qint64>::min();
-    return qint64(v);
-}
-
-// The number a plain property-list node holds; libplist keeps every integer unsigned, so the signed value
-// is the same 64 bits.
-std::optional<qint64> integerOf(plist_t node) {
-    if (isType(node, PLIST_UINT)) {
-        uint64_t v = 0;
-        plist_get_uint_val(node, &v);
-        return qint64(v);
-    }
-    if (isType(node, PLIST_REAL)) {
-        double v = 0;
-        plist_get_real_val(node, &v);
-        return truncated(v);
-    }
-    if (isType(node, PLIST_BOOLEAN)) {
-        uint8_t v = 0;
-        plist_get_bool_val(node, &v);
-        return v ? 1 : 0;
-    }
-    return std::nullopt;
-}
-
-std::optional<double> doubleOf(plist_t node) {
-    if (isType(node, PLIST_REAL)) {
-        double v = 0;
-        plist_get_real_val(node, &v);
-        return v;
-    }
-    if (const auto i = integerOf(node)) return double(*i);
-    return std::nullopt;
-}
-
-std::optional<qint64> integerOf(const QVariant& value) {
-    switch (value.metaType().id()) {
-        case QMetaType::LongLong:
-            return value.toLongLong();
-        case QMetaType::Double:
-            return truncated(value.toDouble());
-        case QMetaType::Bool:
-            return value.toBool() ? 1 : 0;
-        default:
-            return std::nullopt;
-    }
-}
-
-// A media time from its dictionary form; "value", "timescale" and "flags" are required, "epoch" is not.
-std::optional<ArchivedTime> timeFromVariant(const QVariant& value) {
-    if (value.metaType().id() != QMetaType::QVariantMap) return std::nullopt;
-    const QVariantMap map = value.toMap();
-    const auto v = integerOf(map.value(QLatin1String(kTimeValueKey)));
-    const auto scale = integerOf(map.value(QLatin1String(kTimeTimescaleKey)));
-    const auto flags = integerOf(map.value(QLatin1String(kTimeFlagsKey)));
-    const QVariant epochValue = map.value(QLatin1String(kTimeEpochKey));
-    const auto epoch = epochValue.isValid() ? integerOf(epochValue) : std::optional<qint64>(0);
-    if (!v || !scale || !flags || !epoch) return std::nullopt;
-    if (*scale < std::numeric_limits<qint32>::min() || *scale > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    if (*flags < 0 || *flags > qint64(std::numeric_limits<quint32>::max())) return std::nullopt;
-    return ArchivedTime{*v, qint32(*scale), quint32(*flags), *epoch};
-}
-
-std::optional<ArchivedTimeRange> timeRangeFromVariant(const QVariant& value) {
-    if (value.metaType().id() != QMetaType::QVariantMap) return std::nullopt;
-    const QVariantMap map = value.toMap();
-    const auto start = timeFromVariant(map.value(QLatin1String(kRangeStartKey)));
-    const auto duration = timeFromVariant(map.value(QLatin1String(kRangeDurationKey)));
-    if (!start || !duration) return std::nullopt;
-    return ArchivedTimeRange{*start, *duration};
-}
-
 }  // namespace
 
 struct KeyedUnarchiver::State {
@@ -117,8 +34,7 @@ struct KeyedUnarchiver::State {
     const ArchiveClassRegistry& registry;
     int depth;
     PlistPtr plist;
-    plist_t objects = nullptr;
-    quint64 count = 0;
+    std::vector<plist_t> objects;  // "$objects", by UID
     enum Progress : uchar { kUnread, kReading, kRead };
     std::vector<uchar> progress;
     std::vector<QVariant> cache;
@@ -138,12 +54,12 @@ struct KeyedUnarchiver::State {
         uint64_t uid = 0;
         plist_get_uid_val(node, &uid);
         if (uid == 0) return nullptr;
-        if (uid >= count) {
+        if (uid >= objects.size()) {
             fail(ArchiveErrorCode::BadReference,
                  QStringLiteral("reference %1 outside the object table").arg(uid));
             return nullptr;
         }
-        return plist_array_get_item(objects, uint32_t(uid));
+        return objects[uid];
     }
 };
 
@@ -166,9 +82,8 @@ class ValueReader {
     QVariant readArray(plist_t dict);
     QVariant readDictionary(plist_t dict);
     QVariant readUrl(plist_t dict);
-    QVariant readValue(plist_t dict);
-    QVariant readFont(plist_t dict);
-    QVariant readColor(plist_t dict);
+    // A built-in object whose form ArchiveValueForms.h reads.
+    QVariant readBuiltIn(const QString& className, plist_t dict, BuiltInValue (*reader)(ObjectFields&));
     QVariant broken(const QString& className, const char* why) {
         s_.fail(ArchiveErrorCode::BadObject,
                 QStringLiteral("%1 object: %2").arg(className, QLatin1String(why)));
@@ -181,7 +96,7 @@ class ValueReader {
 
 QVariant ValueReader::read(quint64 uid) {
     if (!s_.error.isNull() || uid == 0) return {};
-    if (uid >= s_.count) {
+    if (uid >= s_.objects.size()) {
         s_.fail(ArchiveErrorCode::BadReference,
                 QStringLiteral("reference %1 outside the object table").arg(uid));
         return {};
@@ -198,7 +113,7 @@ QVariant ValueReader::read(quint64 uid) {
     }
     ++s_.depth;
     s_.progress[uid] = KeyedUnarchiver::State::kReading;
-    QVariant value = readNode(plist_array_get_item(s_.objects, uint32_t(uid)));
+    QVariant value = readNode(s_.objects[uid]);
     s_.progress[uid] = KeyedUnarchiver::State::kRead;
     s_.cache[uid] = value;
     --s_.depth;
@@ -257,35 +172,33 @@ QVariant ValueReader::readObject(plist_t dict) {
         s_.fail(ArchiveErrorCode::BadObject, QStringLiteral("an object without a readable class entry"));
         return {};
     }
+    // A class the program registers reads its objects itself, built-in name or not.
+    if (const ArchiveClassRegistry::Factory factory = s_.registry.factory(*name)) {
+        s_.fields.push_back(dict);
+        const CodablePtr object = factory(coder_);
+        s_.fields.pop_back();
+        if (!s_.error.isNull() || !object) return {};
+        return QVariant::fromValue(object);
+    }
     if (*name == QLatin1String(kArrayClass) || *name == QLatin1String(kMutableArrayClass))
         return readArray(dict);
     if (*name == QLatin1String(kDictionaryClass) || *name == QLatin1String(kMutableDictionaryClass))
         return readDictionary(dict);
     if (*name == QLatin1String(kUrlClass)) return readUrl(dict);
-    if (*name == QLatin1String(kValueClass)) return readValue(dict);
-    if (*name == QLatin1String(kFontClass)) return readFont(dict);
-    if (*name == QLatin1String(kColorClass)) return readColor(dict);
-
-    const ArchiveClassRegistry::Factory factory = s_.registry.factory(*name);
-    if (!factory) {
-        s_.fail(ArchiveErrorCode::UnknownClass, QStringLiteral("class %1 is not registered").arg(*name));
-        return {};
-    }
-    s_.fields.push_back(dict);
-    const CodablePtr object = factory(coder_);
-    s_.fields.pop_back();
-    if (!s_.error.isNull() || !object) return {};
-    return QVariant::fromValue(object);
+    if (*name == QLatin1String(kValueClass)) return readBuiltIn(*name, dict, &readValueObject);
+    if (*name == QLatin1String(kFontClass)) return readBuiltIn(*name, dict, &readFontObject);
+    if (*name == QLatin1String(kColorClass)) return readBuiltIn(*name, dict, &readColorObject);
+    s_.fail(ArchiveErrorCode::UnknownClass, QStringLiteral("class %1 is not registered").arg(*name));
+    return {};
 }
 
 std::optional<std::vector<quint64>> ValueReader::references(plist_t dict, const char* field) {
     plist_t array = plist_dict_get_item(dict, field);
     if (!isType(array, PLIST_ARRAY)) return std::nullopt;
-    const uint32_t size = plist_array_get_size(array);
+    const std::vector<plist_t> items = arrayItems(array);
     std::vector<quint64> uids;
-    uids.reserve(size);
-    for (uint32_t i = 0; i < size; ++i) {
-        plist_t item = plist_array_get_item(array, i);
+    uids.reserve(items.size());
+    for (plist_t item : items) {
         if (!isType(item, PLIST_UID)) return std::nullopt;
         uint64_t uid = 0;
         plist_get_uid_val(item, &uid);
@@ -335,55 +248,24 @@ QVariant ValueReader::readUrl(plist_t dict) {
     return base.toUrl().resolved(url);
 }
 
-QVariant ValueReader::readValue(plist_t dict) {
-    const QString name = QLatin1String(kValueClass);
-    const auto kind = integerOf(s_.resolve(plist_dict_get_item(dict, kSpecialField)));
-    if (!kind) return broken(name, "no kind");
-    auto text = [&](const char* field) { return readField(plist_dict_get_item(dict, field)).toString(); };
-    switch (*kind) {
-        case kPointValue:
-            if (const auto p = pointFromString(text(kPointField))) return *p;
-            return broken(name, "no point");
-        case kSizeValue:
-            if (const auto sz = sizeFromString(text(kSizeField))) return *sz;
-            return broken(name, "no size");
-        case kRectValue:
-            if (const auto r = rectFromString(text(kRectField))) return *r;
-            return broken(name, "no rectangle");
-        case kTimeValue:
-            if (const auto t = timeFromVariant(readField(plist_dict_get_item(dict, kTimeField))))
-                return QVariant::fromValue(*t);
-            return broken(name, "no media time");
-        case kTimeRangeValue:
-            if (const auto r = timeRangeFromVariant(readField(plist_dict_get_item(dict, kTimeRangeField))))
-                return QVariant::fromValue(*r);
-            return broken(name, "no media time range");
-        default:
-            return broken(name, "a kind of value this program does not know");
-    }
-}
+QVariant ValueReader::readBuiltIn(const QString& className, plist_t dict,
+                                  BuiltInValue (*reader)(ObjectFields&)) {
+    class Fields : public ObjectFields {
+      public:
+        Fields(ValueReader& r, plist_t d) : reader_(r), dict_(d) {}
+        plist_t node(const char* key) override { return reader_.s_.resolve(plist_dict_get_item(dict_, key)); }
+        QVariant value(const char* key) override {
+            return reader_.readField(plist_dict_get_item(dict_, key));
+        }
 
-QVariant ValueReader::readFont(plist_t dict) {
-    const QVariant family = readField(plist_dict_get_item(dict, kFontFamilyField));
-    const auto size = doubleOf(s_.resolve(plist_dict_get_item(dict, kFontSizeField)));
-    plist_t traitsNode = s_.resolve(plist_dict_get_item(dict, kFontTraitsField));
-    const auto traits = traitsNode ? integerOf(traitsNode) : std::optional<qint64>(0);
+      private:
+        ValueReader& reader_;
+        plist_t dict_;
+    } fields(*this, dict);
+    const BuiltInValue read = reader(fields);
     if (!s_.error.isNull()) return {};
-    if (family.metaType().id() != QMetaType::QString || !size || !traits || *traits < 0 ||
-        *traits > qint64(std::numeric_limits<quint32>::max()))
-        return broken(QLatin1String(kFontClass), "family, size or traits missing");
-    return QVariant::fromValue(ArchivedFont{family.toString(), *size, quint32(*traits)});
-}
-
-QVariant ValueReader::readColor(plist_t dict) {
-    const auto component = [&](const char* field) {
-        return doubleOf(s_.resolve(plist_dict_get_item(dict, field)));
-    };
-    const auto r = component(kRedField), g = component(kGreenField), b = component(kBlueField),
-               a = component(kAlphaField);
-    if (!s_.error.isNull()) return {};
-    if (!r || !g || !b || !a) return broken(QLatin1String(kColorClass), "a component is missing");
-    return QVariant::fromValue(ArchivedColor{*r, *g, *b, *a});
+    if (read.brokenBecause) return broken(className, read.brokenBecause);
+    return read.value;
 }
 
 }  // namespace archive
@@ -429,17 +311,9 @@ UnarchivingResult KeyedUnarchiver::unarchiveNested(const QByteArray& data,
     auto failure = [](ArchiveErrorCode code, const QString& message) {
         return UnarchivingResult{QVariant(), unarchivingError(code, message)};
     };
-    if (data.isEmpty()) return failure(ArchiveErrorCode::EmptyData, QStringLiteral("no archive data"));
-    if (!data.startsWith("bplist0"))
-        return failure(ArchiveErrorCode::NotPropertyList, QStringLiteral("not a binary property list"));
-    if (quint64(data.size()) > std::numeric_limits<uint32_t>::max())
-        return failure(ArchiveErrorCode::Damaged, QStringLiteral("archive too large"));
-    if (const QString problem = binaryPlistProblem(data); !problem.isEmpty())
-        return failure(ArchiveErrorCode::Damaged, problem);
-    plist_t parsed = nullptr;
-    plist_from_bin(data.constData(), uint32_t(data.size()), &parsed);
-    PlistPtr top(parsed);
-    if (!top) return failure(ArchiveErrorCode::Damaged, QStringLiteral("damaged property list"));
+    PlistInput input = readArchivePlist(data);
+    if (!input.plist) return failure(input.code, input.problem);
+    PlistPtr top = std::move(input.plist);
 
     uint64_t rootUid = 0;
     plist_t objects = nullptr;
@@ -450,10 +324,9 @@ UnarchivingResult KeyedUnarchiver::unarchiveNested(const QByteArray& data,
     KeyedUnarchiver coder(registry, outerDepth);
     State& s = *coder.d_;
     s.plist = std::move(top);
-    s.objects = objects;
-    s.count = plist_array_get_size(objects);
-    s.progress.assign(s.count, State::kUnread);
-    s.cache.resize(s.count);
+    s.objects = arrayItems(objects);
+    s.progress.assign(s.objects.size(), State::kUnread);
+    s.cache.resize(s.objects.size());
     QVariant root = ValueReader(coder).read(rootUid);
     if (!s.error.isNull()) return {QVariant(), s.error};
     return {root, Error()};

@@ -1,13 +1,17 @@
 // core::KeyedUnarchiver — reads a keyed archive written by core::KeyedArchiver (or any writer of the same
-// binary property-list form; see ArchiveFormat.h) back into the values of ArchiveTypes.h. Objects of the
-// program come to life only through factories registered by class name (core::ArchiveClassRegistry); a
-// factory reads its fields through the decode*ForKey calls below, which resemble the platform's keyed coder.
+// form, the platform's own included; see ArchiveFormat.h), in the binary or the XML property-list form,
+// back into the values of ArchiveTypes.h. Objects of the program come to life only through factories
+// registered by class name (core::ArchiveClassRegistry); a factory reads its fields through the
+// decode*ForKey calls below, which resemble the platform's keyed coder.
 //
-// Untrusted input is expected: every value's type is checked; references outside the object table, cycles,
-// nesting deeper than kMaxObjectDepth (ArchiveFormat.h), unknown classes and broken objects make the whole
-// read fail with a core::Error (domain kArchiveErrorDomain) instead of a partial result. A field of the wrong
-// type read through a typed call (decodeIntegerForKey on a string) answers that call's default, like a
-// missing field. An object referred to twice comes back as one shared object.
+// Untrusted input is expected: the property list's structure is checked before it is parsed (nesting, and an
+// expanded size in proportion to the file's); every value's type is checked; references outside the object
+// table, cycles, nesting deeper than kMaxObjectDepth (ArchiveFormat.h), unknown classes and broken objects
+// make the whole read fail with a core::Error (domain kArchiveErrorDomain) instead of a partial result. A
+// built-in value object of a kind this reader does not know (an NSValue of edge insets) reads as nil, so
+// only the field holding it is lost. A field of the wrong type read through a typed call
+// (decodeIntegerForKey on a string) answers that call's default, like a missing field. An object referred
+// to twice comes back as one shared object.
 //
 //   core::UnarchivingResult r = core::KeyedUnarchiver::unarchive(fileBytes);
 //   if (!r.ok()) ...; const QVariantMap root = r.root.toMap();

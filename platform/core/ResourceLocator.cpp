@@ -22,6 +22,19 @@ bool isDir(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDi
 
 QString existingFile(const QString& path) { return QFileInfo(path).isFile() ? path : QString(); }
 
+// The running program's folder; without an application object, read from the process itself.
+QString programDir() {
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+}
+
+bool isInside(const QString& path, const QString& folder) {
+    const QString inner = QFileInfo(path).canonicalFilePath();
+    const QString outer = QFileInfo(folder).canonicalFilePath();
+    return !inner.isEmpty() && !outer.isEmpty() &&
+           (inner == outer || inner.startsWith(outer + QLatin1Char('/')));
+}
+
 }  // namespace
 
 QString ResourceLocator::resourceDir() {
@@ -29,14 +42,21 @@ QString ResourceLocator::resourceDir() {
         QMutexLocker lock(&dirMutex());
         if (!explicitDir().isEmpty()) return explicitDir();
     }
-    QStringList candidates{qEnvironmentVariable("VT_RESOURCE_DIR"), QStringLiteral(VT_BUILD_RESOURCE_DIR),
-                           QStringLiteral(VT_INSTALL_DATA_DIR)};
-    if (QCoreApplication::instance())
-        candidates.append(QDir(QCoreApplication::applicationDirPath()).filePath("../share/morvella"));
+    const QStringList candidates =
+        QStringList{qEnvironmentVariable("VT_RESOURCE_DIR")} + candidateDirs(programDir());
     for (const QString& dir : candidates) {
         if (isDir(dir)) return QDir(dir).absolutePath();
     }
     return {};
+}
+
+QStringList ResourceLocator::candidateDirs(const QString& programDir) {
+    const QString build = QStringLiteral(VT_BUILD_RESOURCE_DIR);
+    const QString prefixData = QStringLiteral(VT_INSTALL_DATA_DIR);
+    const QString besideProgram =
+        programDir.isEmpty() ? QString() : QDir::cleanPath(QDir(programDir).filePath("../share/morvella"));
+    if (isInside(programDir, QStringLiteral(VT_BUILD_ROOT_DIR))) return {build, besideProgram, prefixData};
+    return {besideProgram, prefixData, build};
 }
 
 QString ResourceLocator::engineBundleDir() {

@@ -12,7 +12,7 @@ namespace {
 
 // QSettings reads '/' and '\' in a key as group separators; percent-encoding keeps every key flat and
 // leaves plain keys (letters, digits, '.', '_', '-', blanks) readable in the file.
-QString storedKey(const QString& key) {
+QString settingsKey(const QString& key) {
     return QString::fromLatin1(QUrl::toPercentEncoding(key, " .-_~", "/\\%"));
 }
 
@@ -71,15 +71,15 @@ QString UserDefaults::filePath() const {
 
 QVariant UserDefaults::read(const QString& key) const {
     QMutexLocker lock(&mutex_);
-    return settings_->value(storedKey(key));
+    return settings_->value(settingsKey(key));
 }
 
 void UserDefaults::write(const QString& key, const QVariant& value) {
     QMutexLocker lock(&mutex_);
     if (value.isValid())
-        settings_->setValue(storedKey(key), value);
+        settings_->setValue(settingsKey(key), value);
     else
-        settings_->remove(storedKey(key));
+        settings_->remove(settingsKey(key));
     settings_->sync();
     if (settings_->status() != QSettings::NoError)
         SystemLog::error(QStringLiteral("user defaults: cannot write %1").arg(settings_->fileName()));
@@ -87,7 +87,7 @@ void UserDefaults::write(const QString& key, const QVariant& value) {
 
 bool UserDefaults::contains(const QString& key) const {
     QMutexLocker lock(&mutex_);
-    return settings_->contains(storedKey(key));
+    return settings_->contains(settingsKey(key));
 }
 
 bool UserDefaults::boolForKey(const QString& key, bool fallback) const {

@@ -8,10 +8,10 @@ namespace graphics {
 
 namespace {
 
-const QString kDomain = QStringLiteral("graphics.boxConvolution");
+const QString kConvolutionDomain = QStringLiteral("graphics.boxConvolution");
 
 bool fail(core::Error* error, int code, const QString& message) {
-    if (error) *error = core::Error(kDomain, code, message);
+    if (error) *error = core::Error(kConvolutionDomain, code, message);
     return false;
 }
 

@@ -78,9 +78,10 @@ void AudioDecoder::drop(int64_t frames) {
 bool AudioDecoder::appendConverted(const AVFrame* frame) {
     if (frame && (!resampler_ || frame->sample_rate != inRate_ || frame->format != inFormat_ ||
                   av_channel_layout_compare(&frame->ch_layout, &inLayout_) != 0)) {
-        AVChannelLayout outLayout;
+        // Zeroed first: av_channel_layout_copy frees what its destination holds.
+        AVChannelLayout outLayout{};
         av_channel_layout_default(&outLayout, format_.channels);
-        AVChannelLayout inLayout;
+        AVChannelLayout inLayout{};
         if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0)
             av_channel_layout_default(&inLayout, std::max(1, frame->ch_layout.nb_channels));
         else

@@ -30,6 +30,10 @@ namespace media {
 class ExportSession {
 public:
     enum class Status { Unknown = 0, Waiting = 1, Exporting = 2, Completed = 3, Failed = 4, Cancelled = 5 };
+    // Completed, failed or cancelled: the session will report nothing more.
+    static bool hasEnded(Status status) {
+        return status == Status::Completed || status == Status::Failed || status == Status::Cancelled;
+    }
 
     explicit ExportSession(std::shared_ptr<FrameSource> source);
     // Cancels a running export and waits for its worker; removes a temporary file not moved into place.

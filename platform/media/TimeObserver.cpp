@@ -10,11 +10,11 @@ namespace media {
 namespace {
 // The playhead is measured in microseconds and ticks come a few of them early: a boundary within this
 // distance counts as reached.
-constexpr double kTolerance = 1e-5;
+constexpr double kFireTolerance = 1e-5;
 }  // namespace
 
 int64_t PeriodicTimeObservers::indexAt(double seconds, double interval) {
-    return int64_t(std::floor((seconds + kTolerance) / interval));
+    return int64_t(std::floor((seconds + kFireTolerance) / interval));
 }
 
 TimeObserver PeriodicTimeObservers::add(const Time& interval, Block block) {

@@ -197,6 +197,26 @@ TEST(ControlsRender, EnabledButtonEnabledAndDisabled) {
     EXPECT_TRUE(near(pixel(image, 40, 0), QColor(51, 51, 51)));
 }
 
+TEST(ControlsRender, DisabledTabKeepsItsBorderUnderTheMouse) {
+    QWidget strip;
+    strip.resize(80, 30);
+    auto* button = new ZQEnabledButton(&strip);
+    button->resize(80, 30);
+    button->setTitle("Audio");
+    button->setBackgroundColor(QColor(51, 51, 51));
+    button->setBackgroundDisableColor(QColor(24, 24, 24));
+    button->setTitleDisableColor(QColor(98, 164, 224));
+    button->setBorderColor(Qt::transparent);
+    button->setBorderHoverColor(QColor(98, 164, 224));
+    button->setHasBorder(true);
+    strip.setEnabled(false);  // the tab is the current one because its panel says so
+    events::enter(button);
+    const QImage image = renders::grab(button);
+    renders::save(image, "enabled_button_disabled_under_mouse");
+    EXPECT_TRUE(near(pixel(image, 5, 15), QColor(24, 24, 24)));
+    EXPECT_TRUE(near(pixel(image, 40, 0), QColor(98, 164, 224))) << "the border stays in the hover colour";
+}
+
 TEST(ControlsRender, SplitViewDividerInItsColour) {
     QWidget host;
     host.resize(301, 100);

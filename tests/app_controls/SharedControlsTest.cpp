@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // A horizontal split view 1001 points wide: subviews of 600 and 400 with a 1-point divider.
@@ -103,6 +105,42 @@ TEST(EnabledButtonTest, DisabledAndReenabledLooks) {
     EXPECT_EQ(button.drawnBorderColor(), QColor(51, 51, 51)) << "border in the background colour";
     events::hover(&button, {12, 12});
     EXPECT_EQ(button.drawnBackgroundColor(), QColor(69, 156, 236));
+}
+
+TEST(EnabledButtonTest, DisabledLookHoldsWhileTheMouseComesAndGoes) {
+    QWidget panel;
+    auto* button = new ZQEnabledButton(&panel);
+    button->resize(80, 30);
+    button->setTitleColor(QColor(170, 170, 170));
+    button->setTitleHoverColor(QColor(98, 164, 224));
+    button->setTitleDisableColor(QColor(98, 164, 224));
+    button->setBackgroundColor(QColor(51, 51, 51));
+    button->setBackgroundHoverColor(QColor(24, 24, 24));
+    button->setBackgroundDisableColor(QColor(24, 24, 24));
+    button->setBorderColor(Qt::transparent);
+    button->setBorderHoverColor(QColor(98, 164, 224));
+    button->setHasBorder(true);
+
+    // The current tab: disabled by itself, or with the whole panel.
+    for (QWidget* disabledOne : {static_cast<QWidget*>(button), &panel}) {
+        disabledOne->setEnabled(false);
+        const QPointF inside(12, 12);
+        const std::pair<const char*, std::function<void()>> steps[] = {
+            {"disabled", [] {}},
+            {"entered", [&] { events::enter(button); }},
+            {"hovered", [&] { events::hover(button, inside); }},
+            {"left", [&] { events::leave(button); }}};
+        for (const auto& [step, action] : steps) {
+            action();
+            EXPECT_EQ(button->drawnBackgroundColor(), QColor(24, 24, 24)) << step;
+            EXPECT_EQ(button->drawnTitleColor(), QColor(98, 164, 224)) << step;
+            EXPECT_EQ(button->drawnBorderColor(), QColor(98, 164, 224))
+                << step << ": border in the hover colour";
+        }
+        disabledOne->setEnabled(true);
+        EXPECT_EQ(button->drawnBackgroundColor(), QColor(51, 51, 51));
+        EXPECT_EQ(button->drawnBorderColor(), QColor(51, 51, 51)) << "border in the background colour";
+    }
 }
 
 struct RecordingSideBarDelegate : ZQSideBarDelegate {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QLocale>
 
 #include <clocale>
@@ -121,6 +122,24 @@ TEST(NumberFormatTest, CLibraryGermanLocaleChangesNoNumberText) {
     if (!german.cLocaleSet()) GTEST_SKIP() << "no German C locale installed on this machine (locale -a)";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     expectPointFormats();
+}
+
+TEST(ToolStringTest, LocalizedDateIsTheLocalesMediumDateAndA24HourTime) {
+    const QLocale saved;
+    const QDateTime when(QDate(2024, 1, 5), QTime(13, 4, 5));  // local time
+    const struct {
+        QLocale locale;
+        const char* expected;
+    } cases[] = {{QLocale(QLocale::English, QLocale::UnitedStates), "Jan 5, 2024 13:04:05"},
+                 {QLocale(QLocale::German, QLocale::Germany), "05.01.2024 13:04:05"},
+                 {QLocale(QLocale::French, QLocale::France), "5 janv. 2024 13:04:05"}};
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(ToolString::stringFromDateWithLocalization(when), QString::fromUtf8(c.expected))
+            << c.locale.name().toStdString();
+    }
+    QLocale::setDefault(saved);
+    EXPECT_EQ(ToolString::stringFromDateWithLocalization(QDateTime()), "");
 }
 
 TEST(NumberFormatTest, ZeroPaddingKeepsTheSignInsideTheWidth) {

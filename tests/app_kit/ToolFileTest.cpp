@@ -1,4 +1,5 @@
 // ToolFile's file rules, the kit log and the font list.
+#include "TestSupport.h"
 #include "ZQToolsKit/Tools/ToolFile.h"
 #include "ZQToolsKit/Tools/ToolFont.h"
 #include "ZQToolsKit/Tools/ToolString.h"
@@ -132,6 +133,33 @@ TEST_F(ToolFileTest, DesktopRequestsGoThroughTheDesktopService) {
     EXPECT_FALSE(ToolFile::openFileAtURLWithApplication(file, "no-such-program-here"));
     EXPECT_FALSE(ToolFile::openFileAtURLWithApplication(file, "/bin/sh"));
     core::DesktopServices::install(nullptr);
+}
+
+TEST_F(ToolFileTest, OpeningWithAProgramEndsItsOptionsBeforeThePath) {
+    // A stand-in program on the search path that writes down the arguments it was given.
+    QDir().mkpath(path("bin"));
+    const QString record = path("arguments.txt");
+    const QString script =
+        QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1.part\"\nmv \"%1.part\" \"%1\"\n");
+    const QString program = writeFile(path("bin/record-args"), script.arg(record).toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", path("bin").toUtf8() + ":" + savedPath);
+
+    // A file whose name reads as an option, reached by a relative path.
+    const QString optionLike = writeFile(path("--help"));
+    const QString savedDir = QDir::currentPath();
+    QDir::setCurrent(root());
+    const bool started = ToolFile::openFileAtURLWithApplication("--help", "record-args");
+    QDir::setCurrent(savedDir);
+    qputenv("PATH", savedPath);
+
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(record); }));
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "--\n--help\n");
+    EXPECT_TRUE(QFile::exists(optionLike));
 }
 
 TEST_F(ToolFileTest, TypeIdentifiersComeFromTheMimeDatabase) {

@@ -43,7 +43,7 @@ QList<Finding> findInAppSources(const QRegularExpression& pattern,
     return findings;
 }
 
-std::string describe(const QList<Finding>& findings) {
+std::string listFindings(const QList<Finding>& findings) {
     QStringList lines;
     for (const Finding& f : findings) lines.append(QStringLiteral("%1:%2: %3").arg(f.file).arg(f.line).arg(f.text));
     return lines.join(QLatin1Char('\n')).toStdString();
@@ -57,7 +57,7 @@ TEST(AppSourceRules, TheSourceFoldersAreThere) {
 
 TEST(AppSourceRules, NoTimerOutsideTheMainQueue) {
     const auto findings = findInAppSources(QRegularExpression(QStringLiteral("\\bQTimer\\b")));
-    EXPECT_TRUE(findings.isEmpty()) << describe(findings);
+    EXPECT_TRUE(findings.isEmpty()) << listFindings(findings);
 }
 
 TEST(AppSourceRules, NoMenuOrDialogRunsItsOwnEventLoop) {
@@ -68,13 +68,13 @@ TEST(AppSourceRules, NoMenuOrDialogRunsItsOwnEventLoop) {
                 QStringLiteral("(\\b(app|application|qApp)\\s*(\\.|->)|Application::)exec\\s*\\(\\s*\\)"));
             return appLoop.match(line).hasMatch();
         });
-    EXPECT_TRUE(findings.isEmpty()) << describe(findings);
+    EXPECT_TRUE(findings.isEmpty()) << listFindings(findings);
 }
 
 TEST(AppSourceRules, FileChoicesGoThroughTheChooserService) {
     const auto findings =
         findInAppSources(QRegularExpression(QStringLiteral("QFileDialog\\s*::\\s*get[A-Za-z]*\\s*\\(")));
-    EXPECT_TRUE(findings.isEmpty()) << describe(findings);
+    EXPECT_TRUE(findings.isEmpty()) << listFindings(findings);
 }
 
 TEST(AppSourceRules, TheProgramCallsNoTestOnlyHook) {
@@ -86,7 +86,7 @@ TEST(AppSourceRules, TheProgramCallsNoTestOnlyHook) {
                 QStringLiteral("^\\w[\\w:<>*&\\s]*\\s[\\w:]*::(\\w+ForTesting|resetProcessState)\\s*\\([^;]*$"));
             return definition.match(line).hasMatch();
         });
-    EXPECT_TRUE(findings.isEmpty()) << describe(findings);
+    EXPECT_TRUE(findings.isEmpty()) << listFindings(findings);
 }
 
 TEST(AppSourceRules, TheRulesRecogniseWhatTheyForbid) {

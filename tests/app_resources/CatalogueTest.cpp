@@ -1,10 +1,16 @@
 // The six template catalogues: every record holds the keys its record class reads, with the right
-// kinds, and the filter, transition and motion lists cover every code of the engine.
+// kinds; the filter, transition and motion lists cover every code of the engine; no list loses a record
+// of its source, and overlays and masks each name a picture of their own.
 #include "ResourceManifest.h"
+#include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
+#include "Veltrane/Utils/Helper/ZQAVLayerAnimationHelper.h"
 
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 using namespace resourcetest;
 
@@ -16,10 +22,17 @@ QSet<qlonglong> codes(const QVariantList& records, const QString& key) {
     return found;
 }
 
-QSet<qlonglong> range(qlonglong first, qlonglong last) {
-    QSet<qlonglong> set;
-    for (qlonglong c = first; c <= last; ++c) set.insert(c);
-    return set;
+QSet<QString> names(const QVariantList& records, const QString& key) {
+    QSet<QString> found;
+    for (const QVariant& record : records) found.insert(record.toMap().value(key).toString());
+    return found;
+}
+
+// The catalogue source the build writes the lists from.
+QJsonObject catalogueSource() {
+    QFile file(QStringLiteral(VT_SOURCE_DIR "/app/resources/catalogue/catalogue.json"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 }  // namespace
@@ -58,22 +71,56 @@ TEST(Catalogue, EveryRecordHoldsTheKeysItsClassReads) {
     }
 }
 
-TEST(Catalogue, FiltersCoverEveryCoreImageAndGpuCodeOnce) {
+TEST(Catalogue, FiltersCoverEveryCodeOfTheEngineOnce) {
     const QVariantList records = catalogue("FilterTemplate.plist");
-    EXPECT_EQ(codes(records, "filterType"), range(1, 26).unite(range(101, 128)));
-    EXPECT_EQ(records.size(), 26 + 28);
+    const QList<int64_t> engine = ZQAVTimeLineDataManager::filterCodes();
+    ASSERT_FALSE(engine.isEmpty());
+    EXPECT_EQ(codes(records, "filterType"), QSet<qlonglong>(engine.begin(), engine.end()));
+    EXPECT_EQ(records.size(), engine.size()) << "no code twice";
 }
 
-TEST(Catalogue, TransitionsCoverEveryCoreImageAndGpuCodeOnce) {
+TEST(Catalogue, TransitionsCoverEveryCodeOfTheEngineOnce) {
     const QVariantList records = catalogue("TransitionTemplate.plist");
-    EXPECT_EQ(codes(records, "transitionType"), range(1, 6).unite(range(101, 159)));
-    EXPECT_EQ(records.size(), 6 + 59);
+    const QList<int64_t> engine = ZQAVTimeLineDataManager::transitionCodes();
+    ASSERT_FALSE(engine.isEmpty());
+    EXPECT_EQ(codes(records, "transitionType"), QSet<qlonglong>(engine.begin(), engine.end()));
+    EXPECT_EQ(records.size(), engine.size()) << "no code twice";
 }
 
-TEST(Catalogue, MotionsAreTheTwelveEntranceMotions) {
+TEST(Catalogue, MotionsAreTheEntranceMotionsOfTheEngine) {
+    // The codes the engine animates, found by asking it well past the last one.
+    const auto layer = graphics::Layer::create();
+    QSet<qlonglong> animated;
+    for (qlonglong code = -1; code <= 64; ++code)
+        if (ZQAVLayerAnimationHelper::animationWithType(code, *layer)) animated.insert(code);
+    ASSERT_FALSE(animated.isEmpty());
     const QVariantList records = catalogue("MotionEditTemplate.plist");
-    EXPECT_EQ(codes(records, "motionType"), range(1, 12));
-    EXPECT_EQ(records.size(), 12);
+    EXPECT_EQ(codes(records, "motionType"), animated);
+    EXPECT_EQ(records.size(), animated.size()) << "no code twice";
+}
+
+TEST(Catalogue, EveryListHoldsEveryRecordOfItsSource) {
+    const QJsonObject source = catalogueSource();
+    const std::pair<const char*, const char*> lists[] = {
+        {"text", "TextTemplate.plist"},      {"overlay", "OverlayerTemplate.plist"},
+        {"filter", "FilterTemplate.plist"},  {"transition", "TransitionTemplate.plist"},
+        {"mask", "PhotoMaskTemplate.plist"}, {"motion", "MotionEditTemplate.plist"}};
+    for (const auto& [list, file] : lists) {
+        ASSERT_FALSE(source.value(list).toArray().isEmpty()) << list;
+        EXPECT_EQ(catalogue(file).size(), source.value(list).toArray().size()) << file;
+    }
+}
+
+TEST(Catalogue, OverlaysAndMasksEachShowADifferentPicture) {
+    const QVariantList overlays = catalogue("OverlayerTemplate.plist");
+    EXPECT_EQ(names(overlays, "sourceName").size(), overlays.size()) << "two overlays with one source";
+    EXPECT_FALSE(names(overlays, "sourceName").contains(QString()));
+
+    // The first mask takes the mask away (an empty name); every other one is its own shape.
+    const QVariantList masks = catalogue("PhotoMaskTemplate.plist");
+    ASSERT_GE(masks.size(), 2);
+    EXPECT_EQ(masks.first().toMap().value("sourceName").toString(), "");
+    EXPECT_EQ(names(masks, "sourceName").size(), masks.size());
 }
 
 TEST(Catalogue, LibraryTitlesAreDistinctWithinTheirList) {

@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <QMap>
+#include <QSet>
 #include <QSettings>
 
 using namespace resourcetest;
@@ -25,6 +27,13 @@ void expectResolves(const QString& name, const char* where) {
     if (!path.isEmpty()) {
         EXPECT_FALSE(QImage(path).isNull()) << path.toStdString() << " does not decode";
     }
+}
+
+int distinctColours(const QImage& image) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+    return int(colours.size());
 }
 
 QString sourceFile(const QString& relative) {
@@ -102,6 +111,42 @@ TEST(Images, MaskShapesAreOpaqueInsideAndClearOutside) {
         EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << mask.toStdString();
     }
 }
+
+#if defined(VT_EFFECT_THUMBNAILS_DIR)
+// Builds that run the thumbnail renderer (not the sanitizer builds) show the effects themselves: the CPU
+// ones rendered by the CPU effects, the GPU ones by the OpenGL engine under xvfb-run, and the library's
+// images are those renders, not the painter's stand-ins.
+TEST(Images, EffectThumbnailsAreRenderedByTheEffectsThemselves) {
+    QFile manifest(QStringLiteral(VT_EFFECT_THUMBNAILS_DIR "/rendered.txt"));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    QMap<QString, QString> how;
+    for (const QByteArray& line : manifest.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() == 3) how.insert(QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]));
+    }
+    const std::pair<const char*, const char*> lists[] = {{"FilterTemplate.plist", "filterType"},
+                                                         {"TransitionTemplate.plist", "transitionType"}};
+    for (const auto& [file, key] : lists) {
+        const QVariantList records = catalogue(file);
+        ASSERT_FALSE(records.isEmpty()) << file;
+        for (const QVariant& value : records) {
+            const QString name = value.toMap().value("imageName").toString();
+            const bool gpu = value.toMap().value(key).toLongLong() > 100;
+            EXPECT_EQ(how.value(name), gpu ? "opengl" : "cpu") << name.toStdString();
+            const QImage library = imageNamed(name).convertToFormat(QImage::Format_RGB32);
+            const QImage rendered = QImage(QStringLiteral(VT_EFFECT_THUMBNAILS_DIR "/") + name + ".png")
+                                        .convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(rendered.isNull()) << name.toStdString();
+            EXPECT_EQ(library, rendered) << name.toStdString() << ": the library shows a stand-in";
+            EXPECT_EQ(rendered.size(), QSize(160, 90)) << name.toStdString();
+            // A transition through black or a flash is shown at a moment with a picture in it. (A filter
+            // may be flat: some show only a smooth part of the sample picture.)
+            if (QByteArray(key) == "transitionType")
+                EXPECT_GT(distinctColours(rendered), 16) << name.toStdString() << " is one flat colour";
+        }
+    }
+}
+#endif
 
 TEST(Sounds, TheExportChimeExistsAsAacAndWav) {
     QFile wav(core::ResourceLocator::resource("sounds/success.wav"));

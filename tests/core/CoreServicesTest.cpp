@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -70,6 +71,26 @@ TEST_F(ResourceLocatorTest, RefusesNamesThatCouldLeaveTheResourceFolders) {
 TEST(ResourceLocatorBuildTree, FindsTheGeneratedEngineBundle) {
     EXPECT_TRUE(QFile::exists(core::ResourceLocator::engineResource("black.mov")));
     EXPECT_TRUE(QFile::exists(core::ResourceLocator::engineResource("fromImage.jpeg")));
+}
+
+TEST(ResourceLocatorOrder, ABuildTreeProgramReadsTheBuildTreeAndAnInstalledOneItsInstallFirst) {
+    // The test main points VT_RESOURCE_DIR at this build tree's resource folder.
+    const QString buildResources = QDir(qEnvironmentVariable("VT_RESOURCE_DIR")).absolutePath();
+    ASSERT_TRUE(QDir(buildResources).exists());
+
+    const QStringList fromBuild =
+        core::ResourceLocator::candidateDirs(QCoreApplication::applicationDirPath());
+    ASSERT_FALSE(fromBuild.isEmpty());
+    EXPECT_EQ(QDir(fromBuild.first()).absolutePath(), buildResources) << "this test runs from the build tree";
+
+    QTemporaryDir prefix;
+    ASSERT_TRUE(QDir(prefix.path()).mkpath("bin"));
+    ASSERT_TRUE(QDir(prefix.path()).mkpath("share/morvella"));
+    const QStringList installed = core::ResourceLocator::candidateDirs(prefix.filePath("bin"));
+    ASSERT_EQ(installed.size(), 3);
+    EXPECT_EQ(installed.first(), prefix.filePath("share/morvella"));
+    EXPECT_EQ(QDir(installed.last()).absolutePath(), buildResources)
+        << "the build tree only as the last resort";
 }
 
 TEST(DesktopServices, DefaultServiceOpensNothingAndRecordsTheRequest) {

@@ -127,6 +127,79 @@ int indexOfObjectOfClass(plist_t archive, const QString& className) {
     return -1;
 }
 
+plist_t objectAt(plist_t archive, uint64_t uid) {
+    return plist_array_get_item(objectsOf(archive), uint32_t(uid));
+}
+
+qint64 uidOf(plist_t object, const char* key) {
+    plist_t node = plist_dict_get_item(object, key);
+    if (!node || plist_get_node_type(node) != PLIST_UID) return -1;
+    uint64_t uid = 0;
+    plist_get_uid_val(node, &uid);
+    return qint64(uid);
+}
+
+QByteArray xmlFromBinary(const QByteArray& archive) {
+    plist_t p = parsePlist(archive);
+    char* text = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(p, &text, &length);
+    plist_free(p);
+    QByteArray xml(text, qsizetype(length));
+    plist_to_xml_free(text);
+    return xml;
+}
+
+HandArchive::HandArchive() : objects_(plist_new_array()) {
+    plist_array_append_item(objects_, plist_new_string("$null"));
+}
+
+HandArchive::~HandArchive() {
+    plist_free(objects_);
+}
+
+uint64_t HandArchive::add(plist_t node) {
+    plist_array_append_item(objects_, node);
+    return plist_array_get_size(objects_) - 1;
+}
+
+uint64_t HandArchive::addObject(const char* className, Fields fields) {
+    if (!classes_.contains(className)) {
+        plist_t entry = plist_new_dict();
+        plist_dict_set_item(entry, "$classname", plist_new_string(className));
+        plist_t classes = plist_new_array();
+        plist_array_append_item(classes, plist_new_string(className));
+        plist_array_append_item(classes, plist_new_string("NSObject"));
+        plist_dict_set_item(entry, "$classes", classes);
+        classes_.insert(className, add(entry));
+    }
+    plist_t object = plist_new_dict();
+    plist_dict_set_item(object, "$class", plist_new_uid(classes_.value(className)));
+    for (const auto& [key, value] : fields) plist_dict_set_item(object, key, value);
+    return add(object);
+}
+
+QByteArray HandArchive::archive(uint64_t root) const {
+    plist_t top = plist_new_dict();
+    plist_dict_set_item(top, "$archiver", plist_new_string("NSKeyedArchiver"));
+    plist_dict_set_item(top, "$version", plist_new_uint(100000));
+    plist_t topDict = plist_new_dict();
+    plist_dict_set_item(topDict, "root", plist_new_uid(root));
+    plist_dict_set_item(top, "$top", topDict);
+    plist_dict_set_item(top, "$objects", plist_copy(objects_));
+    const QByteArray data = writePlist(top);
+    plist_free(top);
+    return data;
+}
+
+plist_t uidNode(uint64_t uid) {
+    return plist_new_uid(uid);
+}
+
+plist_t dataNode(const char* bytes, qsizetype length) {
+    return plist_new_data(bytes, uint64_t(length));
+}
+
 int countObjectsOfClass(plist_t archive, const QString& className) {
     plist_t objects = objectsOf(archive);
     int count = 0;

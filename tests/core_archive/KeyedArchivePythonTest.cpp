@@ -67,14 +67,19 @@ assert top['name'] == 'h\u00e9llo', top['name']
 assert top['data'] == b'\x00\x01\xff'
 rect = top['rect']
 assert cls(rect)['$classname'] == 'NSValue' and rect['NS.special'] == 3, rect
-assert rect['NS.rectval'] == '{{1.5, -2}, {30, 40}}', rect['NS.rectval']
+assert objs[rect['NS.rectval'].data] == '{{1.5, -2}, {30, 40}}', rect['NS.rectval']
 url = top['url']
 assert cls(url)['$classname'] == 'NSURL'
 assert objs[url['NS.base'].data] == '$null'
 assert objs[url['NS.relative'].data] == 'file:///tmp/a%20b.mp4', objs[url['NS.relative'].data]
 clip = top['clip']
 assert cls(clip) == {'$classname': 'TestClip', '$classes': ['TestClip', 'TestBase', 'NSObject']}, cls(clip)
-assert clip['cropFrame'] == '{{10.5, -4}, {640, 360.25}}', clip['cropFrame']
+assert objs[clip['cropFrame'].data] == '{{10.5, -4}, {640, 360.25}}', clip['cropFrame']
+font = objs[clip['font'].data]
+assert cls(font)['$classname'] == 'NSFont', cls(font)
+assert objs[font['NSName'].data] == 'Helvetica' and font['NSSize'] == 24.5 and font['NSfFlags'] == 16, font
+color = objs[clip['color'].data]
+assert color['NSColorSpace'] == 1 and color['NSRGB'] == b'1 0.5 0.25 0.75\x00', color
 assert clip['muted'] is True
 start = value(clip['start'])
 assert start == {'value': 1200, 'timescale': 600, 'flags': 1, 'epoch': 0}, start

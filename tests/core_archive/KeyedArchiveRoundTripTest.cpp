@@ -58,8 +58,13 @@ TEST(KeyedArchiveRoundTrip, EveryValueTypeComesBackAsWritten) {
         {"media time range",
          QVariant::fromValue(core::ArchivedTimeRange{{600, 600, 1, 0}, {1234567890123, 90000, 1, 0}}),
          {}},
+        {"range", QVariant::fromValue(core::ArchivedRange{5, 12}), {}},
         {"font", QVariant::fromValue(core::ArchivedFont{QStringLiteral("DejaVu Sans"), 12.5, 3}), {}},
+        {"font named with its style, no traits",
+         QVariant::fromValue(core::ArchivedFont{QStringLiteral("Helvetica-Bold"), 9, 0}),
+         {}},
         {"colour", QVariant::fromValue(core::ArchivedColor{0.1, 0.2, 0.3, 0.4}), {}},
+        {"colour out of range", QVariant::fromValue(core::ArchivedColor{-0.5, 1.25, 1e-17, 0}), {}},
         {"empty array", QVariantList(), {}},
         {"string list reads as array", QStringList{QStringLiteral("a"), QStringLiteral("b")},
          QVariantList{QStringLiteral("a"), QStringLiteral("b")}},
@@ -157,7 +162,6 @@ TEST(KeyedArchiveRoundTrip, ClassEntryRecordsClassAndAncestry) {
     EXPECT_EQ(names, (QStringList{"TestClip", "TestBase", "NSObject"}));
     // Plain numbers are stored in place, objects by reference.
     EXPECT_EQ(plist_get_node_type(plist_dict_get_item(object, "muted")), PLIST_BOOLEAN);
-    EXPECT_EQ(plist_get_node_type(plist_dict_get_item(object, "cropFrame")), PLIST_STRING);
     EXPECT_EQ(plist_get_node_type(plist_dict_get_item(object, "speed")), PLIST_UID);
     plist_free(p);
 }

@@ -2,6 +2,7 @@
 // clear error and never crash or hang; only registered classes come to life; fields of the wrong type read
 // as their defaults.
 #include "ArchiveTestSupport.h"
+#include "ExpansionPlist.h"
 
 #include <gtest/gtest.h>
 
@@ -33,35 +34,6 @@ QByteArray edited(const QByteArray& archive, const std::function<void(plist_t)>&
     const QByteArray data = writePlist(p);
     plist_free(p);
     return data;
-}
-
-// A hand-made binary property list: object 0 is `false`, object i (1..n) a container of the previous one,
-// referring to it once or, with `twice`, two times. The top object is the outermost.
-QByteArray nestedContainers(int n, bool twice) {
-    QByteArray body("bplist00");
-    QList<quint32> offsets;
-    offsets.append(quint32(body.size()));
-    body.append(char(0x08));
-    auto ref = [](quint32 v) {
-        QByteArray b(4, 0);
-        qToBigEndian(v, b.data());
-        return b;
-    };
-    for (int i = 1; i <= n; ++i) {
-        offsets.append(quint32(body.size()));
-        body.append(char(twice ? 0xA2 : 0xA1));
-        body.append(ref(quint32(i - 1)));
-        if (twice) body.append(ref(quint32(i - 1)));
-    }
-    const quint64 tableAt = quint64(body.size());
-    for (quint32 o : offsets) body.append(ref(o));
-    QByteArray trailer(32, 0);
-    trailer[6] = 4;  // offset size
-    trailer[7] = 4;  // reference size
-    qToBigEndian(quint64(offsets.size()), trailer.data() + 8);
-    qToBigEndian(quint64(n), trailer.data() + 16);
-    qToBigEndian(tableAt, trailer.data() + 24);
-    return body + trailer;
 }
 
 void expectError(const QByteArray& data, ArchiveErrorCode code, const core::ArchiveClassRegistry& registry) {
@@ -102,7 +74,7 @@ TEST_F(KeyedUnarchiverSafety, ForeignDataIsRefusedWithAClearError) {
     const QList<Case> cases = {
         {"empty", QByteArray(), ArchiveErrorCode::EmptyData},
         {"text file", QByteArray("this is not an archive\n"), ArchiveErrorCode::NotPropertyList},
-        {"XML property list", xml, ArchiveErrorCode::NotPropertyList},
+        {"XML property list that is no archive", xml, ArchiveErrorCode::NotKeyedArchive},
         {"header only", QByteArray("bplist00"), ArchiveErrorCode::Damaged},
         {"binary property list that is no archive", plainBinary, ArchiveErrorCode::NotKeyedArchive},
     };
@@ -190,13 +162,6 @@ TEST_F(KeyedUnarchiverSafety, BadReferencesAndCyclesAreRefused) {
              plist_array_append_item(
                  plist_dict_get_item(plist_array_get_item(objectsOf(p), uint32_t(dict)), "NS.keys"),
                  plist_new_uid(0));
-         },
-         ArchiveErrorCode::BadObject},
-        {"value object of unknown kind",
-         [](plist_t p) {
-             const int value = indexOfObjectOfClass(p, QStringLiteral("NSValue"));
-             plist_dict_set_item(plist_array_get_item(objectsOf(p), uint32_t(value)), "NS.special",
-                                 plist_new_uint(4));
          },
          ArchiveErrorCode::BadObject},
         {"a date in the object table",
@@ -340,17 +305,57 @@ TEST_F(KeyedUnarchiverSafety, ObjectsNestedBeyondTheLimitAreRefused) {
 }
 
 TEST_F(KeyedUnarchiverSafety, HostilePropertyListStructureIsRefusedBeforeParsing) {
-    // Deep nesting would exhaust the parser's stack; shared references doubling at every level would
-    // expand a tiny file into 2^60 nodes.
-    expectError(nestedContainers(200000, false), ArchiveErrorCode::Damaged, registry);
-    expectError(nestedContainers(60, true), ArchiveErrorCode::Damaged, registry);
-    // Shallow versions of the same shapes are fine property lists (but no archives).
-    expectError(nestedContainers(5, false), ArchiveErrorCode::NotKeyedArchive, registry);
-    expectError(nestedContainers(5, true), ArchiveErrorCode::NotKeyedArchive, registry);
+    // Deep nesting would exhaust the parser's stack.
+    expectError(expansionPlist(200000, 1), ArchiveErrorCode::Damaged, registry);
+    expectError(expansionPlist(33, 1), ArchiveErrorCode::Damaged, registry);
+    // Shallow chains and a little sharing are sound property lists (but no archives).
+    expectError(expansionPlist(32, 1), ArchiveErrorCode::NotKeyedArchive, registry);
+    expectError(expansionPlist(2, 2), ArchiveErrorCode::NotKeyedArchive, registry);
 
-    QByteArray badTrailer = nestedContainers(3, false);
+    QByteArray badTrailer = expansionPlist(3, 1);
     qToBigEndian(quint64(1) << 60, badTrailer.data() + badTrailer.size() - 24);  // object count
     expectError(badTrailer, ArchiveErrorCode::Damaged, registry);
+}
+
+// Containers that refer to the next level many times over expand a small file into a huge tree; the budget
+// follows the objects and references the file holds, so padding the file does not buy a larger tree.
+TEST_F(KeyedUnarchiverSafety, ExpansionFilesAreRefusedBeforeParsing) {
+    struct Case {
+        int levels, fanout;
+        qsizetype padding;
+    };
+    const QList<Case> cases = {
+        {6, 11, 0},          // 1.9 million nodes from a few hundred bytes
+        {6, 11, 1 << 20},    // the same in a 1 MB file
+        {3, 3, 0},           // 40 nodes from 13 objects and references
+        {12, 3, 0},          // 0.8 million
+        {20, 2, 0},          // beyond the absolute limit
+        {3, 130, 0},         // wide
+        {2, 1500, 64 << 10}  // wide and shallow, 2.25 million
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.levels << " levels of " << c.fanout << ", padding " << c.padding);
+        const auto r =
+            core::KeyedUnarchiver::unarchive(expansionPlist(c.levels, c.fanout, c.padding), registry);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error.code, int(ArchiveErrorCode::Damaged));
+        EXPECT_TRUE(r.error.message.contains(QLatin1String("expand"))) << r.error.message.toStdString();
+    }
+}
+
+TEST_F(KeyedUnarchiverSafety, LargeSoundArchiveIsWithinTheBudget) {
+    // Many objects, many shared strings and numbers (leaves may be shared freely).
+    QVariantList clips;
+    for (int i = 0; i < 1000; ++i) {
+        auto clip = makeFullClip(QStringLiteral("clip %1").arg(i % 10));
+        clips.append(core::variantFromObject(clip));
+    }
+    const auto archived = core::KeyedArchiver::archivedDataWithRootObject(clips);
+    ASSERT_TRUE(archived.ok());
+    const auto r = core::KeyedUnarchiver::unarchive(archived.data, registry);
+    ASSERT_TRUE(r.ok()) << r.error.toString().toStdString();
+    EXPECT_EQ(r.root.toList().size(), 1000);
 }
 
 TEST_F(KeyedUnarchiverSafety, EveryTruncationFails) {

@@ -1,10 +1,12 @@
-// Helpers of the GPU bridge tests: starting the engine through the bridge once per process (or skipping
-// without an X display), deterministic RGBA pictures as engine bytes and as QImages, and comparisons.
+// Helpers of the GPU bridge tests: starting the engine through the bridge once per process (or ending the
+// test without an X display), deterministic RGBA pictures as engine bytes and as QImages, and comparisons.
 #pragma once
 
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include "TestSupport.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,10 +17,9 @@ namespace bridgetest {
 // X display (and a test failure when it does not start although one is there).
 bool startEngine();
 
-#define REQUIRE_BRIDGE_ENGINE()                                                           \
-    do {                                                                                  \
-        if (!bridgetest::startEngine())                                                   \
-            GTEST_SKIP() << "no X display for OpenGL: run these tests under xvfb-run -a"; \
+#define REQUIRE_BRIDGE_ENGINE()                                                                 \
+    do {                                                                                        \
+        if (!bridgetest::startEngine()) VT_END_TEST_WITHOUT_OPENGL(testsupport::displayProblem()); \
     } while (0)
 
 // width x height opaque RGBA bytes, rows packed, from a seed.

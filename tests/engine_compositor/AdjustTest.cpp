@@ -9,8 +9,6 @@ using namespace compositortest;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-const QSize kSource(320, 240);  // the clip's natural size
-const QSize kRender(160, 90);
 
 struct Quadrants {
     QColor topLeft, topRight, bottomLeft, bottomRight;

@@ -22,6 +22,10 @@
 
 namespace compositortest {
 
+// The clip's natural size and the render size most cases use.
+inline const QSize kSource(320, 240);
+inline const QSize kRender(160, 90);
+
 // Channel tolerance of every colour check (smooth scaling and colour filters round a little).
 constexpr int kTolerance = 14;
 

@@ -6,8 +6,6 @@ using namespace compositortest;
 
 namespace {
 
-const QSize kSource(320, 240);
-const QSize kRender(160, 90);
 
 }  // namespace
 

@@ -15,7 +15,6 @@ using namespace compositortest;
 
 namespace {
 
-const QSize kRender(160, 90);
 
 // The edit log of one test in a folder of its own; turned off again at the end.
 class EditLogFile {

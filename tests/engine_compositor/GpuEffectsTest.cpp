@@ -1,6 +1,7 @@
 // GPU filters and transitions through the OpenGL effects engine (needs a display).
 #include "CompositorTestSupport.h"
 
+#include "TestSupport.h"
 #include "Veltrane/Utils/Helper/ZQOpenGLTransitionHelper.h"
 
 #include <atomic>
@@ -9,14 +10,12 @@ using namespace compositortest;
 
 namespace {
 
-const QSize kSource(320, 240);
-const QSize kRender(160, 90);
 
 class GpuEffectsTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { engineRuns = ZQOpenGLTransitionHelper::initDraw(); }
     void SetUp() override {
-        if (!engineRuns) GTEST_SKIP() << "the OpenGL effects engine does not run here";
+        if (!engineRuns) VT_END_TEST_WITHOUT_OPENGL(testsupport::displayProblem());
         releaser = std::make_shared<ZQGLDeferredReleaser>(
             [this](ZQGLDeferredReleaser::Kind kind, ZQOpenglHandle handle) {
                 if (kind == ZQGLDeferredReleaser::Kind::Transition) ++destroyedTransitions;

@@ -1,5 +1,6 @@
 #include "tests/engine_compositor/CompositorTestSupport.h"
 
+#include "TestSupport.h"
 #include "Veltrane/Utils/Helper/ZQOpenGLTransitionHelper.h"
 
 #include <algorithm>
@@ -11,15 +12,15 @@ using namespace compositortest;
 
 namespace {
 
-const QSize kSource(320, 240);
-const QSize kRender(96, 54);
+// A smaller render size than the other compositor cases: many frames per thread.
+const QSize kSmallRender(96, 54);
 constexpr int kFrames = 60;
 
 class CompositorConcurrencyTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { engineRuns = ZQOpenGLTransitionHelper::initDraw(); }
     void SetUp() override {
-        if (!engineRuns) GTEST_SKIP() << "the OpenGL effects engine does not run here";
+        if (!engineRuns) VT_END_TEST_WITHOUT_OPENGL(testsupport::displayProblem());
         releaser =
             std::make_shared<ZQGLDeferredReleaser>([this](ZQGLDeferredReleaser::Kind kind, ZQOpenglHandle h) {
                 if (kind == ZQGLDeferredReleaser::Kind::Transition) ++destroyed;
@@ -45,7 +46,7 @@ class CompositorConcurrencyTest : public ::testing::Test {
     std::vector<QImage> renderAlone(const std::vector<double>& list) {
         auto compositor = makeCompositor(timeline, releaser);
         std::vector<QImage> frames;
-        for (double t : list) frames.push_back(compose(*compositor, t, sources(t), kRender));
+        for (double t : list) frames.push_back(compose(*compositor, t, sources(t), kSmallRender));
         return frames;
     }
 
@@ -87,7 +88,7 @@ TEST_F(CompositorConcurrencyTest, TwoCompositorsAtOnceRenderWhatOneRendersAlone)
             threads.emplace_back([this, &run] {
                 auto compositor = makeCompositor(timeline, releaser);
                 for (std::size_t i = 0; i < run.times.size(); ++i) {
-                    const QImage frame = compose(*compositor, run.times[i], sources(run.times[i]), kRender);
+                    const QImage frame = compose(*compositor, run.times[i], sources(run.times[i]), kSmallRender);
                     if (frame != run.expected[i]) ++run.mismatches;
                     run.maxHandles = std::max(run.maxHandles, compositor->liveTransitionHandleCount());
                 }
@@ -113,7 +114,7 @@ TEST_F(CompositorConcurrencyTest, EditsOnTheMainThreadWhileCompositorsRenderAreS
             auto compositor = makeCompositor(timeline, releaser);
             for (int i = 0; i < kFrames; ++i) {
                 const double t = (k == 0 ? 2.0 : 0.0) + i / 30.0;
-                if (!compose(*compositor, t, sources(t), kRender).isNull()) ++composed;
+                if (!compose(*compositor, t, sources(t), kSmallRender).isNull()) ++composed;
             }
             ++finished;
         });

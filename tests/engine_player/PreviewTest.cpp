@@ -198,7 +198,7 @@ TEST_F(Previews, AnimatedPicturePlaysThroughThePreviewComposition) {
 }
 
 TEST_F(Previews, GpuFilterPreviewRendersAndReleasesItsHandleWhenItEnds) {
-    if (!startEngine()) GTEST_SKIP() << "no X display for OpenGL: run under xvfb-run -a";
+    if (!startEngine()) VT_END_TEST_WITHOUT_OPENGL(testsupport::displayProblem());
     // Engine filter 17 inverts the colours: the red sample picture turns cyan.
     player->playWithGLFilterType(117, false);
     EXPECT_EQ(ZQAVPreViewUtil::instance().preViewType(), ZQAVPreViewTypeFilter);
@@ -214,7 +214,7 @@ TEST_F(Previews, GpuFilterPreviewRendersAndReleasesItsHandleWhenItEnds) {
 }
 
 TEST_F(Previews, GpuTransitionPreviewPlaysAndAFollowingPreviewDropsItsHandle) {
-    if (!startEngine()) GTEST_SKIP() << "no X display for OpenGL: run under xvfb-run -a";
+    if (!startEngine()) VT_END_TEST_WITHOUT_OPENGL(testsupport::displayProblem());
     player->playWithTransitionType(142, false);
     const QImage early = previewFrameAt(0.6);
     const QImage late = previewFrameAt(2.4);

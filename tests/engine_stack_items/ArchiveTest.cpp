@@ -12,12 +12,8 @@
 
 namespace {
 
-media::Time seconds(double s) {
-    return media::Time::makeWithSeconds(s, 600);
-}
-media::TimeRange range(double start, double length) {
-    return media::TimeRange::make(seconds(start), seconds(length));
-}
+using stacktest::seconds;
+using stacktest::range;
 
 // An archive holding one object of class `className` with only the given fields.
 class BareObject : public core::Codable {

@@ -6,11 +6,7 @@
 
 namespace {
 
-QSizeF measured(const QString& text, const graphics::Font& font) {
-    graphics::TextAttributes look;
-    look.font = font;
-    return graphics::AttributedText(text, look).size();
-}
+using stacktest::measured;
 
 TEST(OverlayerHelper, KeysAreTheSharedStrings) {
     EXPECT_EQ(kTextPerportyName, "text.perporty.name");

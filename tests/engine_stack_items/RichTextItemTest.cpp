@@ -6,9 +6,7 @@ namespace {
 
 using stacktest::RecordingBuilder;
 
-media::Time seconds(double s) {
-    return media::Time::makeWithSeconds(s, 600);
-}
+using stacktest::seconds;
 
 std::shared_ptr<ZQAVTextItem> entry(QVariant x, QVariant y, double size, const QString& text,
                                     const QString& color = "0xFF0000") {

@@ -12,12 +12,8 @@ namespace {
 
 using stacktest::RecordingBuilder;
 
-media::Time seconds(double s) {
-    return media::Time::makeWithSeconds(s, 600);
-}
-media::TimeRange range(double start, double length) {
-    return media::TimeRange::make(seconds(start), seconds(length));
-}
+using stacktest::seconds;
+using stacktest::range;
 
 // ---- Layer item base (through the overlay, the simplest layer item) ----
 

@@ -11,6 +11,9 @@
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
 #include "platform/core/ResourceLocator.h"
+#include "platform/graphics/AttributedText.h"
+#include "platform/media/Time.h"
+#include "platform/media/TimeRange.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,20 @@
 #include <vector>
 
 namespace stacktest {
+
+// Seconds at the timescale 600, and a range of them.
+inline media::Time seconds(double s) {
+    return media::Time::makeWithSeconds(s, 600);
+}
+inline media::TimeRange range(double start, double length) {
+    return media::TimeRange::make(seconds(start), seconds(length));
+}
+// The size that a text takes in a font.
+inline QSizeF measured(const QString& text, const graphics::Font& font) {
+    graphics::TextAttributes look;
+    look.font = font;
+    return graphics::AttributedText(text, look).size();
+}
 
 // What the items told the builder, in order.
 struct Notice {

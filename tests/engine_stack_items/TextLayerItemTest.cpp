@@ -9,11 +9,7 @@ namespace {
 
 using stacktest::RecordingBuilder;
 
-QSizeF measured(const QString& text, const graphics::Font& font) {
-    graphics::TextAttributes look;
-    look.font = font;
-    return graphics::AttributedText(text, look).size();
-}
+using stacktest::measured;
 
 std::shared_ptr<ZQAVTextLayerItem> makeText(const QString& text = "Hello", double size = 40) {
     return ZQAVTextLayerItem::create(text, size, media::Time::makeWithSeconds(2, 600));

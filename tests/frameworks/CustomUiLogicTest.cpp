@@ -74,6 +74,40 @@ TEST(HoverButtonTest, MouseStatesGiveTheirColours) {
     expectColours(drawn(button), {QColor(150, 150, 150), QColor(90, 90, 90), QColor(238, 238, 238)}, "disabled");
 }
 
+TEST(HoverButtonTest, LookFollowsTheEnabledStateOfItsParents) {
+    QWidget window;
+    QWidget panel(&window);
+    auto* button = new ZQHoverButton(&panel);
+    styleFully(*button);
+    button->resize(80, 30);
+    const Colours rest{QColor(51, 51, 51), QColor(252, 252, 252), QColor(238, 238, 238)};
+    const Colours disabled{QColor(150, 150, 150), QColor(90, 90, 90), QColor(238, 238, 238)};
+    int clicks = 0;
+    QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicks; });
+
+    window.setEnabled(false);
+    EXPECT_FALSE(button->isEnabled());
+    expectColours(drawn(*button), disabled, "grandparent disabled");
+    events::enter(button);
+    expectColours(drawn(*button), disabled, "entered while disabled");
+    events::click(button, {10, 10});
+    EXPECT_EQ(clicks, 0);
+
+    window.setEnabled(true);
+    events::leave(button);
+    expectColours(drawn(*button), rest, "grandparent enabled again");
+    events::click(button, {10, 10});
+    EXPECT_EQ(clicks, 1);
+
+    // Disabled by itself under an enabled parent, then the parent goes off and on: still disabled.
+    button->setEnabled(false);
+    panel.setEnabled(false);
+    panel.setEnabled(true);
+    expectColours(drawn(*button), disabled, "own disabled state outlives the parent's");
+    button->setEnabled(true);
+    expectColours(drawn(*button), rest, "enabled again");
+}
+
 TEST(HoverButtonTest, UnsetStateColoursFallBackToTheStateBefore) {
     ZQHoverButton button;
     button.setTitleColor(Qt::black);

@@ -90,6 +90,36 @@ TEST_F(WebrixTest, GetSendsParametersAndHeadersAndAnswersTheDictionaryOnce) {
     EXPECT_TRUE(server.requestHeads().first().contains("X-Test: yes"));
 }
 
+TEST_F(WebrixTest, GetParameterValuesArriveAsTheyWereGiven) {
+    FakeHttpServer server([](const QByteArray&) { return FakeHttpServer::ok("{}"); });
+    ASSERT_TRUE(server.isListening());
+    // Characters a server would read differently if they went out bare: "+" as a blank, "&" and "=" as
+    // separators, "%" as the start of an escape, "#" as the end of the query.
+    const QVariantMap parameters{{"plus", "C++ 1+1"}, {"and", "rock&roll"},
+                                 {"equals", "a=b"},   {"percent", "100%2B"},
+                                 {"hash", "#tag"},    {"text", QString::fromUtf8("café ü")},
+                                 {"a+key", "x"}};
+    const GetResult result = get(server.url("/api?fixed=1"), parameters);
+    EXPECT_TRUE(result.error.isNull()) << result.error.message.toStdString();
+    ASSERT_EQ(server.requestLines().size(), 1);
+    const QByteArray target = server.requestLines().first().split(' ').value(1);
+    EXPECT_FALSE(target.contains("C++")) << target.toStdString();
+    EXPECT_TRUE(target.contains("C%2B%2B%201%2B1")) << target.toStdString();
+    // Read back the way a server reads a form query: "+" is a blank, "%XX" a byte.
+    QList<std::pair<QString, QString>> received;
+    for (const QByteArray& pair : target.mid(target.indexOf('?') + 1).split('&')) {
+        auto decode = [](QByteArray part) {
+            return QString::fromUtf8(QByteArray::fromPercentEncoding(part.replace('+', ' ')));
+        };
+        received.append({decode(pair.left(pair.indexOf('='))), decode(pair.mid(pair.indexOf('=') + 1))});
+    }
+    EXPECT_EQ(received.value(0), (std::pair<QString, QString>{"fixed", "1"}))
+        << "the address's own query stays first";
+    QVariantMap got;
+    for (const auto& [key, value] : received.mid(1)) got.insert(key, value);
+    EXPECT_EQ(got, parameters);
+}
+
 TEST_F(WebrixTest, GetFailuresComeBackAsOneErrorWithAnEmptyAnswer) {
     struct Case {
         const char* name;

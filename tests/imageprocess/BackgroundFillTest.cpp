@@ -8,7 +8,7 @@ using gltest::Rgba;
 
 namespace {
 
-constexpr int kTolerance = 1;
+using gltest::kTolerance;
 const Rgba kBlack{0, 0, 0, 255};
 
 Picture fill(int kind, const Picture& frame, int outWidth, int outHeight, int32_t* result = nullptr) {

@@ -139,7 +139,7 @@ TEST(ConcurrentCallers, HandlesComeAndGoWhileOthersRender) {
 }
 
 TEST(ConcurrentCallers, AStopReleasesEveryWaitingCaller) {
-    if (!gltest::haveDisplay()) GTEST_SKIP() << "no X display for OpenGL: run these tests under xvfb-run -a";
+    if (!gltest::haveDisplay()) VT_END_TEST_WITHOUT_OPENGL(testsupport::displayProblem());
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // In a process of its own: the stop is for good. The alarm ends a child that hangs.
     EXPECT_EXIT(stopWhileCallersRender(), ::testing::ExitedWithCode(0), "");

@@ -12,7 +12,7 @@ using gltest::Rgba;
 
 namespace {
 
-constexpr int kTolerance = 1;
+using gltest::kTolerance;
 
 Rgba rounded(double r, double g, double b, double a) {
     auto q = [](double v) { return int(std::lround(std::clamp(v, 0.0, 255.0))); };

@@ -14,11 +14,17 @@ bool haveDisplay() {
     return display != nullptr && display[0] != 0;
 }
 
+namespace {
+std::string startFailure;
+}
+
+std::string whyNotStarted() { return haveDisplay() ? "the engine did not start" + startFailure : testsupport::displayProblem(); }
+
 bool startEngine() {
     static std::once_flag once;
     static bool started = false;
     if (!haveDisplay()) return false;
-    static std::string why;
+    std::string& why = startFailure;
     std::call_once(once, [] {
         started = ZQImageProcessInitialize("openGlLog.log") == 1;
         // The window system's own reason, when the start failed on this thread (library start, window).

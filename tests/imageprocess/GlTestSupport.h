@@ -1,8 +1,9 @@
-// Helpers of the effects-engine tests: starting the engine (or skipping when there is no X display),
+// Helpers of the effects-engine tests: starting the engine (or ending the test when it cannot start),
 // small RGBA pictures, and running a built-in filter over one.
 #pragma once
 
 #include "ImageProcess/ZQImageProcess.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,16 @@ bool haveDisplay();
 // Starts the engine once for this process. False (and a test failure) when it does not start although a
 // display is there; false without a failure when there is no display.
 bool startEngine();
+// Why startEngine() answered false: the display, or the window system's own reason.
+std::string whyNotStarted();
 
-#define REQUIRE_ENGINE()                                                                  \
-    do {                                                                                  \
-        if (!gltest::startEngine())                                                       \
-            GTEST_SKIP() << "no X display for OpenGL: run these tests under xvfb-run -a"; \
+#define REQUIRE_ENGINE()                                                          \
+    do {                                                                          \
+        if (!gltest::startEngine()) VT_END_TEST_WITHOUT_OPENGL(gltest::whyNotStarted()); \
     } while (0)
+
+// Largest difference of one channel that the effect tests accept: the GPU's rounding.
+inline constexpr int kTolerance = 1;
 
 using Rgba = std::array<int, 4>;
 

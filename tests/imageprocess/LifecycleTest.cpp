@@ -102,7 +102,7 @@ TEST_F(EngineLifecycle, CallsBeforeAnyStartFailAtOnceAndAStartStillWorksAfterwar
 }
 
 TEST_F(EngineLifecycle, AfterTheStopEveryCallFailsAtOnceAndTheEngineDoesNotRestart) {
-    if (!gltest::haveDisplay()) GTEST_SKIP() << "no X display for OpenGL: run these tests under xvfb-run -a";
+    if (!gltest::haveDisplay()) VT_END_TEST_WITHOUT_OPENGL(testsupport::displayProblem());
     EXPECT_EXIT(afterTheStop(), ::testing::ExitedWithCode(0), "");
 }
 

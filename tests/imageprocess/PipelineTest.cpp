@@ -20,7 +20,7 @@ using gltest::Rgba;
 
 namespace {
 
-constexpr int kTolerance = 1;
+using gltest::kTolerance;
 constexpr ZQGL_FILTER kStrobe = 8, kGreyscale = 12, kMirrorLeft = 15, kInvert = 17;
 
 ZQGLEffectEntry entry(uint32_t kind, uint32_t id, float time = 0.0f, float duration = 1.0f, uint32_t input = 0) {

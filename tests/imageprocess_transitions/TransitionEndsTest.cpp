@@ -7,13 +7,13 @@
 #include "ImageProcess/ZQShaderSources.h"
 
 #include <cmath>
+#include <numbers>
 #include <set>
 
 using namespace transitiontest;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 // Transitions whose start is not exactly input 0, and which pixels their geometry still makes certain
 // at p = 0.
@@ -22,16 +22,16 @@ Expectation startOf(int id, const Picture& from) {
     switch (id) {
         case 29:  // page curl: the cylinder (axis at -0.16) already holds the far corner at p = 0
             return [&from](int x, int y) -> std::vector<Rgba> {
-                const double a = 100.0 * kPi / 180.0;
+                const double a = 100.0 * std::numbers::pi / 180.0;
                 const double yf = -std::sin(a) * u(from, x) + std::cos(a) * v(from, y) + 0.89;
-                const bool flat = yf - (-0.16) > 1.0 / (2.0 * kPi) + 0.01;
+                const bool flat = yf - (-0.16) > 1.0 / (2.0 * std::numbers::pi) + 0.01;
                 if (!flat) return {};
                 return {from.at(x, y)};
             };
         case 40:  // soft radial wipe: the 1-radian blend ahead of the front (at -1.25 pi) reaches past -pi
             return [&from](int x, int y) -> std::vector<Rgba> {
                 const double angle = std::atan2(v(from, y) - 0.5, u(from, x) - 0.5);
-                if (angle - (-1.25 * kPi) < 1.02) return {};
+                if (angle - (-1.25 * std::numbers::pi) < 1.02) return {};
                 return {from.at(x, y)};
             };
         case 44:  // ripple: the offset (point - centre) x (sin 0 + 0.5) / 30 magnifies input 0 by 1/60

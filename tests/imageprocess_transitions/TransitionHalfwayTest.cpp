@@ -4,12 +4,12 @@
 #include "TransitionSupport.h"
 
 #include <cmath>
+#include <numbers>
 
 using namespace transitiontest;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr Rgba kA = {200, 60, 30, 255};
 constexpr Rgba kB = {20, 120, 240, 255};
 constexpr Rgba kBlack = {0, 0, 0, 255};
@@ -63,7 +63,7 @@ Pixels triangles(const Picture& from, const Picture& to, int x, int y, double de
 
 // Transition 29 at p = 0.5: distance from the cylinder's axis (at 0.67) in the curl frame.
 double curlDistance(int x, int y) {
-    const double a = 100.0 * kPi / 180.0;
+    const double a = 100.0 * std::numbers::pi / 180.0;
     return -std::sin(a) * s(x) + std::cos(a) * t(y) + 0.89 - 0.67;
 }
 
@@ -211,7 +211,7 @@ const HalfwayCase kCases[] = {
     {28, "a half cross-fade", Inputs::Flat, 1, [](auto& from, auto& to, int x, int y) { return fade(from, to, x, y, 0.5); }},
     {29, "the flat page is input 0; well past the roll's shadow input 1 is bare", Inputs::Noise, 0,
      [](auto& from, auto& to, int x, int y) -> Pixels {
-         const double r = 1.0 / (2.0 * kPi);
+         const double r = 1.0 / (2.0 * std::numbers::pi);
          const double yc = curlDistance(x, y);
          if (yc > r + 0.005) return choose(from, x, y);
          if (yc < -2.0 * r - 0.005) return choose(to, x, y);

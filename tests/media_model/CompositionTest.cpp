@@ -1,3 +1,4 @@
+#include "ModelTestSupport.h"
 #include "platform/media/Asset.h"
 #include "platform/media/Composition.h"
 
@@ -11,12 +12,8 @@ using media::Time;
 using media::TimeRange;
 
 namespace {
-Time S(double seconds) {
-    return Time::makeWithSeconds(seconds, 600);
-}
-TimeRange R(double start, double duration) {
-    return TimeRange::make(S(start), S(duration));
-}
+using modeltest::S;
+using modeltest::R;
 }  // namespace
 
 TEST(Composition, TracksKeepTheirPreferredIDsAndAreFoundByThem) {

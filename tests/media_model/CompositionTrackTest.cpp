@@ -1,3 +1,4 @@
+#include "ModelTestSupport.h"
 #include "platform/media/Asset.h"
 #include "platform/media/Composition.h"
 
@@ -17,12 +18,8 @@ using media::TimeRange;
 
 namespace {
 
-Time S(double seconds) {
-    return Time::makeWithSeconds(seconds, 600);
-}
-TimeRange R(double start, double duration) {
-    return TimeRange::make(S(start), S(duration));
-}
+using modeltest::S;
+using modeltest::R;
 
 // What a segment should be; a negative source start marks an empty segment.
 struct Expected {

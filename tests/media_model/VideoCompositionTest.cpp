@@ -1,3 +1,4 @@
+#include "ModelTestSupport.h"
 #include "platform/media/VideoComposition.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,7 @@ using media::VideoCompositionRequest;
 
 namespace {
 
-TimeRange R(double start, double duration) {
-    return TimeRange::make(Time::makeWithSeconds(start), Time::makeWithSeconds(duration));
-}
+using modeltest::R;
 
 bool isOpaqueBlack(const QImage& image) {
     for (int y = 0; y < image.height(); ++y) {

@@ -1,3 +1,4 @@
+#include "TimeTestSupport.h"
 #include "platform/media/TimeRange.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,7 @@ using media::TimeRange;
 
 namespace {
 
-Time T(int64_t v, int32_t ts) {
-    return Time::make(v, ts);
-}
+using timetest::T;
 TimeRange R(int64_t start, int64_t duration, int32_t ts) {
     return TimeRange::make(T(start, ts), T(duration, ts));
 }

@@ -1,3 +1,4 @@
+#include "TimeTestSupport.h"
 #include "platform/media/Time.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,7 @@ using media::Time;
 
 namespace {
 
-Time T(int64_t v, int32_t ts) {
-    return Time::make(v, ts);
-}
+using timetest::T;
 
 // Same value and timescale, not merely the same instant.
 void expectIdentical(const Time& actual, const Time& expected) {

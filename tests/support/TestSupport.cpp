@@ -30,4 +30,14 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
+bool openGlRequired() {
+    return !qEnvironmentVariableIsEmpty("CI") || !qEnvironmentVariableIsEmpty("VT_REQUIRE_OPENGL");
+}
+
+std::string displayProblem() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return "DISPLAY is not set (run the display suites under xvfb-run -a)";
+    return "the effects engine did not start on DISPLAY " + qEnvironmentVariable("DISPLAY").toStdString();
+}
+
 }  // namespace testsupport

@@ -4,7 +4,10 @@
 
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <string>
 #include <QTemporaryDir>
 
 namespace testsupport {
@@ -19,4 +22,19 @@ QString resourceDir();
 // Runs the Qt event loop until `done` answers true or `timeoutMs` passes; answers `done()`.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
+// True where OpenGL has to work: in CI (the CI variable) and under scripts/test.sh (VT_REQUIRE_OPENGL)
+// every suite runs under a virtual display with Mesa, so a case that cannot start the effects engine
+// there is a failure, not a skip.
+bool openGlRequired();
+// Why no OpenGL can start in this process, as far as the environment tells ("DISPLAY is not set").
+std::string displayProblem();
+
 }  // namespace testsupport
+
+// Ends the current test when the effects engine is not running: skipped on a developer's machine without
+// a display, failed with `reason` where OpenGL is required.
+#define VT_END_TEST_WITHOUT_OPENGL(reason)                                          \
+    do {                                                                            \
+        if (::testsupport::openGlRequired()) GTEST_FAIL() << "OpenGL: " << (reason); \
+        GTEST_SKIP() << "OpenGL: " << (reason);                                      \
+    } while (0)

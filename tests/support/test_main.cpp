@@ -23,6 +23,12 @@ using TestApplication = QApplication;
 #elif defined(VT_TEST_APP_GUI)
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;
+#elif defined(VT_TEST_APP_NONE)
+#include <QByteArray>
+// For code that must behave when a program has no Qt application object.
+struct TestApplication {
+    TestApplication(int&, char**) {}
+};
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;

@@ -1,6 +1,7 @@
 // Adding items: the dispatcher with its deferred seek and short play, main-track clips, the layer kinds
 // with their stack layers, filters, watermark removers, and the rebuild from a list of tracks.
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Edit/Builder/ZQAVBuilderItemCast.h"
 
 #include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"
 #include "Veltrane/Edit/TimeLine/ZQAVFilterItem.h"
@@ -33,10 +34,7 @@ const Time kSeekPastStart = Time::make(66, 600);    // 0.11 s
 const Time kSeekBeforeStart = Time::make(60, 600);  // 0.1 s
 const Time kLayerStartOffZero = Time::make(30, 600);
 
-template <class T>
-std::shared_ptr<T> as(const std::shared_ptr<ZQAVBaseItem>& item) {
-    return std::dynamic_pointer_cast<T>(item);
-}
+using builder::as;
 
 // A layer item never starts at exactly 0 s.
 void moveOffZero(const std::shared_ptr<ZQAVBaseItem>& item) {

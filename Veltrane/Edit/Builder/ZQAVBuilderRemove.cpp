@@ -1,6 +1,7 @@
 // Removing items from the composition, the audio mix, the stack layers and the track store, and splitting
 // an item in two.
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Edit/Builder/ZQAVBuilderItemCast.h"
 
 #include "Veltrane/Edit/TimeLine/ZQAVFilterItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
@@ -20,10 +21,7 @@ using media::TimeRange;
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> as(const std::shared_ptr<ZQAVBaseItem>& item) {
-    return std::dynamic_pointer_cast<T>(item);
-}
+using builder::as;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // whole main track. Notices from an item that the track store does not hold (an edit panel's copy) change
 // nothing.
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Edit/Builder/ZQAVBuilderItemCast.h"
 
 #include "Veltrane/Edit/TimeLine/ZQAVFilterItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
@@ -20,10 +21,7 @@ using media::TimeRange;
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> as(const std::shared_ptr<ZQAVBaseItem>& item) {
-    return std::dynamic_pointer_cast<T>(item);
-}
+using builder::as;
 
 double speedOf(const std::shared_ptr<ZQAVBaseItem>& item) {
     if (auto video = as<ZQAVVideoItem>(item)) return video->speed();

@@ -1,6 +1,7 @@
 // Stand-in thumbnails of the filters and transitions, drawn on the CPU from the engine's sample
 // pictures by a named look ("mono", "blur", "wipe-r", "circle", ...). They show roughly what an
-// effect does until thumbnails rendered by the effects engines replace them. Pure functions.
+// effect does where the build could not render it with the real effects (vt_effect_thumbnails), and
+// fix the thumbnail size both tools use. Pure functions.
 #pragma once
 
 #include <QImage>

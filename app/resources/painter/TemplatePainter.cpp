@@ -501,20 +501,26 @@ QImage rendered(const QString& folder, const QString& name) {
     return QFileInfo::exists(path) ? QImage(path) : QImage();
 }
 
-bool paintEffects(ArtBook& book, const QJsonObject& catalogue, const SamplePictures& samples) {
+bool paintEffects(ArtBook& book, const QJsonObject& catalogue, const SamplePictures& samples,
+                  QStringList* standIns) {
     for (const QJsonValue& value : catalogue.value("filter").toArray()) {
         const QJsonObject record = value.toObject();
         const QString name = record.value("imageName").toString();
         QImage thumb = rendered(samples.renderedDir, name);
-        if (thumb.isNull()) thumb = effectthumbs::filterLook(samples.from, record.value("look").toString());
+        if (thumb.isNull()) {
+            thumb = effectthumbs::filterLook(samples.from, record.value("look").toString());
+            standIns->append(name);
+        }
         if (!book.put("filters", name, thumb)) return false;
     }
     for (const QJsonValue& value : catalogue.value("transition").toArray()) {
         const QJsonObject record = value.toObject();
         const QString name = record.value("imageName").toString();
         QImage thumb = rendered(samples.renderedDir, name);
-        if (thumb.isNull())
+        if (thumb.isNull()) {
             thumb = effectthumbs::transitionLook(samples.from, samples.to, record.value("look").toString());
+            standIns->append(name);
+        }
         if (!book.put("transitions", name, thumb)) return false;
     }
     return true;
@@ -522,7 +528,8 @@ bool paintEffects(ArtBook& book, const QJsonObject& catalogue, const SamplePictu
 
 }  // namespace
 
-bool paintAll(ArtBook& book, const QJsonObject& catalogue, const SamplePictures& samples, QString* error) {
+bool paintAll(ArtBook& book, const QJsonObject& catalogue, const SamplePictures& samples, QString* error,
+              QStringList* standIns) {
     if (samples.from.isNull() || samples.to.isNull()) {
         *error = QStringLiteral("the engine's sample pictures cannot be read");
         return false;
@@ -531,7 +538,7 @@ bool paintAll(ArtBook& book, const QJsonObject& catalogue, const SamplePictures&
         paintTextTemplates(book, catalogue.value("text").toArray(), samples.from) &&
         paintOverlays(book, catalogue.value("overlay").toArray(), samples.to) &&
         paintPickers(book, catalogue.value("mask").toArray(), catalogue.value("motion").toArray()) &&
-        paintEffects(book, catalogue, samples);
+        paintEffects(book, catalogue, samples, standIns);
     if (!ok)
         *error = book.lastError().isEmpty() ? QStringLiteral("a catalogue record names no picture")
                                             : book.lastError();

@@ -2,17 +2,17 @@
 // and thumbnails; overlays for each frame ratio (the "169" and "43" forms) with their thumbnails; mask
 // shapes and their icons; motion icons; and the filter and transition thumbnails.
 //
-// Filter and transition thumbnails: a thumbnail found in the "rendered" folder (filter<code>.png,
-// transition<code>.png, 160 x 90, committed output of an explicit step that renders the real effects
-// from the engine's sample pictures under xvfb-run) is taken as it is; every other one is a stand-in
-// drawn here on the CPU from the same sample pictures (fromImage.jpeg, toImage.jpeg), so that every
-// catalogue name resolves before the effects engines can render. Used by the painter's main;
-// single-threaded.
+// Filter and transition thumbnails: a thumbnail found in the "rendered" folder (<imageName>.png, 160 x 90,
+// made at build time by vt_effect_thumbnails with the engine's real effects from the engine's sample
+// pictures) is taken as it is; every other one is a stand-in drawn here on the CPU from the same sample
+// pictures (fromImage.jpeg, toImage.jpeg), so that every catalogue name resolves wherever the effects
+// could not render. Used by the painter's main; single-threaded.
 #pragma once
 
 #include "ArtBook.h"
 
 #include <QJsonObject>
+#include <QStringList>
 
 namespace templatepainter {
 
@@ -23,6 +23,8 @@ struct SamplePictures {
 };
 
 // Draws every picture the catalogue names; false on the first one that cannot be drawn or written.
-bool paintAll(ArtBook& book, const QJsonObject& catalogue, const SamplePictures& samples, QString* error);
+// The names of the effect thumbnails drawn as stand-ins are appended to standIns.
+bool paintAll(ArtBook& book, const QJsonObject& catalogue, const SamplePictures& samples, QString* error,
+              QStringList* standIns);
 
 }  // namespace templatepainter

@@ -4,6 +4,7 @@
 //   --images DIR       where every image is written, one PNG/JPEG per name
 //   --plists DIR       where the six template property lists are written
 //   --rendered DIR     optional: effect thumbnails rendered by the real effects, preferred to stand-ins
+//                      (the build log gets which thumbnails are stand-ins)
 //   --contact-sheet F  optional: a review sheet of every image
 // Runs on the offscreen platform; needs no display. Exits 1 with a message on the first failure.
 #include "ArtBook.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <cstdio>
@@ -64,7 +66,13 @@ int main(int argc, char** argv) {
     const templatepainter::SamplePictures samples{QImage(bundle.filePath("fromImage.jpeg")),
                                                   QImage(bundle.filePath("toImage.jpeg")),
                                                   parser.value(renderedOption)};
-    if (!templatepainter::paintAll(book, document.object(), samples, &error)) return fail(error);
+    QStringList standIns;
+    if (!templatepainter::paintAll(book, document.object(), samples, &error, &standIns)) return fail(error);
+    const int effects = int(document.object().value("filter").toArray().size() +
+                            document.object().value("transition").toArray().size());
+    std::printf("vt_resource_painter: effect thumbnails: %d of %d rendered by the effects%s\n",
+                int(effects - standIns.size()), effects,
+                standIns.isEmpty() ? "" : qPrintable("; stand-ins: " + standIns.join(' ')));
 
     if (parser.isSet(sheetOption) && !contactsheet::write(book, parser.value(sheetOption)))
         return fail("cannot write the contact sheet");
