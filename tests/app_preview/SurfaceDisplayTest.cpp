@@ -43,7 +43,9 @@ TEST_F(SurfaceDisplay, AfterASeekTheSurfaceShowsTheEnginesFrameScaledOnce) {
     EXPECT_GT(std::max({engine.red(), engine.green(), engine.blue()}), 60) << "the bar is not black";
 
     // Outside the picture the surface is black.
-    if (rect.left() > 0) EXPECT_EQ(shown.pixelColor(0, shown.height() / 2), QColor(Qt::black));
+    if (rect.left() > 0) {
+        EXPECT_EQ(shown.pixelColor(0, shown.height() / 2), QColor(Qt::black));
+    }
 }
 
 TEST_F(SurfaceDisplay, PastTheLastVideoThePictureTurnsBlack) {
@@ -53,7 +55,6 @@ TEST_F(SurfaceDisplay, PastTheLastVideoThePictureTurnsBlack) {
     advance(1.0);
     ASSERT_TRUE(seekAndWait(0.25));
     const QRect rect = pictureRect();
-    QColor middle = surfacePicture().pixelColor(rect.center());
     EXPECT_FALSE(panel->preScrollView()->stillShown());
 
     ASSERT_TRUE(seekAndWait(0.8));
@@ -62,7 +63,6 @@ TEST_F(SurfaceDisplay, PastTheLastVideoThePictureTurnsBlack) {
     const QImage shown = surfacePicture();
     for (const QPoint p : {rect.center(), rect.topLeft() + QPoint(10, 10), rect.bottomRight() - QPoint(10, 10)})
         EXPECT_EQ(shown.pixelColor(p), QColor(Qt::black));
-    Q_UNUSED(middle);
 }
 
 }  // namespace
