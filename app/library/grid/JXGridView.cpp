@@ -295,7 +295,9 @@ void JXGridView::arrangeGridViewItemsAnimated(bool animated) {
 }
 
 bool JXGridView::eventFilter(QObject* watched, QEvent* event) {
-    if (scrollArea_ && watched == scrollArea_->viewport() && event->type() == QEvent::Resize) fitToViewport();
+    // The type first: while the scroll area is being destroyed its viewport still sends events, and the
+    // scroll area is then no longer one to look at.
+    if (event->type() == QEvent::Resize && scrollArea_ && watched == scrollArea_->viewport()) fitToViewport();
     return QWidget::eventFilter(watched, event);
 }
 
