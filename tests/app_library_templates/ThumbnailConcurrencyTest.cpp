@@ -23,6 +23,17 @@
 
 using namespace templatestest;
 
+// Qt Network runs its transfers on a thread of its own and hands the data over inside Qt, built without
+// ThreadSanitizer, so the buffers Qt allocates for itself and reuses on the main thread are left out of
+// its view (as are the raster engine's and EGL's, see the item concurrency suite). The hand-over of the
+// decoded pictures from the worker pool to the main thread stays in view.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libQt6Core.so\n"
+           "called_from_lib:libQt6Gui.so\n"
+           "called_from_lib:libQt6Network.so\n"
+           "called_from_lib:libEGL.so\n";
+}
+
 namespace {
 
 constexpr int kClips = 12;
