@@ -12,6 +12,15 @@
 
 #include <QCoreApplication>
 
+// The compositor draws each frame flipped and fitted into the render size, and the surface scales it into
+// the widget; Qt's raster engine spreads such smooth fills over its own pool of threads. That pool hands
+// its queue, its runnables and its threads' wait conditions over under Qt's own locks, inside a library
+// built without ThreadSanitizer, so those hand-overs are left out of its view.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libQt6Core.so\n"
+           "called_from_lib:libQt6Gui.so\n";
+}
+
 namespace {
 
 class SurfaceConcurrency : public previewtest::EnginePreviewFixture {};
