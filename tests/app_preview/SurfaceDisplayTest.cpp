@@ -7,6 +7,7 @@
 #include "app/preview/ZQAVPreScrollView.h"
 #include "app/preview/ZQAVPreView.h"
 #include "app/preview/ZQAVPreViewController.h"
+#include "tests/frameworks/RenderArtifacts.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"
@@ -27,6 +28,7 @@ TEST_F(SurfaceDisplay, AfterASeekTheSurfaceShowsTheEnginesFrameScaledOnce) {
     const QRect rect = pictureRect();
     ASSERT_LT(rect.width(), frame.width());  // a real scaling, below 1
     const QImage shown = surfacePicture();
+    renders::save(renders::grab(window.get()), "preview_panel_engine_frame");
     const QImage reference = ZQAVPreScrollView::scaledFrame(frame, rect.size());
     const int difference = previewtest::maxFlatDifference(shown, rect, reference);
     ASSERT_GE(difference, 0) << "no flat area compared";
