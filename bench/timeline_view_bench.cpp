@@ -1,7 +1,9 @@
 // The timeline view under load: a project of 300 clips on 12 tracks (50 pictures on the main track, 50
 // sounds on two audio tracks, 200 text, filter and overlay clips on nine more), its rows showing each
 // clip as a box or audio clip view. Measures the rows built after "OpenFileRelaodTrackView", one zoom
-// step on a cold and on a warm cache, and one full repaint 1920 pixels wide. Makes its own inputs.
+// step on a cold and on a warm cache, and one full repaint 1920 pixels wide; then the same zoom step with
+// rows that move their clip views instead of making them again, and with rows that show no clips (the
+// view's own share). Makes its own inputs.
 #include "BenchSupport.h"
 
 #include "Veltrane/Edit/TimeLine/ZQAVFilterItem.h"
@@ -44,29 +46,45 @@ void line(const char* name, double value) {
 // A row that shows its clips as the timeline's clip views, replaced on every reload.
 class ClipRow : public ZQBasicTrackTableCellView {
   public:
-    using ZQBasicTrackTableCellView::ZQBasicTrackTableCellView;
+    ClipRow(QWidget* parent, bool reuse) : ZQBasicTrackTableCellView(parent), reuse_(reuse) {}
     void reloadSacle() override {
-        for (auto* view : views_) TimelineViews::release(view);
-        views_.clear();
         if (!trackItem()) return;
         const double scale = ZQTrackManager::trackManager().timeScale();
-        for (const auto& item : trackItem()->trackItems()) {
-            ZQBasicTrackView* view = nullptr;
-            if (trackType() == ZQTrackTypeAudio) view = new ZQAudioTrackView(this);
-            else view = new ZQWatermarkTrackView(this);
-            view->setTrackType(trackType());
-            view->setTrackItem(item);
-            const auto range = item->insertRange();
-            view->setFrame(QRectF(range.start.seconds() / scale * 12, 0, range.duration.seconds() / scale * 12,
-                                  height()));
-            view->show();
-            views_.append(view);
+        const auto& items = trackItem()->trackItems();
+        if (!reuse_ || views_.size() != items.size()) {
+            for (auto* view : views_) TimelineViews::release(view);
+            views_.clear();
+            for (const auto& item : items) {
+                ZQBasicTrackView* view = nullptr;
+                if (trackType() == ZQTrackTypeAudio) view = new ZQAudioTrackView(this);
+                else view = new ZQWatermarkTrackView(this);
+                view->setTrackType(trackType());
+                view->setTrackItem(item);
+                view->show();
+                views_.append(view);
+            }
+        }
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const auto range = items[i]->insertRange();
+            views_[i]->setFrame(QRectF(range.start.seconds() / scale * 12, 0, range.duration.seconds() / scale * 12,
+                                       height()));
         }
     }
 
   private:
+    bool reuse_;
     QList<ZQBasicTrackView*> views_;
 };
+
+double warmZoomStep(ZQTrackView& view) {
+    double best = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        best = std::min(best, msOf([&] { i % 2 ? view.timeActionForZoomin() : view.timeActionForZoomout(); }));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return best;
+}
 
 media::Time sec(double seconds) {
     return media::Time::makeWithSeconds(seconds, 600);
@@ -123,7 +141,7 @@ int main(int argc, char** argv) {
     makeProject(picture, sound);
 
     ZQTrackView view;
-    view.setRowMaker([](uint32_t, QWidget* parent) { return new ClipRow(parent); });
+    view.setRowMaker([](uint32_t, QWidget* parent) { return new ClipRow(parent, false); });
     view.resize(1920, 720);
     view.show();
     QCoreApplication::processEvents();
@@ -135,15 +153,16 @@ int main(int argc, char** argv) {
     line("zoom_step_cold_ms", msOf([&] { view.timeActionForZoomin(); }));
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    double warm = 1e300;
-    for (int i = 0; i < 5; ++i) {
-        warm = std::min(warm, msOf([&] { i % 2 ? view.timeActionForZoomin() : view.timeActionForZoomout(); }));
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    line("zoom_step_warm_ms", warm);
+    line("zoom_step_warm_ms", warmZoomStep(view));
     double repaint = 1e300;
     for (int i = 0; i < 3; ++i) repaint = std::min(repaint, msOf([&] { (void)view.grab(); }));
     line("repaint_1920_ms", repaint);
+
+    view.setRowMaker([](uint32_t, QWidget* parent) { return new ClipRow(parent, true); });
+    QCoreApplication::processEvents();
+    line("zoom_step_warm_moving_views_ms", warmZoomStep(view));
+    view.setRowMaker(&TrackRowFactory::makeRow);
+    QCoreApplication::processEvents();
+    line("zoom_step_view_only_ms", warmZoomStep(view));
     return 0;
 }

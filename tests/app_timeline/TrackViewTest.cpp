@@ -19,6 +19,7 @@
 #include "app/dialogs/ZQDeleteFileWindow.h"
 #include "app/library/ZQPlistHelper.h"
 #include "app/library/ZQReTransitionEntity.h"
+#include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/project/ZQTrackResourceInfo.h"
@@ -561,4 +562,49 @@ TEST_F(TrackViewTest, AMutedTrackStaysMutedAfterSaveAndReopen) {
     EXPECT_NEAR(soundInput()->volumeAtTime(sec(0.5)), 1.0, 1e-3);
     view->reloadData();
     EXPECT_EQ(view->headerAt(3)->musicBtn()->state(), 0);
+}
+
+TEST_F(TrackViewTest, AnOpenedProjectStartsAtItsScaleWithThePlayheadsParked) {
+    view->parkPlayheads(9.0f);
+    core::NotificationCenter::defaultCenter().post(AppNotification::OpenFileRelaodTrackView);
+    EXPECT_DOUBLE_EQ(view->timeScale(), 3.1);
+    EXPECT_DOUBLE_EQ(project().timeScale(), 3.1);
+    EXPECT_NEAR(view->timeScaleView()->doubleValue(), 6.2 - 3.1, 1e-9);
+    EXPECT_NE(centre(view->timeShaftView()), 64);
+    advance(0.81);
+    EXPECT_DOUBLE_EQ(centre(view->timeShaftView()), 64);
+    EXPECT_DOUBLE_EQ(centre(view->lineView()->timeShaftView()), 64);
+}
+
+TEST_F(TrackViewTest, DroppedFilesWidenTheColumn) {
+    view->setTimeScale(0.5);
+    const double before = view->totalTime();
+    core::NotificationCenter::defaultCenter().post(AppNotification::NotificationAddVideoFile, {},
+                                                   {{AppNotification::AddMaxTime, 100.0}});
+    EXPECT_DOUBLE_EQ(view->totalTime(), std::max(before, 200.0));
+    EXPECT_DOUBLE_EQ(view->columnWidth(), 200.0 / 0.5 * 12);
+    core::NotificationCenter::defaultCenter().post(AppNotification::NotificationAddVideoFile, {},
+                                                   {{AppNotification::AddMaxTime, "much"}});
+    EXPECT_DOUBLE_EQ(view->totalTime(), 200.0);
+}
+
+TEST_F(TrackViewTest, ScrollingMovesTheRulerAndTellsTheClips) {
+    view->setTimeScale(0.2);  // a column much wider than the view
+    apptest::NotificationRecorder recorder({AppNotification::NotifacationTrackScrollEnd});
+    view->scrollView()->clipView()->scrollToPoint(QPointF(300, 0));
+    ASSERT_EQ(recorder.count(AppNotification::NotifacationTrackScrollEnd), 1);
+    const core::Notification posted = recorder.notifications().first();
+    EXPECT_EQ(posted.object.value<QObject*>(), view->scrollView());
+    EXPECT_TRUE(posted.userInfo.value(AppNotification::newFrame).toString().startsWith("{{"));
+    EXPECT_DOUBLE_EQ(view->lineView()->frame().x(), -300) << "the ruler follows the rows sideways";
+    EXPECT_DOUBLE_EQ(view->lineView()->visibleLeft(), 300);
+}
+
+TEST_F(TrackViewTest, LanguageChangeRetitlesTheToolbar) {
+    ASSERT_TRUE(AppSettings::SetAppLanguage(QStringLiteral("de")));
+    core::NotificationCenter::defaultCenter().post(AppNotification::NotificationLangrageChange);
+    EXPECT_EQ(view->trackExportBtn()->title(), AppSettings::GetAppLang("export"));
+    EXPECT_EQ(view->zoomInBtn()->toolTip(), AppSettings::GetAppLang("zoom_in"));
+    EXPECT_EQ(view->dragTrack()->toolTip(), AppSettings::GetAppLang("drag_to_track"));
+    EXPECT_NE(view->trackDeleteBtn()->toolTip(), QStringLiteral("Delete"));
 }
