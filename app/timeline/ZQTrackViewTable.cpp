@@ -213,12 +213,17 @@ void ZQTrackView::clipScrollView(ZQClipScrollView* view, QPointF) {
 
 // ---- Template drags over the rows
 
+namespace {
+// Library templates are texts, filters, overlays and transitions; a placeholder name may say anything.
+bool isTemplateType(uint32_t trackType) {
+    if (trackType >= ZQTrackTypeText && trackType <= ZQTrackTypeTransition) return true;
+    core::SystemLog::warning(QStringLiteral("timeline: a dragged template names no template type: %1").arg(trackType));
+    return false;
+}
+}  // namespace
+
 void ZQTrackView::basicTrackViewAddCell(ZQBasicTrackTableCellView*, uint32_t trackType) {
-    if (trackType == ZQTrackTypeTransition) return;
-    if (!isTrackTypeCode(trackType)) {
-        core::SystemLog::warning(QStringLiteral("timeline: a dragged template names no track type: %1").arg(trackType));
-        return;
-    }
+    if (!isTemplateType(trackType) || trackType == ZQTrackTypeTransition) return;
     auto& tracks = ZQTrackManager::trackManager().tracklists();
     for (const auto& track : tracks)
         if (track && track->trackType() == trackType) return;
@@ -228,6 +233,7 @@ void ZQTrackView::basicTrackViewAddCell(ZQBasicTrackTableCellView*, uint32_t tra
 }
 
 void ZQTrackView::basicTrackViewDragEnded(ZQBasicTrackTableCellView*, uint32_t trackType) {
+    if (!isTemplateType(trackType)) return;
     auto& tracks = ZQTrackManager::trackManager().tracklists();
     for (int i = int(tracks.size()) - 1; i >= 0; --i) {
         if (!tracks[i] || tracks[i]->trackType() != trackType || !tracks[i]->trackItems().isEmpty()) continue;

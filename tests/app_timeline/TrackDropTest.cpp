@@ -333,3 +333,20 @@ TEST_F(DragEndTest, AnOutsideDropEndsTheDrag) {
     advance(0.5);
     EXPECT_EQ(endedCount(), 1);
 }
+
+TEST_F(DragEndTest, ATemplateNamingNoTrackTypeMakesNoTrack) {
+    const auto mime = mimeOf({placeholder("x-1.layer")});
+    const auto before = ZQTrackManager::trackManager().tracklists();
+    enterRow(view->rowAt(0), mime.get());  // the row reports type 0
+    EXPECT_EQ(ZQTrackManager::trackManager().tracklists(), before);
+    EXPECT_EQ(view->numberOfRows(), 4);
+    view->basicTrackViewAddCell(view->rowAt(0), 42);
+    EXPECT_EQ(ZQTrackManager::trackManager().tracklists(), before);
+    // A placeholder naming the main or picture-in-picture type ends no drag by removing those tracks.
+    view->basicTrackViewDragEnded(view->rowAt(0), ZQTrackTypeVideo);
+    view->basicTrackViewDragEnded(view->rowAt(0), ZQTrackTypePip);
+    EXPECT_EQ(ZQTrackManager::trackManager().tracklists(), before);
+    leave(view->rowAt(0));
+    drain();
+    EXPECT_EQ(ZQTrackManager::trackManager().tracklists(), before) << "and its end removes no track";
+}
