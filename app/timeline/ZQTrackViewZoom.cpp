@@ -8,12 +8,9 @@
 #include "app/timeline/ZoomRules.h"
 #include "frameworks/ZQCustomUI/ZQSlider.h"
 
-#include <QMutex>
+#include <cmath>
 
 void ZQTrackView::setTimeScale(double scale) {
-    // Re-entry (a follower or a reload calling back) finds the scale already set.
-    static QRecursiveMutex lock;
-    QMutexLocker locker(&lock);
     timeScale_ = scale;
     auto& project = ZQTrackManager::trackManager();
     const double old = project.timeScale();
