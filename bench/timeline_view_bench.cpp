@@ -56,8 +56,10 @@ class ClipRow : public ZQBasicTrackTableCellView {
             views_.clear();
             for (const auto& item : items) {
                 ZQBasicTrackView* view = nullptr;
-                if (trackType() == ZQTrackTypeAudio) view = new ZQAudioTrackView(this);
-                else view = new ZQWatermarkTrackView(this);
+                if (trackType() == ZQTrackTypeAudio)
+                    view = new ZQAudioTrackView(this);
+                else
+                    view = new ZQWatermarkTrackView(this);
                 view->setTrackType(trackType());
                 view->setTrackItem(item);
                 view->show();
@@ -66,8 +68,8 @@ class ClipRow : public ZQBasicTrackTableCellView {
         }
         for (qsizetype i = 0; i < items.size(); ++i) {
             const auto range = items[i]->insertRange();
-            views_[i]->setFrame(QRectF(range.start.seconds() / scale * 12, 0, range.duration.seconds() / scale * 12,
-                                       height()));
+            views_[i]->setFrame(QRectF(range.start.seconds() / scale * 12, 0,
+                                       range.duration.seconds() / scale * 12, height()));
         }
     }
 
@@ -79,7 +81,8 @@ class ClipRow : public ZQBasicTrackTableCellView {
 double warmZoomStep(ZQTrackView& view) {
     double best = 1e300;
     for (int i = 0; i < 5; ++i) {
-        best = std::min(best, msOf([&] { i % 2 ? view.timeActionForZoomin() : view.timeActionForZoomout(); }));
+        best =
+            std::min(best, msOf([&] { i % 2 ? view.timeActionForZoomin() : view.timeActionForZoomout(); }));
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -110,9 +113,12 @@ void makeProject(const QString& picture, const QString& sound) {
         const int count = t < 2 ? 23 : 22;  // 200 in all
         for (int i = 0; i < count; ++i, ++made) {
             std::shared_ptr<ZQAVBaseItem> item;
-            if (type == ZQTrackTypeText) item = ZQAVRichTextItem::create(QStringLiteral("Title"), {}, {}, sec(i * 5.0));
-            else if (type == ZQTrackTypeFilter) item = ZQAVFilterItem::create(QStringLiteral("Filter"), 1, sec(i * 5.0));
-            else item = ZQAVOverLayerItem::create(QStringLiteral("overlay"), sec(i * 5.0));
+            if (type == ZQTrackTypeText)
+                item = ZQAVRichTextItem::create(QStringLiteral("Title"), {}, {}, sec(i * 5.0));
+            else if (type == ZQTrackTypeFilter)
+                item = ZQAVFilterItem::create(QStringLiteral("Filter"), 1, sec(i * 5.0));
+            else
+                item = ZQAVOverLayerItem::create(QStringLiteral("overlay"), sec(i * 5.0));
             track->trackItems().append(item);
         }
         tracks.append(track);
@@ -133,7 +139,8 @@ int main(int argc, char** argv) {
 
     const QString picture = home.filePath("picture.png");
     const QString sound = home.filePath("sound.wav");
-    if (!benchsupport::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=1", "-frames:v", "1", picture}) ||
+    if (!benchsupport::ffmpeg(
+            {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=1", "-frames:v", "1", picture}) ||
         !benchsupport::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=5", sound})) {
         std::fprintf(stderr, "could not make the inputs\n");
         return 1;

@@ -28,12 +28,12 @@ Placement byGap(ZQTrackType type, const QList<media::TimeRange>& insertRanges, d
 
 double gapThreshold(ZQTrackType type, bool isPicture, double fileSeconds) {
     switch (type) {
-    case ZQTrackTypePip:
-        return isPicture ? kTemplateGapSeconds : fileSeconds;
-    case ZQTrackTypeAudio:
-        return fileSeconds;
-    default:
-        return kTemplateGapSeconds;
+        case ZQTrackTypePip:
+            return isPicture ? kTemplateGapSeconds : fileSeconds;
+        case ZQTrackTypeAudio:
+            return fileSeconds;
+        default:
+            return kTemplateGapSeconds;
     }
 }
 

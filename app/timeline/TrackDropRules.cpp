@@ -31,20 +31,20 @@ QString canonicalFolder(const QString& path) {
 
 const QStringList& supportFileTypes(uint32_t trackType) {
     switch (trackType) {
-    case ZQTrackTypeVideo:
-        return kMain;
-    case ZQTrackTypePip:
-        return kPip;
-    case ZQTrackTypeAudio:
-        return kAudio;
-    case ZQTrackTypeText:
-        return kText;
-    case ZQTrackTypeFilter:
-        return kFilter;
-    case ZQTrackTypeOverlay:
-        return kOverlay;
-    default:
-        return kNone;
+        case ZQTrackTypeVideo:
+            return kMain;
+        case ZQTrackTypePip:
+            return kPip;
+        case ZQTrackTypeAudio:
+            return kAudio;
+        case ZQTrackTypeText:
+            return kText;
+        case ZQTrackTypeFilter:
+            return kFilter;
+        case ZQTrackTypeOverlay:
+            return kOverlay;
+        default:
+            return kNone;
     }
 }
 

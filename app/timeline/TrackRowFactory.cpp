@@ -7,31 +7,31 @@ namespace TrackRowFactory {
 
 int rowHeight(uint32_t trackType) {
     switch (trackType) {
-    case ZQTrackTypePip:
-        return 48;
-    case ZQTrackTypeAudio:
-    case ZQTrackTypeText:
-    case ZQTrackTypeFilter:
-    case ZQTrackTypeOverlay:
-        return 32;
-    default:
-        return 62;
+        case ZQTrackTypePip:
+            return 48;
+        case ZQTrackTypeAudio:
+        case ZQTrackTypeText:
+        case ZQTrackTypeFilter:
+        case ZQTrackTypeOverlay:
+            return 32;
+        default:
+            return 62;
     }
 }
 
 QString identifier(uint32_t trackType) {
     switch (trackType) {
-    case ZQTrackTypePip:
-        return QStringLiteral("ZQImageTrackTableCellView");
-    case ZQTrackTypeAudio:
-        return QStringLiteral("ZQAudioTrackTableCellView");
-    case ZQTrackTypeText:
-    case ZQTrackTypeFilter:
-    case ZQTrackTypeOverlay:
-    case ZQTrackTypeTransition:
-        return QStringLiteral("ZQWordTrackTableCellView");
-    default:
-        return QStringLiteral("ZQVideoTrackTableCellView");
+        case ZQTrackTypePip:
+            return QStringLiteral("ZQImageTrackTableCellView");
+        case ZQTrackTypeAudio:
+            return QStringLiteral("ZQAudioTrackTableCellView");
+        case ZQTrackTypeText:
+        case ZQTrackTypeFilter:
+        case ZQTrackTypeOverlay:
+        case ZQTrackTypeTransition:
+            return QStringLiteral("ZQWordTrackTableCellView");
+        default:
+            return QStringLiteral("ZQVideoTrackTableCellView");
     }
 }
 

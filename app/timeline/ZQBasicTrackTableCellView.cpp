@@ -37,18 +37,19 @@ void ZQBasicTrackTableCellView::trimCheck() {
 
 unsigned ZQBasicTrackTableCellView::dragKindForArrowType(int arrowType) {
     switch (arrowType) {
-    case 1:
-        return 2;
-    case 2:
-        return 3;
-    default:
-        return 1;
+        case 1:
+            return 2;
+        case 2:
+            return 3;
+        default:
+            return 1;
     }
 }
 
 void ZQBasicTrackTableCellView::basicTrackViewasicDragimage(ZQBasicTrackView* view, ZQDragView* dragView) {
     if (delegate_)
-        delegate_->trackTableCellViewStartDragimage(this, view, dragKindForArrowType(dragView ? dragView->arrowType() : 0));
+        delegate_->trackTableCellViewStartDragimage(
+            this, view, dragKindForArrowType(dragView ? dragView->arrowType() : 0));
 }
 
 // ---- Drops
@@ -74,23 +75,28 @@ QStringList ZQBasicTrackTableCellView::GetUsableFileListFromPasteboard(const QMi
 }
 
 bool ZQBasicTrackTableCellView::audioRowRefuses(const QStringList& media) const {
-    return trackType_ == ZQTrackTypeAudio && !AppSettings::legalVideoFileWithUrl(QUrl::fromLocalFile(media.first()));
+    return trackType_ == ZQTrackTypeAudio &&
+           !AppSettings::legalVideoFileWithUrl(QUrl::fromLocalFile(media.first()));
 }
 
-ZQBasicTrackTableCellView::DragOperation ZQBasicTrackTableCellView::draggingEntered(const QStringList& paths) {
+ZQBasicTrackTableCellView::DragOperation ZQBasicTrackTableCellView::draggingEntered(
+    const QStringList& paths) {
     const TrackDropRules::Lists lists = TrackDropRules::split(paths, trackType_);
     if (lists.usable.isEmpty()) return DragOperation::None;
-    if (!lists.media.isEmpty()) return audioRowRefuses(lists.media) ? DragOperation::None : DragOperation::Copy;
+    if (!lists.media.isEmpty())
+        return audioRowRefuses(lists.media) ? DragOperation::None : DragOperation::Copy;
     const int64_t type = TrackDropRules::templateType(lists.placeholders.first());
     if (type == int64_t(trackType_)) return DragOperation::Copy;
-    if (delegate_ && type >= 0 && type <= int64_t(UINT32_MAX)) delegate_->basicTrackViewAddCell(this, uint32_t(type));
+    if (delegate_ && type >= 0 && type <= int64_t(UINT32_MAX))
+        delegate_->basicTrackViewAddCell(this, uint32_t(type));
     return DragOperation::None;
 }
 
 ZQBasicTrackTableCellView::DragOperation ZQBasicTrackTableCellView::draggingUpdated(const QStringList& paths,
                                                                                     QPointF rowPoint) {
     const TrackDropRules::Lists lists = TrackDropRules::split(paths, trackType_);
-    if (lists.usable.isEmpty() || lists.media.isEmpty() || audioRowRefuses(lists.media)) return DragOperation::None;
+    if (lists.usable.isEmpty() || lists.media.isEmpty() || audioRowRefuses(lists.media))
+        return DragOperation::None;
     dragWithList(lists.usable, rowPoint);
     return DragOperation::Copy;
 }

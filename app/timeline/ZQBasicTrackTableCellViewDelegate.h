@@ -16,8 +16,8 @@ class ZQBasicTrackTableCellViewDelegate {
   public:
     virtual ~ZQBasicTrackTableCellViewDelegate() = default;
     // A clip view of the row starts a mouse drag of the given kind.
-    virtual void trackTableCellViewStartDragimage(ZQBasicTrackTableCellView* /*row*/, ZQBasicTrackView* /*view*/,
-                                                  unsigned /*kind*/) {}
+    virtual void trackTableCellViewStartDragimage(ZQBasicTrackTableCellView* /*row*/,
+                                                  ZQBasicTrackView* /*view*/, unsigned /*kind*/) {}
     // The row deleted one of its clips.
     virtual void trackTableCellViewUpdataCell(ZQBasicTrackTableCellView* /*row*/) {}
     // The row added a clip from a drop and made it the selected clip.
@@ -26,7 +26,8 @@ class ZQBasicTrackTableCellViewDelegate {
     virtual void basicTrackViewaCopy(ZQBasicTrackTableCellView* /*row*/, const QString& /*copyUrl*/) {}
     virtual void basicTrackViewaPaste(ZQBasicTrackTableCellView* /*row*/) {}
     // Split this item at the playhead.
-    virtual void basicTrackViewaCut(ZQBasicTrackTableCellView* /*row*/, const std::shared_ptr<ZQAVBaseItem>& /*item*/) {}
+    virtual void basicTrackViewaCut(ZQBasicTrackTableCellView* /*row*/,
+                                    const std::shared_ptr<ZQAVBaseItem>& /*item*/) {}
     // A drag carrying library templates of another type than the row's entered the row.
     virtual void basicTrackViewAddCell(ZQBasicTrackTableCellView* /*row*/, uint32_t /*trackType*/) {}
     // A drag carrying library templates ended over the row.

@@ -33,19 +33,19 @@ ZQImageTableCellView::ZQImageTableCellView(QWidget* parent) : QWidget(parent) {
 
 QString ZQImageTableCellView::iconNameForType(uint32_t trackType) {
     switch (trackType) {
-    case ZQTrackTypeVideo:
-    case ZQTrackTypePip:
-        return QStringLiteral("trackNameVideo");
-    case ZQTrackTypeAudio:
-        return QStringLiteral("trackNameSound");
-    case ZQTrackTypeText:
-        return QStringLiteral("trackNameText");
-    case ZQTrackTypeFilter:
-        return QStringLiteral("trackNameFilters");
-    case ZQTrackTypeOverlay:
-        return QStringLiteral("trackNameOverlay");
-    default:
-        return {};
+        case ZQTrackTypeVideo:
+        case ZQTrackTypePip:
+            return QStringLiteral("trackNameVideo");
+        case ZQTrackTypeAudio:
+            return QStringLiteral("trackNameSound");
+        case ZQTrackTypeText:
+            return QStringLiteral("trackNameText");
+        case ZQTrackTypeFilter:
+            return QStringLiteral("trackNameFilters");
+        case ZQTrackTypeOverlay:
+            return QStringLiteral("trackNameOverlay");
+        default:
+            return {};
     }
 }
 
@@ -54,7 +54,8 @@ bool ZQImageTableCellView::hasMuteToggle(uint32_t trackType) {
 }
 
 std::optional<int32_t> ZQImageTableCellView::muteTrackId(const ZQTrackModel& model) {
-    if (!model.trackItems().isEmpty() && model.trackItems().first()) return model.trackItems().first()->trackID();
+    if (!model.trackItems().isEmpty() && model.trackItems().first())
+        return model.trackItems().first()->trackID();
     if (model.trackType() == ZQTrackTypeVideo) return kEmptyMainTrackId;
     if (model.trackType() == ZQTrackTypeAudio) return kEmptyAudioTrackId;
     return std::nullopt;

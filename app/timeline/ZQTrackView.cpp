@@ -131,7 +131,8 @@ void ZQTrackView::setUpToolbar() {
 }
 
 void ZQTrackView::setTrackEditView() {
-    for (ZQColorView* line : {trackLIneView1_, trackLineview2_}) line->setColor(QColor::fromRgbF(0.3f, 0.3f, 0.3f));
+    for (ZQColorView* line : {trackLIneView1_, trackLineview2_})
+        line->setColor(QColor::fromRgbF(0.3f, 0.3f, 0.3f));
     trackExportBtn_->setImage(ZQImageLibrary::imageNamed(QStringLiteral("trackExport")));
     trackExportBtn_->setDownImage(ZQImageLibrary::imageNamed(QStringLiteral("trackExportHover")));
     trackExportBtn_->setHoverImage(ZQImageLibrary::imageNamed(QStringLiteral("trackExportHover")));
@@ -211,7 +212,8 @@ void ZQTrackView::langrageChange() {
         {trackDeleteBtn_, "delete"},   {zoomOutBtn_, "zoom_out"}, {zoomInBtn_, "zoom_in"},
         {dragTrack_, "drag_to_track"},
     };
-    for (const auto& [button, key] : tips) button->setToolTip(AppSettings::GetAppLang(QString::fromLatin1(key)));
+    for (const auto& [button, key] : tips)
+        button->setToolTip(AppSettings::GetAppLang(QString::fromLatin1(key)));
 }
 
 // ---- Toolbar and selection
@@ -259,8 +261,10 @@ void ZQTrackView::actionForDelete() {
 namespace {
 // Clips whose source file the missing-file dialog is offered for.
 bool hasSourceFile(const std::shared_ptr<ZQAVBaseItem>& item) {
-    return std::dynamic_pointer_cast<ZQAVMainItem>(item) || std::dynamic_pointer_cast<ZQAVPhotoLayerItem>(item) ||
-           std::dynamic_pointer_cast<ZQAVVideoStackItem>(item) || std::dynamic_pointer_cast<ZQAVAudioItem>(item);
+    return std::dynamic_pointer_cast<ZQAVMainItem>(item) ||
+           std::dynamic_pointer_cast<ZQAVPhotoLayerItem>(item) ||
+           std::dynamic_pointer_cast<ZQAVVideoStackItem>(item) ||
+           std::dynamic_pointer_cast<ZQAVAudioItem>(item);
 }
 }  // namespace
 
@@ -299,8 +303,10 @@ void ZQTrackView::deleteItem() {
     setSelectedItem(nullptr);
     afterDelay(kDeleteParkDelay, [](ZQTrackView* view) {
         view->trackExportBtn_->setEnabledToAlpha(false);
-        if (view->anyTrackHasClips()) view->trackExportBtn_->setEnabledToAlpha(true);
-        else view->parkPlayheads(0);
+        if (view->anyTrackHasClips())
+            view->trackExportBtn_->setEnabledToAlpha(true);
+        else
+            view->parkPlayheads(0);
     });
 }
 

@@ -57,7 +57,8 @@ media::TimeRange templateRange() {
 // The whole file, for the clips that keep all of it.
 media::TimeRange wholeFile(const QUrl& url) {
     const auto asset = media::Asset::forUrl(url.toLocalFile());
-    return media::TimeRange::make(media::Time::make(0, kTimescale), asset ? asset->duration() : media::Time::zero());
+    return media::TimeRange::make(media::Time::make(0, kTimescale),
+                                  asset ? asset->duration() : media::Time::zero());
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ void ZQTrackView::addToTrack(const QVariantMap& info) {
     bool ok = false;
     const qint64 type = info.value(ZQTrackResourceInfo::kResourceType).toLongLong(&ok);
     if (!ok || !isTrackTypeCode(type)) {
-        logRefused(QStringLiteral("unknown resource type %1").arg(info.value(ZQTrackResourceInfo::kResourceType).toString()));
+        logRefused(QStringLiteral("unknown resource type %1")
+                       .arg(info.value(ZQTrackResourceInfo::kResourceType).toString()));
         return;
     }
     if (type <= ZQTrackTypeAudio) {
@@ -115,8 +117,8 @@ void ZQTrackView::undoMadeTrack(int row) {
     ZQTrackManager::reloadIndex();
 }
 
-void ZQTrackView::fileNewItem(const std::shared_ptr<ZQTrackModel>& track, const std::shared_ptr<ZQAVBaseItem>& item,
-                              qsizetype index, bool builderFirst) {
+void ZQTrackView::fileNewItem(const std::shared_ptr<ZQTrackModel>& track,
+                              const std::shared_ptr<ZQAVBaseItem>& item, qsizetype index, bool builderFirst) {
     auto& builder = ZQAVBuilder::sharedInstance();
     if (builderFirst) builder.addAsset(item);
     track->trackItems().insert(std::clamp<qsizetype>(index, 0, track->trackItems().size()), item);
@@ -159,15 +161,19 @@ void ZQTrackView::addTrackUrl(const QUrl& url, uint32_t type) {
                                ? AddPlacement::onMainTrack(0, {}, {})
                                : AddPlacement::onMainTrack(items.size(), items.last()->startTime(),
                                                            items.last()->timeRange().duration);
-        if (picture) item = ZQAVPhotoItem::create(url, place.start);
-        else item = ZQAVVideoItem::create(url, place.start);
+        if (picture)
+            item = ZQAVPhotoItem::create(url, place.start);
+        else
+            item = ZQAVVideoItem::create(url, place.start);
         if (item) fileNewItem(track, item, place.index, true);
     } else {
-        const auto place = AddPlacement::byGap(ZQTrackType(type), insertRanges(*track),
-                                               AddPlacement::gapThreshold(ZQTrackType(type), picture, fileSeconds));
+        const auto place =
+            AddPlacement::byGap(ZQTrackType(type), insertRanges(*track),
+                                AddPlacement::gapThreshold(ZQTrackType(type), picture, fileSeconds));
         if (type == ZQTrackTypePip)
             item = picture ? std::shared_ptr<ZQAVBaseItem>(ZQAVPhotoLayerItem::create(url, place.start))
-                           : std::shared_ptr<ZQAVBaseItem>(ZQAVVideoStackItem::create(url, wholeFile(url), place.start));
+                           : std::shared_ptr<ZQAVBaseItem>(
+                                 ZQAVVideoStackItem::create(url, wholeFile(url), place.start));
         else
             item = ZQAVAudioItem::create(url, place.start);
         if (item) fileNewItem(track, item, place.index, false);
@@ -211,9 +217,12 @@ void ZQTrackView::addsubTrakWithIndex(int64_t index, uint32_t type) {
     const auto place = AddPlacement::byGap(ZQTrackType(type), insertRanges(*track),
                                            AddPlacement::gapThreshold(ZQTrackType(type), false, 0));
     std::shared_ptr<ZQAVBaseItem> item;
-    if (const auto text = std::dynamic_pointer_cast<ZQReTextEntity>(entity); text && type == ZQTrackTypeText) {
-        item = ZQAVRichTextItem::create(text->title(), text->textBgImageName(), text->textArray(), place.start);
-    } else if (const auto filter = std::dynamic_pointer_cast<ZQReFilterEntity>(entity); filter && type == ZQTrackTypeFilter) {
+    if (const auto text = std::dynamic_pointer_cast<ZQReTextEntity>(entity);
+        text && type == ZQTrackTypeText) {
+        item =
+            ZQAVRichTextItem::create(text->title(), text->textBgImageName(), text->textArray(), place.start);
+    } else if (const auto filter = std::dynamic_pointer_cast<ZQReFilterEntity>(entity);
+               filter && type == ZQTrackTypeFilter) {
         item = ZQAVFilterItem::create(filter->title(), filter->filterType(), place.start);
         if (item) item->setTimeRange(templateRange());
     } else if (const auto overlay = std::dynamic_pointer_cast<ZQReOverLayerEntity>(entity);
@@ -229,8 +238,10 @@ void ZQTrackView::addsubTrakWithIndex(int64_t index, uint32_t type) {
     fileNewItem(track, item, place.index, false);
     selectLater(item, type == ZQTrackTypeOverlay ? kSelectOverlayDelay : kSelectDelay);
 
-    if (made) insertRowAtIndex(row);
-    else reloadRow(row);
+    if (made)
+        insertRowAtIndex(row);
+    else
+        reloadRow(row);
     if (const auto column = ZoomRules::columnAfterAdd(trackEnd(*track).value_or(0), timeScale_, totalTime_))
         applyColumn(column->totalTime, column->width);
 }

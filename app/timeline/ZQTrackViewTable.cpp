@@ -11,8 +11,8 @@
 #include "app/timeline/ZQImageTableCellView.h"
 #include "app/timeline/ZQTimeShaftView.h"
 #include "app/timeline/ZoomRules.h"
-#include "frameworks/ZQCustomUI/ZQHoverButton2.h"
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton2.h"
 #include "frameworks/ZQCustomUI/ZQSlider.h"
 #include "platform/core/SystemLog.h"
 
@@ -150,7 +150,8 @@ void ZQTrackView::applyColumn(double totalTime, double width) {
     // The layout rule: the column always fills the visible width (the rows show no clip beyond it, so
     // their clip views need no reload for it).
     if (leftAndRightDrag_ == 0) {
-        if (const auto visible = ZoomRules::columnAtLayout(scrollView_->viewport()->width(), columnWidth_, timeScale_)) {
+        if (const auto visible =
+                ZoomRules::columnAtLayout(scrollView_->viewport()->width(), columnWidth_, timeScale_)) {
             totalTime_ = visible->totalTime;
             columnWidth_ = visible->width;
         }
@@ -170,7 +171,8 @@ void ZQTrackView::layoutViews() {
     }
     trackLIneView1_->setGeometry(x, 10, 1, kToolbarHeight - 20);
     x += 9;
-    for (ZQHoverButton2* button : {trackEditBtn_, trackCutBtn_, trackGaussEditBtn_, trackTrimBtn_, trackDeleteBtn_}) {
+    for (ZQHoverButton2* button :
+         {trackEditBtn_, trackCutBtn_, trackGaussEditBtn_, trackTrimBtn_, trackDeleteBtn_}) {
         button->setGeometry(x, buttonY, 24, 24);
         x += 32;
     }
@@ -217,7 +219,8 @@ namespace {
 // Library templates are texts, filters, overlays and transitions; a placeholder name may say anything.
 bool isTemplateType(uint32_t trackType) {
     if (trackType >= ZQTrackTypeText && trackType <= ZQTrackTypeTransition) return true;
-    core::SystemLog::warning(QStringLiteral("timeline: a dragged template names no template type: %1").arg(trackType));
+    core::SystemLog::warning(
+        QStringLiteral("timeline: a dragged template names no template type: %1").arg(trackType));
     return false;
 }
 }  // namespace

@@ -43,7 +43,8 @@ class RecordingRow : public ZQBasicTrackTableCellView {
         log.append(QStringLiteral("add"));
         lastList = paths;
         if (filesOnDrop && trackItem())
-            trackItem()->trackItems().append(ZQAVOverLayerItem::create(QStringLiteral("o"), media::Time::make(0, 600)));
+            trackItem()->trackItems().append(
+                ZQAVOverLayerItem::create(QStringLiteral("o"), media::Time::make(0, 600)));
     }
     void dragWithList(const QStringList& paths, QPointF) override {
         log.append(QStringLiteral("drag"));
@@ -152,15 +153,45 @@ TEST_F(TrackDropTest, AcceptanceMatrix) {
         {"sound on the audio row", 3, {wav}, Op::Copy, Op::Copy, {}, true},
         {"heic on the main row", 1, {heic}, Op::Copy, Op::Copy, {}, true},
         {"heic on the picture-in-picture row", 2, {heic}, Op::Copy, Op::Copy, {}, true},
-        {"overlay template over the main row", 1, {placeholder("6-2.layer")}, Op::None, Op::None, "addCell 6", false},
+        {"overlay template over the main row",
+         1,
+         {placeholder("6-2.layer")},
+         Op::None,
+         Op::None,
+         "addCell 6",
+         false},
         {"overlay template over an overlay row", 6, {placeholder("6-2.layer")}, Op::Copy, Op::Copy, {}, true},
         {"transition over the main row", 1, {placeholder("7-0.transition")}, Op::Copy, Op::Copy, {}, true},
-        {"transition over another row", 2, {placeholder("7-0.transition")}, Op::None, Op::None, "addCell 7", false},
+        {"transition over another row",
+         2,
+         {placeholder("7-0.transition")},
+         Op::None,
+         Op::None,
+         "addCell 7",
+         false},
         {"text template over another row", 2, {placeholder("4-1.txt")}, Op::None, Op::None, {}, false},
         {"text template over a text row", 4, {placeholder("4-1.txt")}, Op::Copy, Op::Copy, {}, true},
-        {"placeholder name without a number", 1, {placeholder("x-1.layer")}, Op::None, Op::None, "addCell 0", false},
-        {"template outside srcthumb", 6, {QDir(elsewhere).filePath("6-2.layer")}, Op::None, Op::None, {}, false},
-        {"text file outside srcthumb on a text row", 4, {QDir(elsewhere).filePath("4-1.txt")}, Op::None, Op::None, {}, false},
+        {"placeholder name without a number",
+         1,
+         {placeholder("x-1.layer")},
+         Op::None,
+         Op::None,
+         "addCell 0",
+         false},
+        {"template outside srcthumb",
+         6,
+         {QDir(elsewhere).filePath("6-2.layer")},
+         Op::None,
+         Op::None,
+         {},
+         false},
+        {"text file outside srcthumb on a text row",
+         4,
+         {QDir(elsewhere).filePath("4-1.txt")},
+         Op::None,
+         Op::None,
+         {},
+         false},
         {"a FIFO named .mp4", 1, {fifo}, Op::None, Op::None, {}, false},
         {"a folder named .mp4", 1, {folder}, Op::None, Op::None, {}, false},
         {"a missing file", 1, {tempPath("gone.mp4")}, Op::None, Op::None, {}, false},
@@ -227,7 +258,8 @@ class DragEndTest : public TrackDropTest {
         view->reloadData();
         view->show();
         drainAndDelete();
-        recorder = std::make_unique<apptest::NotificationRecorder>(QStringList{AppNotification::NotificationDragEnded});
+        recorder = std::make_unique<apptest::NotificationRecorder>(
+            QStringList{AppNotification::NotificationDragEnded});
     }
     void TearDown() override {
         AppSettings::setSourceIsDraggingOut(false);
@@ -237,7 +269,8 @@ class DragEndTest : public TrackDropTest {
     }
     int tracksOfType(uint32_t type) const {
         int count = 0;
-        for (const auto& track : ZQTrackManager::trackManager().tracklists()) count += track->trackType() == type;
+        for (const auto& track : ZQTrackManager::trackManager().tracklists())
+            count += track->trackType() == type;
         return count;
     }
     int endedCount() const { return recorder->count(AppNotification::NotificationDragEnded); }

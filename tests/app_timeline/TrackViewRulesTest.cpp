@@ -45,11 +45,10 @@ TEST(ZoomRulesTest, PlayheadKeepsItsTimeAndNeverPassesTheHeader) {
         double left, oldScale, newScale, expected;
     };
     const Case cases[] = {
-        {304, 2.0, 1.0, 544},  // 20 s stays under the playhead
-        {64, 2.0, 0.2, 64},    // time 0 stays at the header's edge
-        {64, 0.2, 6.0, 64},
-        {50, 1.0, 2.0, 64},    // never left of the header
-        {304, 0.0, 1.0, 304},  // the first scale (0) divides nothing
+        {304, 2.0, 1.0, 544},                      // 20 s stays under the playhead
+        {64, 2.0, 0.2, 64},                        // time 0 stays at the header's edge
+        {64, 0.2, 6.0, 64},   {50, 1.0, 2.0, 64},  // never left of the header
+        {304, 0.0, 1.0, 304},                      // the first scale (0) divides nothing
         {304, 2.0, 0.0, 304},
     };
     for (const Case& c : cases)
@@ -96,8 +95,8 @@ TEST(ZoomRulesTest, FollowerRate) {
         double scale;
         int rate;
     };
-    const Case cases[] = {{0.45, 6}, {0.2, 6}, {1.19, 6}, {1.2, 5}, {2.2, 4}, {3.1, 4}, {4.2, 2},
-                          {5.2, 1},  {6.0, 1}, {0.0, 6},  {-3.0, 6}};
+    const Case cases[] = {{0.45, 6}, {0.2, 6}, {1.19, 6}, {1.2, 5}, {2.2, 4}, {3.1, 4},
+                          {4.2, 2},  {5.2, 1}, {6.0, 1},  {0.0, 6}, {-3.0, 6}};
     for (const Case& c : cases) EXPECT_EQ(ZoomRules::followRate(c.scale), c.rate) << c.scale;
     EXPECT_EQ(ZoomRules::followRate(std::numeric_limits<double>::quiet_NaN()), 1);
 }
@@ -137,7 +136,8 @@ TEST_F(EditBarTest, ButtonsByItemClass) {
         const EditBarState state = EditBarRules::forSelection(c.item);
         EXPECT_EQ(state, c.state) << c.what;
     }
-    EXPECT_FALSE(EditBarRules::forSelection(nullptr).exportLook.has_value()) << "the export look is left alone";
+    EXPECT_FALSE(EditBarRules::forSelection(nullptr).exportLook.has_value())
+        << "the export look is left alone";
     const EditBarState badge = EditBarRules::forTransitionBadge();
     EXPECT_TRUE(badge.remove);
     EXPECT_FALSE(badge.edit || badge.split || badge.crop || badge.blur);
@@ -170,7 +170,12 @@ TEST(AddPlacementTest, GapRules) {
         {"text 0.01 s after the end", ZQTrackTypeText, {span(0, 8)}, 4, 1, 8.01},
         {"text on an empty track at 0", ZQTrackTypeText, {}, 4, 0, 0},
         {"the space before the first clip is never used", ZQTrackTypeFilter, {span(10, 14)}, 4, 1, 14},
-        {"overlay into the first fitting gap", ZQTrackTypeOverlay, {span(0, 1), span(3, 4), span(20, 24)}, 4, 2, 4},
+        {"overlay into the first fitting gap",
+         ZQTrackTypeOverlay,
+         {span(0, 1), span(3, 4), span(20, 24)},
+         4,
+         2,
+         4},
     };
     for (const Case& c : cases) {
         const auto place = AddPlacement::byGap(c.type, c.clips, c.threshold);

@@ -75,18 +75,21 @@ class TrackViewTest : public TimelineFixture {
         return nullptr;
     }
     static void addFile(uint32_t type, const QString& path) {
-        core::NotificationCenter::defaultCenter().post(AppNotification::NotificationAddToTrack, {},
-                                                       ZQTrackResourceInfo::withPath(ZQTrackType(type), path));
+        core::NotificationCenter::defaultCenter().post(
+            AppNotification::NotificationAddToTrack, {},
+            ZQTrackResourceInfo::withPath(ZQTrackType(type), path));
     }
     static void addTemplate(uint32_t type, qint64 index) {
-        core::NotificationCenter::defaultCenter().post(AppNotification::NotificationAddToTrack, {},
-                                                       ZQTrackResourceInfo::withIndex(ZQTrackType(type), index));
+        core::NotificationCenter::defaultCenter().post(
+            AppNotification::NotificationAddToTrack, {},
+            ZQTrackResourceInfo::withIndex(ZQTrackType(type), index));
     }
     static double centre(const ZQTimeShaftView* shaft) { return shaft->frame().center().x(); }
     static QList<ZQDeleteFileWindow*> missingFileDialogs() {
         QList<ZQDeleteFileWindow*> dialogs;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<ZQDeleteFileWindow*>(w); dialog && dialog->isVisible()) dialogs.append(dialog);
+            if (auto* dialog = qobject_cast<ZQDeleteFileWindow*>(w); dialog && dialog->isVisible())
+                dialogs.append(dialog);
         return dialogs;
     }
 
@@ -118,7 +121,8 @@ class TrackViewTest : public TimelineFixture {
                 const bool held = track->trackType() == ZQTrackTypeVideo
                                       ? store.mainVideoTrackData()->dataArray().contains(item)
                                       : engineTrack && engineTrack->dataArray().contains(item);
-                EXPECT_TRUE(held) << "track " << track->trackType() << " item on engine track " << item->trackID();
+                EXPECT_TRUE(held) << "track " << track->trackType() << " item on engine track "
+                                  << item->trackID();
                 int compositionTrack = 0;
                 if (std::dynamic_pointer_cast<ZQAVAudioItem>(item) ||
                     std::dynamic_pointer_cast<ZQAVVideoStackItem>(item))
@@ -126,9 +130,11 @@ class TrackViewTest : public TimelineFixture {
                 if (compositionTrack) {
                     const auto composed = builder.composition()->trackWithTrackID(compositionTrack);
                     ASSERT_TRUE(composed) << "composition track " << compositionTrack;
-                    const auto mid = item->insertRange().start + sec(item->insertRange().duration.seconds() / 2);
+                    const auto mid =
+                        item->insertRange().start + sec(item->insertRange().duration.seconds() / 2);
                     const auto segment = composed->segmentForTrackTime(mid);
-                    EXPECT_TRUE(segment && !segment->isEmpty()) << "media of the clip on track " << compositionTrack;
+                    EXPECT_TRUE(segment && !segment->isEmpty())
+                        << "media of the clip on track " << compositionTrack;
                 }
             }
         }
@@ -166,7 +172,8 @@ TEST_F(TrackViewTest, SetUpShowsTheFourDefaultTracksAtTheFirstZoom) {
     advance(0.3);
     EXPECT_NEAR(view->timeScale(), 6.2 - (5.75 - 0.29), 1e-6);
     EXPECT_NEAR(view->timeScaleView()->doubleValue(), 5.75 - 0.29, 1e-6);
-    for (auto* button : {view->trackCancelBtn(), view->trackRecoverBtn(), view->trackDeleteBtn(), view->trackEditBtn()})
+    for (auto* button :
+         {view->trackCancelBtn(), view->trackRecoverBtn(), view->trackDeleteBtn(), view->trackEditBtn()})
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
     EXPECT_EQ(view->trackEditBtn()->toolTip(), QStringLiteral("Edit"));
     EXPECT_EQ(view->trackExportBtn()->title(), QStringLiteral("Export"));
@@ -257,8 +264,9 @@ TEST_F(TrackViewTest, BalanceAfterTheSliderIsReleased) {
 }
 
 TEST_F(TrackViewTest, EditBarFollowsTheSelection) {
-    core::NotificationCenter::defaultCenter().post(AppNotification::NtificationCancelItemSelected,
-                                                   TimelineViews::itemObject(ZQAVOverLayerItem::create("o", sec(0))));
+    core::NotificationCenter::defaultCenter().post(
+        AppNotification::NtificationCancelItemSelected,
+        TimelineViews::itemObject(ZQAVOverLayerItem::create("o", sec(0))));
     EXPECT_TRUE(view->trackDeleteBtn()->isEnabled());
     EXPECT_FALSE(view->trackEditBtn()->isEnabled() || view->trackTrimBtn()->isEnabled() ||
                  view->trackCutBtn()->isEnabled() || view->trackGaussEditBtn()->isEnabled());
@@ -340,7 +348,8 @@ TEST_F(TrackViewTest, AddsOfEveryTypeKeepProjectAndEngineConsistent) {
     addTemplate(ZQTrackTypeFilter, 0);
     expectConsistent("filter");
     ASSERT_TRUE(firstTrack(ZQTrackTypeFilter));
-    EXPECT_EQ(tracks()[1]->trackType(), uint32_t(ZQTrackTypeFilter)) << "a new track goes below the main track";
+    EXPECT_EQ(tracks()[1]->trackType(), uint32_t(ZQTrackTypeFilter))
+        << "a new track goes below the main track";
     EXPECT_EQ(view->rowAt(1)->trackType(), uint32_t(ZQTrackTypeFilter));
     EXPECT_EQ(view->numberOfRows(), int(tracks().size()));
     const auto filter = firstTrack(ZQTrackTypeFilter)->trackItems().first();
@@ -362,7 +371,8 @@ TEST_F(TrackViewTest, AddsOfEveryTypeKeepProjectAndEngineConsistent) {
     ASSERT_TRUE(transition);
     addTemplate(ZQTrackTypeTransition, 0);
     expectConsistent("transition");
-    EXPECT_EQ(std::static_pointer_cast<ZQAVMainItem>(main[0])->transitionType(), transition->transitionType());
+    EXPECT_EQ(std::static_pointer_cast<ZQAVMainItem>(main[0])->transitionType(),
+              transition->transitionType());
     EXPECT_EQ(view->selectedItem(), main[0]) << "a transition keeps the selection";
 
     EXPECT_TRUE(project().projectChange());
@@ -372,7 +382,8 @@ TEST_F(TrackViewTest, AddsOfEveryTypeKeepProjectAndEngineConsistent) {
 }
 
 TEST_F(TrackViewTest, ATransitionWithoutAMainClipChangesNothingButTheFlag) {
-    view->setSelectedItem(ZQAVAudioItem::create(QUrl::fromLocalFile(testsupport::fixture("audio.wav")), sec(0)));
+    view->setSelectedItem(
+        ZQAVAudioItem::create(QUrl::fromLocalFile(testsupport::fixture("audio.wav")), sec(0)));
     project().setProjectChange(false);
     const auto before = tracks();
     addTemplate(ZQTrackTypeTransition, 0);
@@ -451,8 +462,9 @@ class BoxRow : public ZQBasicTrackTableCellView {
             box->setTrackType(trackType());
             box->setTrackItem(item);
             box->setCheckView(item->selected());
-            box->setFrame(QRectF(item->startTime().seconds() / ZQTrackManager::trackManager().timeScale() * 12, 0,
-                                 40, height()));
+            box->setFrame(
+                QRectF(item->startTime().seconds() / ZQTrackManager::trackManager().timeScale() * 12, 0, 40,
+                       height()));
             box->show();
             boxes.append(box);
         }
@@ -492,9 +504,9 @@ TEST_F(TrackViewTest, HeaderIconsAndToggles) {
         const char* icon;
         bool toggle;
     };
-    const Case cases[] = {{1, "trackNameVideo", true},     {2, "trackNameVideo", false},
-                          {3, "trackNameSound", true},     {4, "trackNameText", false},
-                          {5, "trackNameFilters", false},  {6, "trackNameOverlay", false}};
+    const Case cases[] = {{1, "trackNameVideo", true},    {2, "trackNameVideo", false},
+                          {3, "trackNameSound", true},    {4, "trackNameText", false},
+                          {5, "trackNameFilters", false}, {6, "trackNameOverlay", false}};
     ZQImageTableCellView header;
     header.show();
     for (const Case& c : cases) {
@@ -503,7 +515,8 @@ TEST_F(TrackViewTest, HeaderIconsAndToggles) {
         header.setTrackItem(model);
         EXPECT_EQ(header.iconName(), QString::fromLatin1(c.icon)) << c.type;
         EXPECT_EQ(header.musicBtn()->isVisible(), c.toggle) << c.type;
-        EXPECT_EQ(header.musicBtn()->state(), c.toggle ? 1 : 0) << c.type << ": the toggle shows the saved mute";
+        EXPECT_EQ(header.musicBtn()->state(), c.toggle ? 1 : 0)
+            << c.type << ": the toggle shows the saved mute";
     }
     // An unknown type leaves the cell as it was.
     header.setTrackItem(ZQTrackModel::create(9, 0));
