@@ -70,10 +70,8 @@ int main(int argc, char** argv) {
     buildTimeline(builder, inputs, kClips * kClipSeconds);
     // The clip edited: the eleventh, half-way along the timeline.
     std::shared_ptr<ZQAVVideoItem> clip;
-    for (const auto& item : builder.store().mainClips())
-        if (auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(item);
-            video && std::abs(video->startTime().seconds() - 10.0 * kClipSeconds) < 0.01)
-            clip = video;
+    for (const ZQAVTrackRecord& record : builder.store().tracksAtTime(seconds(10.0 * kClipSeconds + 3.0)))
+        if (auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(record.currentItem())) clip = video;
     if (!clip) {
         std::fprintf(stderr, "editing_bench: no clip at %d s\n", 10 * kClipSeconds);
         return 1;
@@ -106,11 +104,13 @@ int main(int argc, char** argv) {
         send(speed, QEvent::MouseMove, at);
         runFor(0.05);
         shown = false;
-        watchPlayer();
+        const std::shared_ptr<media::Player> before = builder.player()->avplayer();
+        if (before) before->setFrameHandler({});
         QElapsedTimer timer;
         timer.start();
         send(speed, QEvent::MouseButtonRelease, at);  // the report: the clip's speed, the rebuild
-        if (!runUntil([&] { return shown; }, 5.0)) {
+        // A frame of the rebuilt player (the "updatePlayer" observer watches each new one).
+        if (!runUntil([&] { return shown && builder.player()->avplayer() != before; }, 5.0)) {
             std::fprintf(stderr, "editing_bench: no frame after a speed change\n");
             return 1;
         }

@@ -17,10 +17,12 @@ ZQMotionCollectionViewItem::ZQMotionCollectionViewItem(QWidget* parent) : QWidge
     bgView_->setColor(EditPanelLook::panelColor());
     icon_ = new ZQMotionImageView(this);
     icon_->setObjectName(QStringLiteral("icon"));
-    icon_->setGeometry(0, 0, kWidth, 68);
-    titleLabel_ = EditPanelLook::makeLabel(this, QStringLiteral("titleLabel"), {}, 12);
-    titleLabel_->setGeometry(0, 70, kWidth, 20);
-    titleLabel_->setAlignment(Qt::AlignCenter);
+    icon_->setGeometry(4, 0, 72, 62);
+    // Long titles take a second line; the thumbnail's tool tip shows them whole too.
+    titleLabel_ = EditPanelLook::makeLabel(this, QStringLiteral("titleLabel"), {}, 11);
+    titleLabel_->setGeometry(0, 63, kWidth, kHeight - 63);
+    titleLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    titleLabel_->setWordWrap(true);
 }
 
 void ZQMotionCollectionViewItem::setRepresentedObject(const std::shared_ptr<ZQEditBasicEntity>& record) {

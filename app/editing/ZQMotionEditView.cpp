@@ -87,7 +87,9 @@ void ZQMotionEditView::reloadData() {
 }
 
 void ZQMotionEditView::layoutCells() {
-    const int width = std::max(0, scrollView_->viewport()->width());
+    // The width beside a vertical scroller, whether it shows or not: the viewport's own size is not known
+    // yet while the picker is hidden.
+    const int width = std::max(0, this->width() - vScroller_->sizeHint().width());
     const int columns =
         std::max(1, (width + kItemSpacing) / (ZQMotionCollectionViewItem::kWidth + kItemSpacing));
     const qsizetype rows = (cells_.size() + columns - 1) / columns;
@@ -98,7 +100,7 @@ void ZQMotionEditView::layoutCells() {
     }
     const int height =
         rows == 0 ? 0 : int(rows) * ZQMotionCollectionViewItem::kHeight + int(rows - 1) * kLineSpacing;
-    collectionView_->resize(width, std::max(height, scrollView_->viewport()->height()));
+    collectionView_->resize(width, height);
 }
 
 void ZQMotionEditView::resizeEvent(QResizeEvent* event) {

@@ -288,6 +288,7 @@ void ZQVideoEditView::actionForVideoEdit() {
     if (!audioTabLocked_) selectTab(tabs_.first, tabs_.second);
     if (pipClip()) {
         maskEditView()->hide();
+        audioEditView_->show();
     } else if (clip()) {
         audioEditView_->hide();
     }
@@ -299,6 +300,8 @@ void ZQVideoEditView::actionForAudioEdit() {
     if (pipClip()) {
         ZQMotionEditView* picker = maskEditView();
         picker->setEditList(ZQMotionEditView::records(ZQPlistHelper::instance().imageMaskArray()));
+        // The picker covers the audio area: hide what would show around its cells.
+        audioEditView_->hide();
         picker->show();
         picker->raise();
         picker->setCheckBlcok([panel = QPointer<ZQVideoEditView>(this)](const std::shared_ptr<ZQEditBasicEntity>& r) {

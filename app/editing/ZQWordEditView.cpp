@@ -107,7 +107,7 @@ void ZQWordEditView::loadUI() {
         box->setColor(grey(15));
         box->setEnableColor(grey(15));
         QFont font = box->titleFont();
-        font.setPointSizeF(14);
+        font.setPixelSize(14);  // a point is a pixel on this platform
         box->setTitleFont(font);
         box->setEnable(true);
     };
@@ -212,8 +212,8 @@ void ZQWordEditView::layoutControls() {
         x += 44;
     }
     colorLabel_->setGeometry(kMargin, 246, inner, 18);
-    colorBtn_->setGeometry(kMargin, 268, 64, 28);
-    subColorView_->setGeometry(kMargin + 6, 274, 30, 16);
+    colorBtn_->setGeometry(kMargin, 268, 72, 28);
+    subColorView_->setGeometry(kMargin + 6, 274, 22, 16);  // beside the button's centred arrow
     colorMoreBtn_->setGeometry(kMargin + inner - 72, 268, 72, 28);
     const int sectionBottom = 310;
     imageEditBgView_->setGeometry(1, 1, std::max(0, w - 2), sectionBottom - 1);

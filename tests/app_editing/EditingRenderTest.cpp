@@ -4,6 +4,8 @@
 #include "EditingTestSupport.h"
 
 #include "app/editing/EditPanelLook.h"
+#include "app/editing/ZQAudioEditView.h"
+#include "app/editing/ZQImageEditView.h"
 #include "app/editing/ZQMotionCollectionViewItem.h"
 #include "app/editing/ZQMotionEditView.h"
 #include "app/editing/ZQMotionImageView.h"
@@ -64,5 +66,38 @@ TEST_F(EditingRenderTest, TheMotionGridWithOneRing) {
         const QWidget* icon = picker->cells()[i]->icon();
         const QPoint edge = icon->mapTo(picker.get(), QPoint(icon->width() / 2, 0));
         EXPECT_EQ(renders::near(renders::pixel(image, edge.x(), edge.y()), ring), i == 4) << "cell " << i;
+    }
+}
+
+TEST_F(EditingRenderTest, TheOtherPanelsAndTabs) {
+    // Every other face a panel shows: the audio panel, a picture's motion tab, a picture layer's mask
+    // tab, a picture-in-picture clip's mask tab, a main clip's audio tab and the text panel with its
+    // picture active. Each keeps the panel's frame and the OK button's blue.
+    auto audio = openPanel<ZQAudioEditView>(makeAudioClip());
+    auto photo = openPanel<ZQImageEditView>(makePhoto());
+    photo->actionForMotion();
+    auto layer = openPanel<ZQImageEditView>(makePhotoLayer());
+    layer->actionForMotion();
+    auto pip = openPanel<ZQVideoEditView>(makePipClip());
+    pip->actionForAudioEdit();
+    auto clip = openPanel<ZQVideoEditView>(makeVideoClip());
+    clip->actionForAudioEdit();
+    auto title = makeTemplate();
+    auto text = openPanel<ZQWordEditView>(title);
+    core::NotificationCenter::defaultCenter().post(QStringLiteral("NotificationEidtText"),
+                                                   ZQBasicEditView::itemObject(title->photoLayer()));
+    const std::pair<QWidget*, const char*> faces[] = {
+        {audio.get(), "editing-audio-panel"},         {photo.get(), "editing-picture-motion-tab"},
+        {layer.get(), "editing-layer-mask-tab"},      {pip.get(), "editing-pip-mask-tab"},
+        {clip.get(), "editing-video-audio-tab"},      {text.get(), "editing-text-panel-picture"},
+    };
+    for (const auto& [panel, name] : faces) {
+        const QImage image = renders::grab(panel);
+        renders::save(image, QString::fromLatin1(name));
+        EXPECT_TRUE(renders::near(renders::pixel(image, 0, 320), kFrameBlue)) << name;
+        auto* ok = outlet<QWidget>(panel, "sureBtn");
+        const QPoint okCentre = ok->mapTo(panel, ok->rect().center());
+        EXPECT_TRUE(renders::near(renders::pixel(image, okCentre.x() - 30, okCentre.y()), QColor(24, 119, 225), 6))
+            << name;
     }
 }
