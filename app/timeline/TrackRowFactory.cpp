@@ -2,6 +2,7 @@
 
 #include "app/project/ZQTrackType.h"
 #include "app/timeline/ZQBasicTrackTableCellView.h"
+#include "app/timeline/ZQVideoTrackTableCellView.h"
 
 namespace TrackRowFactory {
 
@@ -36,7 +37,8 @@ QString identifier(uint32_t trackType) {
 }
 
 ZQBasicTrackTableCellView* makeRow(uint32_t trackType, QWidget* parent) {
-    auto* row = new ZQBasicTrackTableCellView(parent);
+    auto* row = trackType == ZQTrackTypeVideo ? new ZQVideoTrackTableCellView(parent)
+                                              : new ZQBasicTrackTableCellView(parent);
     row->setObjectName(identifier(trackType));
     return row;
 }

@@ -239,6 +239,7 @@ class ZQTrackView : public QWidget,
     std::optional<double> trackEnd(const ZQTrackModel& track) const;
 
     // Moves and trims (ZQTrackViewMove.cpp).
+    void mainTrackStep(double d, bool atEnd);
     void otherTrackTrimStep(double d, bool atEnd);
     void repackAfterDrop(uint32_t trackType);
     bool trackViewNeedDrag_ = false;

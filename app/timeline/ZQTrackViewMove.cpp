@@ -5,6 +5,7 @@
 // leave later clip drags scrubbing the playhead.
 #include "ZQTrackView.h"
 
+#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVFilterItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVOverLayerItem.h"
@@ -17,6 +18,8 @@
 #include "app/timeline/ZQAudioTrackView.h"
 #include "app/timeline/ZQBasicTrackTableCellView.h"
 #include "app/timeline/ZQTimeShaftView.h"
+#include "app/timeline/ZQVideoTrackPreviewView.h"
+#include "app/timeline/ZQVideoTrackTableCellView.h"
 #include "app/timeline/ZQWatermarkTrackView.h"
 
 #include <QCursor>
@@ -28,6 +31,15 @@ constexpr int kStartUnitsScale = 600;
 
 bool isMainItem(const ZQBasicTrackView* view) {
     return view && std::dynamic_pointer_cast<ZQAVMainItem>(view->trackItem()) != nullptr;
+}
+
+// A main-track clip's edge: the video clip view and the picture box both take trims.
+template <typename Step>
+void trimMainClip(ZQBasicTrackView* view, Step step) {
+    if (auto* clip = dynamic_cast<ZQVideoTrackPreviewView*>(view))
+        step(*clip);
+    else if (auto* box = dynamic_cast<ZQWatermarkTrackView*>(view))
+        step(*box);
 }
 
 }  // namespace
@@ -148,7 +160,10 @@ void ZQTrackView::trackTableCellViewStartDragimage(ZQBasicTrackTableCellView* ro
 void ZQTrackView::trackMovedViewDrag(ZQTrackMoveView*, QPointF point) {
     const double d = point.x() - startDragPoint_.x();
     if (timeLineDarg_) return;  // the ruler's scrub is the ruler's own until its release
-    if (isMainItem(dragView_)) return;
+    if (isMainItem(dragView_)) {
+        mainTrackStep(d, false);
+        return;
+    }
     if (trackViewNeedDrag_) {
         ZQBasicTrackTableCellView* row = rowAt(dragedIndex_);
         if (!row) return;
@@ -156,6 +171,24 @@ void ZQTrackView::trackMovedViewDrag(ZQTrackMoveView*, QPointF point) {
         checkTimeLine(row->dragMoveView());
     } else if (leftAndRightDrag_ != 0) {
         otherTrackTrimStep(d, false);
+    }
+}
+
+void ZQTrackView::mainTrackStep(double d, bool atEnd) {
+    if (trackViewNeedDrag_) {
+        if (auto* row = dynamic_cast<ZQVideoTrackTableCellView*>(rowAt(0)))
+            startDragPoint_.rx() += row->moveTrackView(dragView_, d);
+        return;
+    }
+    // Trims on the main track keep the clip's x and a length of one second at least; nothing snaps.
+    const double minWidth = ClipSnapRules::minimumWidth(timeScale_);
+    const QRectF s = dragStartFrame_;
+    if (leftAndRightDrag_ == 1) {
+        const QRectF frame(s.x(), s.y(), ClipMoveRules::mainLeftTrimWidth(s.width(), d, minWidth), s.height());
+        trimMainClip(dragView_, [&](auto& clip) { atEnd ? clip.setMovedLeftEnd(frame) : clip.setMovedLeftFrame(frame); });
+    } else if (leftAndRightDrag_ == 2) {
+        const QRectF frame(s.x(), s.y(), ClipMoveRules::mainRightTrimWidth(s.width(), d, minWidth), s.height());
+        trimMainClip(dragView_, [&](auto& clip) { atEnd ? clip.setMovedRigthEnd(frame) : clip.setMovedFrame(frame); });
     }
 }
 
@@ -212,6 +245,10 @@ void ZQTrackView::trackMovedViewDragEnd(ZQTrackMoveView*, QPointF point) {
     auto& manager = ZQTrackManager::trackManager();
     if (isMainItem(dragView_)) {
         manager.setProjectChange(true);
+        if (!trackViewNeedDrag_ && leftAndRightDrag_ != 0) {
+            mainTrackStep(d, true);
+            ZQAVBuilder::sharedInstance().refreshUI();
+        }
         trackViewNeedDrag_ = false;
         leftAndRightDrag_ = 0;
         return;
