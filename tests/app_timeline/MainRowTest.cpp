@@ -19,6 +19,7 @@
 #include "app/timeline/ZQWatermarkTrackView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 
@@ -210,4 +211,53 @@ TEST_F(MainRowTest, AZoomStepKeepsTheRowsClipViews) {
     const double scale = project().timeScale();
     EXPECT_NEAR(row()->trackItems()[1]->frame().x(), 2.0 / scale * 12, 0.5);
     expectConsistent("zoomed");
+}
+
+TEST_F(MainRowTest, AClipWhoseFileIsGoneHasNoTilesAndIsNeverTrimmed) {
+    const QString gone = tempPath(QStringLiteral("gone.mp4"));
+    const auto range = media::TimeRange::make(media::Time::make(0, 600), media::Time::make(2400, 600));
+    const auto item = ZQAVVideoItem::create(QUrl::fromLocalFile(gone), range, media::Time::zero());
+    ASSERT_TRUE(item);
+    ZQVideoTrackPreviewView clip;
+    clip.setFrame(QRectF(0, 0, 48, 62));
+    clip.setTrackItem(item);
+    EXPECT_FALSE(clip.stripLayout().hasSource());
+    EXPECT_TRUE(clip.tiles().isEmpty());
+    EXPECT_FALSE(clip.stripLayout().waveformShown);
+    clip.setMovedLeftEnd(QRectF(0, 0, 24, 62));
+    clip.setMovedRigthEnd(QRectF(0, 0, 96, 62));
+    clip.setMovedLeftFrame(QRectF(0, 0, 12, 62));
+    clip.setMovedFrame(QRectF(0, 0, 200, 62));
+    EXPECT_EQ(item->timeRange().duration, media::Time::make(2400, 600));
+    EXPECT_EQ(item->startTime(), media::Time::zero());
+    EXPECT_EQ(clip.frame(), QRectF(0, 0, 48, 62));
+}
+
+TEST_F(MainRowTest, TheRowDrawsItsClipWithTilesAndWaveform) {
+    drop({testsupport::fixture("clip_av.mp4")});
+    auto* clip = qobject_cast<ZQVideoTrackPreviewView*>(row()->trackItems()[0].data());
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->stripLayout().showCount, 1);
+    EXPECT_TRUE(clip->stripLayout().waveformShown);
+    const auto count = [](const QImage& image, QColor colour) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (std::abs(image.pixelColor(x, y).red() - colour.red()) <= 3 &&
+                    std::abs(image.pixelColor(x, y).green() - colour.green()) <= 3 &&
+                    std::abs(image.pixelColor(x, y).blue() - colour.blue()) <= 3)
+                    ++n;
+        return n;
+    };
+    QImage image;
+    // The tile arrives from the thumbnail cache and the waveform from the reader, on the main queue.
+    EXPECT_TRUE(waitFor([&] {
+        image = clip->grab().toImage();
+        return !clip->tiles().isEmpty() && !clip->tiles()[0].representedObject().isNull() &&
+               count(image, QColor(51, 70, 119)) > 20;
+    }));
+    QDir().mkpath(VT_RENDER_DIR);
+    row()->grab().save(QStringLiteral(VT_RENDER_DIR "/main_row.png"));
+    EXPECT_GT(count(image, QColor(64, 88, 149)), 20);  // the bar
+    EXPECT_GT(count(image, QColor(51, 70, 119)), 20);  // the waveform
 }
