@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
     AppSettings::SetAppLanguage(QStringLiteral("en"));
     const QString clip = home.filePath("clip.mp4");
     if (!benchsupport::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30:duration=2", "-f", "lavfi",
-                               "-i", "sine=frequency=440:duration=2", "-c:v", "libx264", "-preset", "ultrafast",
-                               "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip})) {
+                               "-i", "sine=frequency=440:duration=2", "-c:v", "libx264", "-preset",
+                               "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip})) {
         std::fprintf(stderr, "could not make the inputs\n");
         return 1;
     }

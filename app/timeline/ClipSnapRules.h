@@ -20,7 +20,7 @@ class ZQAVBaseItem;
 
 namespace ClipSnapRules {
 
-constexpr double kReach = 10.0;          // points
+constexpr double kReach = 10.0;  // points
 
 using TrackList = QList<std::shared_ptr<ZQTrackModel>>;
 

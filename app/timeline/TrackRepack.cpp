@@ -25,8 +25,9 @@ std::vector<std::vector<int>> firstFit(const std::vector<std::pair<double, doubl
     while (!left.empty()) {
         std::vector<int> taken, rest;
         for (const int i : left) {
-            const bool free = std::none_of(taken.begin(), taken.end(),
-                                           [&](int t) { return overlaps(ranges[size_t(t)], ranges[size_t(i)]); });
+            const bool free = std::none_of(taken.begin(), taken.end(), [&](int t) {
+                return overlaps(ranges[size_t(t)], ranges[size_t(i)]);
+            });
             (taken.empty() || free ? taken : rest).push_back(i);
         }
         groups.push_back(std::move(taken));
@@ -55,7 +56,8 @@ Result repack(TrackList& tracks, uint32_t trackType) {
         const TrackPtr track = tracks[i];
         if (!track || track->trackType() != trackType) continue;
         items.append(track->trackItems());
-        if (track->Mute() && !track->trackItems().isEmpty()) mutedFirsts.insert(track->trackItems().first().get());
+        if (track->Mute() && !track->trackItems().isEmpty())
+            mutedFirsts.insert(track->trackItems().first().get());
         tracks.removeAt(i);
         result.index = i;
     }

@@ -39,7 +39,8 @@ bool movedLeftFrame(State& state, QRectF r) {
     if (!state.hasSource()) return false;
     if (!state.pictureInPicture) {
         r.moveLeft(state.frame.x());
-        if (r.width() + state.maxRightWidth > state.maxWidth) r.setWidth(state.maxWidth - state.maxRightWidth);
+        if (r.width() + state.maxRightWidth > state.maxWidth)
+            r.setWidth(state.maxWidth - state.maxRightWidth);
         state.frame = r;
         state.waveX = std::min(0.0, r.width() + state.maxRightWidth - state.maxWidth);
         return true;
@@ -56,7 +57,8 @@ bool movedFrame(State& state, QRectF r) {
     return true;
 }
 
-std::optional<Write> movedLeftEnd(State& state, const QRectF& proposed, double timeScale, double sourceAtSpeed) {
+std::optional<Write> movedLeftEnd(State& state, const QRectF& proposed, double timeScale,
+                                  double sourceAtSpeed) {
     if (!movedLeftFrame(state, proposed)) return std::nullopt;
     auto write = rangeWrite(state, sourceAtSpeed);
     if (write) write->startTimeUnits = TimelineGeometry::timeForPoints(state.frame.x(), timeScale).value;

@@ -37,7 +37,8 @@ struct Write {
 };
 // The edges let go: the drag step, then what to write; none without a source. `sourceAtSpeed` is the
 // whole source at the clip's speed in seconds.
-std::optional<Write> movedLeftEnd(State& state, const QRectF& proposed, double timeScale, double sourceAtSpeed);
+std::optional<Write> movedLeftEnd(State& state, const QRectF& proposed, double timeScale,
+                                  double sourceAtSpeed);
 std::optional<Write> movedRightEnd(State& state, const QRectF& proposed, double sourceAtSpeed);
 
 }  // namespace VideoClipTrim

@@ -49,8 +49,8 @@ Layout layout(const Input& in) {
     if (out.hasSource()) {
         out.imageMaxCount = int64_t(std::ceil(out.maxWidth / tile.width));
         const double inView = std::ceil(in.visibleWidth / tile.width);
-        const double left =
-            std::ceil(points(in.rangeStart + in.rangeDuration - out.showTimeStart, in.timeScale) / tile.width);
+        const double left = std::ceil(
+            points(in.rangeStart + in.rangeDuration - out.showTimeStart, in.timeScale) / tile.width);
         out.showCount = std::max<int64_t>(0, int64_t(std::min(inView, left)));
     }
     out.strip = QRectF(out.offset, 0, double(out.showCount) * tile.width, tile.height);

@@ -79,7 +79,7 @@ double ZQTrackView::checkTimeLine(ZQBasicTrackView* view) {
     QRectF line = guide->frame();
     line.moveLeft(choice.position + TimelineGeometry::kHeaderWidth);
     guide->setFrame(line);
-    const auto kind = trackViewNeedDrag_        ? ClipSnapRules::DragKind::Move
+    const auto kind = trackViewNeedDrag_       ? ClipSnapRules::DragKind::Move
                       : leftAndRightDrag_ == 1 ? ClipSnapRules::DragKind::LeftEdge
                                                : ClipSnapRules::DragKind::RightEdge;
     guide->setVisible(ClipSnapRules::guideShown(choice, kind));
@@ -103,8 +103,9 @@ void ZQTrackView::checkEndTimeLine(ZQBasicTrackView* view) {
     }
     const double minWidth = ClipSnapRules::minimumWidth(timeScale_);
     const QRectF start = dragStartFrame_;
-    const auto span = leftAndRightDrag_ == 1 ? ClipSnapRules::snapLeftTrim(choice, start.x(), start.width(), minWidth)
-                                             : ClipSnapRules::snapRightTrim(choice, start.x(), minWidth);
+    const auto span = leftAndRightDrag_ == 1
+                          ? ClipSnapRules::snapLeftTrim(choice, start.x(), start.width(), minWidth)
+                          : ClipSnapRules::snapRightTrim(choice, start.x(), minWidth);
     if (!span) return;
     const QRectF frame(span->x, start.y(), span->width, start.height());
     if (auto* audio = dynamic_cast<ZQAudioTrackView*>(view)) {
@@ -184,11 +185,16 @@ void ZQTrackView::mainTrackStep(double d, bool atEnd) {
     const double minWidth = ClipSnapRules::minimumWidth(timeScale_);
     const QRectF s = dragStartFrame_;
     if (leftAndRightDrag_ == 1) {
-        const QRectF frame(s.x(), s.y(), ClipMoveRules::mainLeftTrimWidth(s.width(), d, minWidth), s.height());
-        trimMainClip(dragView_, [&](auto& clip) { atEnd ? clip.setMovedLeftEnd(frame) : clip.setMovedLeftFrame(frame); });
+        const QRectF frame(s.x(), s.y(), ClipMoveRules::mainLeftTrimWidth(s.width(), d, minWidth),
+                           s.height());
+        trimMainClip(dragView_, [&](auto& clip) {
+            atEnd ? clip.setMovedLeftEnd(frame) : clip.setMovedLeftFrame(frame);
+        });
     } else if (leftAndRightDrag_ == 2) {
-        const QRectF frame(s.x(), s.y(), ClipMoveRules::mainRightTrimWidth(s.width(), d, minWidth), s.height());
-        trimMainClip(dragView_, [&](auto& clip) { atEnd ? clip.setMovedRigthEnd(frame) : clip.setMovedFrame(frame); });
+        const QRectF frame(s.x(), s.y(), ClipMoveRules::mainRightTrimWidth(s.width(), d, minWidth),
+                           s.height());
+        trimMainClip(dragView_,
+                     [&](auto& clip) { atEnd ? clip.setMovedRigthEnd(frame) : clip.setMovedFrame(frame); });
     }
 }
 
@@ -231,11 +237,12 @@ void ZQTrackView::otherTrackTrimStep(double d, bool atEnd) {
     if (!audio && view->trackItem()) {
         const auto item = view->trackItem();
         if (leftAndRightDrag_ == 1)
-            item->updateStartTime(
-                media::Time::make(ClipSnapRules::unitsForPoints(view->frame().x(), timeScale_), kStartUnitsScale));
+            item->updateStartTime(media::Time::make(
+                ClipSnapRules::unitsForPoints(view->frame().x(), timeScale_), kStartUnitsScale));
         item->updateTimeRange(media::TimeRange::make(
             media::Time::make(0, kStartUnitsScale),
-            media::Time::make(ClipSnapRules::unitsForPoints(view->frame().width(), timeScale_), kStartUnitsScale)));
+            media::Time::make(ClipSnapRules::unitsForPoints(view->frame().width(), timeScale_),
+                              kStartUnitsScale)));
     }
 }
 

@@ -128,7 +128,8 @@ void ZQVideoTrackPreviewView::setUI() {
 }
 
 void ZQVideoTrackPreviewView::cancelLoadImage() {
-    if (const auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(trackItem()); video && video->assetThumb())
+    if (const auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(trackItem());
+        video && video->assetThumb())
         ZQImageManger::cancelLoadImageWithAssetThumb(video->assetThumb());
 }
 
@@ -150,7 +151,8 @@ void ZQVideoTrackPreviewView::scrollEnd() {
 void ZQVideoTrackPreviewView::setVideoWithAudioSeparation(bool on) {
     videoWithAudioSeparation_ = on;
     waveView_->hide();
-    if (const auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(trackItem())) video->setIsSeparatedAudio(on);
+    if (const auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(trackItem()))
+        video->setIsSeparatedAudio(on);
     reloadScrollView();
 }
 
@@ -172,8 +174,8 @@ void ZQVideoTrackPreviewView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(64, 88, 149));
     const double tileWidth = layout_.showCount > 0 ? layout_.strip.width() / double(layout_.showCount) : 0;
     for (qsizetype k = 0; k < tiles_.size(); ++k)
-        tiles_[k].paint(painter, QRectF(layout_.strip.x() + double(k) * tileWidth, layout_.strip.y(), tileWidth,
-                                        layout_.strip.height()));
+        tiles_[k].paint(painter, QRectF(layout_.strip.x() + double(k) * tileWidth, layout_.strip.y(),
+                                        tileWidth, layout_.strip.height()));
     TimelineLook::drawSelectionOutline(painter, QRectF(rect()), checkView());
 }
 
@@ -183,7 +185,8 @@ ZQTransforTrackView* ZQVideoTrackPreviewView::transforView() {
     if (!transforView_) {
         transforView_ = new ZQTransforTrackView(this);
         transforView_->setDelegate(this);
-        transforView_->setFrame(TimelineGeometry::badgeInitialFrame(frame().width(), timeScale()), frame().height());
+        transforView_->setFrame(TimelineGeometry::badgeInitialFrame(frame().width(), timeScale()),
+                                frame().height());
         transforView_->show();
         transforView_->raise();
     }

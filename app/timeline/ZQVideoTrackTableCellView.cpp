@@ -41,7 +41,8 @@ ZQVideoTrackTableCellView::ZQVideoTrackTableCellView(QWidget* parent) : ZQBasicT
 QRectF ZQVideoTrackTableCellView::frameFor(const ZQTrackModel::ItemPtr& item) const {
     const double scale = timeScale();
     return {TimelineGeometry::pointsForSeconds(item->startTime().seconds(), scale), 0,
-            TimelineGeometry::pointsForSeconds(item->timeRange().duration.seconds(), scale), double(height())};
+            TimelineGeometry::pointsForSeconds(item->timeRange().duration.seconds(), scale),
+            double(height())};
 }
 
 ZQBasicTrackView* ZQVideoTrackTableCellView::makeClipView(const ZQTrackModel::ItemPtr& item) {
@@ -125,8 +126,8 @@ double ZQVideoTrackTableCellView::moveTrackView(ZQBasicTrackView* view, double o
     ZQBasicTrackView* right = trackItems_[first + 1];
     const double x = left->frame().x();
     right->setFrame(QRectF(x, right->frame().y(), right->frame().width(), right->frame().height()));
-    left->setFrame(QRectF(x + right->frame().width(), left->frame().y(), left->frame().width(),
-                          left->frame().height()));
+    left->setFrame(
+        QRectF(x + right->frame().width(), left->frame().y(), left->frame().width(), left->frame().height()));
     ZQAVBuilder::sharedInstance().mainTrackExchangeItemAtIndexWithIndex(swap.neighbour, d);
     trackItems_.swapItemsAt(d, swap.neighbour);
     model->trackItems().swapItemsAt(d, swap.neighbour);
@@ -204,8 +205,8 @@ void ZQVideoTrackTableCellView::addFileList(const QStringList& paths, QPointF) {
     } else {
         auto photo = ZQAVPhotoItem::create(QUrl::fromLocalFile(path), start);
         if (photo)
-            photo->setTimeRange(media::TimeRange::make(media::Time::make(0, 600),
-                                                       media::Time::make(int64_t(kPictureSeconds * 600), 600)));
+            photo->setTimeRange(media::TimeRange::make(
+                media::Time::make(0, 600), media::Time::make(int64_t(kPictureSeconds * 600), 600)));
         item = photo;
     }
     if (!item) return;
@@ -217,7 +218,8 @@ void ZQVideoTrackTableCellView::addFileList(const QStringList& paths, QPointF) {
     ZQAVBuilder::sharedInstance().addAsset(item);
     if (isVideoExtension(path))
         center.post(AppNotification::NotificationAddVideoFile, {},
-                    {{AppNotification::AddMaxTime, item->startTime().seconds() + item->insertRange().duration.seconds()}});
+                    {{AppNotification::AddMaxTime,
+                      item->startTime().seconds() + item->insertRange().duration.seconds()}});
     AppSettings::importFileWithSourcePath(path);
     if (delegate()) delegate()->trackTableCellVie(this, view);
 }

@@ -179,8 +179,8 @@ TEST(ClipMoveRulesTest, ReorderSwapsPastHalfTheWidths) {
         double consumed;
     };
     const Case cases[] = {
-        {"81 right", 0, 81, 1, 80},         {"exactly 80", 0, 80, -1, 0},
-        {"81 left", 1, -81, 0, -80},        {"first never left", 0, -500, -1, 0},
+        {"81 right", 0, 81, 1, 80},          {"exactly 80", 0, 80, -1, 0},
+        {"81 left", 1, -81, 0, -80},         {"first never left", 0, -500, -1, 0},
         {"last never right", 1, 500, -1, 0}, {"no offset", 0, 0, -1, 0},
     };
     for (const Case& c : cases) {
@@ -217,7 +217,7 @@ TEST(ClipMoveRulesTest, TheSecondSwapIsMeasuredFromTheFirst) {
 
 TEST(TrackRepackTest, FirstFitByStart) {
     using Groups = std::vector<std::vector<int>>;
-    EXPECT_EQ(TrackRepack::firstFit({{0, 4}, {4, 8}}), (Groups{{0, 1}}));               // touching
+    EXPECT_EQ(TrackRepack::firstFit({{0, 4}, {4, 8}}), (Groups{{0, 1}}));                // touching
     EXPECT_EQ(TrackRepack::firstFit({{0, 5}, {4, 8}, {6, 10}}), (Groups{{0, 2}, {1}}));  // A C | B
     EXPECT_EQ(TrackRepack::firstFit({{0, 3}, {0, 2}, {0, 1}}), (Groups{{0}, {1}, {2}}));
     EXPECT_TRUE(TrackRepack::firstFit({}).empty());
@@ -231,7 +231,7 @@ TEST_F(TrackRepackFixture, TracksOfATypeBecomeOneBlockAtTheTopmost) {
     const auto audio = track(ZQTrackTypeAudio, {});
     const auto pip = track(ZQTrackTypePip, {});
     TrackRepack::TrackList tracks{main, track(ZQTrackTypeText, {c}), audio, track(ZQTrackTypeText, {b}),
-                                  pip, track(ZQTrackTypeText, {a})};
+                                  pip,  track(ZQTrackTypeText, {a})};
     const auto result = TrackRepack::repack(tracks, ZQTrackTypeText);
     EXPECT_EQ(result.index, 1);
     ASSERT_EQ(result.tracks.size(), 2);

@@ -44,7 +44,8 @@ class MoveRow : public ZQBasicTrackTableCellView {
             box->setTrackItem(item);
             const auto range = item->insertRange();
             box->setFrame(QRectF(TimelineGeometry::pointsForSeconds(range.start.seconds(), scale), 0,
-                                 TimelineGeometry::pointsForSeconds(range.duration.seconds(), scale), height()));
+                                 TimelineGeometry::pointsForSeconds(range.duration.seconds(), scale),
+                                 height()));
             box->show();
             boxes.append(box);
         }

@@ -4,7 +4,6 @@
 #include "TimelineTestSupport.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
-#include "platform/media/Composition.h"
 #include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
@@ -17,6 +16,7 @@
 #include "app/timeline/ZQVideoTrackPreviewView.h"
 #include "app/timeline/ZQVideoTrackTableCellView.h"
 #include "app/timeline/ZQWatermarkTrackView.h"
+#include "platform/media/Composition.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,7 +49,9 @@ class MainRowTest : public TimelineFixture {
     }
     static ZQTrackManager& project() { return ZQTrackManager::trackManager(); }
     std::shared_ptr<ZQTrackModel> mainTrack() const { return project().tracklists().first(); }
-    ZQVideoTrackTableCellView* row() const { return dynamic_cast<ZQVideoTrackTableCellView*>(view->rowAt(0)); }
+    ZQVideoTrackTableCellView* row() const {
+        return dynamic_cast<ZQVideoTrackTableCellView*>(view->rowAt(0));
+    }
     void drop(const QStringList& paths) {
         row()->addFileList(paths, {});
         drain();
@@ -86,10 +88,12 @@ class MainRowTest : public TimelineFixture {
             EXPECT_EQ(stored[i], items[i]) << "clip " << i;
             EXPECT_EQ(row()->trackItems()[i]->trackItem(), items[i]) << "view " << i;
             EXPECT_NEAR(items[i]->startTime().seconds(), chained, 1e-2) << "clip " << i;
-            EXPECT_NEAR(row()->trackItems()[i]->frame().x(), chained / project().timeScale() * 12, 0.5) << "view " << i;
+            EXPECT_NEAR(row()->trackItems()[i]->frame().x(), chained / project().timeScale() * 12, 0.5)
+                << "view " << i;
             chained += items[i]->timeRange().duration.seconds();
         }
-        if (!items.isEmpty()) EXPECT_NEAR(ZQAVBuilder::sharedInstance().videoTrack()->end().seconds(), chained, 1e-2);
+        if (!items.isEmpty())
+            EXPECT_NEAR(ZQAVBuilder::sharedInstance().videoTrack()->end().seconds(), chained, 1e-2);
     }
 
     std::unique_ptr<ZQTrackView> view;
