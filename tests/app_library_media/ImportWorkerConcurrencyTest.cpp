@@ -2,24 +2,49 @@
 // main thread through the main queue; the worker waits on its condition for each settle step; Cancel and
 // the end of the sheet's window wake it; it always leaves, and nothing is stored after Cancel.
 #include "app/library/media/ZQSourceImportController.h"
+#include "platform/core/MainQueue.h"
 #include "platform/core/WorkerPool.h"
-#include "tests/app_library_media/MediaTestSupport.h"
+#include "tests/app_library/LibraryTestSupport.h"
+#include "tests/app_library_media/ImportTestLoop.h"
+
+#include "app/library/ZQDatabaseUtil.h"
 
 #include <QPointer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ImportWorkerConcurrencyTest : public mediatest::MediaFixture {
+using mediatest::advanceClock;
+using mediatest::advanceClockUntil;
+
+class ImportWorkerConcurrencyTest : public librarytest::LibraryFixture {
   protected:
+    void SetUp() override {
+        LibraryFixture::SetUp();
+        core::MainQueue::setClock(&clock);
+        host = std::make_unique<QWidget>();
+    }
+    void TearDown() override {
+        host.reset();  // deletes the sheets still attached, which stops their workers
+        mediatest::drainMainLoop();
+        core::WorkerPool::global().waitUntilIdle();
+        mediatest::drainMainLoop();
+        core::MainQueue::setClock(nullptr);
+        LibraryFixture::TearDown();
+    }
+    void advance(double seconds) { advanceClock(clock, seconds); }
+    bool advanceUntil(const std::function<bool()>& done) { return advanceClockUntil(clock, done); }
+    static bool stored(const QString& path) { return ZQDatabaseUtil::instance().isSourceExistWithPath(path); }
+
     QVariantList files(int count, const QString& folder = QStringLiteral("list")) {
         const QStringList fixtures = {"picture.png", "audio.mp3", "clip_noaudio.mp4", "picture.jpg"};
         QVariantList items;
         for (int k = 0; k < count; ++k) {
             const QString fixture = fixtures[k % fixtures.size()];
             const QString name = QStringLiteral("f%1.%2").arg(k).arg(fixture.section('.', -1));
-            paths.append(copyFixture(fixture, folder, name));
+            paths.append(mediatest::copyFixture(root(), fixture, folder, name));
             items.append(paths.last());
         }
         return items;
@@ -30,6 +55,8 @@ class ImportWorkerConcurrencyTest : public mediatest::MediaFixture {
         return n;
     }
     QStringList paths;
+    core::VirtualClock clock;
+    std::unique_ptr<QWidget> host;
 };
 
 TEST_F(ImportWorkerConcurrencyTest, AListRunsToItsEndWithEveryRecordStoredOnTheMainThread) {

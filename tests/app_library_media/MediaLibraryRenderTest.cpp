@@ -4,11 +4,19 @@
 #include "app/library/grid/JXGridView.h"
 #include "app/library/grid/JXGridViewItem.h"
 #include "app/library/media/ZQMediaEmptyView.h"
+#include "app/library/media/ZQMediaInfoWindow.h"
 #include "app/library/media/ZQMediaLibraryView.h"
+#include "app/library/media/ZQSourceImportController.h"
 #include "tests/app_library_media/MediaTestSupport.h"
 #include "tests/frameworks/RenderArtifacts.h"
+#include "app/project/AppSettings.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -36,18 +44,24 @@ TEST_F(MediaLibraryRenderTest, TheEmptyLibraryShowsADashedFrameWithRoundCornersA
     const QImage image = renders::grab(panel);
     renders::save(image, "media_library_empty");
     const QRect frame = panel->emptyView()->geometry();
-    // Along the top edge (its outer half is drawn), dashes of 6 on and 6 off start 9 points in.
-    const int y = frame.top();
-    int on = 0, off = 0;
-    for (int x = frame.left() + 10; x < frame.left() + 58; ++x) (lift(image, {x, y}) > 40 ? on : off) += 1;
-    EXPECT_NEAR(on, 24, 4);
-    EXPECT_NEAR(off, 24, 4);
-    // A corner: the quarter circle passes 45 degrees out from its centre, while the corner point stays dark.
+    // Along the top and left edges (the outer half of the line is clipped), dashes of 6 on and 6 off start
+    // 9 points in; the white at alpha 0.5 lies half-way between the panel and white.
+    const int top = frame.top(), left = frame.left();
+    int onTop = 0, onLeft = 0, brightest = 0;
+    for (int k = 10; k < 58; ++k) {
+        onTop += lift(image, {left + k, top}) > 40 ? 1 : 0;
+        onLeft += lift(image, {left, top + k}) > 40 ? 1 : 0;
+        brightest = std::max(brightest, image.pixelColor(left + k, top).red());
+    }
+    EXPECT_NEAR(onTop, 24, 4);
+    EXPECT_NEAR(onLeft, 24, 4);
+    EXPECT_NEAR(brightest, (34 + 255) / 2, 6);
+    // A corner: the quarter circle passes 45 degrees out from its centre; the corner point itself and the
+    // inside stay the panel's colour.
     const QPoint centre = frame.topLeft() + QPoint(6, 6);
     EXPECT_GT(lift(image, centre + QPoint(-4, -4)), 40);
-    EXPECT_LT(lift(image, frame.topLeft()), 10);
-    // The white frame at alpha 0.5 over the panel: about half-way to white.
-    EXPECT_NEAR(image.pixelColor(frame.left() + 1, frame.center().y() - 20).red(), (34 + 255) / 2, 40);
+    EXPECT_LT(lift(image, frame.topLeft()), 20);
+    EXPECT_EQ(lift(image, frame.center() + QPoint(0, 80)), 0);
     EXPECT_FALSE(panel->dragImportFileBtn()->text().isEmpty());
     EXPECT_TRUE(panel->dragImportFileBtn()->isVisible());
 }
@@ -59,6 +73,10 @@ TEST_F(MediaLibraryRenderTest, APopulatedLibraryShowsItsItemsAndHidesTheEmptyVie
         ZQDatabaseUtil::instance().insertResource(librarytest::audioRecord(path, QString::number(100 + k), "00:00:0" + QString::number(k)));
     }
     auto record = librarytest::imageRecord(photo, "200");
+    QDir().mkpath(AppSettings::pathForCoverDir());
+    const QString cover = QDir(AppSettings::pathForCoverDir()).filePath("200.jpg");
+    ASSERT_TRUE(QImage(photo).scaled(120, 120).save(cover));
+    record->setCoverPath(cover);
     ZQDatabaseUtil::instance().insertResource(record);
     auto* panel = makePanel();
     panel->gridView()->reloadData();
@@ -70,17 +88,51 @@ TEST_F(MediaLibraryRenderTest, APopulatedLibraryShowsItsItemsAndHidesTheEmptyVie
     drain();
     const QImage image = renders::grab(panel);
     renders::save(image, "media_library_grid");
-    // The selected item's yellow ring on its image area's left edge.
+    // The selected item's yellow ring (one point wide, so partly covered) on its image area's left edge.
     auto* selectedItem = panel->gridView()->shownItem(2);
-    const QPoint ring = selectedItem->mapTo(panel, QPoint(12, 30));
-    const QColor ringColour = image.pixelColor(ring);
-    EXPECT_GT(ringColour.red(), 200);
-    EXPECT_GT(ringColour.green(), 200);
-    EXPECT_LT(ringColour.blue(), 80);
+    int yellow = 0;
+    for (int x = 10; x <= 13; ++x) {
+        const QColor c = image.pixelColor(selectedItem->mapTo(panel, QPoint(x, 30)));
+        yellow = std::max(yellow, std::min(c.red(), c.green()) - c.blue());
+    }
+    EXPECT_GT(yellow, 80);
+    // The picture shows its cover.
+    auto* picture = qobject_cast<JXGridViewItem*>(panel->gridView()->shownItem(5));
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(picture->itemImage().isNull());
     // An item's title is drawn under its picture: something lighter than the panel in the title's row.
     auto* item = qobject_cast<JXGridViewItem*>(panel->gridView()->shownItem(0));
     ASSERT_TRUE(item);
     EXPECT_EQ(item->itemTitle(), "song0.mp3");
+}
+
+TEST_F(MediaLibraryRenderTest, TheImportSheetAndTheInformationDialog) {
+    host->show();
+    const QString photo = copyFixture("picture.png", "media", "photo.png");
+    QPointer<ZQSourceImportController> sheet = new ZQSourceImportController;
+    sheet->showForWindow(host.get(), QVariantList{photo, photo + ".txt"}, {}, {});
+    ASSERT_TRUE(pumpUntil([&] { return sheet && sheet->fileNameField()->text() == "photo.png"; }));
+    const QImage sheetImage = renders::grab(sheet);
+    renders::save(sheetImage, "media_import_sheet");
+    EXPECT_EQ(sheet->countField()->text(), "0/1");
+    EXPECT_EQ(sheetImage.pixelColor(5, 5), QColor(Qt::white)) << "the sheet's white background";
+    sheet->onCancelAction();
+
+    auto clip = librarytest::videoRecord("/media/holiday.mp4", "1", "00:01:05");
+    clip->setAudioFormat("aac");
+    clip->setAudioChannel("2");
+    clip->setAudioHz("44100 Hz");
+    clip->setAudioBitRate("128 kbps");
+    QPointer<ZQMediaInfoWindow> info = ZQMediaInfoWindow::present(host.get(), clip);
+    ASSERT_TRUE(info);
+    drain();
+    const QImage infoImage = renders::grab(info);
+    renders::save(infoImage, "media_info_video");
+    EXPECT_EQ(infoImage.size(), QSize(420, 580));
+    const QPoint ok = info->sureButton()->geometry().center();
+    const QColor okColour = infoImage.pixelColor(info->sureButton()->mapTo(info, QPoint(4, ok.y() - info->sureButton()->y())));
+    EXPECT_EQ(okColour, QColor(22, 108, 221)) << "the blue OK button";
+    info->close();
 }
 
 }  // namespace

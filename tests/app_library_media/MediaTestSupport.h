@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tests/app_library/LibraryTestSupport.h"
+#include "tests/app_library_media/ImportTestLoop.h"
 #include "tests/support/AppTestSupport.h"
 
 #include <QStringList>
@@ -22,10 +23,8 @@ class MediaFixture : public apptest::AppFixture {
 
     // Copies the fixture file to <root>/<folder>/<name> and answers the new path.
     QString copyFixture(const QString& fixtureName, const QString& folder, const QString& name);
-    // Runs the main loop until `done` holds, up to a few seconds of real time; answers whether it held.
-    static bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 20000);
-    // Moves the virtual clock on in small steps, running the main loop, until `done` holds.
-    bool advanceUntil(const std::function<bool()>& done, int timeoutMs = 20000);
+    static bool pumpUntil(const std::function<bool()>& done) { return mediatest::pumpUntil(done); }
+    bool advanceUntil(const std::function<bool()>& done) { return advanceClockUntil(clock, done); }
     // Whether the library holds a row for the path.
     static bool stored(const QString& path);
 

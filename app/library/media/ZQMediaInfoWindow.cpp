@@ -4,11 +4,11 @@
 #include "app/library/media/MediaInfoFields.h"
 #include "app/project/AppSettings.h"
 
+#include "frameworks/ZQCommonUtils/ZQColorView.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQWindowContextView.h"
 
 #include <QLabel>
-#include <QPalette>
 
 namespace {
 
@@ -25,6 +25,10 @@ const QStringList kSecondGroup = {"secondFormatOne", "secondFormatTwo", "secondF
 ZQMediaInfoWindow::ZQMediaInfoWindow(QWidget* parent) : ZQBaseWindow(parent) {
     setObjectName(QStringLiteral("ZQMediaInfoWindow"));
     resize(int(kWidth), int(kOtherHeight));
+    bgView_ = new ZQColorView(contextView());
+    bgView_->setObjectName(QStringLiteral("bgView"));
+    bgView_->setColor(Qt::white);
+    bgView_->lower();
     for (const char* name : {"positionTitle", "sizeTitle", "timeTitle", "timeTitleField", "firstFormatTitle",
                              "secondFormatTitle"})
         makeField(QString::fromLatin1(name), true);
@@ -43,6 +47,7 @@ ZQMediaInfoWindow::ZQMediaInfoWindow(QWidget* parent) : ZQBaseWindow(parent) {
 QLabel* ZQMediaInfoWindow::makeField(const QString& name, bool title) {
     auto* label = dialogstyle::makeLabel(contextView(), name, title ? 14 : 13);
     label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (!title) label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -52,10 +57,6 @@ QLabel* ZQMediaInfoWindow::field(const QString& outletName) const {
 }
 
 void ZQMediaInfoWindow::setupUI() {
-    QPalette palette = contextView()->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    contextView()->setPalette(palette);
-    contextView()->setAutoFillBackground(true);
     dialogstyle::styleDarkTitleBar(this);
     setTitle(AppSettings::GetAppLang(QStringLiteral("detail")));
     field(QStringLiteral("positionTitle"))->setText(MediaInfoFields::label(QStringLiteral("path")));
@@ -106,6 +107,7 @@ void ZQMediaInfoWindow::resizeEvent(QResizeEvent* event) {
 
 void ZQMediaInfoWindow::layoutFields() {
     const int width = contextView()->width();
+    bgView_->setGeometry(contextView()->rect());
     const int valueX = kMargin + kTitleWidth;
     const int valueWidth = width - valueX - kMargin;
     int y = 24;

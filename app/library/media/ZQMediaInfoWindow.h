@@ -12,6 +12,7 @@
 #include <memory>
 
 class QLabel;
+class ZQColorView;
 class ZQHoverButton;
 
 class ZQMediaInfoWindow : public ZQBaseWindow {
@@ -44,5 +45,6 @@ class ZQMediaInfoWindow : public ZQBaseWindow {
     QLabel* makeField(const QString& name, bool title);
     void layoutFields();
 
+    ZQColorView* bgView_ = nullptr;  // the white body behind the fields
     ZQHoverButton* sureButton_ = nullptr;
 };

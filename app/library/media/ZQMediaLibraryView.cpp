@@ -58,6 +58,15 @@ QStringList localPaths(const QMimeData* data) {
     return paths;
 }
 
+// The bar's buttons draw their image left of their title.
+class BarButton : public ZQHoverButton {
+  public:
+    using ZQHoverButton::ZQHoverButton;
+
+  protected:
+    bool titleBesideImage() const override { return true; }
+};
+
 // What the tool tip's third line shows: the duration of a video or audio record, a picture's pixel size.
 QString tipDetail(const ZQResourceEntity& record) {
     if (auto* picture = dynamic_cast<const ZQReImageEntity*>(&record)) return picture->imagePix();
@@ -97,7 +106,7 @@ void ZQMediaLibraryView::observe(const QString& name, core::NotificationCenter::
 
 void ZQMediaLibraryView::setupButtons() {
     auto button = [this](const QString& name, const QString& image, const QString& hoverImage) {
-        auto* b = new ZQHoverButton(this);
+        auto* b = new BarButton(this);
         b->setObjectName(name);
         b->setTitleColor(Qt::white);
         b->setTitleDownColor(Qt::white);
@@ -158,8 +167,7 @@ void ZQMediaLibraryView::setupGrid() {
     scrollArea_ = new QScrollArea(this);
     scrollArea_->setObjectName(QStringLiteral("gridScrollArea"));
     scrollArea_->setFrameShape(QFrame::NoFrame);
-    scrollArea_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scrollArea_->viewport()->setAutoFillBackground(false);
+    scrollArea_->setAutoFillBackground(false);
     gridView_ = new JXGridView;
     gridView_->setObjectName(QStringLiteral("gridView"));
     gridView_->attachToScrollArea(scrollArea_);
@@ -181,7 +189,7 @@ void ZQMediaLibraryView::setupGrid() {
 void ZQMediaLibraryView::resizeEvent(QResizeEvent* event) {
     ZQColorView::resizeEvent(event);
     const int w = width(), h = height();
-    importButton_->setGeometry(12, 8, 100, 28);
+    importButton_->setGeometry(20, 8, 100, 28);
     filterButton_->setGeometry(w - 12 - 28, 8, 28, 28);
     categoryButton_->setGeometry(w - 12 - 28 - 8 - 110, 8, 110, 28);
     const QRect body(0, kBarHeight, w, std::max(0, h - kBarHeight));
