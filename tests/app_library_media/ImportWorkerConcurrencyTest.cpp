@@ -14,6 +14,17 @@
 
 #include <gtest/gtest.h>
 
+// The records' covers are scaled by Qt on its own pool of threads, which synchronise inside Qt's libraries
+// (built without ThreadSanitizer, so it cannot see it); the allocations those libraries make for
+// themselves are left out of its view. The offscreen platform loads EGL, whose dispatch lock is taken
+// inside libGLdispatch and released in libEGL; HarfBuzz makes its defaults lazily.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libQt6Core.so\n"
+           "called_from_lib:libQt6Gui.so\n"
+           "called_from_lib:libEGL.so\n"
+           "race:libharfbuzz.so\n";
+}
+
 namespace {
 
 using mediatest::advanceClock;

@@ -338,6 +338,13 @@ TEST_F(MediaLibraryPanelTest, ContextMenuActionsActOnTheFirstSelectedEntry) {
     panel->onReview();
     EXPECT_TRUE(ZQAVBuilder::sharedInstance().player()->isPreViewMode());
 
+    auto* item = qobject_cast<JXGridViewItem*>(panel->gridView()->shownItem(0));
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->editable());
+    panel->onRename();
+    EXPECT_TRUE(item->editable());
+    item->setEditable(false);
+
     // An index outside the list does nothing.
     panel->gridViewDidActivateContextMenuWithIndexes(panel->gridView(), {7}, 0);
     desktop().revealedPaths.clear();

@@ -70,11 +70,11 @@ struct SourceImportSteps {
             post(state, [index, total](ZQSourceImportController& sheet) { sheet.workerShowsItem(index, total); });
             const auto record = listRecordForPath(path);
             if (!record) continue;
+            const QString fileName = record->fileName();
             {
                 std::lock_guard lock(state->mutex);
                 state->currentItem = record;
             }
-            const QString fileName = record->fileName();
             post(state, [record, fileName, index, total](ZQSourceImportController& sheet) {
                 sheet.workerReadItem(record, fileName, index, total);
             });
