@@ -1,9 +1,9 @@
 #include "app/library/media/MediaLibraryMenus.h"
 
 #include "app/library/grid/GridSelection.h"
+#include "app/library/templates/LibraryMenu.h"
 #include "app/project/AppSettings.h"
 
-#include "frameworks/ZQCommonUtils/ZQImageLibrary.h"
 #include "frameworks/ZQCustomUI/ZQMenu.h"
 #include "frameworks/ZQCustomUI/ZQMenuItem.h"
 #include "frameworks/ZQCustomUI/ZQMenuSeparatorItem.h"
@@ -80,23 +80,6 @@ QString kindTextKey(int64_t kind) {
     return QString::fromLatin1(kind >= 0 && kind < 4 ? kKindKeys[kind] : kKindKeys[0]);
 }
 
-ZQMenuItem* createMenuItem(const QString& title, const QColor& titleColor, const QColor& hoverTitleColor,
-                           const QString& image, const QColor& hoverBackgroundColor,
-                           std::function<void(ZQMenuItem*)> action) {
-    auto* item = ZQMenuItem::NewMenuItem();
-    item->setTitle(title);
-    if (!image.isEmpty()) {
-        item->setIconImage(ZQImageLibrary::imageNamed(image));
-        item->setIconHoverImage(ZQImageLibrary::imageNamed(image + QStringLiteral("Hover")));
-    }
-    item->setHoverBackgroundColor(hoverBackgroundColor);
-    item->setTitleColor(titleColor);
-    item->setTitleHoverColor(hoverTitleColor);
-    item->setTitleDownColor(hoverTitleColor);
-    item->setAction(std::move(action));
-    return item;
-}
-
 ZQMenu* makeMenu(const QList<MediaMenuEntry>& entries, const MediaMenuLook& look, const ActionHandler& handler) {
     ZQMenu* menu = ZQMenu::NewMenu();
     menu->setRowHeight(look.rowHeight);
@@ -114,7 +97,7 @@ ZQMenu* makeMenu(const QList<MediaMenuEntry>& entries, const MediaMenuLook& look
             continue;
         }
         const auto action = e.action;
-        ZQMenuItem* item = createMenuItem(AppSettings::GetAppLang(e.textKey), look.titleColor, look.titleColor,
+        ZQMenuItem* item = LibraryMenu::createMenuItem(AppSettings::GetAppLang(e.textKey), look.titleColor, look.titleColor,
                                           e.icon, look.hoverBackground,
                                           [handler, action](ZQMenuItem* chosen) { handler(action, chosen); });
         item->setTag(e.tag);

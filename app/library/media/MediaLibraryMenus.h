@@ -1,7 +1,8 @@
 // MediaLibraryMenus — the entries of the media library's four pop-up menus (import, kind, sort, context) as
-// plain values, and the one way every library panel turns entries into a ZQMenu: a title looked up in the
-// current language, an icon with its "Hover" companion, the hover background, title colours, the tag and
-// the action. The entry lists are pure and tested without showing anything. Main thread only.
+// plain values, and the way the panel turns entries into a ZQMenu: each row made by
+// LibraryMenu::createMenuItem as every library panel makes its rows (title in the current language, icon
+// with its "Hover" companion, hover background, title colours, action), with its tag, enabled state and
+// mark. The entry lists are pure and tested without showing anything. Main thread only.
 #pragma once
 
 #include <QColor>
@@ -54,10 +55,6 @@ QList<MediaMenuEntry> sortEntries(int64_t sortType, int64_t sortMethod);
 QString kindTextKey(int64_t kind);
 
 using ActionHandler = std::function<void(MediaMenuEntry::Action, ZQMenuItem*)>;
-// A menu item as every library panel makes it.
-ZQMenuItem* createMenuItem(const QString& title, const QColor& titleColor, const QColor& hoverTitleColor,
-                           const QString& image, const QColor& hoverBackgroundColor,
-                           std::function<void(ZQMenuItem*)> action);
 // A new menu (deleted once closed) with the entries in order.
 ZQMenu* makeMenu(const QList<MediaMenuEntry>& entries, const MediaMenuLook& look, const ActionHandler& handler);
 
