@@ -9,6 +9,8 @@
 #include "app/library/media/ZQSourceImportController.h"
 #include "tests/app_library_media/MediaTestSupport.h"
 #include "tests/frameworks/RenderArtifacts.h"
+#include "frameworks/ZQCustomUI/ZQMenu.h"
+#include "frameworks/ZQCustomUI/ZQMenuItem.h"
 #include "app/project/AppSettings.h"
 
 #include <QDir>
@@ -96,6 +98,13 @@ TEST_F(MediaLibraryRenderTest, APopulatedLibraryShowsItsItemsAndHidesTheEmptyVie
         yellow = std::max(yellow, std::min(c.red(), c.green()) - c.blue());
     }
     EXPECT_GT(yellow, 80);
+    // The sort menu marks the current key and direction.
+    panel->onFilterAction();
+    ASSERT_TRUE(panel->shownMenu());
+    drain();
+    renders::save(renders::grab(panel->shownMenu()), "media_library_sort_menu");
+    EXPECT_TRUE(panel->shownMenu()->items().at(3)->isSelected());
+    panel->shownMenu()->close();
     // The picture shows its cover.
     auto* picture = qobject_cast<JXGridViewItem*>(panel->gridView()->shownItem(5));
     ASSERT_TRUE(picture);

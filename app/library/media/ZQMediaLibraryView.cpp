@@ -320,7 +320,7 @@ void ZQMediaLibraryView::onImportAction() {
         if (self) self->menuAction(action, item);
     };
     popMenu(MediaLibraryMenus::makeMenu(MediaLibraryMenus::importEntries(), look, handler), importButton_,
-            QPointF(importButton_->x() + 30, 24));
+            QPointF(30, 0));
 }
 
 void ZQMediaLibraryView::onCategoryAction() {
@@ -333,7 +333,7 @@ void ZQMediaLibraryView::onCategoryAction() {
         if (self) self->menuAction(action, item);
     };
     popMenu(MediaLibraryMenus::makeMenu(MediaLibraryMenus::kindEntries(), look, handler), categoryButton_,
-            QPointF(0, 24));
+            QPointF(0, 0));
 }
 
 void ZQMediaLibraryView::onFilterAction() {
@@ -344,8 +344,9 @@ void ZQMediaLibraryView::onFilterAction() {
     auto handler = [self = QPointer<ZQMediaLibraryView>(this)](MediaMenuEntry::Action action, ZQMenuItem* item) {
         if (self) self->menuAction(action, item);
     };
-    popMenu(MediaLibraryMenus::makeMenu(MediaLibraryMenus::sortEntries(sortType_, sortMethod_), look, handler),
-            filterButton_, QPointF(80, 0));
+    ZQMenu* menu = MediaLibraryMenus::makeMenu(MediaLibraryMenus::sortEntries(sortType_, sortMethod_), look, handler);
+    // The button sits at the panel's right edge: the menu opens leftwards from its right side.
+    popMenu(menu, filterButton_, QPointF(filterButton_->width() - menu->sizeHint().width(), 0));
 }
 
 void ZQMediaLibraryView::onSelectCategory(ZQMenuItem* item) {
