@@ -13,10 +13,10 @@
 #pragma once
 
 #include "app/controls/ZQBaseWindow.h"
+#include "app/dialogs/LanguageObserver.h"
 #include "app/dialogs/ZQAVExportRunner.h"
 #include "platform/core/Error.h"
 #include "platform/core/MainQueue.h"
-#include "platform/core/NotificationCenter.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -124,5 +124,5 @@ class ZQAVExportProgressWindow : public ZQBaseWindow {
     QLabel* shutDownErrorLabel_ = nullptr;
     ZQHoverButton* shutDownSure_ = nullptr;
     ZQHoverButton* shutDownCancel_ = nullptr;
-    core::NotificationCenter::ObserverToken languageToken_ = 0;
+    LanguageObserver languageObserver_;
 };
