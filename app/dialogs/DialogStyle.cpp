@@ -141,6 +141,8 @@ void setUpExportDialog(ZQWindow* dialog, const QSizeF& size) {
     styleDarkTitleBar(dialog);
     dialog->contextView()->setBgColor(Qt::white);
     dialog->contextView()->setBorderRadius(6.0);
+    // Square under the title bar, round at the bottom.
+    dialog->contextView()->setRoundedCorners(ZQColorView::BottomLeft | ZQColorView::BottomRight);
 }
 
 ZQColorView* setUpSmallDialog(ZQWindow* dialog, const QSizeF& size, const QString& bodyName) {
@@ -150,10 +152,13 @@ ZQColorView* setUpSmallDialog(ZQWindow* dialog, const QSizeF& size, const QStrin
 }
 
 ZQColorView* makeBody(ZQWindow* dialog, const QString& name) {
+    // The window is see-through and its views draw the body: no dark content colour in the round corners.
+    dialog->contextView()->setBgColor(QColor());
     auto* body = new ZQColorView(dialog->contextView());
     body->setObjectName(name);
     body->setColor(Qt::white);
     body->setRadius(6.0);
+    body->setRoundedCorners(ZQColorView::BottomLeft | ZQColorView::BottomRight);
     auto* layout = new QVBoxLayout(dialog->contextView());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

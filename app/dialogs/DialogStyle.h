@@ -53,9 +53,11 @@ enum class ButtonLook { Blue, Bordered, Accent, Light };
 // A button named `name` with that look (styleBlueButton, styleBorderedButton, ...).
 ZQHoverButton* makeButton(QWidget* parent, const QString& name, ButtonLook look);
 
-// The export dialogs' frame: `size`, the dark title bar, the content view white with corner radius 6.
+// The export dialogs' frame: `size`, the dark title bar, the content view white with its bottom corners
+// rounded (radius 6).
 void setUpExportDialog(ZQWindow* dialog, const QSizeF& size);
-// A white body with corner radius 6 named `name` that always fills the dialog's content view.
+// A white body named `name` that always fills the dialog's content view (left see-through), its bottom
+// corners rounded (radius 6).
 ZQColorView* makeBody(ZQWindow* dialog, const QString& name);
 // The small dialogs' frame: `size`, the grey title bar with only its close button, and the body
 // (makeBody). Answers the body.

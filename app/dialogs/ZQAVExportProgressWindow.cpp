@@ -5,7 +5,6 @@
 #include "app/dialogs/DialogStyle.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQAVExportTools.h"
-#include "app/project/ZQProjectFile.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/shell/ShellServices.h"
 
@@ -37,6 +36,7 @@ ZQColorView* makePanel(QWidget* parent, const QString& name) {
     panel->setObjectName(name);
     panel->setColor(Qt::white);
     panel->setRadius(6.0);
+    panel->setRoundedCorners(ZQColorView::BottomLeft | ZQColorView::BottomRight);
     panel->hide();
     return panel;
 }
@@ -65,6 +65,8 @@ ZQAVExportProgressWindow* ZQAVExportProgressWindow::present(QWidget* view) {
 
 void ZQAVExportProgressWindow::setupUI() {
     setUpExportDialog(this, QSizeF(kWidth, kHeight));
+    // Minimised, the dialog would leave its veil holding the main window with nothing to answer.
+    minButton()->hide();
     zoomButton()->hide();
     QWidget* body = contextView();
 
@@ -319,20 +321,23 @@ void ZQAVExportProgressWindow::shutDownNow() {
     project.setCanQuit(true);
     if (core::Error error = ShellServices::instance().saveForTermination(); !error.isNull()) {
         project.setCanQuit(couldQuit);
-        showShutDownError(ZQProjectFile::userMessage(error));
-        shutDownErrorLabel_->setToolTip(error.message);
+        // Whatever went wrong, it was the save: the project-file message would speak of opening.
+        showShutDownError(lang("project_save_failed"), error.message);
         return;
     }
     if (core::Error error = CommUtils::SendAppleEventToSystemProcess(CommUtils::kEventShutDown);
         !error.isNull()) {
-        showShutDownError(error.message);
+        showShutDownError(error.message, error.message);
         return;
     }
     closing_ = true;
     dismissWindow();
 }
 
-void ZQAVExportProgressWindow::showShutDownError(const QString& message) {
+void ZQAVExportProgressWindow::showShutDownError(const QString& message, const QString& detail) {
+    // The countdown has stopped: its "shut down in N seconds" no longer holds.
+    countDownLabel_->hide();
     shutDownErrorLabel_->setText(message);
+    shutDownErrorLabel_->setToolTip(detail);
     shutDownErrorLabel_->show();
 }

@@ -94,7 +94,8 @@ class ZQAVExportProgressWindow : public ZQBaseWindow {
     void showCountdown();
     // Saves for quitting, then asks the system to power off; shows the error when either fails.
     void shutDownNow();
-    void showShutDownError(const QString& message);
+    // The message shown, the error's own text as its tool tip.
+    void showShutDownError(const QString& message, const QString& detail);
 
     std::unique_ptr<ZQAVExportRunner> export_;
     int exportType_ = SoundReminder;

@@ -111,9 +111,13 @@ void ZQAVExportWindow::setupUI() {
     sideBgView_ = new ZQColorView(body);
     sideBgView_->setObjectName(QStringLiteral("sideBgView"));
     sideBgView_->setColor(rgbColor(246, 246, 246));
+    sideBgView_->setRadius(6.0);
+    sideBgView_->setRoundedCorners(ZQColorView::BottomLeft);
     rightCotentView_ = new ZQColorView(body);
     rightCotentView_->setObjectName(QStringLiteral("rightCotentView"));
     rightCotentView_->setColor(Qt::white);
+    rightCotentView_->setRadius(6.0);
+    rightCotentView_->setRoundedCorners(ZQColorView::BottomRight);
     formatBtn_ = makeTab(sideBgView_, QStringLiteral("formatBtn"), 0);
     deviceBtn_ = makeTab(sideBgView_, QStringLiteral("DeviceBtn"), 1);
     connect(formatBtn_, &QAbstractButton::clicked, this, [this] { onSelectFormatAction(formatBtn_); });

@@ -54,6 +54,7 @@ void ZQWorkChangeSaveWindow::setupUI() {
     setTitleBarVisible(false);
     resizeTo(this, QSizeF(kWidth, kHeight));
     backgroundView_ = makeBody(this, QStringLiteral("backgroundView"));
+    backgroundView_->setRoundedCorners(ZQColorView::AllCorners);  // no title bar above it
     titleLabel_ = makeMessageLabel(backgroundView_, QStringLiteral("titleLabel"), 16);
     errorLabel_ = makeErrorLabel(backgroundView_, QStringLiteral("errorLabel"));
     saveBtn_ = makeButton(backgroundView_, QStringLiteral("saveBtn"), ButtonLook::Accent);
