@@ -70,6 +70,13 @@ protected:
         ASSERT_TRUE(window && window->windowHandle());
         QTest::keyClick(window->windowHandle(), key, modifiers);
     }
+    // How many times each shortcut of the window fired, and the text its field got.
+    void expectTheWindowGot(int times, const QString& text) {
+        EXPECT_EQ(exports, times);
+        EXPECT_EQ(quits, times);
+        EXPECT_EQ(escapes, times);
+        EXPECT_EQ(field->text(), text);
+    }
     void typeEverything(QWidget* window) {
         press(window, Qt::Key_E, Qt::ControlModifier);
         press(window, Qt::Key_Q, Qt::ControlModifier);
@@ -88,19 +95,13 @@ protected:
 
 TEST_F(DialogKeyboardTest, WithoutADialogTheWindowHasItsKeysAndShortcuts) {
     typeEverything(&parent);
-    EXPECT_EQ(exports, 1);
-    EXPECT_EQ(quits, 1);
-    EXPECT_EQ(escapes, 1);
-    EXPECT_EQ(field->text(), "x");
+    expectTheWindowGot(1, "x");
 }
 
 TEST_F(DialogKeyboardTest, KeysTypedInTheDialogReachOnlyTheDialog) {
     openDialog();
     typeEverything(dialog);
-    EXPECT_EQ(exports, 0);
-    EXPECT_EQ(quits, 0);
-    EXPECT_EQ(escapes, 0);
-    EXPECT_EQ(field->text(), "");
+    expectTheWindowGot(0, "");
     EXPECT_EQ(dialog->field->text(), "x");
     EXPECT_TRUE(dialog->isVisible()) << "no Escape or Return binding closes the dialog";
 }
@@ -114,10 +115,7 @@ TEST_F(DialogKeyboardTest, KeysHandedToTheCoveredWindowOrTheVeilGoNowhere) {
     for (QWidget* target : {static_cast<QWidget*>(&parent), static_cast<QWidget*>(veil)}) {
         SCOPED_TRACE(target->metaObject()->className());
         typeEverything(target);
-        EXPECT_EQ(exports, 0);
-        EXPECT_EQ(quits, 0);
-        EXPECT_EQ(escapes, 0);
-        EXPECT_EQ(field->text(), "");
+        expectTheWindowGot(0, "");
         EXPECT_EQ(dialog->field->text(), "");
     }
 }
@@ -140,10 +138,7 @@ TEST_F(DialogKeyboardTest, ClosingTheDialogGivesTheKeyboardBack) {
     ASSERT_TRUE(testsupport::waitUntil([this] { return QApplication::activeWindow() == &parent; }));
     field->setFocus();
     typeEverything(&parent);
-    EXPECT_EQ(exports, 1);
-    EXPECT_EQ(quits, 1);
-    EXPECT_EQ(escapes, 1);
-    EXPECT_EQ(field->text(), "x");
+    expectTheWindowGot(1, "x");
 }
 
 }  // namespace
