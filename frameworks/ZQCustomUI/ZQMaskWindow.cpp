@@ -99,6 +99,10 @@ void ZQMaskWindow::handKeyboardToKeyWindow() {
         this,
         [this] {
             if (!isVisible() || !keyWindow_ || !keyWindow_->isVisible()) return;
+            // A modal window that the key window did not open (a file chooser over the covered window)
+            // keeps the keyboard: the key window is blocked behind it.
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && !isKeyWindowOrItsChild(modal))
+                return;
             keyWindow_->raise();
             keyWindow_->activateWindow();
         },

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QShortcut>
@@ -128,6 +129,19 @@ TEST_F(DialogKeyboardTest, TheCoveredWindowBecomingActiveHandsTheKeyboardBack) {
         settle();
         EXPECT_EQ(QApplication::activeWindow(), dialog.data());
     }
+}
+
+TEST_F(DialogKeyboardTest, AModalWindowOverTheCoveredOneKeepsTheKeyboard) {
+    openDialog();
+    QDialog chooser(&parent);  // as a file chooser opened for the dialog, modal on the main window
+    chooser.setWindowModality(Qt::WindowModal);
+    chooser.show();
+    chooser.activateWindow();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::activeWindow() == &chooser; }));
+    parent.activateWindow();
+    settle();
+    EXPECT_NE(QApplication::activeWindow(), dialog.data());
+    chooser.close();
 }
 
 TEST_F(DialogKeyboardTest, ClosingTheDialogGivesTheKeyboardBack) {
