@@ -9,8 +9,7 @@ LanguageObserver::~LanguageObserver() {
 void LanguageObserver::observe(std::function<void()> languageChanged) {
     auto& centre = core::NotificationCenter::defaultCenter();
     if (token_ != 0) centre.removeObserver(token_);
-    token_ = centre.addObserver(AppNotification::NotificationLangrageChange,
-                                [languageChanged = std::move(languageChanged)](const core::Notification&) {
-                                    languageChanged();
-                                });
+    token_ = centre.addObserver(
+        AppNotification::NotificationLangrageChange,
+        [languageChanged = std::move(languageChanged)](const core::Notification&) { languageChanged(); });
 }

@@ -20,7 +20,7 @@ namespace {
 
 class TypingDialog : public ZQBaseWindow {
     Q_OBJECT
-public:
+  public:
     TypingDialog() {
         field = new QLineEdit(contextView());
         field->setObjectName(QStringLiteral("field"));
@@ -33,7 +33,7 @@ public:
 // A main window with a text field, a window shortcut Ctrl+E, an application-wide Ctrl+Q and a window
 // shortcut on Escape, each counting its triggers.
 class DialogKeyboardTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         parent.setGeometry(100, 100, 900, 600);
         field = new QLineEdit(parent.contextView());
@@ -57,7 +57,9 @@ protected:
         settle();
     }
     // Runs the event loop long enough for queued activations to land.
-    static void settle() { testsupport::waitUntil([] { return false; }, 200); }
+    static void settle() {
+        testsupport::waitUntil([] { return false; }, 200);
+    }
 
     void openDialog() {
         dialog = ZQBaseWindow::windowWithSupView<TypingDialog>(parent.contextView(), QRectF(0, 0, 400, 200),

@@ -42,7 +42,8 @@ class DialogRenderTest : public dialogtest::DialogFixture {
         EXPECT_TRUE(renders::near(veil.pixelColor(veil.width() / 2, veil.height() / 2),
                                   QColor(255, 255, 255, 153), 3));
         const QRect frame = mainWindow->geometry();
-        const QImage scene = renders::compose(frame.size(), frame.topLeft(), {mainWindow.get(), mask, dialog});
+        const QImage scene =
+            renders::compose(frame.size(), frame.topLeft(), {mainWindow.get(), mask, dialog});
         renders::save(scene, name + "_over_window");
         // The window beneath shows through the veil, lightened: 40 + (255 - 40) * 0.6.
         const QPoint beside(frame.width() - 10, frame.height() - 10);

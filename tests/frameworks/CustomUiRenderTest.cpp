@@ -171,7 +171,8 @@ TEST(CustomUiRender, ColorViewRoundsOnlyTheChosenCorners) {
         EXPECT_TRUE(near(pixel(image, 20, 15), QColor(246, 246, 246)));
         // Inside the corner's square, where a square corner and a round one overlap, always filled.
         for (const QPoint inner : {QPoint(3, 3), QPoint(36, 3), QPoint(3, 26), QPoint(36, 26)})
-            EXPECT_TRUE(near(pixel(image, inner.x(), inner.y()), QColor(246, 246, 246))) << inner.x() << "," << inner.y();
+            EXPECT_TRUE(near(pixel(image, inner.x(), inner.y()), QColor(246, 246, 246)))
+                << inner.x() << "," << inner.y();
     }
 }
 
