@@ -3,6 +3,9 @@
 #include "ImageProcess/ZQOpenGLServer.h"
 #include "ImageProcess/ZQShaderProgram.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace {
 
 void applyGroup(const ZQShaderProgram& program, const ZQUniformStore& store, int32_t index) {
@@ -25,9 +28,62 @@ struct PassEnd {
     }
 };
 
+// The row-pass pictures of one draw, deleted however the draw ends.
+struct RowPictures {
+    std::vector<GLuint> framebuffers;
+    std::vector<GLuint> textures;
+    ~RowPictures() {
+        for (GLuint fbo : framebuffers)
+            if (fbo != 0) glDeleteFramebuffers(1, &fbo);
+        for (GLuint texture : textures)
+            if (texture != 0) glDeleteTextures(1, &texture);
+    }
+};
+
 }  // namespace
 
 void ZQRenderPass::draw(const ZQShaderProgram& program) const {
+    if (const ZQShaderProgram* rowPass = program.rowPass()) {
+        drawWithRowPass(program, *rowPass);
+        return;
+    }
+    drawOnce(program);
+}
+
+void ZQRenderPass::drawWithRowPass(const ZQShaderProgram& program, const ZQShaderProgram& rowPass) const {
+    RowPictures pictures;
+    ZQRenderPass main = *this;
+    main.channelResolutions.resize(std::max(main.channelResolutions.size(), textures.size() * 3), 0.0f);
+    for (size_t i = 0; i < textures.size(); ++i) {
+        if (textures[i] == 0) continue;
+        float inWidth = main.channelResolutions[3 * i];
+        float inHeight = main.channelResolutions[3 * i + 1];
+        if (inWidth <= 0.0f || inHeight <= 0.0f) {
+            inWidth = float(width);
+            inHeight = float(height);
+        }
+        GLuint framebuffer = 0, texture = 0;
+        if (!gen_fbo_with_texture(framebuffer, texture, width, int32_t(inHeight), 4, nullptr))
+            throw std::runtime_error("row pass picture failed");
+        pictures.framebuffers.push_back(framebuffer);
+        pictures.textures.push_back(texture);
+
+        ZQRenderPass row = *this;
+        row.framebuffer = framebuffer;
+        row.height = int32_t(inHeight);
+        row.textures = {textures[i]};
+        row.channelTimes = {i < channelTimes.size() ? channelTimes[i] : 0.0f};
+        row.channelResolutions = {inWidth, inHeight, 0.0f};
+        row.drawOnce(rowPass);
+
+        main.textures[i] = texture;
+        main.channelResolutions[3 * i] = float(width);
+        main.channelResolutions[3 * i + 1] = inHeight;
+    }
+    main.drawOnce(program);
+}
+
+void ZQRenderPass::drawOnce(const ZQShaderProgram& program) const {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glViewport(0, 0, width, height);
