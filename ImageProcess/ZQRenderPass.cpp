@@ -28,15 +28,12 @@ struct PassEnd {
     }
 };
 
-// The row-pass pictures of one draw, deleted however the draw ends.
+// The row-pass pictures of one draw, handed back to the server's pool however the draw ends.
 struct RowPictures {
-    std::vector<GLuint> framebuffers;
-    std::vector<GLuint> textures;
+    ZQRenderTargetPool& pool;
+    std::vector<ZQRenderTargetPool::Target> targets;
     ~RowPictures() {
-        for (GLuint fbo : framebuffers)
-            if (fbo != 0) glDeleteFramebuffers(1, &fbo);
-        for (GLuint texture : textures)
-            if (texture != 0) glDeleteTextures(1, &texture);
+        for (const auto& target : targets) pool.release(target);
     }
 };
 
@@ -51,7 +48,9 @@ void ZQRenderPass::draw(const ZQShaderProgram& program) const {
 }
 
 void ZQRenderPass::drawWithRowPass(const ZQShaderProgram& program, const ZQShaderProgram& rowPass) const {
-    RowPictures pictures;
+    ZQOpenglServer* server = ZQOpenglServer::renderingServer();
+    if (server == nullptr) throw std::runtime_error("row pass outside the rendering thread");
+    RowPictures pictures{server->renderTargets(), {}};
     ZQRenderPass main = *this;
     main.channelResolutions.resize(std::max(main.channelResolutions.size(), textures.size() * 3), 0.0f);
     for (size_t i = 0; i < textures.size(); ++i) {
@@ -62,21 +61,19 @@ void ZQRenderPass::drawWithRowPass(const ZQShaderProgram& program, const ZQShade
             inWidth = float(width);
             inHeight = float(height);
         }
-        GLuint framebuffer = 0, texture = 0;
-        if (!gen_fbo_with_texture(framebuffer, texture, width, int32_t(inHeight), 4, nullptr))
-            throw std::runtime_error("row pass picture failed");
-        pictures.framebuffers.push_back(framebuffer);
-        pictures.textures.push_back(texture);
+        const ZQRenderTargetPool::Target target = pictures.pool.acquire(width, int32_t(inHeight));
+        if (!target.valid()) throw std::runtime_error("row pass picture failed");
+        pictures.targets.push_back(target);
 
         ZQRenderPass row = *this;
-        row.framebuffer = framebuffer;
+        row.framebuffer = target.framebuffer;
         row.height = int32_t(inHeight);
         row.textures = {textures[i]};
         row.channelTimes = {i < channelTimes.size() ? channelTimes[i] : 0.0f};
         row.channelResolutions = {inWidth, inHeight, 0.0f};
         row.drawOnce(rowPass);
 
-        main.textures[i] = texture;
+        main.textures[i] = target.texture;
         main.channelResolutions[3 * i] = float(width);
         main.channelResolutions[3 * i + 1] = inHeight;
     }

@@ -2,9 +2,9 @@
 // including the upload of its input and the read-back of its output, beside its floor: the default copy
 // shader through the same path (a filter: one upload, one draw between two render targets, one read-back;
 // a fill: the landscape frame uploaded, drawn into a portrait output of the same pixel count, read back).
-// Effect and floor are timed in alternating rounds. Prints `name: value` lines: milliseconds per render
-// (median of the rounds) and the median of the rounds' ratios to the floor. Needs an X display (run under
-// xvfb-run -a).
+// Effect and floor are timed in alternating rounds. Prints `name: value` lines: the fastest render and the
+// fastest floor in milliseconds, their ratio and the median of the rounds' ratios. Needs an X display (run
+// under xvfb-run -a). Arguments, when given, are name prefixes of the effects to time (`filter_10`).
 #include "GlBenchTiming.h"
 #include "ImageProcess/ZQImageProcess.h"
 
@@ -12,17 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-void print(const std::string& name, const glbench::Paired& timing) {
-    std::printf("%s_ms: %.3f\n%s_floor_ms: %.3f\n%s_ratio: %.2f\n", name.c_str(), timing.effectMs, name.c_str(),
-                timing.floorMs, name.c_str(), timing.ratio);
-    std::fflush(stdout);
-}
-
-}  // namespace
-
-int main() {
+int main(int argc, char** argv) {
     if (ZQImageProcessInitialize("openGlLog.log") != 1) {
         std::fprintf(stderr, "the effects engine did not start (no X display?)\n");
         return 1;
@@ -41,26 +31,28 @@ int main() {
         const glbench::Render fillFloor = [&] {
             return ZQOpenglFilterOneChannel(copy, out.data(), h, w, 4, in.data(), w, h, 4) == 1;
         };
-        std::printf("floor_%s_ms: %.3f\n", tag.c_str(), glbench::median({glbench::timeRenders(filterFloor, 10, 300),
-                                                                         glbench::timeRenders(filterFloor, 10, 300)}));
+        std::printf("floor_%s_ms: %.3f\n", tag.c_str(), glbench::timeRenders(filterFloor, 10, 300).fastestMs);
 
         for (ZQGL_FILTER id = 1; id <= 28; ++id) {
+            char name[64];
+            std::snprintf(name, sizeof name, "filter_%02u_%s", id, tag.c_str());
+            if (!glbench::selected(name, argc, argv)) continue;
             ZQOpenglHandle filter = ZQOpenglCreateFilter(id);
             const auto timing = glbench::timePaired(
                 [&] { return ZQOpenglFilter(filter, out.data(), w, h, 4, in.data(), 4.0f, 1.0f) == 1; }, filterFloor);
             ZQOpenglDestroyFilter(filter);
-            char name[64];
-            std::snprintf(name, sizeof name, "filter_%02u_%s", id, tag.c_str());
-            print(name, timing);
+            glbench::printPaired(name, timing);
         }
         // The fills put the landscape frame into a portrait output of the same pixel count.
         for (int kind = 0; kind <= 2; ++kind) {
+            const std::string name = "background_kind" + std::to_string(kind) + "_" + tag;
+            if (!glbench::selected(name, argc, argv)) continue;
             ZQOpenglHandle fill = ZQOpenglCreateBlurBackground(kind);
             const auto timing = glbench::timePaired(
                 [&] { return ZQOpenglRenderBlurBackground(fill, out.data(), h, w, 4, in.data(), w, h) == 1; },
                 fillFloor);
             ZQOpenglDestroyBlurBackground(fill);
-            print("background_kind" + std::to_string(kind) + "_" + tag, timing);
+            glbench::printPaired(name.c_str(), timing);
         }
         ZQOpenglDestroy(copy);
     }

@@ -1,8 +1,10 @@
 // Times the 59 built-in transitions at 640x360 and 1280x720, each render including the upload of both
 // inputs and the read-back of its output, beside its floor: the default copy shader through the same path
 // (both inputs uploaded, one draw, one read-back). Transition and floor are timed in alternating rounds.
-// Prints `name: value` lines: milliseconds per render (median of the rounds) and the median of the rounds'
-// ratios to the floor. Needs an X display (run under xvfb-run -a).
+// Effect and floor are timed in alternating rounds. Prints `name: value` lines: the fastest render and the
+// fastest floor in milliseconds, their ratio and the median of the rounds' ratios. Needs an X display (run
+// under xvfb-run -a). Arguments, when given, are name
+// prefixes of the transitions to time (`transition_31`).
 #include "GlBenchTiming.h"
 #include "ImageProcess/ZQImageProcess.h"
 
@@ -10,7 +12,7 @@
 #include <string>
 #include <vector>
 
-int main() {
+int main(int argc, char** argv) {
     if (ZQImageProcessInitialize("openGlLog.log") != 1) {
         std::fprintf(stderr, "the effects engine did not start (no X display?)\n");
         return 1;
@@ -27,10 +29,12 @@ int main() {
         const glbench::Render floor = [&] {
             return ZQOpenglFilterChannels(copy, out.data(), w, h, 4, from.data(), w, h, 4, to.data(), w, h, 4) == 1;
         };
-        std::printf("floor_%s_ms: %.3f\n", tag.c_str(),
-                    glbench::median({glbench::timeRenders(floor, 10, 300), glbench::timeRenders(floor, 10, 300)}));
+        std::printf("floor_%s_ms: %.3f\n", tag.c_str(), glbench::timeRenders(floor, 10, 300).fastestMs);
 
         for (ZQGL_TRANSITION id = 1; id <= 59; ++id) {
+            char name[64];
+            std::snprintf(name, sizeof name, "transition_%02u_%s", id, tag.c_str());
+            if (!glbench::selected(name, argc, argv)) continue;
             ZQOpenglHandle transition = ZQOpenglCreateTransition(id);
             // Half time, where most transitions do the most work.
             const auto timing = glbench::timePaired(
@@ -40,10 +44,7 @@ int main() {
                 },
                 floor);
             ZQOpenglDestroyTransition(transition);
-            std::printf("transition_%02u_%s_ms: %.3f\ntransition_%02u_%s_floor_ms: %.3f\ntransition_%02u_%s_ratio: %.2f\n",
-                        id, tag.c_str(), timing.effectMs, id, tag.c_str(), timing.floorMs, id, tag.c_str(),
-                        timing.ratio);
-            std::fflush(stdout);
+            glbench::printPaired(name, timing);
         }
         ZQOpenglDestroy(copy);
     }
