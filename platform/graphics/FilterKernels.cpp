@@ -2,12 +2,10 @@
 
 #include <sched.h>
 
-#include <QThread>
-#include <QThreadPool>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -25,17 +23,51 @@ int workerCount() {
 
 namespace {
 
-// The threads that help parallelFor's callers, kept between calls: starting a thread for every filter
-// call costs more than a small picture's work.
-QThreadPool& helperPool() {
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
-        return true;
-    }();
-    (void)sized;
-    return pool;
-}
+// The threads that help parallelFor's callers, started on first need and kept for the process (never
+// destroyed, so that no helper outlives its pool at exit): starting a thread for every filter call costs
+// more than a small picture's work. Jobs run in the order posted.
+class HelperThreads {
+public:
+    static HelperThreads& instance() {
+        static HelperThreads* helpers = new HelperThreads;
+        return *helpers;
+    }
+
+    void post(std::function<void()> job) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(std::move(job));
+        if (idle_ > 0) {
+            wake_.notify_one();
+        } else if (threads_ < maxThreads_) {
+            ++threads_;
+            std::thread([this] { serve(); }).detach();
+        }
+    }
+
+private:
+    HelperThreads() : maxThreads_(std::max(1, int(std::thread::hardware_concurrency()) - 1)) {}
+
+    void serve() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            ++idle_;
+            wake_.wait(lock, [this] { return !jobs_.empty(); });
+            --idle_;
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    int idle_ = 0;
+    int threads_ = 0;
+    const int maxThreads_;
+};
 
 // One parallelFor: the caller and its helpers claim chunks in order until none is left, so a helper that
 // starts late (a busy machine) finds the work already done rather than holding the caller up. The
@@ -80,7 +112,7 @@ void parallelFor(int count, double costPerItem, const std::function<void(int, in
     loop->work = &work;
     loop->count = count;
     loop->chunks = std::min(count, tasks * kChunksPerThread);
-    for (int i = 1; i < tasks; ++i) helperPool().start([loop] { loop->runChunks(); });
+    for (int i = 1; i < tasks; ++i) HelperThreads::instance().post([loop] { loop->runChunks(); });
     loop->runChunks();
     std::unique_lock<std::mutex> lock(loop->mutex);
     loop->allDone.wait(lock, [&] { return loop->finished == loop->chunks; });
