@@ -6,6 +6,7 @@ ZQRenderTargetPool::Target ZQRenderTargetPool::acquire(int32_t width, int32_t he
     for (auto it = free_.begin(); it != free_.end(); ++it) {
         if (it->width == width && it->height == height) {
             const Target target = *it;
+            keptBytes_ -= bytes(target);
             free_.erase(it);
             return target;
         }
@@ -18,7 +19,9 @@ ZQRenderTargetPool::Target ZQRenderTargetPool::acquire(int32_t width, int32_t he
 void ZQRenderTargetPool::release(const Target& target) {
     if (!target.valid()) return;
     free_.push_back(target);
-    while (free_.size() > kKept) {
+    keptBytes_ += bytes(target);
+    while (free_.size() > kKept || keptBytes_ > kKeptBytes) {
+        keptBytes_ -= bytes(free_.front());
         destroy(free_.front());
         free_.pop_front();
     }
@@ -27,6 +30,7 @@ void ZQRenderTargetPool::release(const Target& target) {
 void ZQRenderTargetPool::clear() {
     for (const Target& target : free_) destroy(target);
     free_.clear();
+    keptBytes_ = 0;
 }
 
 void ZQRenderTargetPool::destroy(const Target& target) {

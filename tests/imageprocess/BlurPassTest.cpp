@@ -4,6 +4,7 @@
 // forms below are the effects' earlier shaders, kept here as the reference.
 #include "GlTestSupport.h"
 
+#include "ImageProcess/ZQOpenGLServer.h"
 #include "ImageProcess/ZQShaderSources.h"
 
 #include <string>
@@ -232,4 +233,40 @@ this is not glsl
 void mainImage(out vec4 fragColor, in vec2 fragCoord) { fragColor = vec4(1.0); }
 )" + kEntry;
     EXPECT_EQ(ZQOpenglCreateByFragment(source.c_str()), nullptr);
+}
+
+namespace {
+
+// The kept row-pass targets, read on the rendering thread: {count, bytes}.
+std::pair<size_t, size_t> keptTargets() {
+    const auto server = ZQOpenglServer::current();
+    if (!server) return {0, 0};
+    const boost::any answer = server->invoke([] {
+        ZQRenderTargetPool& pool = ZQOpenglServer::renderingServer()->renderTargets();
+        return boost::any(std::pair<size_t, size_t>(pool.kept(), pool.keptBytes()));
+    });
+    return boost::any_cast<std::pair<size_t, size_t>>(answer);
+}
+
+}  // namespace
+
+TEST(BlurPasses, RowPassTargetsAreReusedAndKeptWithinTheirLimits) {
+    REQUIRE_ENGINE();
+    ZQOpenglHandle dissolve = ZQOpenglCreateTransition(31);
+    ASSERT_NE(dissolve, nullptr);
+    const Picture from = Picture::noise(64, 36, 1), to = Picture::noise(64, 36, 2);
+    transitionWith(dissolve, from, to, 1.0f);
+    const auto afterOne = keptTargets();
+    for (int i = 0; i < 5; ++i) transitionWith(dissolve, from, to, 1.0f);
+    EXPECT_EQ(keptTargets(), afterOne) << "renders of one size reuse their two targets";
+
+    // Two 4096 x 2304 row pictures (36 MB each) are more than the pool keeps.
+    const Picture bigFrom(4096, 2304, {10, 20, 30, 255}), bigTo(4096, 2304, {200, 100, 0, 255});
+    const Picture out = transitionWith(dissolve, bigFrom, bigTo, 1.0f);
+    EXPECT_LE(gltest::difference(out.at(2000, 1000), {105, 60, 15, 255}), gltest::kTolerance);
+    const auto afterBig = keptTargets();
+    EXPECT_LE(afterBig.first, ZQRenderTargetPool::kKept);
+    EXPECT_LE(afterBig.second, ZQRenderTargetPool::kKeptBytes);
+    EXPECT_GE(afterBig.first, 1u);
+    ZQOpenglDestroyTransition(dissolve);
 }
