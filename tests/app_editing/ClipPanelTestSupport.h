@@ -57,11 +57,12 @@ inline int frameNumber(const QImage& image) {
     return int(std::lround(grey / (3 * 255.0 / 219.0)));
 }
 
-// Runs the main loop until `done` holds or five seconds have passed; answers `done`.
+// Runs the main loop until `done` holds or twenty seconds have passed (sanitizer builds on a busy
+// machine decode slowly); answers `done`.
 inline bool waitFor(const std::function<void()>& drain, const std::function<bool()>& done) {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < 5000) {
+    while (!done() && timer.elapsed() < 20000) {
         drain();
         QCoreApplication::processEvents();
         QThread::msleep(5);

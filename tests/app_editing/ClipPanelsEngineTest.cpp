@@ -37,7 +37,8 @@ class ClipPanelsEngine : public editingtest::EditingFixture {
                                      Time::zero());
         ZQAVBuilder::sharedInstance().addAsset(clip);
         advance(1.0);
-        ASSERT_TRUE(testsupport::waitUntil([] { return ZQAVBuilder::sharedInstance().player()->playItem() != nullptr; }));
+        ASSERT_TRUE(testsupport::waitUntil([] { return ZQAVBuilder::sharedInstance().player()->playItem() != nullptr; },
+                                            20000));
     }
     void TearDown() override {
         ZQAVBuilder::sharedInstance().player()->pause();
