@@ -7,7 +7,6 @@
 #include "app/library/ZQPlistHelper.h"
 #include "app/project/ZQNotificationNames.h"
 #include "frameworks/ZQCommonUtils/ViewExtension.h"
-#include "frameworks/ZQCustomUI/ZQHoverButton2.h"
 #include "frameworks/ZQCustomUI/ZQSlider.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
@@ -17,7 +16,6 @@
 
 #include <QLabel>
 
-#include <numbers>
 
 using namespace EditPanelLook;
 
@@ -33,37 +31,22 @@ void ZQImageEditView::setUI() {
     connect(tabs_.first, &QAbstractButton::clicked, this, [this] { actionForImageEdit(); });
     connect(tabs_.second, &QAbstractButton::clicked, this, [this] { actionForMotion(); });
 
-    rotateLabel_ = makeLabel(this, QStringLiteral("rotateLabel"), QStringLiteral("#Rotate#"));
-    auto makeImageButton = [this](const char* name, const char* image) {
-        auto* button = new ZQHoverButton2(this);
-        button->setObjectName(QString::fromLatin1(name));
-        styleImageButton(button, QString::fromLatin1(image));
-        return button;
-    };
-    rotateLeftBtn_ = makeImageButton("rotateLeftBtn", "editRotateLeft");
-    rotateRightBtn_ = makeImageButton("rotateRightBtn", "editRotateRight");
-    mirrorHBtn_ = makeImageButton("mirrorHBtn", "editMirrorH");
-    mirrorVBtn_ = makeImageButton("mirrorVBtn", "editMirrorV");
-    connect(rotateLeftBtn_, &QAbstractButton::clicked, this, [this] { actionForRotateLeft(); });
-    connect(rotateRightBtn_, &QAbstractButton::clicked, this, [this] { actionForRotateRight(); });
-    connect(mirrorHBtn_, &QAbstractButton::clicked, this, [this] { actionHorizonFlip(); });
-    connect(mirrorVBtn_, &QAbstractButton::clicked, this, [this] { actionForVerticalFlip(); });
-
-    contrast_ = makeSliderRow(
-        this, {"constrastLabel", "constrastSlider", "constrastSliderCell", "constrastValue"}, 0, 2, true);
-    saturation_ = makeSliderRow(
-        this, {"saturationLabel", "saturationSlider", "saturationSliderCell", "saturationValue"}, 0, 2, true);
-    brightness_ = makeSliderRow(
-        this, {"brightnessLabel", "brightnessSlider", "brightnessSliderCell", "brightnessValue"}, -1, 1, true);
-    tone_ = makeSliderRow(this, {"toneLabel", "toneSlider", "toneSliderCell", "toneValue"}, -1, 1, true);
-    contrast_.slider->setAction([this](ZQSlider*) { actionForContrastChanged(); });
-    saturation_.slider->setAction([this](ZQSlider*) { actionForSaturationChanged(); });
-    brightness_.slider->setAction([this](ZQSlider*) { actionForBrightnessChanged(); });
-    tone_.slider->setAction([this](ZQSlider*) { actionForHueChanged(); });
-    contrast_.caption->setText(QStringLiteral("#Contrast#"));
-    saturation_.caption->setText(QStringLiteral("#Saturation#"));
-    brightness_.caption->setText(QStringLiteral("#Brightness#"));
-    tone_.caption->setText(QStringLiteral("#tone#"));
+    picture_ = std::make_unique<PictureAdjustControls>(
+        this,
+        PictureAdjustControls::Names{
+            "mirrorHBtn",
+            {"constrastLabel", "constrastSlider", "constrastSliderCell", "constrastValue"},
+            {"saturationLabel", "saturationSlider", "saturationSliderCell", "saturationValue"},
+            {"brightnessLabel", "brightnessSlider", "brightnessSliderCell", "brightnessValue"},
+            {"toneLabel", "toneSlider", "toneSliderCell", "toneValue"}},
+        PictureAdjustControls::Mappings{EditSliders::pictureContrast, EditSliders::pictureSaturation,
+                                        EditSliders::pictureBrightness, EditSliders::pictureHue},
+        [this]() -> std::shared_ptr<ZQAVMainItem> { return photo(); });
+    picture_->rotateLabel()->setText(QStringLiteral("#Rotate#"));
+    picture_->contrast().caption->setText(QStringLiteral("#Contrast#"));
+    picture_->saturation().caption->setText(QStringLiteral("#Saturation#"));
+    picture_->brightness().caption->setText(QStringLiteral("#Brightness#"));
+    picture_->hue().caption->setText(QStringLiteral("#tone#"));
 
     // The duration row shows fixed texts; nothing reads or changes it.
     durtionLabel_ = makeLabel(this, QStringLiteral("durtionLabel"), QStringLiteral("Duration time"));
@@ -95,17 +78,7 @@ void ZQImageEditView::layoutControls() {
     const int w = width(), inner = std::max(0, w - 2 * kMargin);
     const int tabBottom = placeTabs(tabs_, w);
     int y = tabBottom + 24;
-    rotateLabel_->setGeometry(kMargin, y, inner, 18);
-    int x = kMargin;
-    for (ZQHoverButton2* button : {rotateLeftBtn_, rotateRightBtn_, mirrorHBtn_, mirrorVBtn_}) {
-        button->setGeometry(x, y + 22, 32, 32);
-        x += 44;
-    }
-    y += 66;
-    for (const SliderRow* row : {&contrast_, &saturation_, &brightness_, &tone_}) {
-        placeSliderRow(*row, kMargin, y, inner);
-        y += kSliderRowHeight;
-    }
+    y = picture_->place(kMargin, y, inner);
     durtionLabel_->setGeometry(kMargin, y + 6, 110, 24);
     durtionBgView_->setGeometry(kMargin + 116, y + 4, 120, 28);
     durationInputLabel_->setGeometry(0, 0, 120, 28);
@@ -127,7 +100,7 @@ std::shared_ptr<ZQAVPhotoLayerItem> ZQImageEditView::layer() const {
 void ZQImageEditView::setBaseItem(const std::shared_ptr<ZQAVBaseItem>& item) {
     baseItem_ = item;
     if (photo()) {
-        fillColourSliders();
+        picture_->fill();
     } else if (layer()) {
         ZQMotionEditView* picker = motionEditView();
         picker->show();
@@ -144,21 +117,8 @@ void ZQImageEditView::setBaseItem(const std::shared_ptr<ZQAVBaseItem>& item) {
     if (item) baseItemCopy_ = item->copy();
 }
 
-void ZQImageEditView::fillColourSliders() {
-    const auto picture = photo();
-    if (!picture) return;
-    showField(contrast_, EditSliders::pictureContrast, picture->contrast());
-    showField(brightness_, EditSliders::pictureBrightness, picture->brightness());
-    showField(saturation_, EditSliders::pictureSaturation, picture->saturation());
-    showField(tone_, EditSliders::pictureHue, picture->hue());
-}
-
 void ZQImageEditView::luangrageChange() {
-    saturation_.caption->setText(text("saturation"));
-    contrast_.caption->setText(text("contracst"));
-    brightness_.caption->setText(text("brightness"));
-    tone_.caption->setText(text("hue"));
-    rotateLabel_->setText(text("rotate"));
+    picture_->setTexts();
     setFootTexts(foot_);
     if (!baseItem_) return;
     const bool mainPicture = bool(photo());
@@ -169,42 +129,35 @@ void ZQImageEditView::luangrageChange() {
 // ---- Image tab
 
 void ZQImageEditView::actionForRotateLeft() {
-    if (const auto picture = photo()) picture->setRadians(picture->radians() + std::numbers::pi / 2);
+    picture_->rotateLeft();
 }
 
 void ZQImageEditView::actionForRotateRight() {
-    if (const auto picture = photo()) picture->setRadians(picture->radians() - std::numbers::pi / 2);
+    picture_->rotateRight();
 }
 
 void ZQImageEditView::actionHorizonFlip() {
-    if (const auto picture = photo()) picture->setFlipHorizontal(!picture->flipHorizontal());
+    picture_->flipHorizontal();
 }
 
 void ZQImageEditView::actionForVerticalFlip() {
-    if (const auto picture = photo()) picture->setFlipVertical(!picture->flipVertical());
+    picture_->flipVertical();
 }
 
 void ZQImageEditView::actionForContrastChanged() {
-    if (const auto picture = photo())
-        picture->setContrast(EditSliders::pictureContrast.fieldValue(sliderPosition(contrast_.slider)));
-    showLabel(contrast_, EditSliders::pictureContrast);
+    picture_->contrastChanged();
 }
 
 void ZQImageEditView::actionForSaturationChanged() {
-    if (const auto picture = photo())
-        picture->setSaturation(EditSliders::pictureSaturation.fieldValue(sliderPosition(saturation_.slider)));
-    showLabel(saturation_, EditSliders::pictureSaturation);
+    picture_->saturationChanged();
 }
 
 void ZQImageEditView::actionForBrightnessChanged() {
-    if (const auto picture = photo())
-        picture->setBrightness(EditSliders::pictureBrightness.fieldValue(sliderPosition(brightness_.slider)));
-    showLabel(brightness_, EditSliders::pictureBrightness);
+    picture_->brightnessChanged();
 }
 
 void ZQImageEditView::actionForHueChanged() {
-    if (const auto picture = photo()) picture->setHue(EditSliders::pictureHue.fieldValue(sliderPosition(tone_.slider)));
-    showLabel(tone_, EditSliders::pictureHue);
+    picture_->hueChanged();
 }
 
 // ---- Tabs and pickers
@@ -315,7 +268,7 @@ void ZQImageEditView::resetValue() {
         picture->setHue(copy->hue());
         // The copy carries the motion (a split keeps it), so Reset and Cancel give it back too.
         picture->setAnimationType(copy->animationType());
-        fillColourSliders();
+        picture_->fill();
     } else if (const auto picture = layer()) {
         const auto copy = std::dynamic_pointer_cast<ZQAVPhotoLayerItem>(baseItemCopy_);
         if (!copy) return;

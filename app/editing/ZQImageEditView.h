@@ -11,6 +11,7 @@
 #pragma once
 
 #include "app/editing/EditPanelLook.h"
+#include "app/editing/PictureAdjustControls.h"
 #include "app/editing/ZQBasicEditView.h"
 
 #include <QPointer>
@@ -18,7 +19,6 @@
 class ZQAVPhotoItem;
 class ZQAVPhotoLayerItem;
 class ZQEditBasicEntity;
-class ZQHoverButton2;
 class ZQMotionEditView;
 class ZQNotMouseEventView;
 
@@ -59,7 +59,6 @@ private:
     void setUI();
     void layoutControls();
     void resetValue();
-    void fillColourSliders();
     ZQMotionEditView* makePicker(const QString& name);
     void chooseMainMotion(const std::shared_ptr<ZQEditBasicEntity>& record);
     void chooseLayerMotion(const std::shared_ptr<ZQEditBasicEntity>& record);
@@ -71,10 +70,7 @@ private:
     std::shared_ptr<ZQAVBaseItem> baseItemCopy_;
 
     EditPanelLook::Tabs tabs_;
-    EditPanelLook::SliderRow contrast_, saturation_, brightness_, tone_;
-    QLabel* rotateLabel_ = nullptr;
-    ZQHoverButton2 *rotateLeftBtn_ = nullptr, *rotateRightBtn_ = nullptr, *mirrorHBtn_ = nullptr,
-                   *mirrorVBtn_ = nullptr;
+    std::unique_ptr<PictureAdjustControls> picture_;
     QLabel* durtionLabel_ = nullptr;
     ZQColorView* durtionBgView_ = nullptr;
     QLabel* durationInputLabel_ = nullptr;

@@ -7,7 +7,6 @@
 #include "app/library/ZQPlistHelper.h"
 #include "app/project/ZQNotificationNames.h"
 #include "frameworks/ZQCommonUtils/ViewExtension.h"
-#include "frameworks/ZQCustomUI/ZQHoverButton2.h"
 #include "frameworks/ZQCustomUI/ZQSlider.h"
 
 #include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
@@ -15,7 +14,6 @@
 
 #include <QLabel>
 
-#include <numbers>
 
 using namespace EditPanelLook;
 
@@ -32,28 +30,17 @@ void ZQVideoEditView::setUI() {
 
     speed_ = makeSliderRow(this, {"speedLabel", "speedSliderProgress", "speedSliderCell", "speedValueLabel"}, 0.2, 5.0,
                            false);
-    rotateLabel_ = makeLabel(this, QStringLiteral("rotateLabel"));
-    auto makeImageButton = [this](const char* name, const char* image) {
-        auto* button = new ZQHoverButton2(this);
-        button->setObjectName(QString::fromLatin1(name));
-        styleImageButton(button, QString::fromLatin1(image));
-        return button;
-    };
-    rotateLeftBtn_ = makeImageButton("rotateLeftBtn", "editRotateLeft");
-    rotateRightBtn_ = makeImageButton("rotateRightBtn", "editRotateRight");
-    mirroHBtn_ = makeImageButton("mirroHBtn", "editMirrorH");
-    mirrorVBtn_ = makeImageButton("mirrorVBtn", "editMirrorV");
-    connect(rotateLeftBtn_, &QAbstractButton::clicked, this, [this] { actionForRotateLeft(); });
-    connect(rotateRightBtn_, &QAbstractButton::clicked, this, [this] { actionForRotateRight(); });
-    connect(mirroHBtn_, &QAbstractButton::clicked, this, [this] { actionHorizonFlip(); });
-    connect(mirrorVBtn_, &QAbstractButton::clicked, this, [this] { actionForVerticalFlip(); });
-    contrast_ = makeSliderRow(this, {"contrastLabel", "contrastSlider", "contrastSliderCell", "contrastValu"}, 0, 100,
-                              true);
-    saturation_ = makeSliderRow(
-        this, {"saturationLabel", "saturationSlider", "saturationSliderCell", "saturationValue"}, 0, 100, true);
-    brightness_ = makeSliderRow(this, {"brightnessLabel", "brightnessSlider", "brightSliderCell", "brightValue"},
-                                -100, 100, true);
-    hue_ = makeSliderRow(this, {"hueLabel", "hueSlider", "hueSliderCell", "hueValue"}, -100, 100, true);
+    picture_ = std::make_unique<PictureAdjustControls>(
+        this,
+        PictureAdjustControls::Names{
+            "mirroHBtn",
+            {"contrastLabel", "contrastSlider", "contrastSliderCell", "contrastValu"},
+            {"saturationLabel", "saturationSlider", "saturationSliderCell", "saturationValue"},
+            {"brightnessLabel", "brightnessSlider", "brightSliderCell", "brightValue"},
+            {"hueLabel", "hueSlider", "hueSliderCell", "hueValue"}},
+        PictureAdjustControls::Mappings{EditSliders::videoContrast, EditSliders::videoSaturation,
+                                        EditSliders::videoBrightness, EditSliders::videoHue},
+        [this]() -> std::shared_ptr<ZQAVMainItem> { return clip(); });
 
     audioEditView_ = new ZQNotMouseEventView(this);
     audioEditView_->setObjectName(QStringLiteral("audioEditView"));
@@ -67,10 +54,6 @@ void ZQVideoEditView::setUI() {
     audioEditView_->hide();
 
     speed_.slider->setAction([this](ZQSlider*) { speedValueChange(); });
-    contrast_.slider->setAction([this](ZQSlider*) { actionForContrastChanged(); });
-    saturation_.slider->setAction([this](ZQSlider*) { actionForSaturationChanged(); });
-    brightness_.slider->setAction([this](ZQSlider*) { actionForBrightnessChanged(); });
-    hue_.slider->setAction([this](ZQSlider*) { actionForHueChanged(); });
     volume_.slider->setAction([this](ZQSlider*) { actionForVolumeChanged(); });
     fadeIn_.slider->setAction([this](ZQSlider*) { actionForFadeInChanged(); });
     fadeOut_.slider->setAction([this](ZQSlider*) { actionForFadeOutChanged(); });
@@ -81,10 +64,10 @@ void ZQVideoEditView::setUI() {
     connect(foot_.sure, &QAbstractButton::clicked, this, [this] { actionForOK(); });
 
     speed_.caption->setText(QStringLiteral("#Speed#"));
-    contrast_.caption->setText(QStringLiteral("#Contrast#"));
-    saturation_.caption->setText(QStringLiteral("#sturation#"));
-    brightness_.caption->setText(QStringLiteral("#Brightness#"));
-    hue_.caption->setText(QStringLiteral("#hue#"));
+    picture_->contrast().caption->setText(QStringLiteral("#Contrast#"));
+    picture_->saturation().caption->setText(QStringLiteral("#sturation#"));
+    picture_->brightness().caption->setText(QStringLiteral("#Brightness#"));
+    picture_->hue().caption->setText(QStringLiteral("#hue#"));
     volume_.caption->setText(QStringLiteral("#volume#"));
     fadeIn_.caption->setText(QStringLiteral("#Fade in#"));
     fadeOut_.caption->setText(QStringLiteral("fade out"));
@@ -103,17 +86,7 @@ void ZQVideoEditView::layoutControls() {
     int y = tabBottom + 24;
     placeSliderRow(speed_, kMargin, y, inner);
     y += kSliderRowHeight;
-    rotateLabel_->setGeometry(kMargin, y, inner, 18);
-    int x = kMargin;
-    for (ZQHoverButton2* button : {rotateLeftBtn_, rotateRightBtn_, mirroHBtn_, mirrorVBtn_}) {
-        button->setGeometry(x, y + 22, 32, 32);
-        x += 44;
-    }
-    y += 66;
-    for (const SliderRow* row : {&contrast_, &saturation_, &brightness_, &hue_}) {
-        placeSliderRow(*row, kMargin, y, inner);
-        y += kSliderRowHeight;
-    }
+    picture_->place(kMargin, y, inner);
     placeFoot(foot_, w, height());
     const int footTop = foot_.view->y();
     audioEditView_->setGeometry(1, tabBottom + 1, std::max(0, w - 2), std::max(0, footTop - tabBottom - 1));
@@ -141,7 +114,7 @@ void ZQVideoEditView::setBaseItem(const std::shared_ptr<ZQAVBaseItem>& item) {
         speed_.value->setText(EditSliders::speed.text(float(video->speed())));
         baseItemCopy_ = video->copy();
         fillSpeedSlider();
-        fillColourSliders();
+        picture_->fill();
         if (video->isSeparatedAudio()) {
             // The sound lives on an audio track now: the audio tab looks inactive and cannot be chosen.
             audioTabLocked_ = true;
@@ -164,15 +137,6 @@ void ZQVideoEditView::fillSpeedSlider() {
     if (const auto video = clip()) showField(speed_, EditSliders::speed, video->speed());
 }
 
-void ZQVideoEditView::fillColourSliders() {
-    const auto video = clip();
-    if (!video) return;
-    showField(contrast_, EditSliders::videoContrast, video->contrast());
-    showField(saturation_, EditSliders::videoSaturation, video->saturation());
-    showField(brightness_, EditSliders::videoBrightness, video->brightness());
-    showField(hue_, EditSliders::videoHue, video->hue());
-}
-
 void ZQVideoEditView::fillSoundSliders() {
     double volume = 1.0, fadeIn = 0.0, fadeOut = 0.0;
     if (const auto video = clip()) {
@@ -192,11 +156,7 @@ void ZQVideoEditView::fillSoundSliders() {
 
 void ZQVideoEditView::luangrageChange() {
     speed_.caption->setText(text("speed"));
-    saturation_.caption->setText(text("saturation"));
-    contrast_.caption->setText(text("contracst"));
-    brightness_.caption->setText(text("brightness"));
-    hue_.caption->setText(text("hue"));
-    rotateLabel_->setText(text("rotate"));
+    picture_->setTexts();
     setFootTexts(foot_);
     volume_.caption->setText(text("volume"));
     fadeIn_.caption->setText(text("fade_in"));
@@ -219,42 +179,35 @@ void ZQVideoEditView::speedValueChange() {
 }
 
 void ZQVideoEditView::actionForRotateLeft() {
-    if (const auto video = clip()) video->setRadians(video->radians() + std::numbers::pi / 2);
+    picture_->rotateLeft();
 }
 
 void ZQVideoEditView::actionForRotateRight() {
-    if (const auto video = clip()) video->setRadians(video->radians() - std::numbers::pi / 2);
+    picture_->rotateRight();
 }
 
 void ZQVideoEditView::actionHorizonFlip() {
-    if (const auto video = clip()) video->setFlipHorizontal(!video->flipHorizontal());
+    picture_->flipHorizontal();
 }
 
 void ZQVideoEditView::actionForVerticalFlip() {
-    if (const auto video = clip()) video->setFlipVertical(!video->flipVertical());
+    picture_->flipVertical();
 }
 
 void ZQVideoEditView::actionForContrastChanged() {
-    if (const auto video = clip())
-        video->setContrast(EditSliders::videoContrast.fieldValue(sliderPosition(contrast_.slider)));
-    showLabel(contrast_, EditSliders::videoContrast);
+    picture_->contrastChanged();
 }
 
 void ZQVideoEditView::actionForSaturationChanged() {
-    if (const auto video = clip())
-        video->setSaturation(EditSliders::videoSaturation.fieldValue(sliderPosition(saturation_.slider)));
-    showLabel(saturation_, EditSliders::videoSaturation);
+    picture_->saturationChanged();
 }
 
 void ZQVideoEditView::actionForBrightnessChanged() {
-    if (const auto video = clip())
-        video->setBrightness(EditSliders::videoBrightness.fieldValue(sliderPosition(brightness_.slider)));
-    showLabel(brightness_, EditSliders::videoBrightness);
+    picture_->brightnessChanged();
 }
 
 void ZQVideoEditView::actionForHueChanged() {
-    if (const auto video = clip()) video->setHue(EditSliders::videoHue.fieldValue(sliderPosition(hue_.slider)));
-    showLabel(hue_, EditSliders::videoHue);
+    picture_->hueChanged();
 }
 
 // ---- Audio tab
@@ -288,7 +241,7 @@ void ZQVideoEditView::actionForVideoEdit() {
     if (!audioTabLocked_) selectTab(tabs_.first, tabs_.second);
     if (pipClip()) {
         maskEditView()->hide();
-        audioEditView_->show();
+        showSoundRows(true);
     } else if (clip()) {
         audioEditView_->hide();
     }
@@ -300,8 +253,8 @@ void ZQVideoEditView::actionForAudioEdit() {
     if (pipClip()) {
         ZQMotionEditView* picker = maskEditView();
         picker->setEditList(ZQMotionEditView::records(ZQPlistHelper::instance().imageMaskArray()));
-        // The picker covers the audio area: hide what would show around its cells.
-        audioEditView_->hide();
+        // The picker lies over the audio area, which stays as its backdrop without its rows.
+        showSoundRows(false);
         picker->show();
         picker->raise();
         picker->setCheckBlcok([panel = QPointer<ZQVideoEditView>(this)](const std::shared_ptr<ZQEditBasicEntity>& r) {
@@ -311,6 +264,13 @@ void ZQVideoEditView::actionForAudioEdit() {
         audioEditView_->show();
         audioEditView_->raise();
     }
+}
+
+void ZQVideoEditView::showSoundRows(bool shown) {
+    for (const SliderRow* row : {&volume_, &fadeIn_, &fadeOut_})
+        for (QWidget* part : {static_cast<QWidget*>(row->caption), static_cast<QWidget*>(row->slider),
+                              static_cast<QWidget*>(row->value)})
+            part->setVisible(shown);
 }
 
 ZQMotionEditView* ZQVideoEditView::maskEditView() {
@@ -359,7 +319,7 @@ void ZQVideoEditView::resetValue() {
         video->setFadeIn(copy->fadeIn());
         video->setFadeOut(copy->fadeOut());
         fillSpeedSlider();
-        fillColourSliders();
+        picture_->fill();
         fillSoundSliders();
     }
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "app/editing/EditPanelLook.h"
+#include "app/editing/PictureAdjustControls.h"
 #include "app/editing/ZQBasicEditView.h"
 
 #include <QPointer>
@@ -18,7 +19,6 @@
 class ZQAVVideoItem;
 class ZQAVVideoStackItem;
 class ZQEditBasicEntity;
-class ZQHoverButton2;
 class ZQMotionEditView;
 class ZQNotMouseEventView;
 
@@ -63,9 +63,9 @@ private:
     void setUI();
     void layoutControls();
     void resetValue();
-    void fillColourSliders();
     void fillSoundSliders();
     void fillSpeedSlider();
+    void showSoundRows(bool shown);
     void chooseMask(const std::shared_ptr<ZQEditBasicEntity>& record);
     std::shared_ptr<ZQAVVideoItem> clip() const;
     std::shared_ptr<ZQAVVideoStackItem> pipClip() const;
@@ -75,11 +75,9 @@ private:
     bool audioTabLocked_ = false;
 
     EditPanelLook::Tabs tabs_;
-    EditPanelLook::SliderRow speed_, contrast_, saturation_, brightness_, hue_;
+    EditPanelLook::SliderRow speed_;
+    std::unique_ptr<PictureAdjustControls> picture_;
     EditPanelLook::SliderRow volume_, fadeIn_, fadeOut_;
-    QLabel* rotateLabel_ = nullptr;
-    ZQHoverButton2 *rotateLeftBtn_ = nullptr, *rotateRightBtn_ = nullptr, *mirroHBtn_ = nullptr,
-                   *mirrorVBtn_ = nullptr;
     ZQNotMouseEventView* audioEditView_ = nullptr;
     EditPanelLook::Foot foot_;
     QPointer<ZQMotionEditView> maskEditView_;

@@ -98,7 +98,9 @@ void ZQWordEditView::loadUI() {
 
     auto styleBox = [this](ZQComboBox* box, const char* name) {
         box->setObjectName(QString::fromLatin1(name));
-        box->setSuperWindow(window());
+        // No super window of its own: the box hosts its list in the window it lies in when it opens (the
+        // main window), which the panel has not joined yet.
+        box->setSuperWindow(nullptr);
         box->setArrowImageName(QStringLiteral("arrowList"));
         box->setHoverArrowImageName(QStringLiteral("arrowListHover"));
         box->setNormalBorderColor(grey(101));
