@@ -4,7 +4,10 @@
 // when the clip is given, whatever layout passes follow), and a clip without a picture.
 #include "ClipPanelTestSupport.h"
 
+#include "app/editing/ZQCutEditView.h"
 #include "app/editing/ZQGaussEditView.h"
+#include "app/project/AppSettings.h"
+#include "app/project/ZQNotificationNames.h"
 #include "app/editing/ZQdraDEditView.h"
 #include "frameworks/ZQCustomUI/ZQSlider.h"
 
@@ -212,6 +215,33 @@ TEST_F(BlurPanel, AFileWithoutAPictureDisablesAddAndWritesNothing) {
     EXPECT_EQ(clip->gaussAreas(), stored);
     press(*panel, "sureBtn");
     EXPECT_EQ(clip->gaussAreas(), stored);
+}
+
+}  // namespace
+
+namespace {
+
+using editingtest::buttonTitle;
+using editingtest::labelText;
+
+TEST_F(BlurPanel, TextsFollowTheLanguageButTheCheckBoxTitleIsSetOnce) {
+    auto blur = openBlur(makeVideoClip());
+    auto crop = open<ZQCutEditView>(makeVideoClip());
+    EXPECT_EQ(buttonTitle(blur.get(), "addItemBtn"), QStringLiteral("Add"));
+    EXPECT_EQ(buttonTitle(blur.get(), "deleteItemBtn"), QStringLiteral("Delete"));
+    EXPECT_EQ(labelText(blur.get(), "sizeLabel"), QStringLiteral("Strength"));
+    EXPECT_EQ(buttonTitle(crop.get(), "sureBtn"), QStringLiteral("OK"));
+    EXPECT_EQ(buttonTitle(crop.get(), "checkRatioBtn"), QStringLiteral("Keep aspect ratio"));
+
+    ASSERT_TRUE(AppSettings::SetAppLanguage(QStringLiteral("de")));
+    ASSERT_NE(AppSettings::GetAppLang("add"), QStringLiteral("Add"));
+    core::NotificationCenter::defaultCenter().post(AppNotification::NotificationLangrageChange);
+    EXPECT_EQ(buttonTitle(blur.get(), "addItemBtn"), AppSettings::GetAppLang("add"));
+    EXPECT_EQ(buttonTitle(blur.get(), "deleteItemBtn"), AppSettings::GetAppLang("delete"));
+    EXPECT_EQ(labelText(blur.get(), "sizeLabel"), AppSettings::GetAppLang("percent"));
+    EXPECT_EQ(buttonTitle(blur.get(), "cancelBtn"), AppSettings::GetAppLang("cancel"));
+    EXPECT_EQ(buttonTitle(crop.get(), "sureBtn"), AppSettings::GetAppLang("ok"));
+    EXPECT_EQ(buttonTitle(crop.get(), "checkRatioBtn"), QStringLiteral("Keep aspect ratio"));
 }
 
 }  // namespace
