@@ -92,8 +92,9 @@ class MainRowTest : public TimelineFixture {
                 << "view " << i;
             chained += items[i]->timeRange().duration.seconds();
         }
-        if (!items.isEmpty())
+        if (!items.isEmpty()) {
             EXPECT_NEAR(ZQAVBuilder::sharedInstance().videoTrack()->end().seconds(), chained, 1e-2);
+        }
     }
 
     std::unique_ptr<ZQTrackView> view;
