@@ -6,6 +6,7 @@
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
+#include "Veltrane/Edit/TimeLine/ZQAVTimelineTrack.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/project/ZQTrackResourceInfo.h"
@@ -13,9 +14,11 @@
 #include "app/timeline/TimelineGeometry.h"
 #include "app/timeline/TimelineViews.h"
 #include "app/timeline/ZQBasicTrackTableCellView.h"
+#include "app/timeline/ZQImageTableCellView.h"
 #include "app/timeline/ZQTimeShaftView.h"
 #include "app/timeline/ZQTrackView.h"
 #include "app/timeline/ZQWatermarkTrackView.h"
+#include "frameworks/ZQCustomUI/ZQCheckHoverButton.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -264,4 +267,42 @@ TEST_F(ClipMoveTest, AnEmptiedFilterRowGoesAndAnEmptiedTextRowStays) {
     drainAndDelete();
     EXPECT_EQ(rowsOfType(ZQTrackTypeText).size(), 1);
     expectConsistent("text row kept");
+}
+
+TEST_F(ClipMoveTest, AMutedAudioTracksClipsStayMutedInTheProjectAndTheEngine) {
+    for (int i = 0; i < 2; ++i) {
+        core::NotificationCenter::defaultCenter().post(
+            AppNotification::NotificationAddToTrack, {},
+            ZQTrackResourceInfo::withPath(ZQTrackTypeAudio, testsupport::fixture("audio.wav")));
+        drain();
+    }
+    advance(0.31);
+    drain();
+    auto audio = rowsOfType(ZQTrackTypeAudio);
+    ASSERT_EQ(audio.size(), 1);
+    const int r = audio.first();
+    ASSERT_EQ(tracks()[r]->trackItems().size(), 2);
+    view->headerAt(r)->checkMusicBtn();  // mute the track
+    ASSERT_TRUE(tracks()[r]->Mute());
+
+    // The second clip dropped onto the first: two tracks, both muted.
+    const auto second = tracks()[r]->trackItems()[1];
+    view->trackTableCellViewStartDragimage(row(r), row(r)->boxes[1], 1);
+    EXPECT_TRUE(tracks()[r]->Mute());  // the lifted clip's track copies its origin's flag
+    const double x = TimelineGeometry::pointsForSeconds(second->startTime().seconds(), 1.0);
+    drag(-x);
+    dragEnd(-x);
+    drainAndDelete();
+    audio = rowsOfType(ZQTrackTypeAudio);
+    ASSERT_EQ(audio.size(), 2);
+    auto& store = ZQAVTimeLineDataManager::sharedManager();
+    for (const int i : audio) {
+        const auto& track = tracks()[i];
+        EXPECT_TRUE(track->Mute()) << "row " << i;
+        EXPECT_TRUE(view->headerAt(i)->musicBtn()->state()) << "row " << i;
+        const auto engineTrack = store.trackWithTrackId(track->trackItems().first()->trackID());
+        ASSERT_TRUE(engineTrack);
+        EXPECT_EQ(engineTrack->isMuted(), track->Mute()) << "row " << i;
+    }
+    expectConsistent("re-packed muted");
 }
