@@ -184,6 +184,9 @@ class ZQTrackView : public QWidget,
     void trackTableCellViewStartDragimage(ZQBasicTrackTableCellView* row, ZQBasicTrackView* view,
                                           unsigned kind) override;
     void trackTableCellViewUpdataCell(ZQBasicTrackTableCellView* row) override;
+    // A clip pressed, or just added from a drop: both playheads to its start, the player there, the edit
+    // bar for its item. Positions are the track table's content coordinates, so a scrolled table agrees.
+    void trackTableCellVie(ZQBasicTrackTableCellView* row, ZQBasicTrackView* view) override;
     void trackMovedViewDrag(ZQTrackMoveView* view, QPointF point) override;
     void trackMovedViewDragEnd(ZQTrackMoveView* view, QPointF point) override;
     // The ruler's release ends a playhead scrub, whether or not the mouse moved.

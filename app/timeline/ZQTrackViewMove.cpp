@@ -9,6 +9,7 @@
 #include "Veltrane/Edit/TimeLine/ZQAVFilterItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVOverLayerItem.h"
+#include "Veltrane/Play/ZQAVVideoPlayer.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/timeline/ClipMoveRules.h"
 #include "app/timeline/ClipSnapRules.h"
@@ -314,6 +315,22 @@ void ZQTrackView::trackTableCellViewUpdataCell(ZQBasicTrackTableCellView* row) {
         return;
     }
     repackAfterDrop(track->trackType());
+}
+
+void ZQTrackView::trackTableCellVie(ZQBasicTrackTableCellView* row, ZQBasicTrackView* view) {
+    if (!row || !view) return;
+    // The row sits right of the header column in the table's content; the ruler scrolls with it.
+    QRectF line = timeShaftView_->frame();
+    line.moveLeft(TimelineGeometry::kHeaderWidth + view->frame().x());
+    timeShaftView_->setFrame(line);
+    ZQTimeShaftView* ruler = lineView_->timeShaftView();
+    QRectF rulerFrame = ruler->frame();
+    rulerFrame.moveLeft(line.x() - (rulerFrame.width() - line.width()) / 2);
+    ruler->setFrame(rulerFrame);
+    setSelectedItem(view->trackItem());
+    const auto player = ZQAVBuilder::sharedInstance().player();
+    player->pause();
+    player->seekToTime(media::Time::makeWithSeconds(ruler->currentTime(), kStartUnitsScale));
 }
 
 void ZQTrackView::timeLineViewTimeShaftViewEndDraged(ZQTimeLineView*, ZQTimeShaftView*) {

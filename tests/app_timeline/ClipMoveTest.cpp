@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -305,4 +306,20 @@ TEST_F(ClipMoveTest, AMutedAudioTracksClipsStayMutedInTheProjectAndTheEngine) {
         EXPECT_EQ(engineTrack->isMuted(), track->Mute()) << "row " << i;
     }
     expectConsistent("re-packed muted");
+}
+
+TEST_F(ClipMoveTest, APressedClipBringsBothPlayheadsToItsStartAlsoWhenScrolled) {
+    const int r = twoFilters();
+    ASSERT_GE(r, 0);
+    ZQWatermarkTrackView* box = row(r)->boxes[0];
+    box->setFrame(QRectF(120, 0, 48, box->frame().height()));
+    for (const int scroll : {0, 500}) {
+        SCOPED_TRACE(scroll);
+        view->scrollView()->horizontalScrollBar()->setValue(scroll);
+        ASSERT_EQ(view->scrollView()->horizontalScrollBar()->value(), scroll);
+        view->trackTableCellVie(row(r), box);
+        EXPECT_DOUBLE_EQ(view->timeShaftView()->frame().x(), 184);  // 64 + 120, in the table's content
+        EXPECT_NEAR(view->lineView()->timeShaftView()->currentTime(), 121.0 / 12, 1e-3);
+        EXPECT_EQ(view->selectedItem(), box->trackItem());
+    }
 }
