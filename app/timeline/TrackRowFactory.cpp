@@ -2,6 +2,7 @@
 
 #include "app/project/ZQTrackType.h"
 #include "app/timeline/ZQBasicTrackTableCellView.h"
+#include "app/timeline/ZQWordTrackTableCellView.h"
 
 namespace TrackRowFactory {
 
@@ -36,7 +37,11 @@ QString identifier(uint32_t trackType) {
 }
 
 ZQBasicTrackTableCellView* makeRow(uint32_t trackType, QWidget* parent) {
-    auto* row = new ZQBasicTrackTableCellView(parent);
+    ZQBasicTrackTableCellView* row = nullptr;
+    if (identifier(trackType) == QLatin1String("ZQWordTrackTableCellView"))
+        row = new ZQWordTrackTableCellView(parent);
+    else
+        row = new ZQBasicTrackTableCellView(parent);
     row->setObjectName(identifier(trackType));
     return row;
 }
