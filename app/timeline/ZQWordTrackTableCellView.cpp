@@ -16,6 +16,7 @@
 #include "app/timeline/DropPreviewPlacement.h"
 #include "app/timeline/TimelineGeometry.h"
 #include "app/timeline/TimelineViews.h"
+#include "app/timeline/TrackCopyRules.h"
 #include "app/timeline/ZQBasicTrackTableCellViewDelegate.h"
 #include "app/timeline/ZQWatermarkTrackView.h"
 
@@ -213,10 +214,7 @@ void ZQWordTrackTableCellView::popOperationWithPoint(QPointF windowPoint) {
 }
 
 QString ZQWordTrackTableCellView::copyName(const std::shared_ptr<ZQAVBaseItem>& item) const {
-    if (const auto text = std::dynamic_pointer_cast<ZQAVRichTextItem>(item)) return text->title();
-    if (const auto overlay = std::dynamic_pointer_cast<ZQAVOverLayerItem>(item)) return overlay->sourceName();
-    if (const auto filter = std::dynamic_pointer_cast<ZQAVFilterItem>(item)) return filter->title();
-    return {};
+    return TrackCopyRules::nameOf(trackType(), item);
 }
 
 void ZQWordTrackTableCellView::chooseMenuTag(int tag) {
