@@ -2,6 +2,7 @@
 
 #include "app/project/ZQTrackType.h"
 #include "app/timeline/ZQBasicTrackTableCellView.h"
+#include "app/timeline/ZQAudioTrackTableCellView.h"
 #include "app/timeline/ZQWordTrackTableCellView.h"
 
 namespace TrackRowFactory {
@@ -40,6 +41,8 @@ ZQBasicTrackTableCellView* makeRow(uint32_t trackType, QWidget* parent) {
     ZQBasicTrackTableCellView* row = nullptr;
     if (identifier(trackType) == QLatin1String("ZQWordTrackTableCellView"))
         row = new ZQWordTrackTableCellView(parent);
+    else if (trackType == ZQTrackTypeAudio)
+        row = new ZQAudioTrackTableCellView(parent);
     else
         row = new ZQBasicTrackTableCellView(parent);
     row->setObjectName(identifier(trackType));

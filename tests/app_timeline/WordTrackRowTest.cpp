@@ -136,7 +136,7 @@ TEST_F(WordTrackRowTest, PreviewShowsWhereTheDropLandsAndTheDropUsesIt) {
     ASSERT_TRUE(preview);
     EXPECT_TRUE(preview->sourceName().endsWith(QStringLiteral("ss")));
     // Moving on updates the same preview.
-    ZQWatermarkTrackView* first = row->dragView();
+    ZQBasicTrackView* first = row->dragView();
     row->dragWithList({placeholder("6-2.layer")}, QPointF(200, 10));
     EXPECT_EQ(row->dragView(), first);
     EXPECT_DOUBLE_EQ(row->dragView()->frame().x(), 200);
@@ -227,7 +227,7 @@ TEST_F(WordTrackRowTest, DeleteFromTheClipsOwnMenuRemovesItEverywhere) {
     auto* row = makeRow(ZQTrackTypeOverlay, {first, second});
     apptest::NotificationRecorder posted({AppNotification::KNotificationEndEdit});
     row->popOperationWithPoint(row->mapTo(&window, QPointF(130, 10)));
-    QPointer<ZQWatermarkTrackView> box = row->rightCheckDragView();
+    QPointer<ZQBasicTrackView> box = row->rightCheckDragView();
     ASSERT_TRUE(box);
     row->chooseMenuTag(ZQWordTrackTableCellView::kDelete);
     EXPECT_EQ(row->trackItem()->trackItems(), (QList<std::shared_ptr<ZQAVBaseItem>>{first}));
