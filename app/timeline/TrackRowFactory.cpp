@@ -3,6 +3,7 @@
 #include "app/project/ZQTrackType.h"
 #include "app/timeline/ZQBasicTrackTableCellView.h"
 #include "app/timeline/ZQAudioTrackTableCellView.h"
+#include "app/timeline/ZQImageTrackTableCellView.h"
 #include "app/timeline/ZQWordTrackTableCellView.h"
 
 namespace TrackRowFactory {
@@ -43,6 +44,8 @@ ZQBasicTrackTableCellView* makeRow(uint32_t trackType, QWidget* parent) {
         row = new ZQWordTrackTableCellView(parent);
     else if (trackType == ZQTrackTypeAudio)
         row = new ZQAudioTrackTableCellView(parent);
+    else if (trackType == ZQTrackTypePip)
+        row = new ZQImageTrackTableCellView(parent);
     else
         row = new ZQBasicTrackTableCellView(parent);
     row->setObjectName(identifier(trackType));

@@ -1,11 +1,9 @@
 #include "app/timeline/ZQAudioTrackTableCellView.h"
 
 #include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
-#include "app/dialogs/ZQDeleteFileWindow.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackType.h"
-#include "app/timeline/TrackDropRules.h"
 #include "app/timeline/ZQAudioTrackView.h"
 #include "platform/core/NotificationCenter.h"
 
@@ -34,9 +32,7 @@ std::shared_ptr<ZQAVBaseItem> ZQAudioTrackTableCellView::itemForDrop(const QStri
 }
 
 bool ZQAudioTrackTableCellView::acceptDrop(const QString& path) {
-    if (TrackDropRules::isRegularFile(path)) return true;
-    if (ZQDeleteFileWindow* dialog = ZQDeleteFileWindow::present(this)) dialog->setPathString(path);
-    return false;
+    return fileIsThere(path);
 }
 
 void ZQAudioTrackTableCellView::didDrop(const std::shared_ptr<ZQAVBaseItem>& item, const QString& path) {

@@ -1,6 +1,7 @@
 #include "app/timeline/ZQClipRowCellView.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "app/dialogs/ZQDeleteFileWindow.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
@@ -8,6 +9,7 @@
 #include "app/timeline/DropPreviewPlacement.h"
 #include "app/timeline/TimelineGeometry.h"
 #include "app/timeline/TimelineViews.h"
+#include "app/timeline/TrackDropRules.h"
 #include "app/timeline/TrackCopyRules.h"
 #include "app/timeline/ZQBasicTrackTableCellViewDelegate.h"
 
@@ -173,7 +175,7 @@ void ZQClipRowCellView::popOperationWithPoint(QPointF windowPoint) {
     if (!rightCheckDragView_) return;
     if (menu_) menu_->close();
     QPointer<ZQClipRowCellView> self(this);
-    menu_ = TimelineMenu::make(menuEntries(), [self](int tag) {
+    menu_ = TimelineMenu::make(menuEntriesFor(rightCheckDragView_), [self](int tag) {
         if (self) self->chooseMenuTag(tag);
     });
     // Opens and returns at once; the choice arrives through the entry's action.
@@ -206,6 +208,12 @@ void ZQClipRowCellView::chooseMenuTag(int tag) {
         default:
             break;
     }
+}
+
+bool ZQClipRowCellView::fileIsThere(const QString& path) {
+    if (TrackDropRules::isRegularFile(path)) return true;
+    if (ZQDeleteFileWindow* dialog = ZQDeleteFileWindow::present(this)) dialog->setPathString(path);
+    return false;
 }
 
 void ZQClipRowCellView::removeBox(ZQBasicTrackView* view) {

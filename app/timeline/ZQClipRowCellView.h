@@ -22,7 +22,7 @@ class ZQClipRowCellView : public ZQBasicTrackTableCellView {
     Q_OBJECT
   public:
     // The menu's entries, by tag.
-    enum MenuTag { kCopy = 0, kPaste = 1, kEdit = 2, kSplit = 3, kDelete = 5 };
+    enum MenuTag { kCopy = 0, kPaste = 1, kEdit = 2, kSplit = 3, kDelete = 5, kRemoveMotion = 6 };
 
     explicit ZQClipRowCellView(QWidget* parent = nullptr);
 
@@ -35,8 +35,10 @@ class ZQClipRowCellView : public ZQBasicTrackTableCellView {
 
     // Copy, paste, edit, split, delete; copy and paste show their shortcuts.
     static QList<TimelineMenuEntry> menuEntries();
+    // The menu of a clip view of this row: menuEntries() unless the row adds its own.
+    virtual QList<TimelineMenuEntry> menuEntriesFor(ZQBasicTrackView* /*view*/) const { return menuEntries(); }
     // Runs the menu entry `tag` on rightCheckDragView.
-    void chooseMenuTag(int tag);
+    virtual void chooseMenuTag(int tag);
     // The name the copy buffer records for an item of the row's type (TrackCopyRules::nameOf).
     QString copyName(const std::shared_ptr<ZQAVBaseItem>& item) const;
 
@@ -64,6 +66,8 @@ class ZQClipRowCellView : public ZQBasicTrackTableCellView {
     virtual bool acceptDrop(const QString& /*path*/) { return true; }
     // After the new item is on the row and in the builder, before the timeline is told.
     virtual void didDrop(const std::shared_ptr<ZQAVBaseItem>& /*item*/, const QString& /*path*/) {}
+    // Shows the missing-file dialog when no regular file is at `path`; whether the file is there.
+    bool fileIsThere(const QString& path);
     // Whether a move drag places a first clip that has no width.
     virtual bool movesClipWithoutWidth() const { return false; }
     double timeScale() const;
