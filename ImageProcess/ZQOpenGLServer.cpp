@@ -214,6 +214,7 @@ bool ZQOpenglServer::init_opengl_env() {
 }
 
 void ZQOpenglServer::releaseGL() {
+    renderTargets_.clear();
     if (vao_ != 0) {
         glBindVertexArray(0);
         glDeleteVertexArrays(1, &vao_);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "ImageProcess/ZQBlockingQueue.h"
+#include "ImageProcess/ZQRenderTargetPool.h"
 
 #include <GL/glew.h>
 #include <boost/any.hpp>
@@ -62,6 +63,8 @@ public:
     // single-level textures.
     float maxAnisotropy() const { return maxAnisotropy_; }
     GLint maxTextureSize() const { return maxTextureSize_; }
+    // The intermediate pictures of multi-pass draws. Rendering thread only.
+    ZQRenderTargetPool& renderTargets() { return renderTargets_; }
 
     ZQOpenglServer() = default;
     ZQOpenglServer(const ZQOpenglServer&) = delete;
@@ -78,6 +81,7 @@ private:
     float maxAnisotropy_ = 0.0f;  // 0: the context has no anisotropic filtering
     GLint maxTextureSize_ = 0;
     std::string version_;
+    ZQRenderTargetPool renderTargets_;
     ZQBlockingQueue<Task> queue_;
 };
 

@@ -3,6 +3,9 @@
 #include "ImageProcess/ZQOpenGLServer.h"
 #include "ImageProcess/ZQShaderProgram.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace {
 
 void applyGroup(const ZQShaderProgram& program, const ZQUniformStore& store, int32_t index) {
@@ -25,9 +28,59 @@ struct PassEnd {
     }
 };
 
+// The row-pass pictures of one draw, handed back to the server's pool however the draw ends.
+struct RowPictures {
+    ZQRenderTargetPool& pool;
+    std::vector<ZQRenderTargetPool::Target> targets;
+    ~RowPictures() {
+        for (const auto& target : targets) pool.release(target);
+    }
+};
+
 }  // namespace
 
 void ZQRenderPass::draw(const ZQShaderProgram& program) const {
+    if (const ZQShaderProgram* rowPass = program.rowPass()) {
+        drawWithRowPass(program, *rowPass);
+        return;
+    }
+    drawOnce(program);
+}
+
+void ZQRenderPass::drawWithRowPass(const ZQShaderProgram& program, const ZQShaderProgram& rowPass) const {
+    ZQOpenglServer* server = ZQOpenglServer::renderingServer();
+    if (server == nullptr) throw std::runtime_error("row pass outside the rendering thread");
+    RowPictures pictures{server->renderTargets(), {}};
+    ZQRenderPass main = *this;
+    main.channelResolutions.resize(std::max(main.channelResolutions.size(), textures.size() * 3), 0.0f);
+    for (size_t i = 0; i < textures.size(); ++i) {
+        if (textures[i] == 0) continue;
+        float inWidth = main.channelResolutions[3 * i];
+        float inHeight = main.channelResolutions[3 * i + 1];
+        if (inWidth <= 0.0f || inHeight <= 0.0f) {
+            inWidth = float(width);
+            inHeight = float(height);
+        }
+        const ZQRenderTargetPool::Target target = pictures.pool.acquire(width, int32_t(inHeight));
+        if (!target.valid()) throw std::runtime_error("row pass picture failed");
+        pictures.targets.push_back(target);
+
+        ZQRenderPass row = *this;
+        row.framebuffer = target.framebuffer;
+        row.height = int32_t(inHeight);
+        row.textures = {textures[i]};
+        row.channelTimes = {i < channelTimes.size() ? channelTimes[i] : 0.0f};
+        row.channelResolutions = {inWidth, inHeight, 0.0f};
+        row.drawOnce(rowPass);
+
+        main.textures[i] = target.texture;
+        main.channelResolutions[3 * i] = float(width);
+        main.channelResolutions[3 * i + 1] = inHeight;
+    }
+    main.drawOnce(program);
+}
+
+void ZQRenderPass::drawOnce(const ZQShaderProgram& program) const {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glViewport(0, 0, width, height);

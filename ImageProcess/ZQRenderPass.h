@@ -3,7 +3,10 @@
 // uniforms ("iChannel", "iChannelTime", "iChannelResolution", "iResolution", "iDuration", "iTime",
 // "iTimeDelta", "iFrame", "iDate", "iMouse", "iSampleRate"), then the handle's stored uniforms when given
 // (group -1, then the pass's own group), runs the program's callback, draws and flushes. The program and
-// the framebuffer are unbound again however the pass ends. Rendering thread only.
+// the framebuffer are unbound again however the pass ends. A program with a row pass first draws each
+// input through it into a picture of the output's width and the input's height (an input without a
+// resolution is taken at the output's size), then draws with those pictures in place of the inputs.
+// Rendering thread only.
 #pragma once
 
 #include <GL/glew.h>
@@ -36,4 +39,8 @@ struct ZQRenderPass {
     int32_t programIndex = 0;
 
     void draw(const ZQShaderProgram& program) const;
+
+private:
+    void drawOnce(const ZQShaderProgram& program) const;
+    void drawWithRowPass(const ZQShaderProgram& program, const ZQShaderProgram& rowPass) const;
 };

@@ -22,8 +22,15 @@ std::array<ShaderPair, 29> _compiled_filter{};
 std::array<GLuint, 29> _program_filter{};
 std::array<ShaderPair, 60> _compiled_transition{};
 std::array<GLuint, 60> _program_transition{};
+// The row passes of the cached built-in effects that have one (cached themselves).
+std::array<std::shared_ptr<ZQShaderProgram>, 29> _row_pass_filter{};
+std::array<std::shared_ptr<ZQShaderProgram>, 60> _row_pass_transition{};
 GLuint _v_shader_default = 0;
 GLuint _f_shader_default = 0;
+
+bool namesRowPass(const std::string& fragment) {
+    return fragment.find(ZQShaderProgram::kRowPassMacro) != std::string::npos;
+}
 
 bool looksLikePath(const std::string& text) {
     return text.find('\n') == std::string::npos && text.find('\r') == std::string::npos;
@@ -180,10 +187,26 @@ GLuint ZQShaderProgram::link(GLuint vertexShader, GLuint fragmentShader) {
 
 bool ZQShaderProgram::build_from_file(const std::string& vertex, const std::string& fragment, TextKind kind) {
     cached_ = false;
+    rowPass_.reset();
     std::string vertexSource = resolveText(vertex, kind);
     std::string fragmentSource = resolveText(fragment, kind);
     if (vertexSource.empty()) vertexSource = defaultVertexSource();
     if (fragmentSource.empty()) fragmentSource = defaultFragmentSource();
+    if (!compileAndLink(vertexSource, fragmentSource)) return false;
+    if (namesRowPass(fragmentSource)) {
+        rowPass_ = std::make_shared<ZQShaderProgram>();
+        if (!rowPass_->compileAndLink(vertexSource, rowPassSource(fragmentSource))) {
+            rowPass_.reset();
+            glDeleteProgram(id_);
+            id_ = 0;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ZQShaderProgram::compileAndLink(const std::string& vertexSource, const std::string& fragmentSource) {
+    id_ = 0;
     const char* vertexText = vertexSource.c_str();
     const char* fragmentText = fragmentSource.c_str();
     const GLuint vertexShader = compile(GL_VERTEX_SHADER, &vertexText, 1);
@@ -195,6 +218,13 @@ bool ZQShaderProgram::build_from_file(const std::string& vertex, const std::stri
     return id_ != 0;
 }
 
+std::string ZQShaderProgram::rowPassSource(const std::string& fragment) {
+    const size_t lineEnd = fragment.find('\n');
+    const std::string define = std::string("#define ") + kRowPassMacro + " 1\n";
+    if (lineEnd == std::string::npos) return fragment + "\n" + define;
+    return fragment.substr(0, lineEnd + 1) + define + fragment.substr(lineEnd + 1);
+}
+
 bool ZQShaderProgram::buildsource(const std::string& vertex, const std::string& fragment) {
     return build_from_file(vertex, fragment, TextKind::Source);
 }
@@ -204,15 +234,33 @@ bool ZQShaderProgram::build_shader(uint32_t kind, uint32_t id, const std::string
     cached_ = true;
     ShaderPair* pair = nullptr;
     GLuint* program = nullptr;
+    std::shared_ptr<ZQShaderProgram>* rowPass = nullptr;
     if (kind == 1 && id >= 1 && id < _program_filter.size()) {
         pair = &_compiled_filter[id];
         program = &_program_filter[id];
+        rowPass = &_row_pass_filter[id];
     } else if (kind == 2 && id >= 1 && id < _program_transition.size()) {
         pair = &_compiled_transition[id];
         program = &_program_transition[id];
+        rowPass = &_row_pass_transition[id];
     } else {
         return false;
     }
+    const bool needsRowPass = namesRowPass(fragment);
+    if (pair->vertex != 0 && pair->fragment != 0 && *program != 0 && (!needsRowPass || *rowPass)) {
+        id_ = *program;
+        rowPass_ = needsRowPass ? *rowPass : nullptr;
+        return true;
+    }
+    if (needsRowPass && !*rowPass) {
+        auto row = std::make_shared<ZQShaderProgram>();
+        row->cached_ = true;
+        if (!row->compileAndLink(vertex.empty() ? std::string(defaultVertexSource()) : vertex,
+                                 rowPassSource(fragment)))
+            return false;
+        *rowPass = std::move(row);
+    }
+    rowPass_ = needsRowPass ? *rowPass : nullptr;
     if (pair->vertex != 0 && pair->fragment != 0 && *program != 0) {
         id_ = *program;
         return true;

@@ -4,6 +4,11 @@
 // the process-wide caches of the built-in effects, so that a chain of built-in filters and transitions
 // compiles each effect once per process (build_shader), and the two default shaders.
 //
+// Row pass: a fragment source that names ZQ_ROW_PASS (in an `#ifdef ZQ_ROW_PASS` section) is built twice,
+// once with that macro defined. That second program, the row pass, draws first: each input of the draw goes
+// through it into a picture with the output's width and the input's height, and the main program reads those
+// pictures in place of the inputs. A separable blur thus runs as one pass along rows and one along columns.
+//
 // Ownership: pipelines hold programs as shared objects; the last owner deletes the GL program unless it
 // is cached - and only on the rendering thread, where the context is current (elsewhere the engine has
 // stopped and the context is gone with it). Every member that calls OpenGL, and the caches, are used on
@@ -14,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +38,8 @@ public:
     operator uint32_t() const { return id_; }
     uint32_t id() const { return id_; }
     bool cached() const { return cached_; }
+    // The row pass drawn before this program; null for a one-pass program.
+    const ZQShaderProgram* rowPass() const { return rowPass_.get(); }
 
     // Runs the callback, if any, with the id; an exception it throws is logged and goes no further.
     void operator()() const;
@@ -68,10 +76,18 @@ public:
     static const char* defaultVertexSource();
     static const char* defaultFragmentSource();
 
+    // The macro that selects the row pass of a fragment source.
+    static constexpr const char* kRowPassMacro = "ZQ_ROW_PASS";
+    // `fragment` with kRowPassMacro defined after its first line (the version line).
+    static std::string rowPassSource(const std::string& fragment);
+
 private:
     GLint uniformLocation(const char* name) const;
+    // Compiles and links the two sources into id_ (0 on failure).
+    bool compileAndLink(const std::string& vertexSource, const std::string& fragmentSource);
 
     uint32_t id_ = 0;
     Callback callback_;
     bool cached_ = false;
+    std::shared_ptr<ZQShaderProgram> rowPass_;
 };

@@ -1,16 +1,19 @@
 // engine_export_bench — the engine's export, driven as the application drives it (ZQAVBuilder with the
-// timeline items, ZQAssetExport at "1280x720", the highest-quality x264 settings):
+// timeline items, ZQAssetExport at the sources' size, the highest-quality x264 settings):
 //
-//   1. A 20 s 1280x720 30 fps timeline — two H.264 clips, the first dissolving into the second over 2 s,
+//   1. A 20 s 30 fps timeline (1280x720 unless --size says otherwise) — two H.264 clips, the first dissolving into the second over 2 s,
 //      a text layer and background music — exported by the engine, then the same cut rendered by the
 //      ffmpeg tool (xfade, drawtext, amix) with the same x264 settings, in the same run: wall time, frames
-//      per second, peak memory, and the ratio of the two times.
+//      per second, peak memory, and the ratio of the two times. With --runs N the two run N times in turn
+//      (engine, tool, engine, tool ...) and the ratios are taken pair by pair: the fastest pair's figures
+//      and the median and lowest ratios are printed, steadier on a shared machine than one pair.
 //   2. Scale: the same kind of timeline (clips alternating every 10 s, each dissolving into the next) of
 //      1, 5 and 10 minutes, each exported in a process of its own so that its peak memory is its own; the
 //      peak should not grow with the film's length.
 //
-//   engine_export_bench [--minutes 1,5,10] [--no-scale] [--no-compare] [--no-gpu] [work folder]
-//   engine_export_bench --one SECONDS [--no-gpu] [work folder]   (one export, used by the runs above)
+//   engine_export_bench [--size 1920x1080] [--runs N] [--minutes 1,5,10] [--no-scale] [--no-compare]
+//                       [--no-gpu] [work folder]
+//   engine_export_bench --one SECONDS [--size WxH] [--no-gpu] [work folder]   (one export, used above)
 //
 // The OpenGL effects engine is started as the application starts it (it needs a display: xvfb-run -a
 // engine_export_bench on a machine without one); --no-gpu leaves it off.
@@ -27,7 +30,9 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace enginebench;
 using benchsupport::Measured;
@@ -43,8 +48,12 @@ struct EngineExport {
     QString error;
 };
 
-// Builds the timeline of `totalSeconds` and exports it to `out` at 1280x720.
-EngineExport exportTimeline(const Inputs& inputs, int totalSeconds, const QString& out) {
+QString sizeText(const QSize& size) {
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+// Builds the timeline of `totalSeconds` and exports it to `out` at `size`.
+EngineExport exportTimeline(const Inputs& inputs, int totalSeconds, const QSize& size, const QString& out) {
     EngineExport result;
     ZQAVBuilder& builder = ZQAVBuilder::sharedInstance();
     result.filmSeconds = buildTimeline(builder, inputs, totalSeconds);
@@ -54,7 +63,7 @@ EngineExport exportTimeline(const Inputs& inputs, int totalSeconds, const QStrin
     ZQAssetExport exporter;
     QElapsedTimer timer, session;
     timer.start();
-    exporter.asyncExportWithOutputPath(out, QStringLiteral("1280x720"), {}, [&](const core::Error& e) {
+    exporter.asyncExportWithOutputPath(out, sizeText(size), {}, [&](const core::Error& e) {
         error = e;
         finished = true;
     });
@@ -91,14 +100,15 @@ QStringList ffmpegCut(const Inputs& inputs, const QString& out) {
 }
 
 // --one SECONDS: one export; prints its figures for the parent.
-int runOne(const QString& dir, int totalSeconds, bool gpu) {
+int runOne(const QString& dir, int totalSeconds, const QSize& size, bool gpu) {
     const bool gpuOn = startEngine(gpu);
     Inputs inputs;
-    if (!makeInputs(dir, QSize(1280, 720), totalSeconds, inputs)) {
+    if (!makeInputs(dir, size, totalSeconds, inputs)) {
         std::fprintf(stderr, "engine_export_bench: cannot make the inputs\n");
         return 1;
     }
-    const EngineExport run = exportTimeline(inputs, totalSeconds, dir + QStringLiteral("/engine_%1.mp4").arg(totalSeconds));
+    const EngineExport run =
+        exportTimeline(inputs, totalSeconds, size, dir + QStringLiteral("/engine_%1.mp4").arg(totalSeconds));
     if (!run.ok) {
         std::fprintf(stderr, "engine_export_bench: export failed: %s\n", qPrintable(run.error));
         releaseEngine();
@@ -130,12 +140,23 @@ int main(int argc, char** argv) {
 
     QStringList args = app.arguments().mid(1);
     int one = 0;
+    int runs = 1;
+    QSize size(1280, 720);
     bool scale = true, compare = true, gpu = true;
     QList<int> minutes{1, 5, 10};
     QString dir;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == "--one" && i + 1 < args.size()) {
             one = args[++i].toInt();
+        } else if (args[i] == "--size" && i + 1 < args.size()) {
+            const QStringList sides = args[++i].split('x');
+            size = sides.size() == 2 ? QSize(sides[0].toInt(), sides[1].toInt()) : QSize();
+            if (size.isEmpty() || size.width() % 2 != 0 || size.height() % 2 != 0) {
+                std::fprintf(stderr, "engine_export_bench: --size takes even sides such as 1920x1080\n");
+                return 2;
+            }
+        } else if (args[i] == "--runs" && i + 1 < args.size()) {
+            runs = std::max(1, args[++i].toInt());
         } else if (args[i] == "--minutes" && i + 1 < args.size()) {
             minutes.clear();
             for (const QString& m : args[++i].split(',')) minutes << m.toInt();
@@ -151,43 +172,72 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir temp;
     if (dir.isEmpty()) dir = temp.path();
-    if (one > 0) return runOne(dir, one, gpu);
-    const QStringList childOptions = gpu ? QStringList() : QStringList{"--no-gpu"};
+    if (one > 0) return runOne(dir, one, size, gpu);
+    const QStringList childOptions =
+        QStringList{"--size", sizeText(size)} + (gpu ? QStringList() : QStringList{"--no-gpu"});
 
     if (compare) {
         const int total = 2 * kClipSeconds;
         Inputs inputs;
-        if (!makeInputs(dir, QSize(1280, 720), total, inputs)) {
+        if (!makeInputs(dir, size, total, inputs)) {
             std::fprintf(stderr, "engine_export_bench: cannot make the inputs\n");
             return 1;
         }
-        // The engine in a process of its own too, so the two peaks compare like with like.
-        const Measured engine =
-            runMeasured(QCoreApplication::applicationFilePath(),
-                        QStringList{"--one", QString::number(total), dir} + childOptions);
-        if (!engine.ok) {
-            std::fprintf(stderr, "engine_export_bench: the engine export failed (wait status %d)\n", engine.status);
-            return 1;
+        struct Pair {
+            Measured engine, tool;
+            double wall = 0, session = 0;
+        };
+        std::vector<Pair> pairs;
+        for (int run = 0; run < runs; ++run) {
+            // The engine in a process of its own too, so the two peaks compare like with like.
+            Pair pair;
+            pair.engine = runMeasured(QCoreApplication::applicationFilePath(),
+                                      QStringList{"--one", QString::number(total), dir} + childOptions);
+            if (!pair.engine.ok) {
+                std::fprintf(stderr, "engine_export_bench: the engine export failed (wait status %d)\n",
+                             pair.engine.status);
+                return 1;
+            }
+            pair.tool = runMeasured(QStringLiteral(VT_FFMPEG_TOOL), ffmpegCut(inputs, dir + "/ffmpeg_cut.mp4"));
+            if (!pair.tool.ok) {
+                std::fprintf(stderr, "engine_export_bench: the ffmpeg tool failed\n");
+                return 1;
+            }
+            pair.wall = figure(pair.engine.output, "wall_seconds");
+            pair.session = figure(pair.engine.output, "session_seconds");
+            pairs.push_back(pair);
         }
-        const Measured tool = runMeasured(QStringLiteral(VT_FFMPEG_TOOL), ffmpegCut(inputs, dir + "/ffmpeg_cut.mp4"));
-        if (!tool.ok) {
-            std::fprintf(stderr, "engine_export_bench: the ffmpeg tool failed\n");
-            return 1;
+        std::vector<double> ratios, sessionRatios;
+        for (const Pair& pair : pairs) {
+            ratios.push_back(pair.wall / pair.tool.wallSeconds);
+            sessionRatios.push_back(pair.session / pair.tool.wallSeconds);
         }
-        const double ours = figure(engine.output, "wall_seconds");
-        const double frames = figure(engine.output, "film_seconds") * kFrameRate;
-        std::printf("export_gpu_effects: %.0f\n", figure(engine.output, "gpu_effects"));
-        std::printf("export_film_seconds: %.2f\n", figure(engine.output, "film_seconds"));
-        std::printf("export_engine_wall_seconds: %.2f\n", ours);
-        std::printf("export_engine_session_seconds: %.2f\n", figure(engine.output, "session_seconds"));
-        std::printf("export_engine_frames_per_second: %.1f\n", frames / ours);
-        std::printf("export_engine_peak_memory_mb: %.0f\n", engine.peakMegabytes);
-        std::printf("export_ffmpeg_wall_seconds: %.2f\n", tool.wallSeconds);
-        std::printf("export_ffmpeg_frames_per_second: %.1f\n", frames / tool.wallSeconds);
-        std::printf("export_ffmpeg_peak_memory_mb: %.0f\n", tool.peakMegabytes);
-        std::printf("export_engine_to_ffmpeg_ratio: %.2f\n", ours / tool.wallSeconds);
-        std::printf("export_engine_session_to_ffmpeg_ratio: %.2f\n",
-                    figure(engine.output, "session_seconds") / tool.wallSeconds);
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.size() % 2 == 1 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+        };
+        // The pair with the fastest ffmpeg run: the quietest moment of the machine.
+        const Pair& best = *std::min_element(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+            return a.tool.wallSeconds < b.tool.wallSeconds;
+        });
+        const double frames = figure(best.engine.output, "film_seconds") * kFrameRate;
+        const QByteArray tag = sizeText(size).toLatin1();
+        std::printf("export_size: %s\n", tag.constData());
+        std::printf("export_runs: %d\n", runs);
+        std::printf("export_gpu_effects: %.0f\n", figure(best.engine.output, "gpu_effects"));
+        std::printf("export_film_seconds: %.2f\n", figure(best.engine.output, "film_seconds"));
+        std::printf("export_engine_wall_seconds: %.2f\n", best.wall);
+        std::printf("export_engine_session_seconds: %.2f\n", best.session);
+        std::printf("export_engine_frames_per_second: %.1f\n", frames / best.wall);
+        std::printf("export_engine_peak_memory_mb: %.0f\n", best.engine.peakMegabytes);
+        std::printf("export_ffmpeg_wall_seconds: %.2f\n", best.tool.wallSeconds);
+        std::printf("export_ffmpeg_frames_per_second: %.1f\n", frames / best.tool.wallSeconds);
+        std::printf("export_ffmpeg_peak_memory_mb: %.0f\n", best.tool.peakMegabytes);
+        std::printf("export_engine_to_ffmpeg_ratio: %.2f\n", median(ratios));
+        std::printf("export_engine_to_ffmpeg_ratio_min: %.2f\n", *std::min_element(ratios.begin(), ratios.end()));
+        std::printf("export_engine_session_to_ffmpeg_ratio: %.2f\n", median(sessionRatios));
+        std::printf("export_engine_session_to_ffmpeg_ratio_min: %.2f\n",
+                    *std::min_element(sessionRatios.begin(), sessionRatios.end()));
         std::fflush(stdout);
     }
 

@@ -1,6 +1,6 @@
-// Named filters and transitions benchmark: milliseconds per call (median of several runs) at 640x360 (the
-// preview) and 1280x720, first with the process pinned to one core, then on all the cores it may use.
-// Prints one `name: value` line per filter, size and core count.
+// Named filters and transitions benchmark: milliseconds per call (the fastest of several) at 640x360 (the
+// preview) and 1280x720, with the process pinned to one core and on all the cores it may use, in turn
+// over several rounds. Prints `name: value` lines per filter and size: both times and the speed-up.
 #include "platform/graphics/NamedFilters.h"
 #include "platform/graphics/NamedTransitions.h"
 
@@ -30,20 +30,22 @@ QImage picture(int w, int h, int seed) {
     return image;
 }
 
-double medianMs(const std::function<QImage()>& run) {
-    run();  // warm up (tables, page faults)
-    std::vector<double> times;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-    while (times.size() < 3 || (times.size() < 15 && std::chrono::steady_clock::now() < deadline)) {
+// The fastest of several calls after one warm-up call (tables, page faults): on a shared machine load only
+// ever adds time, so the fastest call is the steadiest figure.
+double fastestMs(const std::function<QImage()>& run) {
+    run();
+    double fastest = 1e30;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    for (int calls = 0; calls < 3 || (calls < 8 && std::chrono::steady_clock::now() < deadline); ++calls) {
         const auto start = std::chrono::steady_clock::now();
         const QImage out = run();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        fastest = std::min(fastest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (out.isNull()) std::fprintf(stderr, "null result\n");
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return fastest;
 }
+
+constexpr int kRounds = 5;
 
 struct Case {
     const char* name;
@@ -127,18 +129,25 @@ int main(int argc, char** argv) {
             CPU_SET(cpu, &one);
             break;
         }
+    const int cores = CPU_COUNT(&all);
     for (QSize size : {QSize(640, 360), QSize(1280, 720)}) {
         const QImage a = picture(size.width(), size.height(), 7),
                      b = picture(size.width(), size.height(), 91);
-        for (bool single : {true, false}) {
-            sched_setaffinity(0, sizeof(cpu_set_t), single ? &one : &all);
-            const int cores = single ? 1 : CPU_COUNT(&all);
-            for (const Case& c : cases(size.width(), size.height())) {
-                const double ms = medianMs([&] { return c.run(a, b); });
-                std::printf("filters.%s.%dx%d.%dcore_ms: %.2f\n", c.name, size.width(), size.height(), cores,
-                            ms);
-                std::fflush(stdout);
+        for (const Case& c : cases(size.width(), size.height())) {
+            // One core and all cores in turn, so that a change in the machine's load reaches both.
+            double single = 1e30, many = 1e30;
+            for (int round = 0; round < kRounds; ++round) {
+                sched_setaffinity(0, sizeof(cpu_set_t), &one);
+                single = std::min(single, fastestMs([&] { return c.run(a, b); }));
+                sched_setaffinity(0, sizeof(cpu_set_t), &all);
+                many = std::min(many, fastestMs([&] { return c.run(a, b); }));
             }
+            const char* name = c.name;
+            const int w = size.width(), h = size.height();
+            std::printf("filters.%s.%dx%d.1core_ms: %.2f\nfilters.%s.%dx%d.%dcore_ms: %.2f\n"
+                        "filters.%s.%dx%d.speedup: %.2f\n",
+                        name, w, h, single, name, w, h, cores, many, name, w, h, single / many);
+            std::fflush(stdout);
         }
     }
     sched_setaffinity(0, sizeof(cpu_set_t), &all);

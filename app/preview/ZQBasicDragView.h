@@ -73,7 +73,8 @@ class ZQBasicDragView : public QGraphicsObject {
     QRectF begainFrame() const { return begainFrame_; }
     int region() const { return region_; }
     bool keepAspectRatio() const { return keepAspectRatio_; }
-    void setKeepAspectRatio(bool keep) { keepAspectRatio_ = keep; }
+    // The region rectangle reshapes itself when the lock turns on.
+    virtual void setKeepAspectRatio(bool keep) { keepAspectRatio_ = keep; }
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;

@@ -2,7 +2,12 @@
 
 #include <sched.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace graphics::filters::kernels {
@@ -16,10 +21,86 @@ int workerCount() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+namespace {
+
+// The threads that help parallelFor's callers, started on first need and kept for the process (never
+// destroyed, so that no helper outlives its pool at exit): starting a thread for every filter call costs
+// more than a small picture's work. Jobs run in the order posted.
+class HelperThreads {
+public:
+    static HelperThreads& instance() {
+        static HelperThreads* helpers = new HelperThreads;
+        return *helpers;
+    }
+
+    void post(std::function<void()> job) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(std::move(job));
+        if (idle_ > 0) {
+            wake_.notify_one();
+        } else if (threads_ < maxThreads_) {
+            ++threads_;
+            std::thread([this] { serve(); }).detach();
+        }
+    }
+
+private:
+    HelperThreads() : maxThreads_(std::max(1, int(std::thread::hardware_concurrency()) - 1)) {}
+
+    void serve() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            ++idle_;
+            wake_.wait(lock, [this] { return !jobs_.empty(); });
+            --idle_;
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    int idle_ = 0;
+    int threads_ = 0;
+    const int maxThreads_;
+};
+
+// One parallelFor: the caller and its helpers claim chunks in order until none is left, so a helper that
+// starts late (a busy machine) finds the work already done rather than holding the caller up. The
+// caller returns once every claimed chunk has finished; a helper that finds nothing left never touches
+// `work`, which lives on the caller's stack.
+struct SharedLoop {
+    const std::function<void(int, int)>* work = nullptr;
+    int count = 0;
+    int chunks = 0;
+    std::atomic<int> next{0};
+    std::mutex mutex;
+    std::condition_variable allDone;
+    int finished = 0;
+
+    int boundary(int chunk) const { return int(qint64(count) * chunk / chunks); }
+
+    void runChunks() {
+        for (int chunk; (chunk = next.fetch_add(1)) < chunks;) {
+            (*work)(boundary(chunk), boundary(chunk + 1));
+            std::lock_guard<std::mutex> lock(mutex);
+            if (++finished == chunks) allDone.notify_all();
+        }
+    }
+};
+
+}  // namespace
+
 void parallelFor(int count, double costPerItem, const std::function<void(int, int)>& work) {
     if (count <= 0) return;
     // Below about half a million basic operations a thread costs more than it saves.
     constexpr double kMinCostPerTask = 500000.0;
+    // More chunks than threads, so that a thread the system holds back delays only a small one.
+    constexpr int kChunksPerThread = 4;
     const double total = costPerItem * count;
     int tasks = std::min(workerCount(), count);
     tasks = std::max(1, std::min(tasks, int(total / kMinCostPerTask)));
@@ -27,13 +108,14 @@ void parallelFor(int count, double costPerItem, const std::function<void(int, in
         work(0, count);
         return;
     }
-    std::vector<std::thread> threads;
-    threads.reserve(size_t(tasks - 1));
-    const auto chunk = [&](int i) { return int(qint64(count) * i / tasks); };
-    for (int i = 1; i < tasks; ++i)
-        threads.emplace_back([&work, b = chunk(i), e = chunk(i + 1)] { work(b, e); });
-    work(0, chunk(1));
-    for (auto& t : threads) t.join();
+    auto loop = std::make_shared<SharedLoop>();
+    loop->work = &work;
+    loop->count = count;
+    loop->chunks = std::min(count, tasks * kChunksPerThread);
+    for (int i = 1; i < tasks; ++i) HelperThreads::instance().post([loop] { loop->runChunks(); });
+    loop->runChunks();
+    std::unique_lock<std::mutex> lock(loop->mutex);
+    loop->allDone.wait(lock, [&] { return loop->finished == loop->chunks; });
 }
 
 QImage premultiplied(const QImage& image) {

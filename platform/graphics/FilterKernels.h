@@ -29,9 +29,10 @@ namespace graphics::filters::kernels {
 // The cores this process may run on (its CPU affinity), at least 1.
 int workerCount();
 
-// Runs work(begin, end) over [0, count) split into contiguous chunks, on up to workerCount() threads (the
-// calling thread takes one chunk). `costPerItem` is a rough count of basic operations per item: small jobs
-// run inline on the caller, so tiny pictures do not pay for threads. Returns when every chunk is done.
+// Runs work(begin, end) over [0, count) split into contiguous chunks, on up to workerCount() threads: the
+// calling thread and kept helper threads claim chunks until none is left. `costPerItem` is a rough count
+// of basic operations per item: small jobs run inline on the caller, so tiny pictures do not pay for
+// threads. Returns when every chunk is done.
 void parallelFor(int count, double costPerItem, const std::function<void(int begin, int end)>& work);
 
 // --- Formats ---------------------------------------------------------------------------------------------

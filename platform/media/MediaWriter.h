@@ -48,14 +48,22 @@ struct X264Settings {
     int threads = 0;
     static constexpr int kHighestQualityThreads = 6;
 
+    // Frames the rate control looks ahead (0: the preset's own, 40 for "medium"). Each one is held in full
+    // with its quarter-size copies: at 1080p the preset's 40 cost about 140 MB more than 20, for a file
+    // within 1 % of the size and 0.05 dB of the quality.
+    int lookahead = 0;
+    static constexpr int kHighestQualityLookahead = 20;
+
     static X264Settings highestQuality() {
-        return X264Settings{QStringLiteral("medium"), 18, QStringLiteral("high"), kHighestQualityThreads};
+        return X264Settings{QStringLiteral("medium"), 18, QStringLiteral("high"), kHighestQualityThreads,
+                            kHighestQualityLookahead};
     }
     // The same settings as arguments of the ffmpeg tool (for comparisons in benchmarks).
     QStringList ffmpegArguments() const {
         QStringList arguments{"-c:v", "libx264", "-preset", preset, "-crf", QString::number(crf), "-profile:v", profile,
                               "-pix_fmt", "yuv420p"};
         if (threads > 0) arguments << "-threads:v" << QString::number(threads);
+        if (lookahead > 0) arguments << "-rc-lookahead" << QString::number(lookahead);
         return arguments;
     }
 };

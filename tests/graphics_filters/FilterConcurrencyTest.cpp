@@ -1,9 +1,11 @@
 // The filters spread their rows over threads and may be called from several compositor threads at once:
 // every call must give the same pixels as a call made alone.
 #include "FilterTestSupport.h"
+#include "platform/graphics/FilterKernels.h"
 #include "platform/graphics/NamedFilters.h"
 #include "platform/graphics/NamedTransitions.h"
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -47,6 +49,32 @@ TEST(FilterConcurrency, CallsFromSeveralThreadsMatchASingleCall) {
         for (size_t i = 0; i < jobs.size(); ++i)
             EXPECT_EQ(maxDifference(results[size_t(t)][i], expected[(i + size_t(t) * 3) % jobs.size()]), 0)
                 << "thread " << t << " job " << (i + size_t(t) * 3) % jobs.size();
+}
+
+TEST(FilterConcurrency, ParallelLoopsFromSeveralCallersAndNestedLoopsVisitEveryItemOnce) {
+    // Several callers share the helper threads; one caller's items also run loops of their own, which
+    // must not wait on helpers that are all busy with the outer loops.
+    constexpr int kCallers = 6;
+    constexpr int kItems = 997;
+    std::vector<std::vector<std::atomic<int>>> visits;
+    for (int c = 0; c < kCallers; ++c) visits.emplace_back(kItems);
+    std::atomic<int> innerItems{0};
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c)
+        callers.emplace_back([&, c] {
+            for (int round = 0; round < 20; ++round)
+                graphics::filters::kernels::parallelFor(kItems, 1e6, [&](int begin, int end) {
+                    for (int i = begin; i < end; ++i) {
+                        ++visits[size_t(c)][size_t(i)];
+                        if (c == 0 && i % 97 == 0)
+                            graphics::filters::kernels::parallelFor(64, 1e6, [&](int b, int e) { innerItems += e - b; });
+                    }
+                });
+        });
+    for (auto& caller : callers) caller.join();
+    for (int c = 0; c < kCallers; ++c)
+        for (int i = 0; i < kItems; ++i) ASSERT_EQ(visits[size_t(c)][size_t(i)].load(), 20) << c << ", " << i;
+    EXPECT_EQ(innerItems.load(), 20 * 11 * 64);
 }
 
 }  // namespace

@@ -22,3 +22,16 @@ out vec4 fragColor;
 #define iAspect (iResolution.x / iResolution.y)
 #define PI 3.141592653589793
 
+
+// Input `image` at texel position `t` (texel centres at n + 0.5) along `axis`, linearly filtered along that
+// axis only, at row or column `at` of the other; clamped to the edge as the samplers are. What texture()
+// gives where the other coordinate is a texel centre, from two texel reads.
+vec4 zqLinearAlong(sampler2D image, ivec2 axis, float t, ivec2 at) {
+    ivec2 size = textureSize(image, 0);
+    float below = floor(t - 0.5);
+    int limit = (axis.x == 1 ? size.x : size.y) - 1;
+    ivec2 keep = at * (ivec2(1) - axis);
+    vec4 a = texelFetch(image, keep + clamp(int(below), 0, limit) * axis, 0);
+    vec4 b = texelFetch(image, keep + clamp(int(below) + 1, 0, limit) * axis, 0);
+    return mix(a, b, t - 0.5 - below);
+}

@@ -1,0 +1,39 @@
+#include "ImageProcess/ZQRenderTargetPool.h"
+
+#include "ImageProcess/ZQOpenGLServer.h"
+
+ZQRenderTargetPool::Target ZQRenderTargetPool::acquire(int32_t width, int32_t height) {
+    for (auto it = free_.begin(); it != free_.end(); ++it) {
+        if (it->width == width && it->height == height) {
+            const Target target = *it;
+            keptBytes_ -= bytes(target);
+            free_.erase(it);
+            return target;
+        }
+    }
+    Target target{0, 0, width, height};
+    if (!gen_fbo_with_texture(target.framebuffer, target.texture, width, height, 4, nullptr)) return {};
+    return target;
+}
+
+void ZQRenderTargetPool::release(const Target& target) {
+    if (!target.valid()) return;
+    free_.push_back(target);
+    keptBytes_ += bytes(target);
+    while (free_.size() > kKept || keptBytes_ > kKeptBytes) {
+        keptBytes_ -= bytes(free_.front());
+        destroy(free_.front());
+        free_.pop_front();
+    }
+}
+
+void ZQRenderTargetPool::clear() {
+    for (const Target& target : free_) destroy(target);
+    free_.clear();
+    keptBytes_ = 0;
+}
+
+void ZQRenderTargetPool::destroy(const Target& target) {
+    if (target.framebuffer != 0) glDeleteFramebuffers(1, &target.framebuffer);
+    if (target.texture != 0) glDeleteTextures(1, &target.texture);
+}

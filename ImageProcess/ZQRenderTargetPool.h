@@ -1,0 +1,49 @@
+// ZQRenderTargetPool: render targets (a framebuffer with one RGBA texture) kept between draws for the
+// intermediate pictures of multi-pass effects, so that a render of the same size as the last one does
+// not allocate its storage again. At most kKept free targets of at most kKeptBytes together are kept; the
+// oldest goes first.
+//
+// Ownership and threads: the rendering server owns its pool and clears it before its context goes; every
+// member runs on the rendering thread, with the context current.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+class ZQRenderTargetPool {
+public:
+    struct Target {
+        GLuint framebuffer = 0;
+        GLuint texture = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        bool valid() const { return framebuffer != 0 && texture != 0; }
+    };
+
+    static constexpr size_t kKept = 4;
+    static constexpr size_t kKeptBytes = size_t(64) << 20;
+
+    ZQRenderTargetPool() = default;
+    ~ZQRenderTargetPool() = default;  // clear() deletes the GL objects; the owner calls it with the context
+    ZQRenderTargetPool(const ZQRenderTargetPool&) = delete;
+    ZQRenderTargetPool& operator=(const ZQRenderTargetPool&) = delete;
+
+    // A kept target of this size, or a new one; an invalid target when none can be made.
+    Target acquire(int32_t width, int32_t height);
+    // Keeps a target for a later acquire (deleting the oldest kept ones beyond the limits).
+    void release(const Target& target);
+    // Deletes every kept target.
+    void clear();
+    size_t kept() const { return free_.size(); }
+    size_t keptBytes() const { return keptBytes_; }
+
+private:
+    static void destroy(const Target& target);
+    static size_t bytes(const Target& target) { return size_t(target.width) * size_t(target.height) * 4; }
+
+    std::deque<Target> free_;
+    size_t keptBytes_ = 0;
+};

@@ -1,0 +1,86 @@
+// ZQGaussEditView — the blur panel of a main-track clip (video or picture): the clip's still picture with
+// one region rectangle per blurred area, Add and Delete, the blur-level slider with its value, and Cancel
+// and OK. Every add, delete and drag rewrites the clip's whole list of areas (`gaussAreas`, in the still
+// picture's units, origin at its lower-left corner; the rectangle added or pressed last gives the last
+// area) and its `scaleSize`; the slider writes `gaussLevel`. While the panel is open the clip is shown
+// unrotated and uncropped; OK, Cancel and the panel's removal put rotation and crop back from the copy;
+// Cancel also puts back the level and the areas the clip had when it was given. OK and Cancel end the
+// builder's clip edit mode and hide the panel; they post nothing.
+//
+// A clip without a still picture shows a placeholder: no rectangles, Add and Delete disabled, nothing
+// written.
+//
+// Made by the main window (loadForNib) for one clip and released by it with deleteLater; main thread.
+#pragma once
+
+#include "app/editing/EditPanelLook.h"
+#include "app/editing/ZQBasicEditView.h"
+#include "app/preview/ZQBasicDragView.h"
+
+#include <QList>
+#include <QRectF>
+
+class ClipPictureArea;
+class ZQAVMainItem;
+class ZQdraDEditView;
+
+class ZQGaussEditView : public ZQBasicEditView, public ZQBasicDragViewDelegte {
+    Q_OBJECT
+  public:
+    explicit ZQGaussEditView(QWidget* parent = nullptr);
+    ~ZQGaussEditView() override;
+    static QList<QObject*> instantiateNib() { return {new ZQGaussEditView}; }
+
+    void setBaseItem(const std::shared_ptr<ZQAVBaseItem>& item) override;
+    std::shared_ptr<ZQAVBaseItem> baseItem() const override { return baseItem_; }
+    std::shared_ptr<ZQAVBaseItem> baseItemCopy() const { return baseItemCopy_; }
+    // The areas and the level that Cancel puts back.
+    QList<QRectF> itemFramesCopy() const { return itemFramesCopy_; }
+    double gaussLevelCopy() const { return gaussLevelCopy_; }
+    void luangrageChange() override;
+    // Gives the clip its rotation and crop back from the copy.
+    void removeView() override;
+
+    ClipPictureArea* cutBgView() const { return cutBgView_; }
+    // Front first: the rectangle added or pressed last.
+    const QList<ZQdraDEditView*>& dragViews() const { return dragViews_; }
+
+    // Places the picture and, unless the level slider moved since the last pass, rebuilds the rectangles
+    // from the clip's areas.
+    void loadImageView();
+    // Writes the rectangles' regions into the clip as areas, and its scaleSize.
+    void reloadGaussData();
+    void clickAdd();
+    void clickDelete();
+    void clickCancel();
+    void clickSure();
+    void sizeValueChanged();
+
+    void dragEditViewDown(ZQBasicDragView* view) override;
+    void dragEditViewUpdataFrame(ZQBasicDragView* view, const QRectF& frame) override;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void loadUI();
+    void layoutControls();
+    std::shared_ptr<ZQAVMainItem> mainItem() const;
+    void restoreRotationAndCrop();
+    void removeAllBoxes();
+    ZQdraDEditView* makeBox(const QRectF& frame, const QRectF& bound);
+    void updateButtons();
+
+    std::shared_ptr<ZQAVBaseItem> baseItem_;
+    std::shared_ptr<ZQAVBaseItem> baseItemCopy_;
+    QList<QRectF> itemFramesCopy_;
+    double gaussLevelCopy_ = 0;
+    QList<ZQdraDEditView*> dragViews_;
+    bool isDrag_ = false;
+    double topZ_ = 0;
+    ClipPictureArea* cutBgView_ = nullptr;
+    ZQHoverButton* addItemBtn_ = nullptr;
+    ZQHoverButton* deleteItemBtn_ = nullptr;
+    EditPanelLook::SliderRow size_;
+    EditPanelLook::Foot foot_;
+};

@@ -1,0 +1,272 @@
+// The blur-type effects drawn as a row pass and a column pass (Gaussian blur, blur dissolve, background
+// fill kind 2) give what their one-pass forms gave, within 2 levels, on noise at a preview size and at
+// an odd size, alone and in an effect chain; and the row-pass contract on a caller's shader. The one-pass
+// forms below are the effects' earlier shaders, kept here as the reference.
+#include "GlTestSupport.h"
+
+#include "ImageProcess/ZQOpenGLServer.h"
+#include "ImageProcess/ZQShaderSources.h"
+
+#include <string>
+
+using gltest::Picture;
+
+namespace {
+
+constexpr int kTwoLevels = 2;
+
+const std::string kPreamble = R"(#version 150
+uniform vec3 iResolution;
+uniform float iDuration;
+uniform float iTime;
+uniform vec3 iChannelResolution[9];
+uniform sampler2D iChannel[9];
+out vec4 fragColor;
+#define iProgress clamp(iTime / iDuration, 0.0, 1.0)
+)";
+
+const std::string kEntry = R"(
+void main() { mainImage(fragColor, gl_FragCoord.xy); }
+)";
+
+const std::string kOnePassGaussian = kPreamble + R"(
+float weight(float x) {
+    const float sigma = 7.0;
+    return 0.39894 * exp(-x * x / (2.0 * sigma * sigma)) / sigma;
+}
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    vec2 px = 1.0 / iResolution.xy;
+    vec2 uv = fragCoord / iResolution.xy;
+    vec3 sum = vec3(0.0);
+    float total = 0.0;
+    for (int j = -5; j <= 5; ++j) {
+        for (int i = -5; i <= 5; ++i) {
+            float w = weight(float(i)) * weight(float(j));
+            sum += w * texture(iChannel[0], uv + vec2(i, j) * px).rgb;
+            total += w;
+        }
+    }
+    fragColor = vec4(sum / total, 1.0);
+})" + kEntry;
+
+const std::string kOnePassBlurDissolve = kPreamble + R"(
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    vec2 uv = fragCoord / iResolution.xy;
+    float p = iProgress;
+    float spread = 0.1 * (0.5 - abs(0.5 - p));
+    vec4 from = vec4(0.0);
+    vec4 to = vec4(0.0);
+    for (int xi = 0; xi < 6; ++xi) {
+        for (int yi = 0; yi < 6; ++yi) {
+            vec2 offset = spread * (vec2(float(xi), float(yi)) / 6.0 - 0.5);
+            from += texture(iChannel[0], uv + offset);
+            to += texture(iChannel[1], uv + offset);
+        }
+    }
+    fragColor = mix(from / 36.0, to / 36.0, p);
+})" + kEntry;
+
+const std::string kOnePassBackgroundGaussian = kPreamble + R"(
+float weight(float j) {
+    const float sigma = 7.0;
+    return 0.39894 * exp(-0.5 * j * j / (sigma * sigma)) / sigma;
+}
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    vec2 inSize = iChannelResolution[0].xy;
+    vec2 uv = fragCoord / iResolution.xy;
+    vec2 q = uv * (inSize / 4.0) + 3.0 * inSize / 8.0;
+    float z = 0.0;
+    for (int j = -11; j <= 11; ++j) z += weight(float(j));
+    vec3 sum = vec3(0.0);
+    for (int j = -11; j <= 11; ++j) {
+        float wj = weight(float(j));
+        for (int i = -11; i <= 11; ++i)
+            sum += wj * weight(float(i)) * texture(iChannel[0], (q + vec2(i, j)) / inSize).rgb;
+    }
+    fragColor = vec4(sum / (z * z), 1.0);
+})" + kEntry;
+
+ZQOpenglHandle callerPipeline(std::initializer_list<const char*> fragments) {
+    std::vector<ZQGLShaderEntry> entries;
+    for (const char* fragment : fragments) entries.push_back({nullptr, fragment, nullptr});
+    std::vector<ZQGLShaderEntry*> list;
+    for (ZQGLShaderEntry& entry : entries) list.push_back(&entry);
+    return ZQOpenglCreateByShaders(list.data(), uint32_t(list.size()));
+}
+
+Picture filterWith(ZQOpenglHandle handle, const Picture& in) {
+    Picture out(in.width, in.height, {7, 7, 7, 7});
+    EXPECT_EQ(ZQOpenglFilter(handle, out.data(), in.width, in.height, 4, in.data(), 4.0f, 1.0f), 1);
+    return out;
+}
+
+Picture transitionWith(ZQOpenglHandle handle, const Picture& from, const Picture& to, float time) {
+    Picture out(from.width, from.height, {7, 7, 7, 7});
+    EXPECT_EQ(ZQOpenglTransitionFilter(handle, out.data(), from.width, from.height, 4, from.data(), to.data(), 2.0f,
+                                       time),
+              1);
+    return out;
+}
+
+ZQGLEffectEntry chainEntry(uint32_t kind, uint32_t id, float time) {
+    ZQGLEffectEntry entry{};
+    entry.kind = kind;
+    entry.id = id;
+    entry.duration = 2.0f;
+    entry.time = time;
+    return entry;
+}
+
+struct Size {
+    int width;
+    int height;
+};
+const Size kSizes[] = {{640, 360}, {97, 61}};
+
+}  // namespace
+
+TEST(BlurPasses, GaussianBlurMatchesTheOnePassKernelAloneAndInAChain) {
+    REQUIRE_ENGINE();
+    ZQOpenglHandle reference = callerPipeline({kOnePassGaussian.c_str()});
+    ZQOpenglHandle gaussian = ZQOpenglCreateFilter(10);
+    ASSERT_NE(reference, nullptr);
+    ASSERT_NE(gaussian, nullptr);
+    for (const Size size : kSizes) {
+        const Picture in = Picture::noise(size.width, size.height, 31, true);
+        const Picture expected = filterWith(reference, in);
+        EXPECT_LE(gltest::maxDifference(filterWith(gaussian, in), expected), kTwoLevels) << size.width;
+
+        ZQGLEffectEntry entry = chainEntry(ZQGL_EFFECT_FILTER, 10, 1.0f);
+        ZQGLEffectEntry* list[] = {&entry};
+        Picture chained(size.width, size.height);
+        ASSERT_EQ(ZQOpenglEffect(list, 1, chained.data(), size.width, size.height, in.data(), nullptr), 1);
+        EXPECT_LE(gltest::maxDifference(chained, expected), kTwoLevels) << "chain, " << size.width;
+    }
+    ZQOpenglDestroy(reference);
+    ZQOpenglDestroyFilter(gaussian);
+}
+
+TEST(BlurPasses, BlurDissolveMatchesTheOnePassGridAtEveryStageAloneAndInAChain) {
+    REQUIRE_ENGINE();
+    ZQOpenglHandle reference = callerPipeline({kOnePassBlurDissolve.c_str()});
+    ZQOpenglHandle dissolve = ZQOpenglCreateTransition(31);
+    ASSERT_NE(reference, nullptr);
+    ASSERT_NE(dissolve, nullptr);
+    for (const Size size : kSizes) {
+        const Picture from = Picture::noise(size.width, size.height, 5, true);
+        const Picture to = Picture::noise(size.width, size.height, 6, true);
+        for (float time : {0.0f, 0.3f, 1.0f, 1.9f}) {
+            Picture expected(size.width, size.height);
+            ZQOpenglSetTime(reference, time);
+            ZQOpenglSetDuration(reference, 2.0f);
+            ASSERT_EQ(ZQOpenglFilterChannels(reference, expected.data(), size.width, size.height, 4, from.data(),
+                                             size.width, size.height, 4, to.data(), size.width, size.height, 4),
+                      1);
+            EXPECT_LE(gltest::maxDifference(transitionWith(dissolve, from, to, time), expected), kTwoLevels)
+                << size.width << " at " << time;
+
+            ZQGLEffectEntry entry = chainEntry(ZQGL_EFFECT_TRANSITION, 31, time);
+            ZQGLEffectEntry* list[] = {&entry};
+            Picture chained(size.width, size.height);
+            ASSERT_EQ(ZQOpenglEffect(list, 1, chained.data(), size.width, size.height, from.data(), to.data()), 1);
+            EXPECT_LE(gltest::maxDifference(chained, expected), kTwoLevels)
+                << "chain, " << size.width << " at " << time;
+        }
+    }
+    ZQOpenglDestroy(reference);
+    ZQOpenglDestroyTransition(dissolve);
+}
+
+TEST(BlurPasses, BackgroundKindTwoMatchesTheOnePassKernelAtSizesNotDivisibleByFour) {
+    REQUIRE_ENGINE();
+    ZQOpenglHandle reference = callerPipeline({kOnePassBackgroundGaussian.c_str(), zqshaders::kBackground_composite});
+    ZQOpenglHandle fill = ZQOpenglCreateBlurBackground(2);
+    ASSERT_NE(reference, nullptr);
+    ASSERT_NE(fill, nullptr);
+    for (const Size size : {Size{640, 360}, Size{642, 362}, Size{97, 61}}) {
+        const Picture frame = Picture::noise(size.width, size.height, 17);
+        // The landscape frame into a portrait output: most of the output is background.
+        Picture expected(size.height, size.width), actual(size.height, size.width);
+        ASSERT_EQ(ZQOpenglRenderBlurBackground(reference, expected.data(), size.height, size.width, 4, frame.data(),
+                                               size.width, size.height),
+                  1);
+        ASSERT_EQ(ZQOpenglRenderBlurBackground(fill, actual.data(), size.height, size.width, 4, frame.data(),
+                                               size.width, size.height),
+                  1);
+        EXPECT_LE(gltest::maxDifference(actual, expected), kTwoLevels) << size.width << "x" << size.height;
+    }
+    ZQOpenglDestroy(reference);
+    ZQOpenglDestroyBlurBackground(fill);
+}
+
+TEST(BlurPasses, ARowPassDrawsAtTheOutputsWidthAndTheInputsHeightAndReplacesTheInput) {
+    REQUIRE_ENGINE();
+    // The row pass writes its own size and its input's width; the main pass reads them back through input 0
+    // and adds the width it is told input 0 has. Input 20 x 10, output 30 x 15: the row picture is 30 x 10.
+    const std::string source = kPreamble + R"(
+#ifdef ZQ_ROW_PASS
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    fragColor = vec4(iResolution.xy, iChannelResolution[0].xy) / 255.0;
+}
+#else
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    fragColor = vec4(texture(iChannel[0], vec2(0.5)).rgb, iChannelResolution[0].x / 255.0);
+}
+#endif
+)" + kEntry;
+    ZQOpenglHandle handle = ZQOpenglCreateByFragment(source.c_str());
+    ASSERT_NE(handle, nullptr);
+    const Picture in(20, 10, {1, 2, 3, 255});
+    Picture out(30, 15);
+    ASSERT_EQ(ZQOpenglFilterOneChannel(handle, out.data(), 30, 15, 4, in.data(), 20, 10, 4), 1);
+    for (auto [x, y] : {std::pair{0, 0}, {29, 14}, {15, 7}})
+        EXPECT_EQ(gltest::describe(out.at(x, y)), gltest::describe({30, 10, 20, 30})) << x << "," << y;
+    ZQOpenglDestroy(handle);
+}
+
+TEST(BlurPasses, ARowPassThatDoesNotCompileFailsTheBuild) {
+    REQUIRE_ENGINE();
+    const std::string source = kPreamble + R"(
+#ifdef ZQ_ROW_PASS
+this is not glsl
+#endif
+void mainImage(out vec4 fragColor, in vec2 fragCoord) { fragColor = vec4(1.0); }
+)" + kEntry;
+    EXPECT_EQ(ZQOpenglCreateByFragment(source.c_str()), nullptr);
+}
+
+namespace {
+
+// The kept row-pass targets, read on the rendering thread: {count, bytes}.
+std::pair<size_t, size_t> keptTargets() {
+    const auto server = ZQOpenglServer::current();
+    if (!server) return {0, 0};
+    const boost::any answer = server->invoke([] {
+        ZQRenderTargetPool& pool = ZQOpenglServer::renderingServer()->renderTargets();
+        return boost::any(std::pair<size_t, size_t>(pool.kept(), pool.keptBytes()));
+    });
+    return boost::any_cast<std::pair<size_t, size_t>>(answer);
+}
+
+}  // namespace
+
+TEST(BlurPasses, RowPassTargetsAreReusedAndKeptWithinTheirLimits) {
+    REQUIRE_ENGINE();
+    ZQOpenglHandle dissolve = ZQOpenglCreateTransition(31);
+    ASSERT_NE(dissolve, nullptr);
+    const Picture from = Picture::noise(64, 36, 1), to = Picture::noise(64, 36, 2);
+    transitionWith(dissolve, from, to, 1.0f);
+    const auto afterOne = keptTargets();
+    for (int i = 0; i < 5; ++i) transitionWith(dissolve, from, to, 1.0f);
+    EXPECT_EQ(keptTargets(), afterOne) << "renders of one size reuse their two targets";
+
+    // Two 4096 x 2304 row pictures (36 MB each) are more than the pool keeps.
+    const Picture bigFrom(4096, 2304, {10, 20, 30, 255}), bigTo(4096, 2304, {200, 100, 0, 255});
+    const Picture out = transitionWith(dissolve, bigFrom, bigTo, 1.0f);
+    EXPECT_LE(gltest::difference(out.at(2000, 1000), {105, 60, 15, 255}), gltest::kTolerance);
+    const auto afterBig = keptTargets();
+    EXPECT_LE(afterBig.first, ZQRenderTargetPool::kKept);
+    EXPECT_LE(afterBig.second, ZQRenderTargetPool::kKeptBytes);
+    EXPECT_GE(afterBig.first, 1u);
+    ZQOpenglDestroyTransition(dissolve);
+}
