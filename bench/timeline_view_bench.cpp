@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
     line("zoom_step_warm_moving_views_ms", warmZoomStep(view));
     // The application's own audio, text, filter and overlay rows, which re-lay their clips on a zoom step.
     view.setRowMaker([](uint32_t type, QWidget* parent) -> ZQBasicTrackTableCellView* {
-        if (type >= ZQTrackTypeAudio && type <= ZQTrackTypeOverlay) return TrackRowFactory::makeRow(type, parent);
+        if (type >= ZQTrackTypeAudio && type <= ZQTrackTypeOverlay)
+            return TrackRowFactory::makeRow(type, parent);
         return new ClipRow(parent, true);
     });
     QCoreApplication::processEvents();

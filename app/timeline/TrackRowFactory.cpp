@@ -1,8 +1,8 @@
 #include "app/timeline/TrackRowFactory.h"
 
 #include "app/project/ZQTrackType.h"
-#include "app/timeline/ZQBasicTrackTableCellView.h"
 #include "app/timeline/ZQAudioTrackTableCellView.h"
+#include "app/timeline/ZQBasicTrackTableCellView.h"
 #include "app/timeline/ZQImageTrackTableCellView.h"
 #include "app/timeline/ZQWordTrackTableCellView.h"
 

@@ -19,7 +19,8 @@ ZQBasicTrackView* ZQAudioTrackTableCellView::makeClipView(const std::shared_ptr<
     return clip;
 }
 
-std::shared_ptr<ZQAVBaseItem> ZQAudioTrackTableCellView::itemForDrop(const QString& path, const media::Time& start,
+std::shared_ptr<ZQAVBaseItem> ZQAudioTrackTableCellView::itemForDrop(const QString& path,
+                                                                     const media::Time& start,
                                                                      bool preview) const {
     auto item = ZQAVAudioItem::create(QUrl::fromLocalFile(path), start);
     // The whole file; the preview keeps what the item made of it.

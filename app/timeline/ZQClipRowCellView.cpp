@@ -9,8 +9,8 @@
 #include "app/timeline/DropPreviewPlacement.h"
 #include "app/timeline/TimelineGeometry.h"
 #include "app/timeline/TimelineViews.h"
-#include "app/timeline/TrackDropRules.h"
 #include "app/timeline/TrackCopyRules.h"
+#include "app/timeline/TrackDropRules.h"
 #include "app/timeline/ZQBasicTrackTableCellViewDelegate.h"
 
 #include "frameworks/ZQCustomUI/ZQMenu.h"
@@ -154,11 +154,14 @@ void ZQClipRowCellView::addFileList(const QStringList& paths, QPointF rowPoint) 
 
 QList<TimelineMenuEntry> ZQClipRowCellView::menuEntries() {
     return {
-        {AppSettings::title(AppSettings::GetAppLang(QStringLiteral("copy")), QStringLiteral("Ctrl+C")), kCopy},
-        {AppSettings::title(AppSettings::GetAppLang(QStringLiteral("paste")), QStringLiteral("Ctrl+V")), kPaste},
+        {AppSettings::title(AppSettings::GetAppLang(QStringLiteral("copy")), QStringLiteral("Ctrl+C")),
+         kCopy},
+        {AppSettings::title(AppSettings::GetAppLang(QStringLiteral("paste")), QStringLiteral("Ctrl+V")),
+         kPaste},
         {AppSettings::GetAppLang(QStringLiteral("edit")), kEdit},
         {AppSettings::GetAppLang(QStringLiteral("split")), kSplit},
-        {AppSettings::title(AppSettings::GetAppLang(QStringLiteral("delete")), QStringLiteral("Del")), kDelete},
+        {AppSettings::title(AppSettings::GetAppLang(QStringLiteral("delete")), QStringLiteral("Del")),
+         kDelete},
     };
 }
 

@@ -36,7 +36,9 @@ class ZQClipRowCellView : public ZQBasicTrackTableCellView {
     // Copy, paste, edit, split, delete; copy and paste show their shortcuts.
     static QList<TimelineMenuEntry> menuEntries();
     // The menu of a clip view of this row: menuEntries() unless the row adds its own.
-    virtual QList<TimelineMenuEntry> menuEntriesFor(ZQBasicTrackView* /*view*/) const { return menuEntries(); }
+    virtual QList<TimelineMenuEntry> menuEntriesFor(ZQBasicTrackView* /*view*/) const {
+        return menuEntries();
+    }
     // Runs the menu entry `tag` on rightCheckDragView.
     virtual void chooseMenuTag(int tag);
     // The name the copy buffer records for an item of the row's type (TrackCopyRules::nameOf).

@@ -29,11 +29,13 @@ ZQBasicTrackView* ZQImageTrackTableCellView::makeClipView(const std::shared_ptr<
     return box;
 }
 
-std::shared_ptr<ZQAVBaseItem> ZQImageTrackTableCellView::itemForDrop(const QString& path, const media::Time& start,
+std::shared_ptr<ZQAVBaseItem> ZQImageTrackTableCellView::itemForDrop(const QString& path,
+                                                                     const media::Time& start,
                                                                      bool /*preview*/) const {
     if (!isPicture(path)) return nullptr;
     auto item = ZQAVPhotoLayerItem::create(QUrl::fromLocalFile(path), start);
-    item->setTimeRange(media::TimeRange::make(media::Time::make(0, 600), media::Time::make(kPictureUnits, 600)));
+    item->setTimeRange(
+        media::TimeRange::make(media::Time::make(0, 600), media::Time::make(kPictureUnits, 600)));
     return item;
 }
 

@@ -37,7 +37,8 @@ void ZQTrackView::basicTrackViewaPaste(ZQBasicTrackTableCellView*) {
     if (messegeCopy_) addToTrack(*messegeCopy_);
 }
 
-void ZQTrackView::basicTrackViewaCut(ZQBasicTrackTableCellView* row, const std::shared_ptr<ZQAVBaseItem>& item) {
+void ZQTrackView::basicTrackViewaCut(ZQBasicTrackTableCellView* row,
+                                     const std::shared_ptr<ZQAVBaseItem>& item) {
     if (!row || !row->trackItem() || !timeShaftView_) return;
     const double playhead = timeShaftView_->currentTime();
     if (!ClipSplit::apply(*row->trackItem(), item, playhead)) return;

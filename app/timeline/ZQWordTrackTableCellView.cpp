@@ -24,13 +24,15 @@ ZQBasicTrackView* ZQWordTrackTableCellView::makeClipView(const std::shared_ptr<Z
     return box;
 }
 
-std::shared_ptr<ZQAVBaseItem> ZQWordTrackTableCellView::itemForDrop(const QString& path, const media::Time& start,
+std::shared_ptr<ZQAVBaseItem> ZQWordTrackTableCellView::itemForDrop(const QString& path,
+                                                                    const media::Time& start,
                                                                     bool preview) const {
     const auto entity = ZQPlistHelper::instance().getItemWithFilePath(path);
     switch (trackType()) {
         case ZQTrackTypeText:
             if (const auto text = std::dynamic_pointer_cast<ZQReTextEntity>(entity))
-                return ZQAVRichTextItem::create(text->title(), text->textBgImageName(), text->textArray(), start);
+                return ZQAVRichTextItem::create(text->title(), text->textBgImageName(), text->textArray(),
+                                                start);
             return nullptr;
         case ZQTrackTypeFilter:
             if (const auto filter = std::dynamic_pointer_cast<ZQReFilterEntity>(entity))

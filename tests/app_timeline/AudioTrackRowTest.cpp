@@ -76,7 +76,8 @@ TEST_F(AudioTrackRowTest, AVideoWithSoundBecomesAnItemOfTheWholeFileImportedOnce
     const auto item = std::dynamic_pointer_cast<ZQAVAudioItem>(row->trackItem()->trackItems().first());
     ASSERT_TRUE(item);
     ASSERT_TRUE(item->asset());
-    EXPECT_EQ(item->timeRange(), media::TimeRange::make(media::Time::make(0, 600), item->asset()->duration()));
+    EXPECT_EQ(item->timeRange(),
+              media::TimeRange::make(media::Time::make(0, 600), item->asset()->duration()));
     EXPECT_EQ(item->startTime(), media::Time::make(1200, 600));  // x 24 at 12 points a second
     auto* clipView = qobject_cast<ZQAudioTrackView*>(row->trackItems().first().data());
     ASSERT_TRUE(clipView);

@@ -39,10 +39,10 @@ TEST(DropPreviewPlacementTest, PlacesTheNewBoxByTheThreePasses) {
         qsizetype index;
         bool indexSet;
     };
-    const QList<QRectF> twoApart = {box(100, 60), box(300, 60)};       // 100-160, 300-360
-    const QList<QRectF> twoClose = {box(100, 60), box(180, 60)};       // gap of 20 after the first
-    const QList<QRectF> tightStart = {box(20, 60), box(100, 60)};      // 20 points before the first
-    const QList<QRectF> leftCascade = {box(100, 60), box(170, 60)};    // 10 points between them
+    const QList<QRectF> twoApart = {box(100, 60), box(300, 60)};     // 100-160, 300-360
+    const QList<QRectF> twoClose = {box(100, 60), box(180, 60)};     // gap of 20 after the first
+    const QList<QRectF> tightStart = {box(20, 60), box(100, 60)};    // 20 points before the first
+    const QList<QRectF> leftCascade = {box(100, 60), box(170, 60)};  // 10 points between them
     const Case cases[] = {
         {"empty row: at the point, position left alone", {}, 77, 77, 0, false},
         {"right half: after that box", twoApart, 150, 160, 1, true},
@@ -118,7 +118,8 @@ TEST_F(ClipSplitApplyTest, SplitKeepsBothHalvesOnTheTrackAndInTheEngine) {
     EXPECT_EQ(second->timeRange(), unitSpan(1800, 4200));
     auto* secondOverlay = dynamic_cast<ZQAVOverLayerItem*>(second.get());
     ASSERT_NE(secondOverlay, nullptr);
-    EXPECT_EQ(secondOverlay->sourceName(), std::dynamic_pointer_cast<ZQAVOverLayerItem>(overlay)->sourceName());
+    EXPECT_EQ(secondOverlay->sourceName(),
+              std::dynamic_pointer_cast<ZQAVOverLayerItem>(overlay)->sourceName());
     EXPECT_EQ(builder.store().checkConsistency(), std::nullopt);
 
     // On an edge, outside, or for an item the track does not hold: nothing changes.

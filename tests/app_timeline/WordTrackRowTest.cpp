@@ -42,7 +42,9 @@ class RowDelegate : public ZQBasicTrackTableCellViewDelegate {
         log << "check";
         checked = view;
     }
-    void basicTrackViewaCopy(ZQBasicTrackTableCellView*, const QString& name) override { log << "copy " + name; }
+    void basicTrackViewaCopy(ZQBasicTrackTableCellView*, const QString& name) override {
+        log << "copy " + name;
+    }
     void basicTrackViewaPaste(ZQBasicTrackTableCellView*) override { log << "paste"; }
     void basicTrackViewaCut(ZQBasicTrackTableCellView*, const std::shared_ptr<ZQAVBaseItem>& item) override {
         log << "cut";
@@ -118,7 +120,8 @@ TEST_F(WordTrackRowTest, DropOnAnEmptyRowLandsAtThePointMarkedAndSelected) {
     EXPECT_TRUE(item->selected());
     ASSERT_EQ(row->trackItems().size(), 1);
     EXPECT_TRUE(row->trackItems().first()->checkView());
-    EXPECT_EQ(row->trackItems().first()->frame(), QRectF(120, 0, item->timeRange().duration.seconds() * 12, 32));
+    EXPECT_EQ(row->trackItems().first()->frame(),
+              QRectF(120, 0, item->timeRange().duration.seconds() * 12, 32));
     EXPECT_EQ(delegate.checked, row->trackItems().first().data());
     EXPECT_TRUE(ZQTrackManager::trackManager().projectChange());
     EXPECT_TRUE(posted.names().contains(AppNotification::NtificationSureExport));
