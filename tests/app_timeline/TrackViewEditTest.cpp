@@ -186,3 +186,31 @@ TEST_F(TrackViewEditTest, SplitAtThePlayheadReloadsTheRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrackViewEditTest, ToolbarSplitCutsTheMarkedClipOfEveryRowAtOnePlayhead) {
+    post(AppNotification::NotificationAddToTrack, ZQTrackResourceInfo::withIndex(ZQTrackTypeOverlay, 0));
+    advance(1.0);
+    post(AppNotification::NotificationAddToTrack, ZQTrackResourceInfo::withIndex(ZQTrackTypeFilter, 0));
+    advance(1.0);
+    const auto overlays = firstTrack(ZQTrackTypeOverlay);
+    const auto filters = firstTrack(ZQTrackTypeFilter);
+    ASSERT_TRUE(overlays && filters);
+    ASSERT_EQ(overlays->trackItems().size(), 1);
+    ASSERT_EQ(filters->trackItems().size(), 1);
+    overlays->trackItems().first()->setSelected(true);
+    filters->trackItems().first()->setSelected(true);
+    view->reloadData();
+    view->parkPlayheads(2.0f);
+    const double cut = view->timeShaftView()->currentTime();
+
+    post(AppNotification::KNtificationTrimItemSelected);
+    for (const auto& track : {overlays, filters}) {
+        ASSERT_EQ(track->trackItems().size(), 2) << track->trackType();
+        EXPECT_NEAR(track->trackItems()[1]->startTime().seconds(), cut, 1.0 / 600) << track->trackType();
+    }
+    expectConsistent();
+}
+
+}  // namespace
