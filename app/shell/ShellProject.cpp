@@ -48,6 +48,7 @@ bool openNow(const QString& path) {
         return false;
     }
     ShellServices::instance().setMainWindowTitle(kit::StringExtension::fileName(path));
+    core::SystemLog::info(QStringLiteral("project opened: %1").arg(path));
     return true;
 }
 

@@ -1,11 +1,12 @@
 #include "app/shell/SingleInstanceChannel.h"
 
+#include "platform/core/MainQueue.h"
 #include "platform/core/SystemLog.h"
 
 #include <QDir>
 #include <QLocalSocket>
 #include <QStringDecoder>
-#include <QTimer>
+#include <QPointer>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -113,9 +114,10 @@ void SingleInstanceChannel::accept() {
         });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { finish(socket); });
         // A peer that neither sends nor closes is dropped.
-        QTimer::singleShot(kConnectionTimeoutMs, socket, [socket] {
-            socket->setProperty(kBufferProperty, QVariant());
-            socket->abort();
+        core::MainQueue::after(kConnectionTimeoutSeconds, [guard = QPointer<QLocalSocket>(socket)] {
+            if (!guard) return;
+            guard->setProperty(kBufferProperty, QVariant());
+            guard->abort();
         });
         if (socket->bytesAvailable() > 0) emit socket->readyRead();
     }

@@ -24,7 +24,7 @@ class SingleInstanceChannel : public QObject {
     Q_OBJECT
   public:
     static constexpr int kMaxMessageBytes = 4096;
-    static constexpr int kConnectionTimeoutMs = 2000;
+    static constexpr double kConnectionTimeoutSeconds = 2.0;
 
     explicit SingleInstanceChannel(QObject* parent = nullptr);
     ~SingleInstanceChannel() override;

@@ -41,6 +41,7 @@
 #include "frameworks/ZQCustomUI/ZQWindowContextView.h"
 #include "frameworks/ZQCustomUI/ZQWindowTitleBarView.h"
 #include "platform/core/MainQueue.h"
+#include "platform/core/SystemLog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -159,6 +160,7 @@ ZQMainWindow* ZQMainWindow::loadAndPresent() {
         window->move(available.center() - window->rect().center());
     }
     window->makeKeyAndOrderFront();
+    core::MainQueue::async([] { core::SystemLog::info(QStringLiteral("main window shown with its panels")); });
     return window;
 }
 

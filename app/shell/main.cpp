@@ -6,12 +6,11 @@
 #include "app/shell/SingleInstanceChannel.h"
 #include "app/shell/TerminationSignals.h"
 
-#include "app/project/AppSettings.h"
+#include "platform/core/MainQueue.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QSessionManager>
-#include <QTimer>
 
 namespace {
 
@@ -49,6 +48,7 @@ int main(int argc, char* argv[]) {
     channel.listen();
 
     if (!document.isEmpty()) delegate.applicationOpenUrls({document});
-    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    // Launching has finished once the main loop runs.
+    core::MainQueue::async([&delegate] { delegate.applicationDidFinishLaunching(); });
     return QApplication::exec();
 }

@@ -66,8 +66,18 @@ class Program {
         }
         return false;
     }
-    // The first ".ve" argument's main window opens the project 1 s after launch; give it time.
-    static void settle(double seconds) { QThread::msleep(static_cast<unsigned long>(seconds * 1000)); }
+    // Reads the program's log (standard error) until `text` has appeared `times` times; false on timeout.
+    static bool waitForLog(QProcess& process, QString& log, const QString& text, int times = 1) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 60000) {
+            process.waitForReadyRead(100);
+            log += QString::fromUtf8(process.readAllStandardError());
+            if (log.count(text) >= times) return true;
+            if (process.state() != QProcess::Running) return false;
+        }
+        return false;
+    }
 
   private:
     QString root_;
@@ -105,7 +115,8 @@ TEST_F(ProgramTest, ASecondLaunchHandsItsDocumentOverAndExits) {
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(program.socket()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0077, 0u) << "the socket is the user's alone";
-    Program::settle(1.5);  // the first document is open
+    QString log;
+    ASSERT_TRUE(Program::waitForLog(running, log, "project opened: " + first)) << log.toStdString();
 
     const ino_t before = inode(second);
     QProcess secondLaunch;
@@ -116,7 +127,7 @@ TEST_F(ProgramTest, ASecondLaunchHandsItsDocumentOverAndExits) {
     EXPECT_EQ(running.state(), QProcess::Running) << "the first instance runs on";
 
     // The handed-over project is open: a SIGTERM writes it into its own file (a new file by an atomic save).
-    Program::settle(1.5);
+    ASSERT_TRUE(Program::waitForLog(running, log, "project opened: " + second)) << log.toStdString();
     const ino_t firstBefore = inode(first);
     ::kill(running.processId(), SIGTERM);
     ASSERT_TRUE(running.waitForFinished(20000));
@@ -130,7 +141,8 @@ TEST_F(ProgramTest, MessagesThatAreNoPathToAFileAreIgnored) {
     QProcess running;
     program.start(running, {first});
     ASSERT_TRUE(program.waitForChannel(running));
-    Program::settle(1.5);
+    QString log;
+    ASSERT_TRUE(Program::waitForLog(running, log, "project opened: " + first)) << log.toStdString();
     const QString fifo = path("pipe.ve");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QList<QByteArray> messages{QByteArray(5000, 'a'), "Second.ve", QFile::encodeName(QDir(root()).path()),
@@ -143,14 +155,12 @@ TEST_F(ProgramTest, MessagesThatAreNoPathToAFileAreIgnored) {
         socket.waitForBytesWritten(3000);
         socket.disconnectFromServer();
     }
-    Program::settle(1.5);
+    EXPECT_TRUE(Program::waitForLog(running, log, "ignored", int(messages.size()))) << log.toStdString();
     const ino_t firstBefore = inode(first);
     ::kill(running.processId(), SIGHUP);
     ASSERT_TRUE(running.waitForFinished(20000));
     EXPECT_EQ(running.exitCode(), 0);
     EXPECT_NE(inode(first), firstBefore) << "the project is still the first one, written at the end";
-    const QString log = QString::fromUtf8(running.readAllStandardError());
-    EXPECT_GE(log.count("ignored"), messages.size()) << log.toStdString();
 }
 
 TEST_F(ProgramTest, SigtermWithAFailingSaveLogsItAndLeavesTheOldFile) {
@@ -160,12 +170,13 @@ TEST_F(ProgramTest, SigtermWithAFailingSaveLogsItAndLeavesTheOldFile) {
     ASSERT_FALSE(old.isEmpty());
     program.start(running, {first}, true);
     ASSERT_TRUE(program.waitForChannel(running)) << running.readAllStandardError().toStdString();
-    Program::settle(1.5);
+    QString log;
+    ASSERT_TRUE(Program::waitForLog(running, log, "project opened: " + first)) << log.toStdString();
     ::kill(running.processId(), SIGTERM);
     ASSERT_TRUE(running.waitForFinished(20000));
+    log += QString::fromUtf8(running.readAllStandardError());
     EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(read(first), old);
-    const QString log = QString::fromUtf8(running.readAllStandardError());
     EXPECT_TRUE(log.contains("could not be saved")) << log.toStdString();
 }
 
