@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -171,11 +172,11 @@ struct DownloadJob {
     }
 };
 
-void startDownload(const QUrl& url, const QString& filePath, ZQWebrix::ProgressBlock block) {
+void startDownload(const QUrl& url, const QString& filePath, qint64 maxBytes, ZQWebrix::ProgressBlock block) {
     const ZQWebrix::Limits limits = ZQWebrix::limits();
     auto job = std::make_shared<DownloadJob>();
     job->block = std::move(block);
-    job->maxBytes = limits.maxDownloadBytes;
+    job->maxBytes = maxBytes > 0 ? std::min(maxBytes, limits.maxDownloadBytes) : limits.maxDownloadBytes;
     job->file = std::make_unique<QSaveFile>(filePath);
     job->file->setDirectWriteFallback(false);
     if (!job->file->open(QIODevice::WriteOnly)) {
@@ -243,8 +244,12 @@ void ZQWebrix::GETtWithUrl(const QString& url, const QVariantMap& parameters, co
 }
 
 void ZQWebrix::downloadFile(const QString& url, const QString& filePath, ProgressBlock block) {
+    downloadFile(url, filePath, 0, std::move(block));
+}
+
+void ZQWebrix::downloadFile(const QString& url, const QString& filePath, qint64 maxBytes, ProgressBlock block) {
     auto pending = std::make_shared<ProgressBlock>(std::move(block));
-    const bool queued = onMainThreadLater([url, filePath, pending] {
+    const bool queued = onMainThreadLater([url, filePath, maxBytes, pending] {
         ProgressBlock block = std::move(*pending);
         const QUrl address(url);
         if (!isWebAddress(address) || filePath.isEmpty()) {
@@ -252,7 +257,7 @@ void ZQWebrix::downloadFile(const QString& url, const QString& filePath, Progres
                 block(0.0, false, makeError(kBadAddress, QStringLiteral("cannot download %1").arg(url)));
             return;
         }
-        startDownload(address, filePath, std::move(block));
+        startDownload(address, filePath, maxBytes, std::move(block));
     });
     if (!queued && *pending) (*pending)(0.0, false, noApplicationError());
 }

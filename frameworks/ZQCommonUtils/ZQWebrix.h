@@ -51,6 +51,9 @@ public:
     static void GETtWithUrl(const QString& url, const QVariantMap& parameters, const QVariantMap& headers,
                             ResultBlock block);
     static void downloadFile(const QString& url, const QString& filePath, ProgressBlock block);
+    // The same with a cap of this one request: the file may be no larger than maxBytes (and never larger
+    // than Limits::maxDownloadBytes); a larger one fails with kTooLarge and leaves no file.
+    static void downloadFile(const QString& url, const QString& filePath, qint64 maxBytes, ProgressBlock block);
 
     static Limits limits();
     static void setLimits(const Limits& limits);

@@ -10,6 +10,7 @@
 #include "app/project/AppSettings.h"
 #include "tests/app_library_grid/GridTestSupport.h"
 #include "tests/support/AppTestSupport.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -97,6 +98,9 @@ TEST_F(GridDragDataTest, AnimationClipsDragTheirLocalFileWithTheThumbnailWhenAtH
     ASSERT_TRUE(solid({90, 60}, Qt::magenta).save(GridThumbnailCache::cachePath(atHand), "PNG"));
     GridDragImages images = testImages();
     images.thumbnail = [](const QString& url) { return GridThumbnailCache::shared().imageForUrl(url); };
+    // The cache file is decoded in the background; the first lookup (the item's prefetch) starts it.
+    EXPECT_TRUE(GridThumbnailCache::shared().imageForUrl(atHand).isNull());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !GridThumbnailCache::shared().imageForUrl(atHand).isNull(); }));
 
     auto withPicture = clip(atHand);
     ASSERT_TRUE(withPicture);

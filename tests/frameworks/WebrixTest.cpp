@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrlQuery>
@@ -252,6 +253,35 @@ TEST_F(WebrixTest, DownloadLargerThanTheLimitStopsWithAnError) {
     EXPECT_EQ(result.finals, 1);
     EXPECT_EQ(result.error.code, ZQWebrix::kTooLarge);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(WebrixTest, APerRequestCapStopsALargerFileAndLetsASmallerOneThrough) {
+    const QByteArray body(50000, 'd');
+    FakeHttpServer server([&](const QByteArray&) { return FakeHttpServer::ok(body, "image/png"); });
+    auto capped = [&](qint64 cap, const QString& path) {
+        DownloadResult result;
+        ZQWebrix::downloadFile(server.url("/t.png"), path, cap, [&result](double, bool finished, const core::Error& e) {
+            if (finished || !e.isNull()) {
+                ++result.finals;
+                result.finished = finished;
+                result.error = e;
+            }
+        });
+        EXPECT_TRUE(testsupport::waitUntil([&] { return result.finals > 0; }));
+        return result;
+    };
+    const DownloadResult refused = capped(10000, dir.filePath("small-cap.png"));
+    EXPECT_EQ(refused.error.code, ZQWebrix::kTooLarge);
+    EXPECT_FALSE(QFile::exists(dir.filePath("small-cap.png")));
+    const DownloadResult allowed = capped(60000, dir.filePath("roomy-cap.png"));
+    EXPECT_TRUE(allowed.finished) << allowed.error.message.toStdString();
+    EXPECT_EQ(QFileInfo(dir.filePath("roomy-cap.png")).size(), body.size());
+
+    // The process-wide limit still holds when the request's own cap is larger.
+    ZQWebrix::Limits limits;
+    limits.maxDownloadBytes = 20000;
+    ZQWebrix::setLimits(limits);
+    EXPECT_EQ(capped(60000, dir.filePath("process-limit.png")).error.code, ZQWebrix::kTooLarge);
 }
 
 TEST_F(WebrixTest, DownloadIntoAMissingFolderOrFromANonHttpAddressFailsAtOnce) {

@@ -1,0 +1,70 @@
+// The surface against the engine: the colour-bar clip played by the real player shows, after a seek, the
+// engine's render-size frame scaled once with the surface's bilinear filter (within 2 per channel away from
+// the bars' edges), and black once the timeline plays on past its last video.
+#include "EnginePreviewSupport.h"
+#include "TestSupport.h"
+
+#include "app/preview/ZQAVPreScrollView.h"
+#include "app/preview/ZQAVPreView.h"
+#include "app/preview/ZQAVPreViewController.h"
+#include "tests/frameworks/RenderArtifacts.h"
+
+#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"
+#include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
+#include "Veltrane/Play/ZQAVVideoPlayer.h"
+
+namespace {
+
+class SurfaceDisplay : public previewtest::EnginePreviewFixture {};
+
+TEST_F(SurfaceDisplay, AfterASeekTheSurfaceShowsTheEnginesFrameScaledOnce) {
+    addClip("colorbars.mp4", 2);
+    ASSERT_TRUE(seekAndWait(1.0));
+    const QImage frame = engineFrame();
+    // The frame comes at the render size: the surface alone scales it.
+    ASSERT_EQ(QSizeF(frame.size()), ZQAVDefaultSettings::playFrameSize());
+
+    const QRect rect = pictureRect();
+    ASSERT_LT(rect.width(), frame.width());  // a real scaling, below 1
+    const QImage shown = surfacePicture();
+    renders::save(renders::grab(window.get()), "preview_panel_engine_frame");
+    const QImage reference = ZQAVPreScrollView::scaledFrame(frame, rect.size());
+    const int difference = previewtest::maxFlatDifference(shown, rect, reference);
+    ASSERT_GE(difference, 0) << "no flat area compared";
+    EXPECT_LE(difference, 2);
+
+    // Independently of the filter: the middle of a wide bar shows the engine's colour there.
+    const QPoint inFrame(frame.width() / 14, frame.height() / 3);
+    const QColor engine = frame.pixelColor(inFrame);
+    const QColor onScreen = shown.pixelColor(rect.x() + int(inFrame.x() * rect.width() / double(frame.width())),
+                                             rect.y() + int(inFrame.y() * rect.height() / double(frame.height())));
+    EXPECT_NEAR(onScreen.red(), engine.red(), 2);
+    EXPECT_NEAR(onScreen.green(), engine.green(), 2);
+    EXPECT_NEAR(onScreen.blue(), engine.blue(), 2);
+    EXPECT_GT(std::max({engine.red(), engine.green(), engine.blue()}), 60) << "the bar is not black";
+
+    // Outside the picture the surface is black.
+    if (rect.left() > 0) {
+        EXPECT_EQ(shown.pixelColor(0, shown.height() / 2), QColor(Qt::black));
+    }
+}
+
+TEST_F(SurfaceDisplay, PastTheLastVideoThePictureTurnsBlack) {
+    addClip("colorbars.mp4", 0.5);
+    ZQAVBuilder::sharedInstance().addAsset(
+        ZQAVAudioItem::create(QUrl::fromLocalFile(testsupport::fixture("audio.wav")), media::Time::zero()));
+    advance(1.0);
+    ASSERT_TRUE(seekAndWait(0.25));
+    const QRect rect = pictureRect();
+    EXPECT_FALSE(panel->preScrollView()->stillShown());
+
+    ASSERT_TRUE(seekAndWait(0.8));
+    ASSERT_TRUE(testsupport::waitUntil([&]() -> bool { return panel->preScrollView()->stillShown(); }));
+    drain();
+    const QImage shown = surfacePicture();
+    for (const QPoint p : {rect.center(), rect.topLeft() + QPoint(10, 10), rect.bottomRight() - QPoint(10, 10)})
+        EXPECT_EQ(shown.pixelColor(p), QColor(Qt::black));
+}
+
+}  // namespace
