@@ -120,6 +120,8 @@ void AppDelegate::applicationOpenUrls(const QStringList& paths) {
         pendingDocument_ = paths.first();
         return;
     }
+    // A document arriving while the start window asks for a ratio is opened in the main window.
+    if (!window_ && mainSelectWindow_) mainSelectWindow_->changeToEditWindow();
     handleDocument(paths.first());
 }
 

@@ -5,6 +5,17 @@
 
 #include <QStringList>
 
+#if defined(HAVE_MORVELLA_PREVIEW)
+#include "app/preview/ZQAVPreView.h"
+#endif
+#if defined(HAVE_MORVELLA_LIBRARY_TEMPLATES)
+#include "app/library/templates/ZQAnimationLibraryView.h"
+#include "app/library/templates/ZQFilterLibraryView.h"
+#include "app/library/templates/ZQOverLayerLibraryView.h"
+#include "app/library/templates/ZQTextLibraryView.h"
+#include "app/library/templates/ZQTransitionLibraryView.h"
+#endif
+
 namespace {
 
 // The colours of the areas the panels fill (the panels paint their own).
@@ -15,6 +26,29 @@ const QColor kTimelineArea(24, 24, 24);
 
 ShellPanels::Make slot(const QString& name, const QColor& color) {
     return [name, color] { return new ZQPanelSlot(name, color); };
+}
+
+// Slots of this build: every factory that still makes a ZQPanelSlot.
+QStringList standInsOf(const ShellPanels& panels) {
+    QStringList names;
+    auto probe = [&names](const ShellPanels::Make& make) {
+        std::unique_ptr<QWidget> made(make());
+        if (qobject_cast<ZQPanelSlot*>(made.get())) names << made->objectName();
+    };
+    for (const ShellPanels::Make& make : panels.libraries) probe(make);
+    probe(panels.timeline);
+    for (const ShellPanels::EditPanel& edit : panels.editPanels) probe(edit.make);
+    return names;
+}
+
+// A panel of the build, named as the main window's property for it.
+template <class Panel>
+ShellPanels::Make panel(const QString& name) {
+    return [name] {
+        QWidget* made = new Panel;
+        made->setObjectName(name);
+        return made;
+    };
 }
 
 ShellPanels::EditPanel editSlot(const QString& name) {
@@ -29,7 +63,18 @@ ShellPanels buildPanels() {
                            QStringLiteral("filterLibraryView"),     QStringLiteral("overLayerLibraryView"),
                            QStringLiteral("transitionLibraryView"), QStringLiteral("animationLibraryView")};
     for (int i = 0; i < ShellPanels::kLibraryCount; ++i) panels.libraries[i] = slot(panels.libraryNames[i], kLibraryArea);
+#if defined(HAVE_MORVELLA_LIBRARY_TEMPLATES)
+    panels.libraries[1] = panel<ZQTextLibraryView>(panels.libraryNames[1]);
+    panels.libraries[2] = panel<ZQFilterLibraryView>(panels.libraryNames[2]);
+    panels.libraries[3] = panel<ZQOverLayerLibraryView>(panels.libraryNames[3]);
+    panels.libraries[4] = panel<ZQTransitionLibraryView>(panels.libraryNames[4]);
+    panels.libraries[5] = panel<ZQAnimationLibraryView>(panels.libraryNames[5]);
+#endif
+#if defined(HAVE_MORVELLA_PREVIEW)
+    panels.preview = panel<ZQAVPreView>(QStringLiteral("preView"));
+#else
     panels.preview = slot(QStringLiteral("preView"), kPreviewArea);
+#endif
     panels.timeline = slot(QStringLiteral("trackView"), kTimelineArea);
     panels.editPanels[ShellPanels::kImage] = editSlot(QStringLiteral("imageEditView"));
     panels.editPanels[ShellPanels::kVideo] = editSlot(QStringLiteral("videoEditView"));
@@ -41,6 +86,11 @@ ShellPanels buildPanels() {
         for (const QString& file : files) AppSettings::importFileWithSourcePath(file);
         if (completion) completion();
     };
+    // The preview is probed by its name alone: making the real one starts the engine's player.
+    panels.standIns = standInsOf(panels);
+#if !defined(HAVE_MORVELLA_PREVIEW)
+    panels.standIns << QStringLiteral("preView");
+#endif
     return panels;
 }
 
@@ -56,15 +106,5 @@ void ShellPanels::reset() {
 }
 
 QStringList ShellPanels::waitingSlots() {
-    QStringList names;
-    auto probe = [&names](const Make& make) {
-        std::unique_ptr<QWidget> panel(make());
-        if (qobject_cast<ZQPanelSlot*>(panel.get())) names << panel->objectName();
-    };
-    const ShellPanels& panels = current();
-    for (const Make& make : panels.libraries) probe(make);
-    probe(panels.preview);
-    probe(panels.timeline);
-    for (const EditPanel& panel : panels.editPanels) probe(panel.make);
-    return names;
+    return current().standIns;
 }

@@ -43,6 +43,8 @@ struct ShellPanels {
     static ShellPanels& current();
     // Puts this build's factories back.
     static void reset();
-    // The names of the panels whose factory still makes a slot, for the log and the report.
+    // The names of the panels this build has no panel for yet (their factories make slots).
     static QStringList waitingSlots();
+
+    QStringList standIns;
 };

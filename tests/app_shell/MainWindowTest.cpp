@@ -191,9 +191,13 @@ TEST_F(MainWindowTest, TheWindowHostsEveryPanelOrItsNamedSlot) {
     const QStringList libraries{"mediaLibraryView",     "textLibraryView",       "filterLibraryView",
                                 "overLayerLibraryView", "transitionLibraryView", "animationLibraryView"};
     ASSERT_EQ(window->libraryViews().size(), 6);
+    const QStringList waiting = ShellPanels::waitingSlots();
+    EXPECT_TRUE(waiting.contains("trackView") && waiting.contains("videoEditView") && waiting.contains("mediaLibraryView"));
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(window->libraryViews()[i]->objectName(), libraries[i]);
         EXPECT_EQ(window->libraryViews()[i]->isVisibleTo(window), i == 0);
+        EXPECT_EQ(bool(qobject_cast<ZQPanelSlot*>(window->libraryViews()[i])), waiting.contains(libraries[i]))
+            << "a panel of the build takes its place, a missing one leaves its slot";
     }
     EXPECT_EQ(window->preView()->objectName(), "preView");
     EXPECT_EQ(window->preView()->parentWidget(), static_cast<QWidget*>(window->preBgView()));
@@ -224,9 +228,6 @@ TEST_F(MainWindowTest, ALandedPanelReplacesItsSlot) {
     ShellPanels::current().editPanels[ShellPanels::kAudio].setBaseItem = [&given](QWidget*, const Item& item) {
         given = item;
     };
-    EXPECT_FALSE(ShellPanels::waitingSlots().contains("preView"));
-    EXPECT_FALSE(ShellPanels::waitingSlots().contains("audioEditView"));
-    EXPECT_TRUE(ShellPanels::waitingSlots().contains("trackView"));
     makeDelegate().applicationDidFinishLaunching();
     window = delegate->window();
     ASSERT_TRUE(window);

@@ -7,6 +7,7 @@
 #include "app/shell/ShellHooks.h"
 #include "app/shell/ShellPanels.h"
 #include "app/shell/ShellProject.h"
+#include "app/shell/ZQPanelSlot.h"
 
 #include "ZQToolsKit/Tools/ZQUserDefaultKit.h"
 
@@ -36,6 +37,8 @@ void FailingWriter::restore() {
 void ShellFixture::SetUp() {
     apptest::AppFixture::SetUp();
     ShellPanels::reset();
+    // The engine's player stays out of the fast cases: the preview's place keeps its slot.
+    ShellPanels::current().preview = [] { return new ZQPanelSlot(QStringLiteral("preView"), Qt::black); };
     ShellHooks& hooks = ShellHooks::current();
     hooks.exit = [this](int code) { exits << code; };
     hooks.checkSilent = [this] { ++updateChecks; };
