@@ -64,6 +64,9 @@ inline const QString updatePlayer = QStringLiteral("updatePlayer");
 inline const QString SkipTrackTimePoint = QStringLiteral("SkipTrackTimePoint");
 // NotifacationTrackScrollEnd: the visible rectangle of the track table as text.
 inline const QString newFrame = QStringLiteral("newFrame");
+// NotificationAddVideoFile: the end, in seconds, of files just dropped on a row (the trailing blank is part
+// of the key).
+inline const QString AddMaxTime = QStringLiteral("AddMaxTime ");
 
 // The library grid's own notifications (object: the grid).
 inline const QString JXGridViewWillHoverItem = QStringLiteral("JXGridViewWillHoverItem");

@@ -8,6 +8,16 @@
 #if defined(HAVE_MORVELLA_PREVIEW)
 #include "app/preview/ZQAVPreView.h"
 #endif
+#if defined(HAVE_MORVELLA_LIBRARY_MEDIA)
+#include "app/library/media/ZQMediaLibraryView.h"
+#include "app/library/media/ZQSourceImportController.h"
+#endif
+#if defined(HAVE_MORVELLA_EDITING)
+#include "app/editing/ZQAudioEditView.h"
+#include "app/editing/ZQImageEditView.h"
+#include "app/editing/ZQVideoEditView.h"
+#include "app/editing/ZQWordEditView.h"
+#endif
 #if defined(HAVE_MORVELLA_LIBRARY_TEMPLATES)
 #include "app/library/templates/ZQAnimationLibraryView.h"
 #include "app/library/templates/ZQFilterLibraryView.h"
@@ -51,6 +61,14 @@ ShellPanels::Make panel(const QString& name) {
     };
 }
 
+// An edit panel of the build: made as the others, given its item through its own setBaseItem.
+template <class Panel>
+ShellPanels::EditPanel editPanel(const QString& name) {
+    return {name, panel<Panel>(name), [](QWidget* made, const std::shared_ptr<ZQAVBaseItem>& item) {
+                if (auto* edit = qobject_cast<Panel*>(made)) edit->setBaseItem(item);
+            }};
+}
+
 ShellPanels::EditPanel editSlot(const QString& name) {
     return {name, slot(name, kEditArea), [](QWidget* panel, const std::shared_ptr<ZQAVBaseItem>& item) {
                 if (auto* placeholder = qobject_cast<ZQPanelSlot*>(panel)) placeholder->setBaseItem(item);
@@ -70,6 +88,9 @@ ShellPanels buildPanels() {
     panels.libraries[4] = panel<ZQTransitionLibraryView>(panels.libraryNames[4]);
     panels.libraries[5] = panel<ZQAnimationLibraryView>(panels.libraryNames[5]);
 #endif
+#if defined(HAVE_MORVELLA_LIBRARY_MEDIA)
+    panels.libraries[0] = panel<ZQMediaLibraryView>(panels.libraryNames[0]);
+#endif
 #if defined(HAVE_MORVELLA_PREVIEW)
     panels.preview = panel<ZQAVPreView>(QStringLiteral("preView"));
 #else
@@ -82,10 +103,31 @@ ShellPanels buildPanels() {
     panels.editPanels[ShellPanels::kCut] = editSlot(QStringLiteral("cutEditView"));
     panels.editPanels[ShellPanels::kAudio] = editSlot(QStringLiteral("audioEditView"));
     panels.editPanels[ShellPanels::kGauss] = editSlot(QStringLiteral("gaussEditView"));
+#if defined(HAVE_MORVELLA_EDITING)
+    panels.editPanels[ShellPanels::kImage] = editPanel<ZQImageEditView>(QStringLiteral("imageEditView"));
+    panels.editPanels[ShellPanels::kVideo] = editPanel<ZQVideoEditView>(QStringLiteral("videoEditView"));
+    panels.editPanels[ShellPanels::kWord] = editPanel<ZQWordEditView>(QStringLiteral("wordEditView"));
+    panels.editPanels[ShellPanels::kAudio] = editPanel<ZQAudioEditView>(QStringLiteral("audioEditView"));
+#endif
+#if defined(HAVE_MORVELLA_LIBRARY_MEDIA)
+    // The media library's import sheet (it releases itself once it has ended).
+    panels.importFiles = [](QWidget* window, const QStringList& files, std::function<void()> completion) {
+        auto* sheet = new ZQSourceImportController;
+        auto done = [completion](bool) {
+            if (completion) completion();
+        };
+        if (files.size() == 1) {
+            sheet->showForWindow(window, files.first(), {}, done);
+        } else {
+            sheet->showForWindow(window, QVariantList(files.begin(), files.end()), {}, done);
+        }
+    };
+#else
     panels.importFiles = [](QWidget*, const QStringList& files, std::function<void()> completion) {
         for (const QString& file : files) AppSettings::importFileWithSourcePath(file);
         if (completion) completion();
     };
+#endif
     // The preview is probed by its name alone: making the real one starts the engine's player.
     panels.standIns = standInsOf(panels);
 #if !defined(HAVE_MORVELLA_PREVIEW)

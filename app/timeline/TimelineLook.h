@@ -27,6 +27,9 @@ inline QColor outlineUnselected() { return rgb(46, 55, 78); }
 inline QColor rulerGrey() { return rgb(170, 170, 170); }
 inline QColor playhead() { return rgb(80, 110, 181); }
 inline QColor mainTrackWave() { return rgb(51, 70, 119); }
+// The 1-point line along the bottom of a clip row and of a track header.
+inline QColor rowLine() { return rgb(19, 19, 19); }
+inline QColor headerLine() { return rgb(22, 22, 22); }
 
 // The outline of `bounds` (no fill): 4 wide pale yellow when selected (half of it clipped away), else 1
 // wide dark blue-grey.

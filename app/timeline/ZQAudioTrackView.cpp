@@ -24,7 +24,6 @@ double timeScale() {
 }  // namespace
 
 ZQAudioTrackView::ZQAudioTrackView(QWidget* parent) : ZQBasicTrackView(parent) {
-    dragView()->setDelegate(this);
     waveView_ = new ZQWaveView(this);
     waveView_->backGroundColorWaveColor(QColor(Qt::transparent), QColor(62, 92, 150));
     titleLable_ = new QLabel(this);
@@ -98,11 +97,7 @@ void ZQAudioTrackView::paintEvent(QPaintEvent*) {
 // ---- Selection and mouse
 
 void ZQAudioTrackView::setCheckView(bool on) {
-    if (!on && isEditing()) {
-        core::NotificationCenter::defaultCenter().post(AppNotification::KNotificationEndEdit,
-                                                       TimelineViews::itemObject(trackItem()));
-        setIsEditing(false);
-    }
+    endEditingOnDeselect(on);
     ZQBasicTrackView::setCheckView(on);
     dragView()->setCheckView(on);
 }
@@ -111,33 +106,11 @@ void ZQAudioTrackView::cancelCheck(const core::Notification& notification) {
     if (shouldDeselect(notification.object)) markSelected(false);
 }
 
-void ZQAudioTrackView::dragViewMouseDown(ZQDragView*, QPointF) {
-    if (!trackItem()) return;
-    trackItem()->setSelected(true);
-    setCheckView(true);
-    core::NotificationCenter::defaultCenter().post(AppNotification::NtificationCancelItemSelected,
-                                                   TimelineViews::itemObject(trackItem()));
-}
-
-void ZQAudioTrackView::dragViewMouseStartDrag(ZQDragView* view, QPointF) {
-    if (!isEditing()) canDragView(view);
-}
-
-void ZQAudioTrackView::canDragView(ZQDragView* view) {
-    if (!isEditing() && delegate()) delegate()->basicTrackViewasicDragimage(this, view);
-}
-
 void ZQAudioTrackView::dragViewMouseUpDrag(ZQDragView* view, QPointF point, bool) {
-    if (!view->checkView()) return;
-    const double x = frame().x() + point.x();
+    const auto x = releasePoint(view, point);
+    if (!x) return;
     core::NotificationCenter::defaultCenter().post(AppNotification::NotificationTimeShaftSkip, {},
-                                                   {{AppNotification::SkipTrackTimePoint, x}});
-}
-
-void ZQAudioTrackView::dragViewWithDoubleMouseDown(ZQDragView*) {
-    setIsEditing(true);
-    core::NotificationCenter::defaultCenter().post(AppNotification::KNotificationEditFile,
-                                                   TimelineViews::itemObject(trackItem()));
+                                                   {{AppNotification::SkipTrackTimePoint, *x}});
 }
 
 // ---- Trims

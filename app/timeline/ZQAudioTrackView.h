@@ -10,7 +10,6 @@
 #pragma once
 
 #include "app/timeline/ZQBasicTrackView.h"
-#include "app/timeline/ZQDragViewDelegate.h"
 #include "platform/media/WaveformReader.h"
 
 #include <QUrl>
@@ -19,7 +18,7 @@ class QLabel;
 class ZQDrawImageView;
 class ZQWaveView;
 
-class ZQAudioTrackView : public ZQBasicTrackView, public ZQDragViewDelegate {
+class ZQAudioTrackView : public ZQBasicTrackView {
     Q_OBJECT
   public:
     static constexpr double kTitleHeight = 20.0;
@@ -47,16 +46,12 @@ class ZQAudioTrackView : public ZQBasicTrackView, public ZQDragViewDelegate {
     double sourceSeconds() const;
 
     // ZQDragViewDelegate
-    void dragViewMouseDown(ZQDragView* view, QPointF windowPoint) override;
-    void dragViewMouseStartDrag(ZQDragView* view, QPointF windowPoint) override;
     void dragViewMouseUpDrag(ZQDragView* view, QPointF point, bool drag) override;
-    void dragViewWithDoubleMouseDown(ZQDragView* view) override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    void canDragView(ZQDragView* view);
     QRectF waveFrameInRow() const;
     void placeWave(double x);
     void commitRange(bool withStart);

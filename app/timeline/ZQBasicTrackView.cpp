@@ -1,6 +1,7 @@
 #include "app/timeline/ZQBasicTrackView.h"
 
 #include "app/project/ZQNotificationNames.h"
+#include "platform/core/NotificationCenter.h"
 #include "app/timeline/TimelineViews.h"
 #include "app/timeline/ZQBasicTrackViewDelegate.h"
 #include "app/timeline/ZQDragView.h"
@@ -9,6 +10,7 @@
 #include <QShowEvent>
 
 ZQBasicTrackView::ZQBasicTrackView(QWidget* parent) : QWidget(parent), dragView_(new ZQDragView(this)) {
+    dragView_->setDelegate(this);
     observe(AppNotification::NtificationCancelItemSelected,
             [this](const core::Notification& n) { cancelCheck(n); });
     observe(AppNotification::NtificationDeleteItemSelected,
@@ -87,4 +89,41 @@ void ZQBasicTrackView::hideEvent(QHideEvent* event) {
     // A hidden clip (replaced, removed, or lifted out of its row for a move) no longer takes part in
     // selection and deletion.
     if (!event->spontaneous()) stopObserving();
+}
+
+// ---- Gestures shared by the clip views
+
+void ZQBasicTrackView::dragViewMouseDown(ZQDragView*, QPointF) {
+    if (!trackItem_) return;
+    trackItem_->setSelected(true);
+    setCheckView(true);
+    core::NotificationCenter::defaultCenter().post(AppNotification::NtificationCancelItemSelected,
+                                                   TimelineViews::itemObject(trackItem_));
+}
+
+void ZQBasicTrackView::dragViewMouseStartDrag(ZQDragView* view, QPointF) {
+    if (!isEditing_) canDragView(view);
+}
+
+void ZQBasicTrackView::canDragView(ZQDragView* view) {
+    if (!isEditing_ && delegate_) delegate_->basicTrackViewasicDragimage(this, view);
+}
+
+void ZQBasicTrackView::dragViewWithDoubleMouseDown(ZQDragView*) {
+    setIsEditing(true);
+    core::NotificationCenter::defaultCenter().post(AppNotification::KNotificationEditFile,
+                                                   TimelineViews::itemObject(trackItem_));
+}
+
+std::optional<double> ZQBasicTrackView::releasePoint(ZQDragView* view, QPointF point) const {
+    if (!view || !view->checkView()) return std::nullopt;
+    // The handle covers the clip, so its point is a clip point; the row's x adds the clip's own.
+    return frame_.x() + point.x();
+}
+
+void ZQBasicTrackView::endEditingOnDeselect(bool on) {
+    if (on || !isEditing_) return;
+    core::NotificationCenter::defaultCenter().post(AppNotification::KNotificationEndEdit,
+                                                   TimelineViews::itemObject(trackItem_));
+    setIsEditing(false);
 }

@@ -6,9 +6,14 @@
 //
 // Frames are kept in points as given (frame()), the widget geometry follows rounded. Owned by its row;
 // removed with TimelineViews::release. Main thread only.
+//
+// It is its drag handle's delegate and answers the gestures every clip view shares: a press selects the
+// clip, the first drag asks the row to start a drag (not while editing), a double click opens the clip's
+// editor. The release is each clip view's own (releasePoint gives its shared first step).
 #pragma once
 
 #include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
+#include "app/timeline/ZQDragViewDelegate.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QList>
@@ -16,11 +21,12 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class ZQBasicTrackViewDelegate;
 class ZQDragView;
 
-class ZQBasicTrackView : public QWidget {
+class ZQBasicTrackView : public QWidget, public ZQDragViewDelegate {
     Q_OBJECT
   public:
     explicit ZQBasicTrackView(QWidget* parent = nullptr);
@@ -51,6 +57,11 @@ class ZQBasicTrackView : public QWidget {
     // Counts as selected for a delete: marked or its item selected.
     bool countsAsSelected() const;
 
+    // ZQDragViewDelegate: the gestures every clip view shares.
+    void dragViewMouseDown(ZQDragView* view, QPointF windowPoint) override;
+    void dragViewMouseStartDrag(ZQDragView* view, QPointF windowPoint) override;
+    void dragViewWithDoubleMouseDown(ZQDragView* view) override;
+
   protected:
     // Observes `name` on the default centre for as long as the view observes at all.
     void observe(const QString& name, core::NotificationCenter::Block block);
@@ -59,6 +70,13 @@ class ZQBasicTrackView : public QWidget {
     bool shouldDeselect(const QVariant& object) const;
     // Sets the mark (through setCheckView) and the item's flag together.
     void markSelected(bool on);
+    // Asks the row to start a drag of this clip, unless it is being edited.
+    void canDragView(ZQDragView* view);
+    // The release over a selected clip: the x in the row of the release point; nothing when the handle is
+    // not selected.
+    std::optional<double> releasePoint(ZQDragView* view, QPointF point) const;
+    // The mark goes off while the clip is edited: the edit ends first.
+    void endEditingOnDeselect(bool on);
 
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -36,7 +36,6 @@ const QRectF kTemplateIconRect(2, 4, 21, 24);
 }  // namespace
 
 ZQWatermarkTrackView::ZQWatermarkTrackView(QWidget* parent) : ZQBasicTrackView(parent) {
-    dragView()->setDelegate(this);
     titleLabel_ = new QLabel(this);
     titleLabel_->setObjectName(QStringLiteral("titleLabel"));
     QPalette palette = titleLabel_->palette();
@@ -139,11 +138,7 @@ void ZQWatermarkTrackView::updateBadgeImage(int64_t transitionType) {
 }
 
 void ZQWatermarkTrackView::setCheckView(bool on) {
-    if (!on && isEditing()) {
-        core::NotificationCenter::defaultCenter().post(AppNotification::KNotificationEndEdit,
-                                                       TimelineViews::itemObject(trackItem()));
-        setIsEditing(false);
-    }
+    endEditingOnDeselect(on);
     ZQBasicTrackView::setCheckView(on);
     dragView()->setCheckView(on);
     // A picture clip and its own badge are never selected together.
@@ -198,36 +193,13 @@ void ZQWatermarkTrackView::removeMotion() {
 
 // ---- Mouse
 
-void ZQWatermarkTrackView::dragViewMouseDown(ZQDragView*, QPointF) {
-    if (!trackItem()) return;
-    trackItem()->setSelected(true);
-    setCheckView(true);
-    core::NotificationCenter::defaultCenter().post(AppNotification::NtificationCancelItemSelected,
-                                                   TimelineViews::itemObject(trackItem()));
-}
-
-void ZQWatermarkTrackView::dragViewMouseStartDrag(ZQDragView* view, QPointF) {
-    if (!isEditing()) canDragView(view);
-}
-
-void ZQWatermarkTrackView::canDragView(ZQDragView* view) {
-    if (!isEditing() && delegate()) delegate()->basicTrackViewasicDragimage(this, view);
-}
-
 void ZQWatermarkTrackView::dragViewMouseUpDrag(ZQDragView* view, QPointF point, bool) {
-    if (!view->checkView()) return;
-    // The handle covers the box, so its point is a box point; the row's x adds the box's own.
-    const double x = frame().x() + point.x();
+    const auto x = releasePoint(view, point);
+    if (!x) return;
     ZQAVBuilder::sharedInstance().player()->seekToTime(
-        media::Time::makeWithSeconds(TimelineGeometry::secondsForPoints(x, timeScale()), 600));
+        media::Time::makeWithSeconds(TimelineGeometry::secondsForPoints(*x, timeScale()), 600));
     core::NotificationCenter::defaultCenter().post(AppNotification::NotificationTimeShaftSkip, {},
-                                                   {{AppNotification::SkipTrackTimePoint, x}});
-}
-
-void ZQWatermarkTrackView::dragViewWithDoubleMouseDown(ZQDragView*) {
-    setIsEditing(true);
-    core::NotificationCenter::defaultCenter().post(AppNotification::KNotificationEditFile,
-                                                   TimelineViews::itemObject(trackItem()));
+                                                   {{AppNotification::SkipTrackTimePoint, *x}});
 }
 
 // ---- Edge trims

@@ -8,7 +8,6 @@
 #pragma once
 
 #include "app/timeline/ZQBasicTrackView.h"
-#include "app/timeline/ZQDragViewDelegate.h"
 #include "app/timeline/ZQTransforTrackView.h"
 
 #include <QImage>
@@ -17,9 +16,7 @@
 class QLabel;
 class ZQDrawFieldView;
 
-class ZQWatermarkTrackView : public ZQBasicTrackView,
-                             public ZQDragViewDelegate,
-                             public ZQTransforTrackViewDelegate {
+class ZQWatermarkTrackView : public ZQBasicTrackView, public ZQTransforTrackViewDelegate {
     Q_OBJECT
   public:
     explicit ZQWatermarkTrackView(QWidget* parent = nullptr);
@@ -50,10 +47,7 @@ class ZQWatermarkTrackView : public ZQBasicTrackView,
     double titleLeftInset() const { return titleLeft_; }
 
     // ZQDragViewDelegate
-    void dragViewMouseDown(ZQDragView* view, QPointF windowPoint) override;
-    void dragViewMouseStartDrag(ZQDragView* view, QPointF windowPoint) override;
     void dragViewMouseUpDrag(ZQDragView* view, QPointF point, bool drag) override;
-    void dragViewWithDoubleMouseDown(ZQDragView* view) override;
     // ZQTransforTrackViewDelegate
     void transforTrackViewWithDeleteView(ZQTransforTrackView* view) override;
 
@@ -62,7 +56,6 @@ class ZQWatermarkTrackView : public ZQBasicTrackView,
 
   private:
     enum class Kind { Other, Picture, Template };
-    void canDragView(ZQDragView* view);
     bool isMainPictureWithTransition() const;
     void updateBadgeImage(int64_t transitionType);
     void layoutTitle();

@@ -135,6 +135,18 @@ TEST_F(GridItemTest, LayoutFollowsHoverAndSelection) {
     EXPECT_EQ(item->currentLayout(), normal);
 }
 
+TEST_F(GridItemTest, ALongTitleIsCutAtItsTailWhileShownAndWholeWhenEdited) {
+    const QString longTitle = QStringLiteral("A caption far too long for one library item");
+    item->setItemTitle(longTitle);
+    draw();
+    const QString shown = item->itemTextField()->text();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(longTitle.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_LE(item->itemTextField()->fontMetrics().horizontalAdvance(shown), item->itemTextField()->width());
+    item->setEditable(true);
+    EXPECT_EQ(item->itemTextField()->text(), longTitle);
+}
+
 TEST_F(GridItemTest, PictureRingAndTitleDrawOnlyWithBothMaskBits) {
     QImage picture(200, 100, QImage::Format_ARGB32);
     picture.fill(Qt::green);

@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QFontMetrics>
+#include <QStyle>
+#include <algorithm>
 
 JXGridViewItem::JXGridViewItem(QWidget* parent) : JXGridViewItemBase(parent) {
     defaultLayout_ = JXGridViewItemLayout::defaultLayout();
@@ -142,6 +145,15 @@ void JXGridViewItem::controlTextEndEditing() {
 
 void JXGridViewItem::resizeEvent(QResizeEvent*) { placeSubviews(); }
 
+// A line edit scrolls rather than truncates, so a title too long for the field is cut at its tail with an
+// ellipsis while it is shown; editing starts from the whole title.
+QString JXGridViewItem::tailTruncatedTitle() const {
+    const QMargins margins = itemTextField_->textMargins();
+    const int frame = 2 * itemTextField_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, itemTextField_);
+    const int room = itemTextField_->width() - margins.left() - margins.right() - frame - 4;
+    return QFontMetrics(itemTextField_->font()).elidedText(itemTitle_, Qt::ElideRight, std::max(room, 0));
+}
+
 void JXGridViewItem::placeSubviews() {
     if (smallImageView_)
         smallImageView_->setGeometry(GridItemGeometry::badgeRect(size(), rightCornerImageName_.isNull()
@@ -172,9 +184,12 @@ void JXGridViewItem::paintEvent(QPaintEvent*) {
         } else {
             centerButton_->hide();
         }
-        if (itemTextField_->text() != itemTitle_ && !editable_) itemTextField_->setText(itemTitle_);
-        if (!editable_) itemTextField_->setCursorPosition(0);
         itemTextField_->setGeometry(GridItemGeometry::titleRect(size(), i).toRect());
+        if (!editable_) {
+            const QString shown = tailTruncatedTitle();
+            if (itemTextField_->text() != shown) itemTextField_->setText(shown);
+            itemTextField_->setCursorPosition(0);
+        }
     }
     itemTextField_->setVisible(look.showsContent());
     if (ring.isEmpty()) return;

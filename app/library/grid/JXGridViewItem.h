@@ -71,6 +71,7 @@ class JXGridViewItem : public JXGridViewItemBase {
   private:
     QLabel* badge();
     void placeSubviews();
+    QString tailTruncatedTitle() const;
 
     QImage itemImage_;
     QString itemTitle_;

@@ -1,0 +1,175 @@
+// The timeline view under load: a project of 300 clips on 12 tracks (50 pictures on the main track, 50
+// sounds on two audio tracks, 200 text, filter and overlay clips on nine more), its rows showing each
+// clip as a box or audio clip view. Measures the rows built after "OpenFileRelaodTrackView", one zoom
+// step on a cold and on a warm cache, and one full repaint 1920 pixels wide; then the same zoom step with
+// rows that move their clip views instead of making them again, and with rows that show no clips (the
+// view's own share). Makes its own inputs.
+#include "BenchSupport.h"
+
+#include "Veltrane/Edit/TimeLine/ZQAVFilterItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVOverLayerItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVRichTextItem.h"
+#include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
+#include "app/project/AppSettings.h"
+#include "app/project/ZQNotificationNames.h"
+#include "app/project/ZQTrackManager.h"
+#include "app/timeline/TimelineViews.h"
+#include "app/timeline/ZQAudioTrackView.h"
+#include "app/timeline/ZQBasicTrackTableCellView.h"
+#include "app/timeline/ZQTrackView.h"
+#include "app/timeline/ZQWatermarkTrackView.h"
+#include "platform/core/NotificationCenter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+double msOf(const std::function<void()>& run) {
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void line(const char* name, double value) {
+    std::printf("%s: %.2f\n", name, value);
+    std::fflush(stdout);
+}
+
+// A row that shows its clips as the timeline's clip views, replaced on every reload.
+class ClipRow : public ZQBasicTrackTableCellView {
+  public:
+    ClipRow(QWidget* parent, bool reuse) : ZQBasicTrackTableCellView(parent), reuse_(reuse) {}
+    void reloadSacle() override {
+        if (!trackItem()) return;
+        const double scale = ZQTrackManager::trackManager().timeScale();
+        const auto& items = trackItem()->trackItems();
+        if (!reuse_ || views_.size() != items.size()) {
+            for (auto* view : views_) TimelineViews::release(view);
+            views_.clear();
+            for (const auto& item : items) {
+                ZQBasicTrackView* view = nullptr;
+                if (trackType() == ZQTrackTypeAudio)
+                    view = new ZQAudioTrackView(this);
+                else
+                    view = new ZQWatermarkTrackView(this);
+                view->setTrackType(trackType());
+                view->setTrackItem(item);
+                view->show();
+                views_.append(view);
+            }
+        }
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const auto range = items[i]->insertRange();
+            views_[i]->setFrame(QRectF(range.start.seconds() / scale * 12, 0,
+                                       range.duration.seconds() / scale * 12, height()));
+        }
+    }
+
+  private:
+    bool reuse_;
+    QList<ZQBasicTrackView*> views_;
+};
+
+double warmZoomStep(ZQTrackView& view) {
+    double best = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        best =
+            std::min(best, msOf([&] { i % 2 ? view.timeActionForZoomin() : view.timeActionForZoomout(); }));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return best;
+}
+
+media::Time sec(double seconds) {
+    return media::Time::makeWithSeconds(seconds, 600);
+}
+
+void makeProject(const QString& picture, const QString& sound) {
+    auto& tracks = ZQTrackManager::trackManager().tracklists();
+    tracks.clear();
+    auto main = ZQTrackModel::create(ZQTrackTypeVideo, 0);
+    for (int i = 0; i < 50; ++i)
+        main->trackItems().append(ZQAVPhotoItem::create(QUrl::fromLocalFile(picture), sec(i * 3.0)));
+    tracks.append(main);
+    for (int t = 0; t < 2; ++t) {
+        auto audio = ZQTrackModel::create(ZQTrackTypeAudio, 0);
+        for (int i = 0; i < 25; ++i)
+            audio->trackItems().append(ZQAVAudioItem::create(QUrl::fromLocalFile(sound), sec(i * 6.0 + t)));
+        tracks.append(audio);
+    }
+    int made = 0;
+    for (int t = 0; t < 9; ++t) {
+        const uint32_t type = ZQTrackTypeText + uint32_t(t % 3);
+        auto track = ZQTrackModel::create(type, 0);
+        const int count = t < 2 ? 23 : 22;  // 200 in all
+        for (int i = 0; i < count; ++i, ++made) {
+            std::shared_ptr<ZQAVBaseItem> item;
+            if (type == ZQTrackTypeText)
+                item = ZQAVRichTextItem::create(QStringLiteral("Title"), {}, {}, sec(i * 5.0));
+            else if (type == ZQTrackTypeFilter)
+                item = ZQAVFilterItem::create(QStringLiteral("Filter"), 1, sec(i * 5.0));
+            else
+                item = ZQAVOverLayerItem::create(QStringLiteral("overlay"), sec(i * 5.0));
+            track->trackItems().append(item);
+        }
+        tracks.append(track);
+    }
+    ZQTrackManager::reloadIndex();
+    line("clips", 50 + 50 + made);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppSettings::SetAppLanguage(QStringLiteral("en"));
+
+    const QString picture = home.filePath("picture.png");
+    const QString sound = home.filePath("sound.wav");
+    if (!benchsupport::ffmpeg(
+            {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=1", "-frames:v", "1", picture}) ||
+        !benchsupport::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=5", sound})) {
+        std::fprintf(stderr, "could not make the inputs\n");
+        return 1;
+    }
+    makeProject(picture, sound);
+
+    ZQTrackView view;
+    view.setRowMaker([](uint32_t, QWidget* parent) { return new ClipRow(parent, false); });
+    view.resize(1920, 720);
+    view.show();
+    QCoreApplication::processEvents();
+
+    line("open_rows_ms", msOf([] {
+             core::NotificationCenter::defaultCenter().post(AppNotification::OpenFileRelaodTrackView);
+         }));
+    QCoreApplication::processEvents();
+    line("zoom_step_cold_ms", msOf([&] { view.timeActionForZoomin(); }));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    line("zoom_step_warm_ms", warmZoomStep(view));
+    double repaint = 1e300;
+    for (int i = 0; i < 3; ++i) repaint = std::min(repaint, msOf([&] { (void)view.grab(); }));
+    line("repaint_1920_ms", repaint);
+
+    view.setRowMaker([](uint32_t, QWidget* parent) { return new ClipRow(parent, true); });
+    QCoreApplication::processEvents();
+    line("zoom_step_warm_moving_views_ms", warmZoomStep(view));
+    view.setRowMaker(&TrackRowFactory::makeRow);
+    QCoreApplication::processEvents();
+    line("zoom_step_view_only_ms", warmZoomStep(view));
+    return 0;
+}

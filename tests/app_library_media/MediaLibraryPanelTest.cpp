@@ -1,0 +1,380 @@
+// The media library panel on a library in a temporary folder: adding to the timeline, the kind and sort
+// menus, delete and the missing-file notice (which remove only what the library owns), drops, the import
+// menu through the scripted chooser, the selection after an import, and the context menu's entries.
+#include "app/library/ZQDatabaseUtil.h"
+#include "app/library/grid/JXGridView.h"
+#include "app/library/grid/JXGridViewItem.h"
+#include "app/library/media/MediaLibraryMenus.h"
+#include "app/library/media/MediaLibraryRemoval.h"
+#include "app/library/media/ZQMediaEmptyView.h"
+#include "app/library/media/ZQMediaInfoWindow.h"
+#include "app/library/media/ZQMediaLibraryView.h"
+#include "app/library/media/ZQSourceImportController.h"
+#include "app/project/AppSettings.h"
+#include "app/project/ZQNotificationNames.h"
+#include "app/project/ZQTrackResourceInfo.h"
+#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Edit/Settings/ZQAVEditTools.h"
+#include "Veltrane/Play/ZQAVVideoPlayer.h"
+#include "tests/app_library_media/MediaTestSupport.h"
+
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
+#include "frameworks/ZQCustomUI/ZQMenu.h"
+#include "frameworks/ZQCustomUI/ZQMenuItem.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MediaLibraryPanelTest : public mediatest::MediaFixture {
+  protected:
+    void SetUp() override {
+        MediaFixture::SetUp();
+        AppSettings::setSourceIsDraggingOut(false);
+    }
+    void TearDown() override {
+        AppSettings::setSourceIsDraggingOut(false);
+        MediaFixture::TearDown();
+    }
+    // The panel, shown in the host window, listing what the library holds now.
+    ZQMediaLibraryView* makePanel() {
+        auto* panel = new ZQMediaLibraryView(host.get());
+        panel->setGeometry(0, 0, 600, 500);
+        host->show();
+        drain();
+        return panel;
+    }
+    static void store(const std::shared_ptr<ZQResourceEntity>& record) {
+        ASSERT_TRUE(ZQDatabaseUtil::instance().insertResource(record));
+    }
+    static QStringList listedPaths(const ZQMediaLibraryView* panel) {
+        QStringList paths;
+        for (const auto& record : panel->dataArray()) paths.append(QFileInfo(record->filePath()).fileName());
+        return paths;
+    }
+    // Chooses the entry at `row` of the menu the panel shows now.
+    static void choose(ZQMediaLibraryView* panel, int row) {
+        ASSERT_TRUE(panel->shownMenu());
+        ASSERT_TRUE(panel->shownMenu()->chooseItemAtIndex(row));
+    }
+    std::vector<int64_t> selected(ZQMediaLibraryView* panel) {
+        auto indexes = panel->gridView()->selection().selectedIndexes();
+        std::sort(indexes.begin(), indexes.end());
+        return indexes;
+    }
+    QString inRoot(const QString& path) const { return QDir(root()).filePath(path); }
+    QList<ZQSourceImportController*> sheets() const { return host->findChildren<ZQSourceImportController*>(); }
+};
+
+TEST_F(MediaLibraryPanelTest, AddingPostsTypeThreeForAudioFilesAndOneForTheRest) {
+    const QList<QPair<QString, qint64>> cases = {{"/m/photo.png", 1}, {"/m/song.m4a", 3}, {"/m/clip.mp4", 1}};
+    for (const auto& [path, type] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        apptest::NotificationRecorder posts({AppNotification::NotificationAddToTrack});
+        ZQMediaLibraryView::addToTrack(*librarytest::imageRecord(path, "1"));
+        ASSERT_EQ(posts.notifications().size(), 1);
+        const core::Notification n = posts.notifications().first();
+        EXPECT_FALSE(n.object.isValid());
+        EXPECT_EQ(n.userInfo.value(ZQTrackResourceInfo::kResourceType).toLongLong(), type);
+        EXPECT_EQ(n.userInfo.value(ZQTrackResourceInfo::kResourcePath).toString(), path);
+    }
+}
+
+TEST_F(MediaLibraryPanelTest, AKindAfterASortListsTheStoreOrderWhileTheSortMenuKeepsItsMarks) {
+    store(librarytest::audioRecord("/m/a.mp3", "1", "00:00:10"));
+    store(librarytest::videoRecord("/m/v.mp4", "2", "00:00:30"));
+    store(librarytest::audioRecord("/m/b.mp3", "3", "00:01:00"));
+    store(librarytest::audioRecord("/m/c.mp3", "4", "00:00:05"));
+    auto* panel = makePanel();
+    EXPECT_EQ(listedPaths(panel), QStringList({"a.mp3", "v.mp4", "b.mp3", "c.mp3"}));
+
+    panel->onFilterAction();
+    choose(panel, 1);  // "duration"
+    panel->onFilterAction();
+    choose(panel, 6);  // "descending"
+    EXPECT_EQ(listedPaths(panel), QStringList({"b.mp3", "v.mp4", "a.mp3", "c.mp3"}));
+    panel->onCategoryAction();
+    choose(panel, 1);  // "audio"
+    EXPECT_EQ(panel->categoryButton()->title(), "Audio");
+    EXPECT_EQ(listedPaths(panel), QStringList({"a.mp3", "b.mp3", "c.mp3"}));
+
+    panel->onFilterAction();
+    ASSERT_TRUE(panel->shownMenu());
+    QList<bool> marks;
+    for (ZQMenuItem* item : panel->shownMenu()->items()) marks.append(item->isSelected());
+    EXPECT_EQ(marks, QList<bool>({false, true, false, false, false, false, true}));
+    panel->shownMenu()->close();
+}
+
+TEST_F(MediaLibraryPanelTest, DeletingThreeEntriesRemovesTheirRowsThumbnailFoldersAndCovers) {
+    const QString clip = writeFile(inRoot("media/clip.mp4"), "v");
+    const QString song = writeFile(inRoot("media/song.mp3"), "a");
+    const QString photo = copyFixture("picture.png", "media", "photo.png");
+    QList<std::shared_ptr<ZQResourceEntity>> records = {librarytest::videoRecord(clip, "11"),
+                                                        librarytest::audioRecord(song, "12"),
+                                                        librarytest::imageRecord(photo, "13")};
+    QStringList covers, thumbs;
+    for (const auto& record : records) {
+        const QString cover = QDir(AppSettings::pathForCoverDir()).filePath(record->fid() + ".jpg");
+        QDir().mkpath(AppSettings::pathForCoverDir());
+        QFile file(cover);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        record->setCoverPath(cover);
+        covers.append(cover);
+        const QString thumb = MediaLibraryRemoval::thumbFolderForPath(record->filePath());
+        QDir().mkpath(thumb);
+        QFile(thumb + "/1-0.jpg").open(QIODevice::WriteOnly);
+        thumbs.append(thumb);
+        store(record);
+    }
+    auto* panel = makePanel();
+    ASSERT_EQ(panel->dataArray().size(), 3);
+    for (int64_t i = 0; i < 3; ++i) panel->gridView()->selection().selectItem(i);
+    panel->gridViewDidActivateContextMenuWithIndexes(panel->gridView(), {2, 0, 1}, 0);
+    EXPECT_EQ(panel->selectedSet(), std::vector<int64_t>({0, 1, 2}));
+
+    panel->onDelete();
+    EXPECT_TRUE(panel->dataArray().isEmpty());
+    EXPECT_TRUE(ZQDatabaseUtil::instance().getResourceWithType(0).isEmpty());
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FALSE(QFileInfo::exists(covers[k])) << k;
+        EXPECT_FALSE(QFileInfo::exists(thumbs[k])) << k;
+    }
+    for (const QString& media : {clip, song, photo}) EXPECT_TRUE(QFileInfo::exists(media)) << "the media file stays";
+    EXPECT_TRUE(panel->gridView()->selection().empty());
+    drain();
+    EXPECT_TRUE(panel->emptyView()->isVisible());
+}
+
+TEST_F(MediaLibraryPanelTest, DeleteLeavesFilesOutsideTheLibrarysFoldersAlone) {
+    // A tampered row: its cover names a user's file, and its thumbnail folder is a link to a user's folder.
+    const QString userFile = writeFile(inRoot("documents/letter.txt"), "keep me");
+    const QString userFolder = QFileInfo(writeFile(inRoot("documents/photos/kept.jpg"), "keep me")).path();
+    const QString clip = writeFile(inRoot("media/clip.mp4"), "v");
+    auto record = librarytest::videoRecord(clip, "21");
+    record->setCoverPath(userFile);
+    QDir().mkpath(AppSettings::pathForThumbDir());
+    ASSERT_TRUE(QFile::link(userFolder, MediaLibraryRemoval::thumbFolderForPath(clip)));
+    store(record);
+    auto* panel = makePanel();
+    panel->gridViewDidActivateContextMenuWithIndexes(panel->gridView(), {0}, 0);
+    panel->onDelete();
+    EXPECT_FALSE(stored(clip));
+    EXPECT_TRUE(QFileInfo::exists(userFile));
+    EXPECT_TRUE(QFileInfo::exists(userFolder + "/kept.jpg"));
+    EXPECT_FALSE(QFileInfo(MediaLibraryRemoval::thumbFolderForPath(clip)).isSymLink());
+}
+
+TEST_F(MediaLibraryPanelTest, TheMissingFileNoticeSearchesOnlyTheListedKind) {
+    const QString clip = writeFile(inRoot("media/clip.mp4"), "v");
+    const QString photo = copyFixture("picture.png", "media", "photo.png");
+    store(librarytest::videoRecord(clip, "31"));
+    store(librarytest::imageRecord(photo, "32"));
+    auto* panel = makePanel();
+    panel->onCategoryAction();
+    choose(panel, 3);  // pictures
+    ASSERT_EQ(listedPaths(panel), QStringList{"photo.png"});
+
+    auto& center = core::NotificationCenter::defaultCenter();
+    center.post(AppNotification::NotificationDeleteLibary, clip);
+    EXPECT_TRUE(stored(clip)) << "a video is not listed, so nothing is deleted";
+    center.post(AppNotification::NotificationDeleteLibary, QStringLiteral("/nowhere/else.png"));
+    EXPECT_EQ(panel->dataArray().size(), 1);
+    center.post(AppNotification::NotificationDeleteLibary, photo);
+    EXPECT_FALSE(stored(photo));
+    EXPECT_TRUE(panel->dataArray().isEmpty());
+}
+
+TEST_F(MediaLibraryPanelTest, DropsTakeMediaFilesAndFoldersButNotTextNorTheGridsOwnDragOut) {
+    const QString text = writeFile(inRoot("drop/notes.txt"), "text");
+    const QString folder = QFileInfo(writeFile(inRoot("drop/folder/readme.txt"), "text")).path();
+    const QString clip = writeFile(inRoot("drop/clip.mp4"), "v");
+    auto* panel = makePanel();
+    struct Case {
+        const char* what;
+        QStringList paths;
+        bool draggingOut;
+        bool entered;
+        bool moved;
+    };
+    const QList<Case> cases = {{"text file", {text}, false, false, false},
+                               {"folder", {folder}, false, true, true},
+                               {"video", {clip}, false, true, true},
+                               {"text and video", {text, clip}, false, true, true},
+                               {"the grid's own drag-out", {clip}, true, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppSettings::setSourceIsDraggingOut(c.draggingOut);
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& path : c.paths) urls.append(QUrl::fromLocalFile(path));
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.entered);
+        if (c.entered) {
+            EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+        }
+        QDragMoveEvent move(QPoint(110, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel, &move);
+        EXPECT_EQ(move.isAccepted(), c.moved);
+    }
+    EXPECT_TRUE(sheets().isEmpty()) << "nothing was dropped";
+}
+
+TEST_F(MediaLibraryPanelTest, TwoVideosAndAFolderStartThreeSheetsAndSelectOnlyWhatTheyStored) {
+    const QString old1 = copyFixture("picture.png", "drop/folder", "old.png");
+    const QString old2 = copyFixture("picture.jpg", "older", "older.jpg");
+    // Older records (fids are milliseconds since 1970, compared as text).
+    store(librarytest::imageRecord(old1, "1000000000001"));
+    store(librarytest::imageRecord(old2, "1000000000002"));
+    const QString a = copyFixture("clip_noaudio.mp4", "drop", "a.mp4");
+    const QString b = copyFixture("clip_noaudio.mp4", "drop", "b.mp4");
+    const QString c = copyFixture("picture.png", "drop/folder", "c.png");
+    const QString d = copyFixture("picture.jpg", "drop/folder", "d.jpg");
+    auto* panel = makePanel();
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl::fromLocalFile(QFileInfo(c).path())});
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(panel->canTakeDrop(&mime));
+    // A drop reaches the widget straight from its window (QApplication::notify passes on no synthesised one).
+    static_cast<QObject*>(panel)->event(&drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(sheets().size(), 3);
+
+    ASSERT_TRUE(advanceUntil([&] { return sheets().isEmpty(); }));
+    for (const QString& path : {a, b, c, d}) EXPECT_TRUE(stored(path)) << path.toStdString();
+    ASSERT_EQ(listedPaths(panel), QStringList({"old.png", "older.jpg", "a.mp4", "b.mp4", "c.png", "d.jpg"}));
+    EXPECT_TRUE(selected(panel).empty());
+    advance(1.0);
+    EXPECT_EQ(selected(panel), std::vector<int64_t>({2, 3, 4, 5})) << "the four new entries, not the last three";
+}
+
+TEST_F(MediaLibraryPanelTest, TheImportMenuAsksForFilesOrAFolderAndACancelledChooserStartsNothing) {
+    const QString a = copyFixture("picture.png", "pick", "a.png");
+    const QString b = copyFixture("audio.m4a", "pick", "b.m4a");  // no list import takes an m4a
+    auto* panel = makePanel();
+
+    chooser().scriptCancel();
+    panel->onImportFile(1);
+    drain();
+    ASSERT_EQ(chooser().requests.size(), 1);
+    EXPECT_EQ(chooser().requests[0].mode, FileChooserMode::OpenFolder);
+    EXPECT_TRUE(ZQAVEditTools::instance().openWorkType());
+    EXPECT_TRUE(sheets().isEmpty());
+
+    chooser().scriptAnswer({a, b});
+    panel->onImportFile(0);
+    drain();
+    ASSERT_EQ(chooser().requests.size(), 2);
+    EXPECT_EQ(chooser().requests[1].mode, FileChooserMode::OpenFiles);
+    EXPECT_TRUE(chooser().requests[1].multipleSelection);
+    ASSERT_EQ(sheets().size(), 1);
+    ASSERT_TRUE(advanceUntil([&] { return sheets().isEmpty(); }));
+    EXPECT_TRUE(stored(a));
+    EXPECT_FALSE(stored(b));
+    advance(1.0);
+    EXPECT_EQ(selected(panel), std::vector<int64_t>({0}));
+}
+
+TEST_F(MediaLibraryPanelTest, TheContextMenuOffersEveryEntryForOneItemAndOnlyDeleteForSeveral) {
+    struct Row {
+        int tag;
+        const char* key;
+        const char* icon;
+    };
+    const QList<Row> rows = {{0, "add_to_track", "rightAddToTrack"},   {1, "preview", "rightReview"},
+                             {-1, "", ""},                             {2, "rename", "rightRename"},
+                             {3, "delete", "rightDelete"},             {-1, "", ""},
+                             {4, "open_container_folder", "rightImportFolder"}, {5, "detail", "rightInfomation"}};
+    for (int64_t count : {1, 3}) {
+        SCOPED_TRACE(count);
+        const QList<MediaMenuEntry> entries = MediaLibraryMenus::contextEntries(count);
+        ASSERT_EQ(entries.size(), rows.size());
+        for (int k = 0; k < rows.size(); ++k) {
+            EXPECT_EQ(entries[k].separator, rows[k].tag < 0) << k;
+            if (entries[k].separator) continue;
+            EXPECT_EQ(entries[k].tag, rows[k].tag);
+            EXPECT_EQ(entries[k].textKey, rows[k].key);
+            EXPECT_EQ(entries[k].icon, rows[k].icon);
+            EXPECT_EQ(entries[k].enabled, count == 1 || rows[k].tag == 3) << rows[k].key;
+        }
+    }
+}
+
+TEST_F(MediaLibraryPanelTest, ContextMenuActionsActOnTheFirstSelectedEntry) {
+    const QString clip = copyFixture("clip_av.mp4", "media", "clip.mp4");
+    const QString photo = copyFixture("picture.png", "media", "photo.png");
+    store(librarytest::videoRecord(clip, "41", "00:00:02"));
+    store(librarytest::imageRecord(photo, "42"));
+    auto* panel = makePanel();
+    panel->gridViewDidActivateContextMenuWithIndexes(panel->gridView(), {0}, 0);
+
+    panel->onJumpFile();
+    EXPECT_EQ(desktop().revealedPaths, QStringList{clip});
+
+    apptest::NotificationRecorder posts({AppNotification::NotificationAddToTrack});
+    panel->onAddToTrack();
+    ASSERT_EQ(posts.notifications().size(), 1);
+    EXPECT_EQ(posts.notifications()[0].userInfo.value(ZQTrackResourceInfo::kResourcePath).toString(), clip);
+
+    panel->onShowInfo();
+    auto windows = host->findChildren<ZQMediaInfoWindow*>();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows[0]->size(), QSize(420, 580));
+    windows[0]->close();
+    drain();
+
+    panel->onReview();
+    EXPECT_TRUE(ZQAVBuilder::sharedInstance().player()->isPreViewMode());
+
+    auto* item = qobject_cast<JXGridViewItem*>(panel->gridView()->shownItem(0));
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->editable());
+    panel->onRename();
+    EXPECT_TRUE(item->editable());
+    item->setEditable(false);
+
+    // An index outside the list does nothing.
+    panel->gridViewDidActivateContextMenuWithIndexes(panel->gridView(), {7}, 0);
+    desktop().revealedPaths.clear();
+    panel->onJumpFile();
+    panel->onDelete();
+    EXPECT_TRUE(desktop().revealedPaths.isEmpty());
+    EXPECT_EQ(panel->dataArray().size(), 2);
+}
+
+TEST_F(MediaLibraryPanelTest, ItemsShowNameTipBadgeAndCoverAndAChangeOfLanguageRetitlesTheKind) {
+    const QString song = writeFile(inRoot("media/song.mp3"), "a");
+    store(librarytest::audioRecord(song, "51", "00:01:00"));
+    auto* panel = makePanel();
+    panel->gridView()->reloadData();
+    drain();
+    auto* item = qobject_cast<JXGridViewItem*>(panel->gridView()->shownItem(0));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->itemTitle(), "song.mp3");
+    EXPECT_EQ(item->toolTip(), "song.mp3\n2.0 KB\n00:01:00");
+    EXPECT_EQ(item->rightCornerImageName(), "soundTipIcon");
+    EXPECT_FALSE(item->itemImage().isNull()) << "an audio record without a cover shows the music image";
+    EXPECT_TRUE(item->needDownLoad());
+    EXPECT_FALSE(panel->emptyView()->isVisible());
+
+    panel->onCategoryAction();
+    choose(panel, 1);
+    AppSettings::SetAppLanguage(QStringLiteral("cs"));
+    core::NotificationCenter::defaultCenter().post(AppNotification::NotificationLangrageChange);
+    EXPECT_EQ(panel->categoryButton()->title(), AppSettings::GetAppLang("audio"));
+    EXPECT_NE(panel->categoryButton()->title(), "Audio");
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// The timeline view of a new project on a display: the four default rows 62, 48, 32 and 32 high under the
+// ruler, a tick every 12 pixels, both playheads at x 64 and the export button disabled. The picture is
+// saved under the build's renders folder.
+#include "TimelineTestSupport.h"
+
+#include "app/project/ZQTrackManager.h"
+#include "app/timeline/ZQBasicTrackTableCellView.h"
+#include "app/timeline/ZQTimeShaftView.h"
+#include "app/timeline/ZQTrackView.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace timelinetest;
+
+namespace {
+
+bool near(QColor a, QColor b, int tolerance = 4) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+const QColor kBackground(24, 24, 24);
+const QColor kRuler(170, 170, 170);
+const QColor kPlayhead(80, 110, 181);
+
+class TrackViewDisplayTest : public TimelineFixture {};
+
+}  // namespace
+
+TEST_F(TrackViewDisplayTest, NewProjectTimeline) {
+    ZQTrackManager::trackManager().reloadData();
+    ZQTrackView view;
+    view.resize(900, 320);
+    view.show();
+    drain();
+    advance(0.3);  // the set-up's zoom step
+    const QImage image = view.grab().toImage();
+    QDir().mkpath(VT_RENDER_DIR);
+    image.save(QStringLiteral(VT_RENDER_DIR "/new_project_timeline.png"));
+
+    const int rulerTop = ZQTrackView::kToolbarHeight;
+    const int tableTop = rulerTop + int(ZQTimeLineView::kHeight);
+    // Rows under the ruler, their bottom lines where the heights put them.
+    int y = tableTop;
+    for (int height : {62, 48, 32, 32}) {
+        y += height;
+        EXPECT_TRUE(near(image.pixelColor(300, y - 1), QColor(19, 19, 19), 2)) << "row line at " << y - 1;
+        EXPECT_TRUE(near(image.pixelColor(300, y - 2), kBackground, 2)) << "row body above " << y - 1;
+        EXPECT_TRUE(near(image.pixelColor(30, y - 1), QColor(22, 22, 22), 2)) << "header line at " << y - 1;
+    }
+    // A short tick every 12 pixels from the header's edge, nothing between.
+    const int tickY = tableTop - 2 - 2;
+    for (int k = 1; k <= 40; ++k) {
+        const int x = 64 + 12 * k;
+        if (x >= image.width()) break;
+        EXPECT_TRUE(near(image.pixelColor(x, tickY), kRuler)) << "tick " << k;
+        EXPECT_TRUE(near(image.pixelColor(x + 6, tickY), kBackground)) << "between ticks " << k;
+    }
+    // Both playheads at time 0: centred on x 64 in the ruler, from x 64 over the rows.
+    EXPECT_TRUE(near(image.pixelColor(64, rulerTop + 5), kPlayhead));
+    EXPECT_TRUE(near(image.pixelColor(64, tableTop + 100), kPlayhead));
+    EXPECT_TRUE(near(image.pixelColor(70, tableTop + 100), kBackground));
+    EXPECT_FALSE(view.trackExportBtn()->enabledToAlpha());
+    EXPECT_FALSE(view.trackExportBtn()->isEnabled());
+}
