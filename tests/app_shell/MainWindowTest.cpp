@@ -4,6 +4,7 @@
 #include "tests/app_shell/ShellTestSupport.h"
 
 #include "app/controls/ZQSideBar.h"
+#include "app/editing/ZQBasicEditView.h"
 #include "app/controls/ZQSideBarButtonCell.h"
 #include "app/dialogs/ZQFileRecoveryWindow.h"
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
@@ -73,9 +74,11 @@ class MainWindowTest : public ShellFixture {
             if (QWidget* panel = window->editPanel(ShellPanels::EditKind(kind))) return panel;
         return nullptr;
     }
+    // The item the panel was given (an edit panel of the build, or the slot standing for one).
     static Item slotItem(QWidget* panel) {
-        auto* slot = qobject_cast<ZQPanelSlot*>(panel);
-        return slot ? slot->baseItem() : nullptr;
+        if (auto* slot = qobject_cast<ZQPanelSlot*>(panel)) return slot->baseItem();
+        if (auto* edit = qobject_cast<ZQBasicEditView*>(panel)) return edit->baseItem();
+        return nullptr;
     }
 
     QPointer<ZQMainWindow> window;
@@ -192,7 +195,7 @@ TEST_F(MainWindowTest, TheWindowHostsEveryPanelOrItsNamedSlot) {
                                 "overLayerLibraryView", "transitionLibraryView", "animationLibraryView"};
     ASSERT_EQ(window->libraryViews().size(), 6);
     const QStringList waiting = ShellPanels::waitingSlots();
-    EXPECT_TRUE(waiting.contains("trackView") && waiting.contains("videoEditView") && waiting.contains("mediaLibraryView"));
+    EXPECT_TRUE(waiting.contains("trackView") && waiting.contains("cutEditView") && waiting.contains("gaussEditView"));
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(window->libraryViews()[i]->objectName(), libraries[i]);
         EXPECT_EQ(window->libraryViews()[i]->isVisibleTo(window), i == 0);
