@@ -28,6 +28,7 @@ ZQBaseWindow* ZQBaseWindow::present(QWidget* view, const QRectF& frame, const QC
     ZQMaskWindow* mask = ZQMaskWindow::LoadFromNib();
     mask->setMaskColor(maskColor);
     mask->setRadius(6.0);
+    mask->setKeyWindow(dialog);  // the veil keeps the keyboard for the dialog
     mask->setGeometry(parent->frameGeometry());
     ZQWindow::addChildWindow(parent, mask);
 

@@ -1,7 +1,8 @@
 // ZQBaseWindow — the base of every dialog: a see-through ZQWindow (its views draw the body) that can be
 // moved by its background and can become key. `windowWithSupView<T>` shows a dialog of class T centred over
 // the parent window of a view, above a dimming mask window that covers the whole parent and takes its
-// clicks; closing the dialog by any route closes the mask with it. Dialogs report through `okAction`
+// clicks and its keyboard (keys and shortcuts go to the dialog only); closing the dialog by any route
+// closes the mask with it. Dialogs report through `okAction`
 // (called by each dialog in its own way). A dialog shown with windowWithSupView is owned by the parent
 // window and deleted once closed; hold it with a QPointer. Main thread only.
 #pragma once

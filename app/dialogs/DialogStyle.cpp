@@ -3,12 +3,17 @@
 #include "app/controls/ZQComboBox.h"
 #include "app/controls/ZQMenuTableView.h"
 #include "app/project/AppSettings.h"
+#include "frameworks/ZQCommonUtils/ZQColorView.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQWindow.h"
+#include "frameworks/ZQCustomUI/ZQWindowContextView.h"
 #include "frameworks/ZQCustomUI/ZQWindowTitleBarView.h"
 
 #include <QFont>
 #include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
 
 namespace dialogstyle {
 
@@ -90,6 +95,75 @@ QLabel* makeLabel(QWidget* parent, const QString& name, int pixelSize) {
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));
     return label;
+}
+
+QLabel* makeMessageLabel(QWidget* parent, const QString& name, int pixelSize) {
+    QLabel* label = makeLabel(parent, name, pixelSize);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* makeErrorLabel(QWidget* parent, const QString& name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: rgb(225, 60, 60);"));
+    label->hide();
+    return label;
+}
+
+ZQHoverButton* makeButton(QWidget* parent, const QString& name, ButtonLook look) {
+    auto* button = new ZQHoverButton(parent);
+    button->setObjectName(name);
+    switch (look) {
+        case ButtonLook::Blue:
+            styleBlueButton(button);
+            break;
+        case ButtonLook::Bordered:
+            styleBorderedButton(button);
+            break;
+        case ButtonLook::Accent:
+            styleAccentButton(button);
+            break;
+        case ButtonLook::Light:
+            styleLightButton(button);
+            break;
+    }
+    return button;
+}
+
+void resizeTo(QWidget* dialog, const QSizeF& size) {
+    dialog->resize(int(std::lround(size.width())), int(std::lround(size.height())));
+}
+
+void setUpExportDialog(ZQWindow* dialog, const QSizeF& size) {
+    resizeTo(dialog, size);
+    styleDarkTitleBar(dialog);
+    dialog->contextView()->setBgColor(Qt::white);
+    dialog->contextView()->setBorderRadius(6.0);
+    // Square under the title bar, round at the bottom.
+    dialog->contextView()->setRoundedCorners(ZQColorView::BottomLeft | ZQColorView::BottomRight);
+}
+
+ZQColorView* setUpSmallDialog(ZQWindow* dialog, const QSizeF& size, const QString& bodyName) {
+    resizeTo(dialog, size);
+    styleGreyTitleBar(dialog);
+    return makeBody(dialog, bodyName);
+}
+
+ZQColorView* makeBody(ZQWindow* dialog, const QString& name) {
+    // The window is see-through and its views draw the body: no dark content colour in the round corners.
+    dialog->contextView()->setBgColor(QColor());
+    auto* body = new ZQColorView(dialog->contextView());
+    body->setObjectName(name);
+    body->setColor(Qt::white);
+    body->setRadius(6.0);
+    body->setRoundedCorners(ZQColorView::BottomLeft | ZQColorView::BottomRight);
+    auto* layout = new QVBoxLayout(dialog->contextView());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(body);
+    return body;
 }
 
 void styleComboBox(ZQComboBox* box, QWidget* window, const QColor& border) {

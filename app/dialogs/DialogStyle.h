@@ -1,12 +1,15 @@
-// DialogStyle — the looks the dialogs share: their colours, the filled blue button, the bordered light
-// button, a label of the dialog's text colour, and the drop-down's look.
+// DialogStyle — the looks the dialogs share: their colours, their frames (the export dialogs' dark one,
+// the small dialogs' grey one with a white rounded body), the button looks, labels of the dialog's text
+// colour, and the drop-down's look. Main thread only.
 #pragma once
 
 #include <QColor>
+#include <QSizeF>
 #include <QString>
 
 class QLabel;
 class QWidget;
+class ZQColorView;
 class ZQComboBox;
 class ZQHoverButton;
 class ZQWindow;
@@ -41,6 +44,26 @@ void styleGreyTitleBar(ZQWindow* window);
 void styleDarkTitleBar(ZQWindow* window);
 // A label of the dialog's text colour at the pixel size, named `name`.
 QLabel* makeLabel(QWidget* parent, const QString& name, int pixelSize = 14);
+// A word-wrapped label of the dialog's text colour: the small dialogs' message.
+QLabel* makeMessageLabel(QWidget* parent, const QString& name, int pixelSize);
+// A word-wrapped red label for an error, hidden until it has one.
+QLabel* makeErrorLabel(QWidget* parent, const QString& name);
+
+enum class ButtonLook { Blue, Bordered, Accent, Light };
+// A button named `name` with that look (styleBlueButton, styleBorderedButton, ...).
+ZQHoverButton* makeButton(QWidget* parent, const QString& name, ButtonLook look);
+
+// The export dialogs' frame: `size`, the dark title bar, the content view white with its bottom corners
+// rounded (radius 6).
+void setUpExportDialog(ZQWindow* dialog, const QSizeF& size);
+// A white body named `name` that always fills the dialog's content view (left see-through), its bottom
+// corners rounded (radius 6).
+ZQColorView* makeBody(ZQWindow* dialog, const QString& name);
+// The small dialogs' frame: `size`, the grey title bar with only its close button, and the body
+// (makeBody). Answers the body.
+ZQColorView* setUpSmallDialog(ZQWindow* dialog, const QSizeF& size, const QString& bodyName);
+// Resizes the dialog to `size`, rounded to whole pixels.
+void resizeTo(QWidget* dialog, const QSizeF& size);
 // The export dialogs' drop-down: list arrows, border 51, 51, 51 (hover 95, 162, 226), title 85, 102, 118
 // in the system font at 14, its pop-up a child of `window`.
 void styleComboBox(ZQComboBox* box, QWidget* window, const QColor& border = rgbColor(51, 51, 51));

@@ -5,8 +5,6 @@
 #include "app/dialogs/DialogStyle.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQAVExportTools.h"
-#include "app/project/ZQNotificationNames.h"
-#include "app/project/ZQProjectFile.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/shell/ShellServices.h"
 
@@ -38,15 +36,9 @@ ZQColorView* makePanel(QWidget* parent, const QString& name) {
     panel->setObjectName(name);
     panel->setColor(Qt::white);
     panel->setRadius(6.0);
+    panel->setRoundedCorners(ZQColorView::BottomLeft | ZQColorView::BottomRight);
     panel->hide();
     return panel;
-}
-
-ZQHoverButton* makeButton(QWidget* parent, const QString& name, bool blue) {
-    auto* button = new ZQHoverButton(parent);
-    button->setObjectName(name);
-    blue ? styleBlueButton(button) : styleBorderedButton(button);
-    return button;
 }
 
 }  // namespace
@@ -54,11 +46,7 @@ ZQHoverButton* makeButton(QWidget* parent, const QString& name, bool blue) {
 ZQAVExportProgressWindow::ZQAVExportProgressWindow(QWidget* parent) : ZQBaseWindow(parent) {
     setObjectName(QStringLiteral("ZQAVExportProgressWindow"));
     setupUI();
-    languageToken_ = core::NotificationCenter::defaultCenter().addObserver(
-        AppNotification::NotificationLangrageChange,
-        [self = QPointer<ZQAVExportProgressWindow>(this)](const core::Notification&) {
-            if (self) self->setTexts();
-        });
+    languageObserver_.observe([this] { setTexts(); });
     excuteExport();
     core::MainQueue::after(kKeyDelay, [self = QPointer<ZQAVExportProgressWindow>(this)] {
         if (self && !self->closing_) self->makeKeyAndOrderFront();
@@ -66,7 +54,6 @@ ZQAVExportProgressWindow::ZQAVExportProgressWindow(QWidget* parent) : ZQBaseWind
 }
 
 ZQAVExportProgressWindow::~ZQAVExportProgressWindow() {
-    core::NotificationCenter::defaultCenter().removeObserver(languageToken_);
     invaliTimer();
 }
 
@@ -77,11 +64,10 @@ ZQAVExportProgressWindow* ZQAVExportProgressWindow::present(QWidget* view) {
 // ---- Look ----
 
 void ZQAVExportProgressWindow::setupUI() {
-    resize(int(kWidth), int(kHeight));
-    styleDarkTitleBar(this);
+    setUpExportDialog(this, QSizeF(kWidth, kHeight));
+    // Minimised, the dialog would leave its veil holding the main window with nothing to answer.
+    minButton()->hide();
     zoomButton()->hide();
-    contextView()->setBgColor(Qt::white);
-    contextView()->setBorderRadius(6.0);
     QWidget* body = contextView();
 
     titleField_ = makeLabel(body, QStringLiteral("titleField"), 16);
@@ -101,14 +87,14 @@ void ZQAVExportProgressWindow::setupUI() {
                                         const QString& text, const std::optional<QString>&) {
         if (self) self->exportType_ = int(self->completedBox_->textList().indexOf(text));
     });
-    cancelBtn_ = makeButton(body, QStringLiteral("cancelBtn"), false);
+    cancelBtn_ = makeButton(body, QStringLiteral("cancelBtn"), ButtonLook::Bordered);
 
     cancelView_ = makePanel(body, QStringLiteral("cancelView"));
     giveupField_ = makeLabel(cancelView_, QStringLiteral("giveupField"), 16);
     giveupField_->setAlignment(Qt::AlignCenter);
     giveupField_->setWordWrap(true);
-    cancelConfirmBtn_ = makeButton(cancelView_, QStringLiteral("cancelConfirmBtn"), true);
-    cancelNoBtn_ = makeButton(cancelView_, QStringLiteral("cancelNoBtn"), false);
+    cancelConfirmBtn_ = makeButton(cancelView_, QStringLiteral("cancelConfirmBtn"), ButtonLook::Blue);
+    cancelNoBtn_ = makeButton(cancelView_, QStringLiteral("cancelNoBtn"), ButtonLook::Bordered);
 
     successView_ = makePanel(body, QStringLiteral("successView"));
     successImageView_ = new QLabel(successView_);
@@ -116,19 +102,16 @@ void ZQAVExportProgressWindow::setupUI() {
     successImageView_->setAlignment(Qt::AlignCenter);
     successField_ = makeLabel(successView_, QStringLiteral("successField"), 16);
     successField_->setAlignment(Qt::AlignCenter);
-    successOKBtn_ = makeButton(successView_, QStringLiteral("successOKBtn"), true);
+    successOKBtn_ = makeButton(successView_, QStringLiteral("successOKBtn"), ButtonLook::Blue);
 
     shutDownView_ = makePanel(body, QStringLiteral("shutDownView"));
     countDownLabel_ = makeLabel(shutDownView_, QStringLiteral("countDownLabel"), 16);
     countDownLabel_->setAlignment(Qt::AlignCenter);
     countDownLabel_->setWordWrap(true);
-    shutDownErrorLabel_ = makeLabel(shutDownView_, QStringLiteral("shutDownErrorLabel"));
-    shutDownErrorLabel_->setStyleSheet(QStringLiteral("color: rgb(225, 60, 60);"));
+    shutDownErrorLabel_ = makeErrorLabel(shutDownView_, QStringLiteral("shutDownErrorLabel"));
     shutDownErrorLabel_->setAlignment(Qt::AlignCenter);
-    shutDownErrorLabel_->setWordWrap(true);
-    shutDownErrorLabel_->hide();
-    shutDownSure_ = makeButton(shutDownView_, QStringLiteral("shutDownSure"), true);
-    shutDownCancel_ = makeButton(shutDownView_, QStringLiteral("shutDownCancel"), true);
+    shutDownSure_ = makeButton(shutDownView_, QStringLiteral("shutDownSure"), ButtonLook::Blue);
+    shutDownCancel_ = makeButton(shutDownView_, QStringLiteral("shutDownCancel"), ButtonLook::Blue);
 
     connect(cancelBtn_, &QAbstractButton::clicked, this, &ZQAVExportProgressWindow::onCancelAction);
     connect(cancelConfirmBtn_, &QAbstractButton::clicked, this, &ZQAVExportProgressWindow::onConfirmCancel);
@@ -338,20 +321,23 @@ void ZQAVExportProgressWindow::shutDownNow() {
     project.setCanQuit(true);
     if (core::Error error = ShellServices::instance().saveForTermination(); !error.isNull()) {
         project.setCanQuit(couldQuit);
-        showShutDownError(ZQProjectFile::userMessage(error));
-        shutDownErrorLabel_->setToolTip(error.message);
+        // Whatever went wrong, it was the save: the project-file message would speak of opening.
+        showShutDownError(lang("project_save_failed"), error.message);
         return;
     }
     if (core::Error error = CommUtils::SendAppleEventToSystemProcess(CommUtils::kEventShutDown);
         !error.isNull()) {
-        showShutDownError(error.message);
+        showShutDownError(error.message, error.message);
         return;
     }
     closing_ = true;
     dismissWindow();
 }
 
-void ZQAVExportProgressWindow::showShutDownError(const QString& message) {
+void ZQAVExportProgressWindow::showShutDownError(const QString& message, const QString& detail) {
+    // The countdown has stopped: its "shut down in N seconds" no longer holds.
+    countDownLabel_->hide();
     shutDownErrorLabel_->setText(message);
+    shutDownErrorLabel_->setToolTip(detail);
     shutDownErrorLabel_->show();
 }

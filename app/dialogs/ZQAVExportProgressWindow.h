@@ -13,10 +13,10 @@
 #pragma once
 
 #include "app/controls/ZQBaseWindow.h"
+#include "app/dialogs/LanguageObserver.h"
 #include "app/dialogs/ZQAVExportRunner.h"
 #include "platform/core/Error.h"
 #include "platform/core/MainQueue.h"
-#include "platform/core/NotificationCenter.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -94,7 +94,8 @@ class ZQAVExportProgressWindow : public ZQBaseWindow {
     void showCountdown();
     // Saves for quitting, then asks the system to power off; shows the error when either fails.
     void shutDownNow();
-    void showShutDownError(const QString& message);
+    // The message shown, the error's own text as its tool tip.
+    void showShutDownError(const QString& message, const QString& detail);
 
     std::unique_ptr<ZQAVExportRunner> export_;
     int exportType_ = SoundReminder;
@@ -124,5 +125,5 @@ class ZQAVExportProgressWindow : public ZQBaseWindow {
     QLabel* shutDownErrorLabel_ = nullptr;
     ZQHoverButton* shutDownSure_ = nullptr;
     ZQHoverButton* shutDownCancel_ = nullptr;
-    core::NotificationCenter::ObserverToken languageToken_ = 0;
+    LanguageObserver languageObserver_;
 };

@@ -5,7 +5,6 @@
 #include "app/dialogs/DialogStyle.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQAVExportTools.h"
-#include "app/project/ZQNotificationNames.h"
 #include "app/shell/FileChooserService.h"
 #include "app/shell/ShellServices.h"
 
@@ -51,16 +50,10 @@ ZQAVExportWindow::ZQAVExportWindow(QWidget* parent) : ZQBaseWindow(parent) {
     setObjectName(QStringLiteral("ZQAVExportWindow"));
     setupData();
     setupUI();
-    languageToken_ = core::NotificationCenter::defaultCenter().addObserver(
-        AppNotification::NotificationLangrageChange,
-        [self = QPointer<ZQAVExportWindow>(this)](const core::Notification&) {
-            if (self) self->setTexts();
-        });
+    languageObserver_.observe([this] { setTexts(); });
 }
 
-ZQAVExportWindow::~ZQAVExportWindow() {
-    core::NotificationCenter::defaultCenter().removeObserver(languageToken_);
-}
+ZQAVExportWindow::~ZQAVExportWindow() = default;
 
 ZQAVExportWindow* ZQAVExportWindow::present(QWidget* view) {
     return windowWithSupView<ZQAVExportWindow>(view, QRectF(0, 0, kWidth, kHeight), veilColor());
@@ -110,20 +103,21 @@ QStringList ZQAVExportWindow::folderEntries() const {
 }
 
 void ZQAVExportWindow::setupUI() {
-    resize(int(kWidth), int(kHeight));
-    styleDarkTitleBar(this);
+    setUpExportDialog(this, QSizeF(kWidth, kHeight));
     minButton()->hide();
     zoomButton()->hide();
-    contextView()->setBgColor(Qt::white);
-    contextView()->setBorderRadius(6.0);
     QWidget* body = contextView();
 
     sideBgView_ = new ZQColorView(body);
     sideBgView_->setObjectName(QStringLiteral("sideBgView"));
     sideBgView_->setColor(rgbColor(246, 246, 246));
+    sideBgView_->setRadius(6.0);
+    sideBgView_->setRoundedCorners(ZQColorView::BottomLeft);
     rightCotentView_ = new ZQColorView(body);
     rightCotentView_->setObjectName(QStringLiteral("rightCotentView"));
     rightCotentView_->setColor(Qt::white);
+    rightCotentView_->setRadius(6.0);
+    rightCotentView_->setRoundedCorners(ZQColorView::BottomRight);
     formatBtn_ = makeTab(sideBgView_, QStringLiteral("formatBtn"), 0);
     deviceBtn_ = makeTab(sideBgView_, QStringLiteral("DeviceBtn"), 1);
     connect(formatBtn_, &QAbstractButton::clicked, this, [this] { onSelectFormatAction(formatBtn_); });
@@ -153,12 +147,8 @@ void ZQAVExportWindow::setupUI() {
     solutionBox_->setObjectName(QStringLiteral("solutionBox"));
     for (ZQComboBox* box : {positionBox_, formatBox_, solutionBox_}) styleComboBox(box, this);
 
-    cancelBtn_ = new ZQHoverButton(right);
-    cancelBtn_->setObjectName(QStringLiteral("cancelBtn"));
-    styleBorderedButton(cancelBtn_);
-    exportBtn_ = new ZQHoverButton(right);
-    exportBtn_->setObjectName(QStringLiteral("exportBtn"));
-    styleBlueButton(exportBtn_);
+    cancelBtn_ = makeButton(right, QStringLiteral("cancelBtn"), ButtonLook::Bordered);
+    exportBtn_ = makeButton(right, QStringLiteral("exportBtn"), ButtonLook::Blue);
     connect(cancelBtn_, &QAbstractButton::clicked, this, &ZQAVExportWindow::onCancelAction);
     connect(exportBtn_, &QAbstractButton::clicked, this, &ZQAVExportWindow::onExportAction);
 

@@ -15,7 +15,7 @@
 #pragma once
 
 #include "app/controls/ZQBaseWindow.h"
-#include "platform/core/NotificationCenter.h"
+#include "app/dialogs/LanguageObserver.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -110,5 +110,5 @@ class ZQAVExportWindow : public ZQBaseWindow {
     ZQComboBox* solutionBox_ = nullptr;
     ZQHoverButton* cancelBtn_ = nullptr;
     ZQHoverButton* exportBtn_ = nullptr;
-    core::NotificationCenter::ObserverToken languageToken_ = 0;
+    LanguageObserver languageObserver_;
 };

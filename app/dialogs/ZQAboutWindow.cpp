@@ -2,7 +2,6 @@
 
 #include "app/dialogs/DialogStyle.h"
 #include "app/project/AppSettings.h"
-#include "app/project/ZQNotificationNames.h"
 
 #include "ZQToolsKit/Tools/ToolFile.h"
 #include "frameworks/ZQCommonUtils/CommLang.h"
@@ -26,12 +25,7 @@ QFont systemFont(int pixelSize) {
 
 ZQAboutWindow::ZQAboutWindow(QWidget* parent) : ZQBaseWindow(parent) {
     setObjectName(QStringLiteral("ZQAboutWindow"));
-    resize(int(kWidth), int(kHeight));
-    styleGreyTitleBar(this);
-    backgroundView_ = new ZQColorView(contextView());
-    backgroundView_->setObjectName(QStringLiteral("backgroundView"));
-    backgroundView_->setColor(Qt::white);
-    backgroundView_->setRadius(6.0);
+    backgroundView_ = setUpSmallDialog(this, QSizeF(kWidth, kHeight), QStringLiteral("backgroundView"));
 
     titleLabel_ = makeLabel(backgroundView_, QStringLiteral("titleLabel"), 22);
     titleLabel_->setAlignment(Qt::AlignCenter);
@@ -70,18 +64,13 @@ ZQAboutWindow::ZQAboutWindow(QWidget* parent) : ZQBaseWindow(parent) {
     contactLabel_->setText(info.urlSupport);  // where the maker's user group answers
     contactLabel_->setTextFormat(Qt::PlainText);
     setTexts();
-    languageToken_ = core::NotificationCenter::defaultCenter().addObserver(
-        AppNotification::NotificationLangrageChange,
-        [self = QPointer<ZQAboutWindow>(this)](const core::Notification&) {
-            if (!self) return;
-            self->langName_ = AppSettings::getCommAppInfo().langName;
-            self->setTexts();
-        });
+    languageObserver_.observe([this] {
+        langName_ = AppSettings::getCommAppInfo().langName;
+        setTexts();
+    });
 }
 
-ZQAboutWindow::~ZQAboutWindow() {
-    core::NotificationCenter::defaultCenter().removeObserver(languageToken_);
-}
+ZQAboutWindow::~ZQAboutWindow() = default;
 
 ZQAboutWindow* ZQAboutWindow::present(QWidget* view) {
     return windowWithSupView<ZQAboutWindow>(view, QRectF(0, 0, kWidth, kHeight), veilColor());
@@ -121,7 +110,6 @@ void ZQAboutWindow::resizeEvent(QResizeEvent* event) {
     ZQBaseWindow::resizeEvent(event);
     const QSize size = contextView()->size();
     const int w = size.width();
-    backgroundView_->setGeometry(0, 0, w, size.height());
     imageView_->setGeometry(0, 30, w, 110);
     titleLabel_->setGeometry(0, 150, w, 34);
     versionLabel_->setGeometry(0, 194, w, 26);

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/controls/ZQBaseWindow.h"
-#include "platform/core/NotificationCenter.h"
+#include "app/dialogs/LanguageObserver.h"
 
 #include <QLabel>
 #include <QUrl>
@@ -62,5 +62,5 @@ class ZQAboutWindow : public ZQBaseWindow {
     ZQHoverButton2* clickUrlBtn_ = nullptr;
     QLabel* bottomLabel_ = nullptr;
     QLabel* contactLabel_ = nullptr;
-    core::NotificationCenter::ObserverToken languageToken_ = 0;
+    LanguageObserver languageObserver_;
 };

@@ -1,7 +1,6 @@
 #include "app/dialogs/ZQDeleteFileWindow.h"
 
 #include "app/dialogs/DialogStyle.h"
-#include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
@@ -12,40 +11,25 @@ using namespace dialogstyle;
 
 ZQDeleteFileWindow::ZQDeleteFileWindow(QWidget* parent) : ZQBaseWindow(parent) {
     setObjectName(QStringLiteral("ZQDeleteFileWindow"));
-    resize(int(kWidth), int(kHeight));
-    styleGreyTitleBar(this);
-    bgView_ = new ZQColorView(contextView());
-    bgView_->setObjectName(QStringLiteral("bgView"));
-    bgView_->setColor(Qt::white);
-    bgView_->setRadius(6.0);
-    titleLabel_ = makeLabel(bgView_, QStringLiteral("titleLabel"), 15);
-    titleLabel_->setWordWrap(true);
-    pathLabel_ = makeLabel(bgView_, QStringLiteral("pathLabel"));
-    pathLabel_->setWordWrap(true);
+    bgView_ = setUpSmallDialog(this, QSizeF(kWidth, kHeight), QStringLiteral("bgView"));
+    titleLabel_ = makeMessageLabel(bgView_, QStringLiteral("titleLabel"), 15);
+    pathLabel_ = makeMessageLabel(bgView_, QStringLiteral("pathLabel"), 14);
     pathLabel_->setTextFormat(Qt::PlainText);
-    sureBtn_ = new ZQHoverButton(bgView_);
-    sureBtn_->setObjectName(QStringLiteral("sureBtn"));
-    styleAccentButton(sureBtn_);
+    sureBtn_ = makeButton(bgView_, QStringLiteral("sureBtn"), ButtonLook::Accent);
     connect(sureBtn_, &QAbstractButton::clicked, this, &ZQDeleteFileWindow::clickForSure);
     setTexts();
-    languageToken_ = core::NotificationCenter::defaultCenter().addObserver(
-        AppNotification::NotificationLangrageChange,
-        [self = QPointer<ZQDeleteFileWindow>(this)](const core::Notification&) {
-            if (self) self->setTexts();
-        });
+    languageObserver_.observe([this] { setTexts(); });
 }
 
-ZQDeleteFileWindow::~ZQDeleteFileWindow() {
-    core::NotificationCenter::defaultCenter().removeObserver(languageToken_);
-}
+ZQDeleteFileWindow::~ZQDeleteFileWindow() = default;
 
 ZQDeleteFileWindow* ZQDeleteFileWindow::present(QWidget* view) {
     return windowWithSupView<ZQDeleteFileWindow>(view, QRectF(0, 0, kWidth, kHeight), veilColor());
 }
 
 void ZQDeleteFileWindow::setTexts() {
-    titleLabel_->setText(AppSettings::GetAppLang(QStringLiteral("fileWarning")));
-    sureBtn_->setTitle(AppSettings::GetAppLang(QStringLiteral("ok")));
+    titleLabel_->setText(lang("fileWarning"));
+    sureBtn_->setTitle(lang("ok"));
 }
 
 void ZQDeleteFileWindow::setPathString(const QString& path) {
@@ -56,7 +40,6 @@ void ZQDeleteFileWindow::setPathString(const QString& path) {
 void ZQDeleteFileWindow::resizeEvent(QResizeEvent* event) {
     ZQBaseWindow::resizeEvent(event);
     const QSize size = contextView()->size();
-    bgView_->setGeometry(0, 0, size.width(), size.height());
     titleLabel_->setGeometry(30, 24, size.width() - 60, 50);
     pathLabel_->setGeometry(30, 80, size.width() - 60, 60);
     sureBtn_->setGeometry(size.width() - 30 - 100, size.height() - 30 - 32, 100, 32);

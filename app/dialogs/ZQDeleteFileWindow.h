@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/controls/ZQBaseWindow.h"
-#include "platform/core/NotificationCenter.h"
+#include "app/dialogs/LanguageObserver.h"
 
 #include <QLabel>
 
@@ -43,5 +43,5 @@ class ZQDeleteFileWindow : public ZQBaseWindow {
     QLabel* titleLabel_ = nullptr;
     QLabel* pathLabel_ = nullptr;
     ZQHoverButton* sureBtn_ = nullptr;
-    core::NotificationCenter::ObserverToken languageToken_ = 0;
+    LanguageObserver languageObserver_;
 };

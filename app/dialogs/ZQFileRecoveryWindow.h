@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/controls/ZQBaseWindow.h"
-#include "platform/core/NotificationCenter.h"
+#include "app/dialogs/LanguageObserver.h"
 
 #include <QLabel>
 
@@ -44,5 +44,5 @@ class ZQFileRecoveryWindow : public ZQBaseWindow {
     QLabel* titleLabel_ = nullptr;
     ZQHoverButton* saveBtn_ = nullptr;
     ZQHoverButton* cancelBtn_ = nullptr;
-    core::NotificationCenter::ObserverToken languageToken_ = 0;
+    LanguageObserver languageObserver_;
 };

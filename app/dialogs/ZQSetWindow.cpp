@@ -4,7 +4,6 @@
 #include "app/controls/ZQMenuTableView.h"
 #include "app/dialogs/DialogStyle.h"
 #include "app/project/AppSettings.h"
-#include "app/project/ZQNotificationNames.h"
 
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
 #include "frameworks/ZQCommonUtils/ZQImageLibrary.h"
@@ -33,16 +32,10 @@ const RatioChoice kRatios[] = {{"ratioNoneBtn", "none", true, -1}, {"ratio169Btn
 ZQSetWindow::ZQSetWindow(QWidget* parent) : ZQBaseWindow(parent) {
     setObjectName(QStringLiteral("ZQSetWindow"));
     setupUI();
-    languageToken_ = core::NotificationCenter::defaultCenter().addObserver(
-        AppNotification::NotificationLangrageChange,
-        [self = QPointer<ZQSetWindow>(this)](const core::Notification&) {
-            if (self) self->setTexts();
-        });
+    languageObserver_.observe([this] { setTexts(); });
 }
 
-ZQSetWindow::~ZQSetWindow() {
-    core::NotificationCenter::defaultCenter().removeObserver(languageToken_);
-}
+ZQSetWindow::~ZQSetWindow() = default;
 
 ZQSetWindow* ZQSetWindow::present(QWidget* view, double width) {
     return windowWithSupView<ZQSetWindow>(view, QRectF(0, 0, width, kHeight), veilColor());
@@ -72,12 +65,7 @@ void ZQSetWindow::configButton(ZQCheckHoverButton* button, const QString& title,
 }
 
 void ZQSetWindow::setupUI() {
-    resize(int(kWidth), int(kHeight));
-    styleGreyTitleBar(this);
-    backgroundView_ = new ZQColorView(contextView());
-    backgroundView_->setObjectName(QStringLiteral("backgroundView"));
-    backgroundView_->setColor(Qt::white);
-    backgroundView_->setRadius(6.0);
+    backgroundView_ = setUpSmallDialog(this, QSizeF(kWidth, kHeight), QStringLiteral("backgroundView"));
 
     saveLabel_ = makeLabel(backgroundView_, QStringLiteral("saveLabel"), 15);
     minuteLabel_ = makeLabel(backgroundView_, QStringLiteral("minuteLabel"));
@@ -127,7 +115,6 @@ void ZQSetWindow::setTexts() {
 void ZQSetWindow::resizeEvent(QResizeEvent* event) {
     ZQBaseWindow::resizeEvent(event);
     const QSize size = contextView()->size();
-    backgroundView_->setGeometry(0, 0, size.width(), size.height());
     const int width = size.width() - 2 * kSetMargin;
     int y = 20;
     saveLabel_->setGeometry(kSetMargin, y, width, kSetRow);

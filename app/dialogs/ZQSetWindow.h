@@ -8,7 +8,7 @@
 #pragma once
 
 #include "app/controls/ZQBaseWindow.h"
-#include "platform/core/NotificationCenter.h"
+#include "app/dialogs/LanguageObserver.h"
 
 #include <QLabel>
 #include <QList>
@@ -62,5 +62,5 @@ class ZQSetWindow : public ZQBaseWindow {
     ZQCheckHoverButton* hideTaskbarNotification_ = nullptr;
     ZQCheckHoverButton* extitBtn_ = nullptr;
     QList<ZQCheckHoverButton*> ratioButtons_;
-    core::NotificationCenter::ObserverToken languageToken_ = 0;
+    LanguageObserver languageObserver_;
 };

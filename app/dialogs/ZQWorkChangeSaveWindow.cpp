@@ -1,7 +1,7 @@
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
 
+#include "app/dialogs/DialogStyle.h"
 #include "app/project/AppSettings.h"
-#include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQProjectFile.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/shell/FileChooserService.h"
@@ -14,7 +14,7 @@
 #include "frameworks/ZQCustomUI/ZQWindowContextView.h"
 #include "platform/core/MainQueue.h"
 
-#include <QFont>
+using namespace dialogstyle;
 
 namespace {
 
@@ -23,36 +23,6 @@ constexpr int kButtonHeight = 32;
 constexpr int kButtonGap = 16;
 constexpr int kMargin = 30;
 constexpr double kReplaceDelay = 0.3;
-
-QColor rgb(int r, int g, int b) {
-    return QColor::fromRgb(r, g, b);
-}
-
-void styleSaveButton(ZQHoverButton* button) {
-    button->setTitleColor(Qt::white);
-    button->setTitleHoverColor(Qt::white);
-    button->setTitleDownColor(Qt::white);
-    button->setBackgroundColor(rgb(24, 119, 225));
-    button->setBackgroundHoverColor(rgb(69, 156, 236));
-    button->setBackgroundDownColor(rgb(46, 137, 220));
-    button->setHasBorder(false);
-    button->setBorderRadius(6.0f);
-}
-
-void styleOtherButton(ZQHoverButton* button) {
-    button->setTitleColor(rgb(51, 51, 51));
-    button->setTitleHoverColor(Qt::white);
-    button->setTitleDownColor(Qt::white);
-    button->setBackgroundColor(rgb(252, 252, 252));
-    button->setBackgroundHoverColor(rgb(69, 156, 236));
-    button->setBackgroundDownColor(rgb(46, 137, 220));
-    button->setBorderColor(rgb(238, 238, 238));
-    button->setBorderHoverColor(rgb(69, 156, 236));
-    button->setBorderDownColor(rgb(46, 137, 220));
-    button->setBorderLineWith(1.0f);
-    button->setHasBorder(true);
-    button->setBorderRadius(6.0f);
-}
 
 // The step named "leave": quit through the quit decision when closing quits, else hide.
 void leave() {
@@ -71,55 +41,25 @@ ZQWorkChangeSaveWindow::ZQWorkChangeSaveWindow(QWidget* parent) : ZQBaseWindow(p
     setupUI();
     // Once the prompt has been shown, the current auto-save file is no longer offered for recovery.
     AppSettings::setDefoultSavework(QString());
-    languageToken_ = core::NotificationCenter::defaultCenter().addObserver(
-        AppNotification::NotificationLangrageChange,
-        [self = QPointer<ZQWorkChangeSaveWindow>(this)](const core::Notification&) {
-            if (self) self->setTexts();
-        });
+    languageObserver_.observe([this] { setTexts(); });
 }
 
-ZQWorkChangeSaveWindow::~ZQWorkChangeSaveWindow() {
-    core::NotificationCenter::defaultCenter().removeObserver(languageToken_);
-}
+ZQWorkChangeSaveWindow::~ZQWorkChangeSaveWindow() = default;
 
 ZQWorkChangeSaveWindow* ZQWorkChangeSaveWindow::present(QWidget* view) {
-    return windowWithSupView<ZQWorkChangeSaveWindow>(view, QRectF(0, 0, kWidth, kHeight),
-                                                     QColor::fromRgbF(1.0, 1.0, 1.0, 0.6));
+    return windowWithSupView<ZQWorkChangeSaveWindow>(view, QRectF(0, 0, kWidth, kHeight), veilColor());
 }
 
 void ZQWorkChangeSaveWindow::setupUI() {
     setTitleBarVisible(false);
-    resize(int(kWidth), int(kHeight));
-    QWidget* body = contextView();
-
-    backgroundView_ = new ZQColorView(body);
-    backgroundView_->setObjectName(QStringLiteral("backgroundView"));
-    backgroundView_->setColor(Qt::white);
-    backgroundView_->setRadius(6.0);
-
-    titleLabel_ = new QLabel(backgroundView_);
-    titleLabel_->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel_->setWordWrap(true);
-    QFont font = titleLabel_->font();
-    font.setPixelSize(16);
-    titleLabel_->setFont(font);
-    titleLabel_->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));
-
-    errorLabel_ = new QLabel(backgroundView_);
-    errorLabel_->setObjectName(QStringLiteral("errorLabel"));
-    errorLabel_->setWordWrap(true);
-    errorLabel_->setStyleSheet(QStringLiteral("color: rgb(225, 60, 60);"));
-    errorLabel_->hide();
-
-    saveBtn_ = new ZQHoverButton(backgroundView_);
-    saveBtn_->setObjectName(QStringLiteral("saveBtn"));
-    styleSaveButton(saveBtn_);
-    notSaveBtn_ = new ZQHoverButton(backgroundView_);
-    notSaveBtn_->setObjectName(QStringLiteral("notSaveBtn"));
-    styleOtherButton(notSaveBtn_);
-    cancelBtn_ = new ZQHoverButton(backgroundView_);
-    cancelBtn_->setObjectName(QStringLiteral("cancelBtn"));
-    styleOtherButton(cancelBtn_);
+    resizeTo(this, QSizeF(kWidth, kHeight));
+    backgroundView_ = makeBody(this, QStringLiteral("backgroundView"));
+    backgroundView_->setRoundedCorners(ZQColorView::AllCorners);  // no title bar above it
+    titleLabel_ = makeMessageLabel(backgroundView_, QStringLiteral("titleLabel"), 16);
+    errorLabel_ = makeErrorLabel(backgroundView_, QStringLiteral("errorLabel"));
+    saveBtn_ = makeButton(backgroundView_, QStringLiteral("saveBtn"), ButtonLook::Accent);
+    notSaveBtn_ = makeButton(backgroundView_, QStringLiteral("notSaveBtn"), ButtonLook::Light);
+    cancelBtn_ = makeButton(backgroundView_, QStringLiteral("cancelBtn"), ButtonLook::Light);
 
     connect(saveBtn_, &QAbstractButton::clicked, this, &ZQWorkChangeSaveWindow::actionForSave);
     connect(notSaveBtn_, &QAbstractButton::clicked, this, &ZQWorkChangeSaveWindow::actionForNotSave);
@@ -128,16 +68,15 @@ void ZQWorkChangeSaveWindow::setupUI() {
 }
 
 void ZQWorkChangeSaveWindow::setTexts() {
-    titleLabel_->setText(AppSettings::GetAppLang(QStringLiteral("project_save_remind")));
-    saveBtn_->setTitle(AppSettings::GetAppLang(QStringLiteral("save")));
-    notSaveBtn_->setTitle(AppSettings::GetAppLang(QStringLiteral("no")));
-    cancelBtn_->setTitle(AppSettings::GetAppLang(QStringLiteral("cancel")));
+    titleLabel_->setText(lang("project_save_remind"));
+    saveBtn_->setTitle(lang("save"));
+    notSaveBtn_->setTitle(lang("no"));
+    cancelBtn_->setTitle(lang("cancel"));
 }
 
 void ZQWorkChangeSaveWindow::resizeEvent(QResizeEvent* event) {
     ZQBaseWindow::resizeEvent(event);
     const QSize size = contextView()->size();
-    backgroundView_->setGeometry(0, 0, size.width(), size.height());
     const int buttonsTop = size.height() - kMargin - kButtonHeight;
     titleLabel_->setGeometry(kMargin, kMargin, size.width() - 2 * kMargin, 44);
     errorLabel_->setGeometry(kMargin, kMargin + 48, size.width() - 2 * kMargin, buttonsTop - kMargin - 52);

@@ -13,8 +13,8 @@
 #pragma once
 
 #include "app/controls/ZQBaseWindow.h"
+#include "app/dialogs/LanguageObserver.h"
 #include "platform/core/Error.h"
-#include "platform/core/NotificationCenter.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -85,5 +85,5 @@ class ZQWorkChangeSaveWindow : public ZQBaseWindow {
     ZQHoverButton* saveBtn_ = nullptr;
     ZQHoverButton* notSaveBtn_ = nullptr;
     ZQHoverButton* cancelBtn_ = nullptr;
-    core::NotificationCenter::ObserverToken languageToken_ = 0;
+    LanguageObserver languageObserver_;
 };

@@ -3,6 +3,27 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace {
+
+// The rounded rectangle with the corners left out of `corners` squared off again.
+QPainterPath roundedPath(const QRectF& bounds, double radius, int corners) {
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);  // the squares add to the shape where they overlap it
+    path.addRoundedRect(bounds, radius, radius);
+    if (radius <= 0.0 || corners == ZQColorView::AllCorners) return path;
+    const QSizeF square(radius, radius);
+    const std::pair<int, QPointF> squares[] = {
+        {ZQColorView::TopLeft, bounds.topLeft()},
+        {ZQColorView::TopRight, QPointF(bounds.right() - radius, bounds.top())},
+        {ZQColorView::BottomLeft, QPointF(bounds.left(), bounds.bottom() - radius)},
+        {ZQColorView::BottomRight, QPointF(bounds.right() - radius, bounds.bottom() - radius)}};
+    for (const auto& [corner, origin] : squares)
+        if (!(corners & corner)) path.addRect(QRectF(origin, square));
+    return path.simplified();
+}
+
+}  // namespace
+
 ZQColorView::ZQColorView(QWidget* parent) : QWidget(parent) {}
 
 void ZQColorView::setColor(const QColor& color) {
@@ -25,6 +46,11 @@ void ZQColorView::setRadius(double radius) {
     update();
 }
 
+void ZQColorView::setRoundedCorners(int corners) {
+    roundedCorners_ = corners & AllCorners;
+    update();
+}
+
 void ZQColorView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     drawColorView(painter);
@@ -34,11 +60,7 @@ void ZQColorView::drawColorView(QPainter& painter) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, radius_ > 0.0 || borderLineWith_ > 0.0);
     const QRectF bounds = QRectF(rect());
-    if (color_.isValid()) {
-        QPainterPath path;
-        path.addRoundedRect(bounds, radius_, radius_);
-        painter.fillPath(path, color_);
-    }
+    if (color_.isValid()) painter.fillPath(roundedPath(bounds, radius_, roundedCorners_), color_);
     if (borderColor_.isValid() && borderLineWith_ > 0.0) {
         // The stroke stays inside the bounds: its centre line lies half a width in.
         const double inset = borderLineWith_ / 2.0;
@@ -47,7 +69,7 @@ void ZQColorView::drawColorView(QPainter& painter) {
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         const double r = std::max(0.0, radius_ - inset);
-        painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), r, r);
+        painter.drawPath(roundedPath(bounds.adjusted(inset, inset, -inset, -inset), r, roundedCorners_));
     }
     painter.restore();
 }

@@ -1,5 +1,6 @@
 // ZQColorView — the coloured base view: fills its bounds with a colour (nothing without one), optionally
-// with rounded corners, and draws a border when it has a border colour and width. Base of many views of
+// with rounded corners (all four, or the ones chosen), and draws a border when it has a border colour and
+// width. Base of many views of
 // the application, which call its drawing first (`drawColorView`). Owned by its parent widget; main thread.
 #pragma once
 
@@ -21,6 +22,10 @@ public:
     void setBorderLineWith(double width);
     double radius() const { return radius_; }
     void setRadius(double radius);
+    // Which corners the radius rounds (a combination of Corner); the others stay square.
+    enum Corner { TopLeft = 1, TopRight = 2, BottomLeft = 4, BottomRight = 8, AllCorners = 15 };
+    int roundedCorners() const { return roundedCorners_; }
+    void setRoundedCorners(int corners);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,4 +37,5 @@ private:
     QColor borderColor_;
     double borderLineWith_ = 0.0;
     double radius_ = 0.0;
+    int roundedCorners_ = AllCorners;
 };

@@ -1,8 +1,18 @@
 #include "frameworks/ZQCustomUI/ZQMaskWindow.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+namespace {
+
+bool isKeyboardEvent(QEvent::Type type) {
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride ||
+           type == QEvent::InputMethod;
+}
+
+}  // namespace
 
 ZQMaskWindow::ZQMaskWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -20,6 +30,10 @@ void ZQMaskWindow::setRadius(double radius) {
     update();
 }
 
+QWidget* ZQMaskWindow::coveredWindow() const {
+    return parentWidget() ? parentWidget()->window() : nullptr;
+}
+
 void ZQMaskWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, radius_ > 0.0);
@@ -35,3 +49,62 @@ void ZQMaskWindow::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 void ZQMaskWindow::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 void ZQMaskWindow::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
 void ZQMaskWindow::wheelEvent(QWheelEvent* event) { event->accept(); }
+
+void ZQMaskWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!watching_ && qApp) {
+        qApp->installEventFilter(this);
+        watching_ = true;
+    }
+}
+
+void ZQMaskWindow::hideEvent(QHideEvent* event) {
+    if (watching_ && qApp) qApp->removeEventFilter(this);
+    watching_ = false;
+    QWidget::hideEvent(event);
+}
+
+bool ZQMaskWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (!watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    QWidget* window = widget->window();
+    const bool covered = window == this || (window && window == coveredWindow());
+    const QEvent::Type type = event->type();
+    if (type == QEvent::WindowActivate) {
+        if (covered && widget == window) handKeyboardToKeyWindow();
+        return false;
+    }
+    if (!isKeyboardEvent(type)) return false;
+    if (covered) {
+        event->accept();  // an override taken here leaves the shortcut map unasked
+        return true;
+    }
+    if (type == QEvent::ShortcutOverride && isKeyWindowOrItsChild(window)) {
+        // The key goes on to the dialog's focus widget as a plain key press.
+        event->accept();
+        return true;
+    }
+    return false;
+}
+
+bool ZQMaskWindow::isKeyWindowOrItsChild(QWidget* window) const {
+    for (QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w == keyWindow_) return true;
+    return false;
+}
+
+void ZQMaskWindow::handKeyboardToKeyWindow() {
+    // Later, once the window system has finished activating the other window.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isVisible() || !keyWindow_ || !keyWindow_->isVisible()) return;
+            // A modal window that the key window did not open (a file chooser over the covered window)
+            // keeps the keyboard: the key window is blocked behind it.
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && !isKeyWindowOrItsChild(modal))
+                return;
+            keyWindow_->raise();
+            keyWindow_->activateWindow();
+        },
+        Qt::QueuedConnection);
+}

@@ -1,10 +1,15 @@
 // ZQMaskWindow — the dimming window laid over a parent window under a dialog: a frameless, see-through
 // window that fills itself with its mask colour (alpha included) inside rounded corners and swallows every
-// mouse event, so the window underneath cannot be clicked. Otherwise an ordinary window; it deletes itself
-// when closed. Main thread only.
+// mouse event, so the window underneath cannot be clicked. While it is shown it takes the keyboard too: no
+// key, input text or shortcut reaches the window it covers (its parent window) or the veil itself, no
+// shortcut fires while its key window (the dialog above it) has the keyboard — Qt would otherwise run the
+// covered window's shortcuts for a tool window of it — and the covered window or the veil becoming active
+// hands activation back to the key window. Otherwise an ordinary window; it deletes itself when closed.
+// Main thread only.
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 class ZQMaskWindow : public QWidget {
@@ -18,6 +23,12 @@ public:
     double radius() const { return radius_; }
     void setRadius(double radius);
 
+    // The window that keeps the keyboard while the veil is up; none leaves the keyboard to no window.
+    QWidget* keyWindow() const { return keyWindow_; }
+    void setKeyWindow(QWidget* window) { keyWindow_ = window; }
+    // The window under the veil: the window of its parent, none before it has one.
+    QWidget* coveredWindow() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -25,8 +36,17 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // Watches the application's keyboard and activation events while the veil is shown.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool isKeyWindowOrItsChild(QWidget* window) const;
+    void handKeyboardToKeyWindow();
+
     QColor maskColor_{255, 255, 255, 153};
     double radius_ = 0.0;
+    QPointer<QWidget> keyWindow_;
+    bool watching_ = false;
 };

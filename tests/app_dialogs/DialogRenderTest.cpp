@@ -1,6 +1,6 @@
-// Pictures of every dialog on the offscreen platform, the dialog and its veil grabbed apart, saved as PNG
-// for review, with a few pixels checked: the blue export and OK buttons, the progress bar half filled at
-// 0.5, the white veil at 0.6.
+// Pictures of every dialog on the offscreen platform, the dialog and its veil grabbed apart and then laid
+// over a dark main window, saved as PNG for review, with a few pixels checked: the blue export and OK
+// buttons, the progress bar half filled at 0.5, the white veil at 0.6 lightening the window beneath.
 #include "tests/app_dialogs/DialogTestSupport.h"
 #include "tests/frameworks/RenderArtifacts.h"
 
@@ -15,25 +15,42 @@
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQMaskWindow.h"
+#include "frameworks/ZQCustomUI/ZQWindowContextView.h"
 
 #include <QPointer>
 
 namespace {
 
+const QColor kWindowColour(40, 40, 40);
+
 class DialogRenderTest : public dialogtest::DialogFixture {
   protected:
-    // Saves the dialog and its veil and answers the dialog's picture.
+    void SetUp() override {
+        DialogFixture::SetUp();
+        mainWindow->contextView()->setBgColor(kWindowColour);
+    }
+    // Saves the dialog, its veil, and both over the main window; answers the dialog's picture.
     QImage render(ZQBaseWindow* dialog, const QString& name) {
         EXPECT_TRUE(dialog->maskWindow());
         settle();
         const QImage picture = renders::grab(dialog);
         renders::save(picture, name);
-        if (dialog->maskWindow()) {
-            const QImage veil = renders::grabOwn(dialog->maskWindow());
-            renders::save(veil, name + "_veil");
-            EXPECT_TRUE(renders::near(veil.pixelColor(veil.width() / 2, veil.height() / 2),
-                                      QColor(255, 255, 255, 153), 3));
-        }
+        ZQMaskWindow* mask = dialog->maskWindow();
+        if (!mask) return picture;
+        const QImage veil = renders::grabOwn(mask);
+        renders::save(veil, name + "_veil");
+        EXPECT_TRUE(renders::near(veil.pixelColor(veil.width() / 2, veil.height() / 2),
+                                  QColor(255, 255, 255, 153), 3));
+        const QRect frame = mainWindow->geometry();
+        const QImage scene =
+            renders::compose(frame.size(), frame.topLeft(), {mainWindow.get(), mask, dialog});
+        renders::save(scene, name + "_over_window");
+        // The window beneath shows through the veil, lightened: 40 + (255 - 40) * 0.6.
+        const QPoint beside(frame.width() - 10, frame.height() - 10);
+        EXPECT_TRUE(renders::near(scene.pixelColor(beside), QColor(169, 169, 169), 4));
+        // The dialog's bottom corners are round over the veil, with nothing dark behind them.
+        const QPoint corner = dialog->geometry().bottomLeft() - frame.topLeft();
+        EXPECT_TRUE(renders::near(scene.pixelColor(corner), QColor(169, 169, 169), 4));
         return picture;
     }
 };
@@ -81,6 +98,24 @@ TEST_F(DialogRenderTest, ExportProgressDialogStages) {
     picture = render(second, "dialog_progress_success");
     const QPoint okCorner = second->successOKBtn()->mapTo(second.data(), QPoint(12, 6));
     EXPECT_TRUE(renders::near(picture.pixelColor(okCorner), QColor(22, 108, 221), 4));
+    second->onSuccessOKAction();
+    settle();
+
+    QPointer<ZQAVExportProgressWindow> failed = ZQAVExportProgressWindow::present(mainWindow->contextView());
+    ASSERT_TRUE(failed);
+    script->completion(core::Error(QStringLiteral("veltrane.export"), 6, QStringLiteral("disk full")));
+    render(failed, "dialog_progress_failed");
+    failed->onSuccessOKAction();
+    settle();
+
+    shell().saveResult = core::Error(QStringLiteral("ZQProjectFile"), 2, QStringLiteral("no room left"));
+    QPointer<ZQAVExportProgressWindow> unsaved = ZQAVExportProgressWindow::present(mainWindow->contextView());
+    ASSERT_TRUE(unsaved);
+    unsaved->setExportType(ZQAVExportProgressWindow::ShutDown);
+    script->completion(core::Error());
+    unsaved->actionForSureShutDown();
+    ASSERT_TRUE(unsaved->shutDownErrorLabel()->isVisible());
+    render(unsaved, "dialog_progress_shutdown_save_failed");
 }
 
 TEST_F(DialogRenderTest, SmallDialogs) {

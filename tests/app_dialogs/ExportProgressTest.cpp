@@ -84,6 +84,8 @@ TEST_F(ExportProgressTest, StartsTheExportOfTheRequestAsItIsBuilt) {
     EXPECT_EQ(dialog->completedBox()->title(), "Play a sound");
     EXPECT_TRUE(dialog->maskWindow());
     EXPECT_EQ(dialog->size(), QSize(540, 270));
+    EXPECT_FALSE(dialog->minButton()->isVisible());
+    EXPECT_FALSE(dialog->zoomButton()->isVisible());
     for (QWidget* panel : {dialog->cancelView(), dialog->successView(), dialog->shutDownView()})
         EXPECT_FALSE(panel->isVisible()) << panel->objectName().toStdString();
 
@@ -137,7 +139,9 @@ TEST_F(ExportProgressTest, EachFinishActionOnSuccessAndOnFailure) {
         ASSERT_FALSE(expected.isNull()) << c.image;
         EXPECT_EQ(dialog->successImageView()->pixmap().toImage(), expected);
         ASSERT_EQ(sounds.size(), c.sounds);
-        if (c.sounds) EXPECT_TRUE(sounds.first().endsWith("success.wav")) << sounds.first().toStdString();
+        if (c.sounds) {
+            EXPECT_TRUE(sounds.first().endsWith("success.wav")) << sounds.first().toStdString();
+        }
         dialog->actionForCancelShutDown();
         settle();
         EXPECT_FALSE(dialog);
@@ -220,8 +224,9 @@ TEST_F(ExportProgressTest, AFailedSaveSendsNoRequestAndShowsTheError) {
         EXPECT_EQ(power().powerOffRequests, 0);
         EXPECT_FALSE(ZQTrackManager::trackManager().canQuit());  // a later quit still asks about the changes
         EXPECT_TRUE(dialog->shutDownErrorLabel()->isVisible());
-        EXPECT_FALSE(dialog->shutDownErrorLabel()->text().isEmpty());
+        EXPECT_EQ(dialog->shutDownErrorLabel()->text(), AppSettings::GetAppLang("project_save_failed"));
         EXPECT_EQ(dialog->shutDownErrorLabel()->toolTip(), "no room left");
+        EXPECT_FALSE(dialog->countDownLabel()->isVisible());  // no promise of a shut-down left on show
         EXPECT_FALSE(dialog->countdownRunning());
         click(dialog->shutDownCancel());
         settle();

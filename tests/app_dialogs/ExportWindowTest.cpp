@@ -1,6 +1,7 @@
 // The export dialog: the resolution list of every frame ratio, the free "MyVideo_N" name, the format and
 // device modes, the folder box with its chooser, the refused names, and what OK and Cancel leave in the
 // shared request.
+#include "TestSupport.h"
 #include "tests/app_dialogs/DialogTestSupport.h"
 
 #include "app/controls/ZQComboBox.h"
@@ -15,9 +16,12 @@
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
 #include "Veltrane/Play/ZQAVVideoPlayer.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QTest>
 
 namespace {
 
@@ -178,6 +182,40 @@ TEST_F(ExportWindowTest, FolderChoicesAndACancelledChooser) {
     EXPECT_EQ(dialog->positionBox()->title(), chosen);
     click(dialog->exportBtn());
     EXPECT_EQ(ZQAVExportTools::tools().parameter()->outputPath(), chosen);
+}
+
+TEST_F(ExportWindowTest, KeysGoToTheDialogAndNeverToTheMainWindow) {
+    int exports = 0;
+    auto* exportAction = new QAction(mainWindow.get());
+    exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    mainWindow->addAction(exportAction);
+    QObject::connect(exportAction, &QAction::triggered, [&exports] { ++exports; });
+    mainWindow->activateWindow();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::activeWindow() == mainWindow.get(); }));
+
+    auto dialog = open();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::activeWindow() == dialog; }));
+    dialog->nameEditField()->selectAll();
+    dialog->nameEditField()->setFocus();
+    QWindow* window = dialog->windowHandle();
+    for (const char letter : std::string("Trip")) QTest::keyClick(window, letter);
+    QTest::keyClick(window, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(dialog->nameEditField()->text(), "Trip");
+    EXPECT_EQ(exports, 0);
+    // Neither key is bound in this dialog: it stays up, the request untouched.
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(okCalls.isEmpty());
+    EXPECT_TRUE(ZQAVExportTools::tools().parameter()->fileName().isNull());
+
+    click(dialog->cancelBtn());
+    settle();
+    mainWindow->activateWindow();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::activeWindow() == mainWindow.get(); }));
+    QTest::keyClick(mainWindow->windowHandle(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(exports, 1);  // the window has its shortcuts back
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The export progress dialog running the engine's real export of a short fixture timeline: the file is
-// written at the asked size and the dialog reaches its success panel.
+// written at the asked size and the dialog reaches its success panel; with the shut-down finish action
+// the countdown ends in the power service installed for tests, never in the real one.
 #include "tests/app_dialogs/DialogTestSupport.h"
 #include "tests/engine_export/ExportTestSupport.h"
 
+#include "app/controls/ZQComboBox.h"
+#include "app/controls/ZQMenuTableView.h"
 #include "app/dialogs/ZQAVExportProgressWindow.h"
 #include "app/project/ZQAVExportTools.h"
+#include "app/project/ZQTrackManager.h"
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
 
 #include "platform/media/Asset.h"
@@ -13,17 +17,21 @@
 
 namespace {
 
-class RealExportTest : public dialogtest::DialogFixture {};
+class RealExportTest : public dialogtest::DialogFixture {
+  protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        auto timeline = std::make_shared<exporttest::FixtureTimeline>(testsupport::fixture("clip_av.mp4"));
+        ZQAVExportRunner::setFactory([timeline] { return ZQAVExportRunner::engineRunner(timeline); });
+        auto request = ZQAVExportTools::tools().parameter();
+        request->setFileName("MyVideo_1");
+        request->setOutputPath(root());
+        request->setFormat("mp4");
+        request->setSolution("640x360");
+    }
+};
 
 TEST_F(RealExportTest, ExportsAFixtureTimelineToMp4AndShowsSuccess) {
-    auto timeline = std::make_shared<exporttest::FixtureTimeline>(testsupport::fixture("clip_av.mp4"));
-    ZQAVExportRunner::setFactory([timeline] { return ZQAVExportRunner::engineRunner(timeline); });
-    auto request = ZQAVExportTools::tools().parameter();
-    request->setFileName("MyVideo_1");
-    request->setOutputPath(root());
-    request->setFormat("mp4");
-    request->setSolution("640x360");
-
     QPointer<ZQAVExportProgressWindow> dialog = ZQAVExportProgressWindow::present(mainWindow->contextView());
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(exporttest::driveUntil(clock, [&] { return !dialog || dialog->successView()->isVisible(); }));
@@ -39,6 +47,27 @@ TEST_F(RealExportTest, ExportsAFixtureTimelineToMp4AndShowsSuccess) {
     ASSERT_FALSE(video.isEmpty());
     EXPECT_EQ(video.first().naturalSize(), QSize(640, 360));
     EXPECT_EQ(desktop().revealedPaths, QStringList{path});
+}
+
+TEST_F(RealExportTest, TheShutDownAfterARealExportReachesOnlyTheTestPowerService) {
+    ASSERT_EQ(&CommPowerService::instance(), &power());
+    QPointer<ZQAVExportProgressWindow> dialog = ZQAVExportProgressWindow::present(mainWindow->contextView());
+    ASSERT_TRUE(dialog);
+    ZQComboBox* box = dialog->completedBox();
+    const QString shutDown = box->textList().at(ZQAVExportProgressWindow::ShutDown);
+    box->setTitle(shutDown);
+    box->selectedBlock()(shutDown, std::nullopt);
+    ASSERT_TRUE(exporttest::driveUntil(clock, [&] { return !dialog || dialog->countdownRunning(); }));
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(QFile::exists(root() + "/MyVideo_1.mp4"));
+    EXPECT_EQ(power().powerOffRequests, 0);
+    advance(60.0);
+    EXPECT_EQ(shell().saveRequests, 1);
+    EXPECT_EQ(power().powerOffRequests, 1);  // recorded: the machine stays up
+    EXPECT_TRUE(ZQTrackManager::trackManager().canQuit());
+    settle();
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(&CommPowerService::instance(), &power());
 }
 
 }  // namespace

@@ -119,7 +119,12 @@ TEST(NumberFormatTest, QtGermanLocaleChangesNoNumberText) {
 
 TEST(NumberFormatTest, CLibraryGermanLocaleChangesNoNumberText) {
     GermanLocale german;
-    if (!german.cLocaleSet()) GTEST_SKIP() << "no German C locale installed on this machine (locale -a)";
+    if (!german.cLocaleSet()) {
+        // scripts/install-deps.sh makes the locale, so CI always has it.
+        if (!qEnvironmentVariableIsEmpty("CI"))
+            GTEST_FAIL() << "no de_DE.UTF-8 locale: run scripts/install-deps.sh";
+        GTEST_SKIP() << "no German C locale installed on this machine (locale -a)";
+    }
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     expectPointFormats();
 }

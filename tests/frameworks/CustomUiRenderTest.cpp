@@ -149,6 +149,33 @@ TEST(CustomUiRender, ColorViewFillsAndBordersOrDrawsNothing) {
     EXPECT_TRUE(near(pixel(image, 0, 15), QColor(95, 162, 226)));
 }
 
+TEST(CustomUiRender, ColorViewRoundsOnlyTheChosenCorners) {
+    ZQColorView view;
+    view.resize(40, 30);
+    view.setColor(QColor(246, 246, 246));
+    view.setRadius(6);
+    const struct {
+        int corners;
+        bool topLeft, topRight, bottomLeft, bottomRight;
+    } cases[] = {{ZQColorView::AllCorners, true, true, true, true},
+                 {ZQColorView::BottomLeft, false, false, true, false},
+                 {ZQColorView::BottomLeft | ZQColorView::BottomRight, false, false, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.corners);
+        view.setRoundedCorners(c.corners);
+        const QImage image = renders::grabOwn(&view);
+        EXPECT_EQ(pixel(image, 0, 0).alpha() == 0, c.topLeft);
+        EXPECT_EQ(pixel(image, 39, 0).alpha() == 0, c.topRight);
+        EXPECT_EQ(pixel(image, 0, 29).alpha() == 0, c.bottomLeft);
+        EXPECT_EQ(pixel(image, 39, 29).alpha() == 0, c.bottomRight);
+        EXPECT_TRUE(near(pixel(image, 20, 15), QColor(246, 246, 246)));
+        // Inside the corner's square, where a square corner and a round one overlap, always filled.
+        for (const QPoint inner : {QPoint(3, 3), QPoint(36, 3), QPoint(3, 26), QPoint(36, 26)})
+            EXPECT_TRUE(near(pixel(image, inner.x(), inner.y()), QColor(246, 246, 246)))
+                << inner.x() << "," << inner.y();
+    }
+}
+
 TEST(CustomUiRender, WindowWithTitleBarAndMaskOverIt) {
     ZQWindow window;
     window.resize(300, 200);
