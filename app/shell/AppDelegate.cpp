@@ -46,10 +46,8 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
 
 AppDelegate::~AppDelegate() {
     if (sharedDelegate == this) sharedDelegate = nullptr;
-    if (auto* services = dynamic_cast<AppShellServices*>(&ShellServices::instance())) {
-        (void)services;
-        ShellServices::install(nullptr);
-    }
+    // The services must not outlive the delegate they call.
+    if (dynamic_cast<AppShellServices*>(&ShellServices::instance())) ShellServices::install(nullptr);
     delete tray_;
 }
 

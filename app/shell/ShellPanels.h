@@ -35,8 +35,8 @@ struct ShellPanels {
     Make preview;
     Make timeline;
     std::array<EditPanel, kEditKindCount> editPanels;
-    // The import sheet over `window` for `files`; `completion` runs once it has ended. Until the media
-    // library's sheet is part of the build, each file is recorded as a dropped file is.
+    // The import sheet over `window` for `files`; `completion` runs once it has ended. A build without the
+    // media library records each file as a dropped file is.
     std::function<void(QWidget* window, const QStringList& files, std::function<void()> completion)> importFiles;
 
     // The factories in use.

@@ -36,7 +36,7 @@ class ZQSplitView;
 class ZQMainWindow : public ZQWindow, public ZQSideBarDelegate {
     Q_OBJECT
   public:
-    // Where recovery and the side bar read their delays.
+    // The recovery offer's delays, and the size of a new window.
     static constexpr double kRecoveryOfferDelay = 0.25;
     static constexpr double kRecoveryOpenDelay = 0.5;
     static constexpr int kDefaultWidth = 1280;
