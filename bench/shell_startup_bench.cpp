@@ -24,7 +24,8 @@ namespace {
 constexpr int kRuns = 5;
 
 void makeFolders(const QString& root) {
-    for (const char* folder : {"config/Morvella", "data", "runtime", "home", "cache"}) QDir().mkpath(root + "/" + folder);
+    for (const char* folder : {"config/Morvella", "data", "runtime", "home", "cache"})
+        QDir().mkpath(root + "/" + folder);
     ::chmod(QFile::encodeName(root + "/runtime").constData(), S_IRWXU);
     QFile settings(root + "/config/Morvella/Morvella.conf");
     if (settings.open(QIODevice::WriteOnly)) settings.write("[General]\nKFrameRatio=0\n");

@@ -186,7 +186,8 @@ bool AppDelegate::applicationShouldTerminate(TerminationSource source) {
             promptBeforeQuit(error);
             return false;
         }
-        core::SystemLog::error(QStringLiteral("the project could not be saved before the end: %1").arg(error.message));
+        core::SystemLog::error(
+            QStringLiteral("the project could not be saved before the end: %1").arg(error.message));
         return true;
     }
     if (!canAsk) return true;  // nothing is unsaved

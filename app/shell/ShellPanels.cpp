@@ -80,7 +80,8 @@ ShellPanels buildPanels() {
     panels.libraryNames = {QStringLiteral("mediaLibraryView"),      QStringLiteral("textLibraryView"),
                            QStringLiteral("filterLibraryView"),     QStringLiteral("overLayerLibraryView"),
                            QStringLiteral("transitionLibraryView"), QStringLiteral("animationLibraryView")};
-    for (int i = 0; i < ShellPanels::kLibraryCount; ++i) panels.libraries[i] = slot(panels.libraryNames[i], kLibraryArea);
+    for (int i = 0; i < ShellPanels::kLibraryCount; ++i)
+        panels.libraries[i] = slot(panels.libraryNames[i], kLibraryArea);
 #if defined(HAVE_MORVELLA_LIBRARY_TEMPLATES)
     panels.libraries[1] = panel<ZQTextLibraryView>(panels.libraryNames[1]);
     panels.libraries[2] = panel<ZQFilterLibraryView>(panels.libraryNames[2]);

@@ -37,7 +37,8 @@ struct ShellPanels {
     std::array<EditPanel, kEditKindCount> editPanels;
     // The import sheet over `window` for `files`; `completion` runs once it has ended. A build without the
     // media library records each file as a dropped file is.
-    std::function<void(QWidget* window, const QStringList& files, std::function<void()> completion)> importFiles;
+    std::function<void(QWidget* window, const QStringList& files, std::function<void()> completion)>
+        importFiles;
 
     // The factories in use.
     static ShellPanels& current();

@@ -5,8 +5,8 @@
 
 #include <QDir>
 #include <QLocalSocket>
-#include <QStringDecoder>
 #include <QPointer>
+#include <QStringDecoder>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -31,7 +31,8 @@ bool isRegularFile(const QString& path) {
 bool peerIsThisUser(QLocalSocket* socket) {
     struct ucred credentials {};
     socklen_t length = sizeof credentials;
-    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
+    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
     return credentials.uid == ::getuid();
 }
 
@@ -77,7 +78,8 @@ std::optional<QString> SingleInstanceChannel::acceptMessage(const QByteArray& me
 bool SingleInstanceChannel::listen() {
     const QString path = socketPath();
     if (path.isEmpty()) {
-        core::SystemLog::warning(QStringLiteral("no private XDG_RUNTIME_DIR: documents are not handed between launches"));
+        core::SystemLog::warning(
+            QStringLiteral("no private XDG_RUNTIME_DIR: documents are not handed between launches"));
         return false;
     }
     // A socket that answered no connection (handOver failed) belongs to an instance that has ended.
@@ -97,7 +99,8 @@ void SingleInstanceChannel::accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!peerIsThisUser(socket)) {
-            core::SystemLog::warning(QStringLiteral("single-instance channel: a peer of another user, ignored"));
+            core::SystemLog::warning(
+                QStringLiteral("single-instance channel: a peer of another user, ignored"));
             socket->abort();
             continue;
         }
@@ -107,7 +110,8 @@ void SingleInstanceChannel::accept() {
             buffer += socket->read(kMaxMessageBytes + 1 - buffer.size());
             socket->setProperty(kBufferProperty, buffer);
             if (buffer.size() > kMaxMessageBytes) {
-                core::SystemLog::warning(QStringLiteral("single-instance channel: message too long, ignored"));
+                core::SystemLog::warning(
+                    QStringLiteral("single-instance channel: message too long, ignored"));
                 socket->setProperty(kBufferProperty, QVariant());
                 socket->abort();
             }
@@ -131,6 +135,7 @@ void SingleInstanceChannel::finish(QLocalSocket* socket) {
     if (const std::optional<QString> path = acceptMessage(buffer)) {
         emit documentReceived(*path);
     } else if (!buffer.isEmpty()) {
-        core::SystemLog::warning(QStringLiteral("single-instance channel: not a path to an existing file, ignored"));
+        core::SystemLog::warning(
+            QStringLiteral("single-instance channel: not a path to an existing file, ignored"));
     }
 }

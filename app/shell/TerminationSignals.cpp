@@ -4,10 +4,10 @@
 
 #include <QSocketNotifier>
 
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -34,7 +34,8 @@ bool makePipe() {
 TerminationSignals::TerminationSignals(std::function<void(int)> onSignal, QObject* parent)
     : QObject(parent), onSignal_(std::move(onSignal)) {
     if (signalPipe[0] >= 0 || !makePipe()) {
-        core::SystemLog::error(QStringLiteral("termination signals: no pipe, the signals keep their default"));
+        core::SystemLog::error(
+            QStringLiteral("termination signals: no pipe, the signals keep their default"));
         return;
     }
     notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);

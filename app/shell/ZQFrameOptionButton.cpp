@@ -46,13 +46,15 @@ void ZQFrameOptionButton::paintEvent(QPaintEvent*) {
     const QRect pictureArea(area.x(), area.y() + 8, area.width(), area.height() - titleHeight - 16);
     const QPixmap picture = currentImage();
     if (!picture.isNull()) {
-        const QSize size = picture.deviceIndependentSize().toSize().scaled(pictureArea.size(), Qt::KeepAspectRatio)
+        const QSize size = picture.deviceIndependentSize()
+                               .toSize()
+                               .scaled(pictureArea.size(), Qt::KeepAspectRatio)
                                .boundedTo(picture.deviceIndependentSize().toSize());
         QRect target(QPoint(0, 0), size);
         target.moveCenter(pictureArea.center());
         painter.drawPixmap(target, picture);
     }
     painter.setPen(drawnTitleColor());
-    painter.drawText(QRect(area.x(), area.bottom() - titleHeight - 4, area.width(), titleHeight), Qt::AlignCenter,
-                     title());
+    painter.drawText(QRect(area.x(), area.bottom() - titleHeight - 4, area.width(), titleHeight),
+                     Qt::AlignCenter, title());
 }

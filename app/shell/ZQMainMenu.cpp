@@ -59,41 +59,50 @@ ZQMainMenu::ZQMainMenu(QWidget* parent) : QMenuBar(parent) {
     fileItem_ = addMenu(nullptr, QStringLiteral("fileItem"));
     fileNewItem_ = addMenu(fileItem_, QStringLiteral("fileNewItem"));
     for (const RatioCommand& command : kRatioCommands) {
-        QAction* item = addItem(fileNewItem_, QString::fromLatin1(command.name),
-                                [this, ratio = command.ratio] { createNewWorkWithRatio(ratio); },
-                                command.ratio == 0 ? QKeySequence::New : QKeySequence());
+        QAction* item = addItem(
+            fileNewItem_, QString::fromLatin1(command.name),
+            [this, ratio = command.ratio] { createNewWorkWithRatio(ratio); },
+            command.ratio == 0 ? QKeySequence::New : QKeySequence());
         item->setText(QString::fromLatin1(command.title));
     }
-    openFileItem_ = addItem(fileItem_, QStringLiteral("openFileItem"), [this] { actionOpenFile(); },
-                            QKeySequence::Open);
+    openFileItem_ = addItem(
+        fileItem_, QStringLiteral("openFileItem"), [this] { actionOpenFile(); }, QKeySequence::Open);
     recentlyOpenFileItem_ = addMenu(fileItem_, QStringLiteral("recentlyOpenFileItem"));
     fileItem_->addSeparator();
-    saveFileItem_ = addItem(fileItem_, QStringLiteral("saveFileItem"), [this] { actionForSaveFile(); },
-                            QKeySequence(Qt::CTRL | Qt::Key_S));
-    saveOhterFileItem_ = addItem(fileItem_, QStringLiteral("saveOhterFileItem"),
-                                 [this] { actionForSaveOterFile(); }, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    saveFileItem_ = addItem(
+        fileItem_, QStringLiteral("saveFileItem"), [this] { actionForSaveFile(); },
+        QKeySequence(Qt::CTRL | Qt::Key_S));
+    saveOhterFileItem_ = addItem(
+        fileItem_, QStringLiteral("saveOhterFileItem"), [this] { actionForSaveOterFile(); },
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     fileItem_->addSeparator();
     importFileItem_ = addMenu(fileItem_, QStringLiteral("importFileItem"));
-    importFileSubItem_ = addItem(importFileItem_, QStringLiteral("importFileSubItem"), [this] { actionForImportFile(); });
-    importDocumentSubItem_ =
-        addItem(importFileItem_, QStringLiteral("importDocumentSubItem"), [this] { actionForImportDocument(); });
+    importFileSubItem_ =
+        addItem(importFileItem_, QStringLiteral("importFileSubItem"), [this] { actionForImportFile(); });
+    importDocumentSubItem_ = addItem(importFileItem_, QStringLiteral("importDocumentSubItem"),
+                                     [this] { actionForImportDocument(); });
     exportItem_ = addMenu(fileItem_, QStringLiteral("exportItem"));
     exportVideoItem_ = addItem(exportItem_, QStringLiteral("exportVideoItem"), [this] { exportWithType(0); });
-    exportDeviceItem_ = addItem(exportItem_, QStringLiteral("exportDeviceItem"), [this] { exportWithType(1); });
+    exportDeviceItem_ =
+        addItem(exportItem_, QStringLiteral("exportDeviceItem"), [this] { exportWithType(1); });
     exportAudioItem_ = addItem(exportItem_, QStringLiteral("exportAudioItem"), [this] { exportWithType(2); });
     fileItem_->addSeparator();
     settingItem_ = addItem(fileItem_, QStringLiteral("settingItem"), [this] { actionForSetting(); });
-    quitItem_ = addItem(fileItem_, QStringLiteral("quitItem"), [this] { actionForQuit(); },
-                        QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quitItem_ = addItem(
+        fileItem_, QStringLiteral("quitItem"), [this] { actionForQuit(); },
+        QKeySequence(Qt::CTRL | Qt::Key_Q));
     quitItem_->setMenuRole(QAction::NoRole);
 
     editItem_ = addMenu(nullptr, QStringLiteral("editItem"));
-    subCopyItem_ = addItem(editItem_, QStringLiteral("subCopyItem"), [this] { actionForCopy(); },
-                           QKeySequence(Qt::CTRL | Qt::Key_C));
-    pasteItem_ = addItem(editItem_, QStringLiteral("pasteItem"), [this] { actionForPasete(); },
-                         QKeySequence(Qt::CTRL | Qt::Key_V));
-    deleteItem_ = addItem(editItem_, QStringLiteral("deleteItem"), [this] { actionForDeleteItem(); },
-                          QKeySequence(Qt::Key_Delete));
+    subCopyItem_ = addItem(
+        editItem_, QStringLiteral("subCopyItem"), [this] { actionForCopy(); },
+        QKeySequence(Qt::CTRL | Qt::Key_C));
+    pasteItem_ = addItem(
+        editItem_, QStringLiteral("pasteItem"), [this] { actionForPasete(); },
+        QKeySequence(Qt::CTRL | Qt::Key_V));
+    deleteItem_ = addItem(
+        editItem_, QStringLiteral("deleteItem"), [this] { actionForDeleteItem(); },
+        QKeySequence(Qt::Key_Delete));
 
     windowItem_ = addMenu(nullptr, QStringLiteral("windowItem"));
     minimizeItem_ = addItem(windowItem_, QStringLiteral("minimizeItem"), [this] { actionForMinimize(); });
@@ -245,7 +254,8 @@ void ZQMainMenu::actionForSaveFile() {
     setOpenWork(true);
     auto& project = ZQTrackManager::trackManager();
     if (!project.currentFileName().isEmpty()) {
-        if (core::Error error = project.saveCurrentVallueWithFilePath(project.currentFileName()); !error.isNull())
+        if (core::Error error = project.saveCurrentVallueWithFilePath(project.currentFileName());
+            !error.isNull())
             ShellProject::showError(error);
         return;
     }
@@ -266,7 +276,8 @@ void ZQMainMenu::saveThroughChooser(const QString& folder) {
     FileChooserService::instance().choose(request, [](const QStringList& paths) {
         if (paths.isEmpty()) return;
         const QString path = paths.first();
-        if (core::Error error = ZQTrackManager::trackManager().saveCurrentVallueWithFilePath(path); !error.isNull()) {
+        if (core::Error error = ZQTrackManager::trackManager().saveCurrentVallueWithFilePath(path);
+            !error.isNull()) {
             ShellProject::showError(error);
             return;
         }
@@ -280,18 +291,22 @@ void ZQMainMenu::actionForImportFile() {
     FileChooserRequest request{FileChooserMode::OpenFiles};
     request.parent = ShellServices::instance().mainWindow();
     setOpenWork(true);
-    FileChooserService::instance().choose(request, [self = QPointer<ZQMainMenu>(this)](const QStringList& paths) {
-        if (self && !paths.isEmpty()) self->startImport({paths.first()});
-    });
+    FileChooserService::instance().choose(request,
+                                          [self = QPointer<ZQMainMenu>(this)](const QStringList& paths) {
+                                              if (self && !paths.isEmpty())
+                                                  self->startImport({paths.first()});
+                                          });
 }
 
 void ZQMainMenu::actionForImportDocument() {
     FileChooserRequest request{FileChooserMode::OpenFolder};
     request.parent = ShellServices::instance().mainWindow();
     setOpenWork(true);
-    FileChooserService::instance().choose(request, [self = QPointer<ZQMainMenu>(this)](const QStringList& paths) {
-        if (self && !paths.isEmpty()) self->startImport(AppSettings::getAllFilesAtFolderPath(paths.first()));
-    });
+    FileChooserService::instance().choose(
+        request, [self = QPointer<ZQMainMenu>(this)](const QStringList& paths) {
+            if (self && !paths.isEmpty())
+                self->startImport(AppSettings::getAllFilesAtFolderPath(paths.first()));
+        });
 }
 
 void ZQMainMenu::startImport(const QStringList& files) {

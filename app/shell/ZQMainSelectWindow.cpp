@@ -52,7 +52,8 @@ void ZQMainSelectWindow::setupUI() {
 
     logoImageView_ = new QLabel(contextView());
     logoImageView_->setObjectName(QStringLiteral("logoImageView"));
-    logoImageView_->setPixmap(image("aboutUsLogo").scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    logoImageView_->setPixmap(
+        image("aboutUsLogo").scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     logoImageView_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     titleTextField_ = new QLabel(QStringLiteral("Tandrik"), contextView());
@@ -80,9 +81,12 @@ void ZQMainSelectWindow::setupUI() {
     ratio169Button_ = makeButton("ratio169Button");
     ratio43Button_ = makeButton("ratio43Button");
     ratio916Button_ = makeButton("ratio916Button");
-    configButton(ratio169Button_, 1, QStringLiteral("169Normal"), QStringLiteral("169Hover"), QStringLiteral("16:9"));
-    configButton(ratio43Button_, 2, QStringLiteral("43Normal"), QStringLiteral("43Hover"), QStringLiteral("4:3"));
-    configButton(ratio916Button_, 3, QStringLiteral("916Normal"), QStringLiteral("916Hover"), QStringLiteral("9:16"));
+    configButton(ratio169Button_, 1, QStringLiteral("169Normal"), QStringLiteral("169Hover"),
+                 QStringLiteral("16:9"));
+    configButton(ratio43Button_, 2, QStringLiteral("43Normal"), QStringLiteral("43Hover"),
+                 QStringLiteral("4:3"));
+    configButton(ratio916Button_, 3, QStringLiteral("916Normal"), QStringLiteral("916Hover"),
+                 QStringLiteral("9:16"));
 
     openButton_ = new ZQHoverButton(contextView());
     openButton_->setObjectName(QStringLiteral("openButton"));
@@ -152,12 +156,13 @@ void ZQMainSelectWindow::onOpenRecentAction() {
     request.folder = AppSettings::desktopDir();
     request.allowedTypes = {QStringLiteral("ve")};
     ZQAVEditTools::instance().setOpenWorkType(true);
-    FileChooserService::instance().choose(request, [self = QPointer<ZQMainSelectWindow>(this)](const QStringList& paths) {
-        if (!self || paths.isEmpty()) return;
-        ZQAVEditTools::instance().setOpenWorkType(true);
-        self->changeToEditWindow();
-        ShellProject::openNow(paths.first());
-    });
+    FileChooserService::instance().choose(
+        request, [self = QPointer<ZQMainSelectWindow>(this)](const QStringList& paths) {
+            if (!self || paths.isEmpty()) return;
+            ZQAVEditTools::instance().setOpenWorkType(true);
+            self->changeToEditWindow();
+            ShellProject::openNow(paths.first());
+        });
 }
 
 void ZQMainSelectWindow::changeToEditWindow() {

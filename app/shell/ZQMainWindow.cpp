@@ -74,9 +74,12 @@ struct LibraryButton {
     const char* alternateImage;
 };
 constexpr LibraryButton kLibraryButtons[] = {
-    {"medias", "mediasHover", "medias"},          {"text", "textHover", "text"},
-    {"filters", "filtersHover", "filters"},       {"overlays", "overlayHover", "overlay"},
-    {"transitions", "transitionsHover", "transitions"}, {"dlc", "animationHover", "animation"},
+    {"medias", "mediasHover", "medias"},
+    {"text", "textHover", "text"},
+    {"filters", "filtersHover", "filters"},
+    {"overlays", "overlayHover", "overlay"},
+    {"transitions", "transitionsHover", "transitions"},
+    {"dlc", "animationHover", "animation"},
 };
 
 void fill(QWidget* container, QWidget* child, const QMargins& margins = {}) {
@@ -160,7 +163,8 @@ ZQMainWindow* ZQMainWindow::loadAndPresent() {
         window->move(available.center() - window->rect().center());
     }
     window->makeKeyAndOrderFront();
-    core::MainQueue::async([] { core::SystemLog::info(QStringLiteral("main window shown with its panels")); });
+    core::MainQueue::async(
+        [] { core::SystemLog::info(QStringLiteral("main window shown with its panels")); });
     return window;
 }
 
@@ -169,16 +173,20 @@ ZQMainWindow* ZQMainWindow::loadAndPresent() {
 void ZQMainWindow::addNotifacation() {
     auto& center = core::NotificationCenter::defaultCenter();
     const QPointer<ZQMainWindow> self(this);
-    auto observe = [&](const QString& name, std::function<void(ZQMainWindow*, const core::Notification&)> handler) {
+    auto observe = [&](const QString& name,
+                       std::function<void(ZQMainWindow*, const core::Notification&)> handler) {
         tokens_ << center.addObserver(name, [self, handler](const core::Notification& notification) {
             if (self) handler(self, notification);
         });
     };
     observe(AppNotification::KNotificationEditFile, [](ZQMainWindow* w, const auto& n) { w->editTrack(n); });
-    observe(AppNotification::KNtificationCutItemSelected, [](ZQMainWindow* w, const auto&) { w->cutEditTrack(); });
-    observe(AppNotification::KNotificationEditGuassFile, [](ZQMainWindow* w, const auto& n) { w->guassFileEdit(n); });
+    observe(AppNotification::KNtificationCutItemSelected,
+            [](ZQMainWindow* w, const auto&) { w->cutEditTrack(); });
+    observe(AppNotification::KNotificationEditGuassFile,
+            [](ZQMainWindow* w, const auto& n) { w->guassFileEdit(n); });
     observe(AppNotification::KNotificationEndEdit, [](ZQMainWindow* w, const auto&) { w->clearSubView(); });
-    observe(AppNotification::NotificationLangrageChange, [](ZQMainWindow* w, const auto&) { w->langrageChange(); });
+    observe(AppNotification::NotificationLangrageChange,
+            [](ZQMainWindow* w, const auto&) { w->langrageChange(); });
     observe(AppNotification::NtificationCancelItemSelected,
             [](ZQMainWindow* w, const auto& n) { w->trackItemCancelSelected(n); });
 }
@@ -199,9 +207,9 @@ void ZQMainWindow::setupUI() {
     connect(moreButton_, &QAbstractButton::clicked, this, [this] { actionForMore(); });
 
     mainMenu_ = new ZQMainMenu(contextView());
-    mainMenu_->setStyleSheet(QStringLiteral(
-        "QMenuBar { background: rgb(31, 31, 32); color: rgb(200, 200, 200); }"
-        "QMenuBar::item:selected { background: rgb(60, 60, 62); }"));
+    mainMenu_->setStyleSheet(
+        QStringLiteral("QMenuBar { background: rgb(31, 31, 32); color: rgb(200, 200, 200); }"
+                       "QMenuBar::item:selected { background: rgb(60, 60, 62); }"));
 
     horSplitView_ = new ZQSplitView(Qt::Vertical);
     horSplitView_->setObjectName(QStringLiteral("horSplitView"));
@@ -258,7 +266,8 @@ void ZQMainWindow::loadLibraryUI() {
     sideBar_->setFixedWidth(kSideBarWidth);
     sideBar_->setSidebarDelegate(this);
     for (const LibraryButton& button : kLibraryButtons) {
-        sideBar_->addButtonWithTitle(lang(button.titleKey), ZQImageLibrary::imageNamed(QString::fromLatin1(button.image)),
+        sideBar_->addButtonWithTitle(lang(button.titleKey),
+                                     ZQImageLibrary::imageNamed(QString::fromLatin1(button.image)),
                                      ZQImageLibrary::imageNamed(QString::fromLatin1(button.alternateImage)));
     }
     sideBar_->selectButtonAtRow(0);
@@ -296,8 +305,9 @@ void ZQMainWindow::loadTrackView() {
 void ZQMainWindow::layoutTitleBarButtons() {
     // The More button sits left of the title bar's own buttons.
     int left = titleBar()->width();
-    for (QWidget* button : {static_cast<QWidget*>(titleBar()->minButton()), static_cast<QWidget*>(titleBar()->zoomButton()),
-                            static_cast<QWidget*>(titleBar()->closeButton())}) {
+    for (QWidget* button :
+         {static_cast<QWidget*>(titleBar()->minButton()), static_cast<QWidget*>(titleBar()->zoomButton()),
+          static_cast<QWidget*>(titleBar()->closeButton())}) {
         if (button && button->isVisible()) left = std::min(left, button->x());
     }
     if (left >= titleBar()->width()) left = titleBar()->width() - 90;
@@ -434,7 +444,8 @@ void ZQMainWindow::offerRecovery() {
             core::MainQueue::after(kRecoveryOpenDelay, [] {
                 const QString path = AppSettings::defoultSaveWork();
                 if (path.isEmpty()) return;
-                if (core::Error error = ZQTrackManager::trackManager().openRecoveryWrok(path); !error.isNull())
+                if (core::Error error = ZQTrackManager::trackManager().openRecoveryWrok(path);
+                    !error.isNull())
                     ShellProject::showError(error);
             });
         });
@@ -474,11 +485,13 @@ void ZQMainWindow::closeEvent(QCloseEvent* event) {
 
 // ---- More menu ----
 
-ZQMenuItem* ZQMainWindow::createMenuItem(const QString& title, const QString& imageName, std::function<void()> action) {
+ZQMenuItem* ZQMainWindow::createMenuItem(const QString& title, const QString& imageName,
+                                         std::function<void()> action) {
     ZQMenuItem* item = ZQMenuItem::NewMenuItem();
     item->setTitle(title);
     item->setIconImage(ZQImageLibrary::imageNamed(imageName));
-    if (!imageName.isEmpty()) item->setIconHoverImage(ZQImageLibrary::imageNamed(imageName + QStringLiteral("Hover")));
+    if (!imageName.isEmpty())
+        item->setIconHoverImage(ZQImageLibrary::imageNamed(imageName + QStringLiteral("Hover")));
     item->setHoverBackgroundColor(kMenuHoverBackground);
     item->setTitleColor(kMenuTitleColor);
     item->setTitleHoverColor(Qt::white);
@@ -504,10 +517,12 @@ ZQMenu* ZQMainWindow::buildMoreMenu() {
     menu->setBackgroundColor(Qt::white);
 
     const CommAppInfo info = AppSettings::getCommAppInfo();
-    ZQMenuItem* setting = createMenuItem(lang("settings"), QStringLiteral("topMenuSet"), call(&ZQMainWindow::onSetting));
+    ZQMenuItem* setting =
+        createMenuItem(lang("settings"), QStringLiteral("topMenuSet"), call(&ZQMainWindow::onSetting));
     setting->setTag(0);
     menu->addItem(setting);
-    ZQMenuItem* video = createMenuItem(lang("tutorial_video"), QStringLiteral("videoTutorial"), call(&ZQMainWindow::onLeanVideo));
+    ZQMenuItem* video = createMenuItem(lang("tutorial_video"), QStringLiteral("videoTutorial"),
+                                       call(&ZQMainWindow::onLeanVideo));
     video->setEnabled(!ShellAddresses::tutorialVideo(AppSettings::AppLanguage()).isEmpty());
     menu->addItem(video);
 
@@ -533,11 +548,13 @@ ZQMenu* ZQMainWindow::buildMoreMenu() {
     languages->setSubMenu(languageMenu);
     menu->addItem(languages);
 
-    ZQMenuItem* tutorial = createMenuItem(lang("tutorial"), QStringLiteral("topTutorial"), call(&ZQMainWindow::onTutorial));
+    ZQMenuItem* tutorial =
+        createMenuItem(lang("tutorial"), QStringLiteral("topTutorial"), call(&ZQMainWindow::onTutorial));
     tutorial->setTag(2);
     tutorial->setEnabled(hasAddress(info.urlFAQ));
     menu->addItem(tutorial);
-    ZQMenuItem* forum = createMenuItem(lang("forum"), QStringLiteral("topForum"), call(&ZQMainWindow::onForum));
+    ZQMenuItem* forum =
+        createMenuItem(lang("forum"), QStringLiteral("topForum"), call(&ZQMainWindow::onForum));
     forum->setTag(3);
     forum->setEnabled(hasAddress(info.urlForum));
     menu->addItem(forum);
@@ -550,17 +567,21 @@ ZQMenu* ZQMainWindow::buildMoreMenu() {
     helpMenu->setRadius(6);
     helpMenu->setItemFont(font);
     helpMenu->setBackgroundColor(Qt::white);
-    ZQMenuItem* support = createMenuItem(lang("tech_support"), QStringLiteral("surpport"), call(&ZQMainWindow::onHelp));
+    ZQMenuItem* support =
+        createMenuItem(lang("tech_support"), QStringLiteral("surpport"), call(&ZQMainWindow::onHelp));
     support->setEnabled(hasAddress(info.urlSupport));
     helpMenu->addItem(support);
-    helpMenu->addItem(createMenuItem(lang("feedback"), QStringLiteral("feedback"), call(&ZQMainWindow::onFeedBack)));
+    helpMenu->addItem(
+        createMenuItem(lang("feedback"), QStringLiteral("feedback"), call(&ZQMainWindow::onFeedBack)));
     help->setSubMenu(helpMenu);
     menu->addItem(help);
 
-    ZQMenuItem* refresh = createMenuItem(lang("check_update"), QStringLiteral("topReflesh"), call(&ZQMainWindow::onRefresh));
+    ZQMenuItem* refresh =
+        createMenuItem(lang("check_update"), QStringLiteral("topReflesh"), call(&ZQMainWindow::onRefresh));
     refresh->setTag(5);
     menu->addItem(refresh);
-    ZQMenuItem* about = createMenuItem(lang("about"), QStringLiteral("topAboutUs"), call(&ZQMainWindow::onAboutUs));
+    ZQMenuItem* about =
+        createMenuItem(lang("about"), QStringLiteral("topAboutUs"), call(&ZQMainWindow::onAboutUs));
     about->setTag(6);
     menu->addItem(about);
     return menu;

@@ -18,7 +18,8 @@ namespace {
 QString firstDocument(const QStringList& arguments) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        if (argument.endsWith(QLatin1String(".ve"), Qt::CaseInsensitive)) return QFileInfo(argument).absoluteFilePath();
+        if (argument.endsWith(QLatin1String(".ve"), Qt::CaseInsensitive))
+            return QFileInfo(argument).absoluteFilePath();
     }
     return {};
 }
@@ -36,15 +37,17 @@ int main(int argc, char* argv[]) {
     ShellStartup::installServices();
     AppDelegate delegate;
     delegate.installServices();
-    TerminationSignals signalHandlers([&delegate](int) { delegate.requestTermination(TerminationSource::Signal); });
+    TerminationSignals signalHandlers(
+        [&delegate](int) { delegate.requestTermination(TerminationSource::Signal); });
     QObject::connect(&application, &QGuiApplication::commitDataRequest,
                      [&delegate](QSessionManager& manager) { delegate.commitData(manager); });
 
     SingleInstanceChannel channel;
-    QObject::connect(&channel, &SingleInstanceChannel::documentReceived, &delegate, [&delegate](const QString& path) {
-        delegate.showApplication();
-        delegate.applicationOpenUrls({path});
-    });
+    QObject::connect(&channel, &SingleInstanceChannel::documentReceived, &delegate,
+                     [&delegate](const QString& path) {
+                         delegate.showApplication();
+                         delegate.applicationOpenUrls({path});
+                     });
     channel.listen();
 
     if (!document.isEmpty()) delegate.applicationOpenUrls({document});

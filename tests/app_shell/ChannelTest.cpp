@@ -14,8 +14,8 @@
 #include <QLocalSocket>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <sys/stat.h>
+#include <csignal>
 
 namespace {
 
@@ -103,7 +103,8 @@ TEST_F(ChannelTest, APathHandedOverArrivesAndAnythingElseIsIgnored) {
         socket.write(message);
         socket.flush();
         socket.disconnectFromServer();
-        for (int i = 0; i < 50 && received.isEmpty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        for (int i = 0; i < 50 && received.isEmpty(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     };
     send("Project.ve");
     send(QByteArray(5000, 'a'));
@@ -129,10 +130,12 @@ TEST_F(ShellFixture, TermAndHupReachTheMainLoopThroughThePipe) {
     ASSERT_TRUE(handlers.isActive());
     ::raise(SIGTERM);
     EXPECT_TRUE(received.isEmpty()) << "nothing runs inside the handler";
-    for (int i = 0; i < 50 && received.isEmpty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 50 && received.isEmpty(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(received, QList<int>{SIGTERM});
     ::raise(SIGHUP);
-    for (int i = 0; i < 50 && received.size() < 2; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 50 && received.size() < 2; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(received, (QList<int>{SIGTERM, SIGHUP}));
 }
 

@@ -33,10 +33,11 @@ TEST_F(ShellFixture, LaunchTableChoosesTheFirstWindowTheRatioTheEngineStartAndTh
         int64_t ratio;  // the edit frame ratio after launch (0 is the reset value)
         int updateChecks;
     };
-    const QList<Case> cases{{false, -1, true, 0, 1}, {false, 2, false, 2, 1}, {true, -1, false, 0, 0},
-                            {true, 3, false, 0, 0}};
+    const QList<Case> cases{
+        {false, -1, true, 0, 1}, {false, 2, false, 2, 1}, {true, -1, false, 0, 0}, {true, 3, false, 0, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("document %1, KFrameRatio %2").arg(c.document).arg(c.storedRatio).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("document %1, KFrameRatio %2").arg(c.document).arg(c.storedRatio).toStdString());
         apptest::resetAppSingletons();
         updateChecks = openGLStarts = 0;
         AppSettings::setDefaultFrameRatio(c.storedRatio);
@@ -122,13 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
     Table, QuitDecisionTest,
     ::testing::Values(
         // canQuit, changed, NotSave, fails -> terminates, prompt, written, marker cleared
-        QuitCase{true, false, false, false, true, false, true, true},     // this run wrote it: marker goes
-        QuitCase{true, true, false, false, true, false, true, false},     // unsaved: written, offered next time
+        QuitCase{true, false, false, false, true, false, true, true},  // this run wrote it: marker goes
+        QuitCase{true, true, false, false, true, false, true, false},  // unsaved: written, offered next time
         QuitCase{false, true, false, false, true, false, true, false},
         QuitCase{false, false, false, false, false, true, false, false},  // nothing to save: the prompt asks
-        QuitCase{true, false, true, false, true, false, false, false},    // NotSave: nothing written, marker kept
+        QuitCase{true, false, true, false, true, false, false,
+                 false},  // NotSave: nothing written, marker kept
         QuitCase{true, true, true, false, true, false, false, false},
-        QuitCase{true, false, false, true, false, true, false, false},    // the save failed: stay, say why
+        QuitCase{true, false, false, true, false, true, false, false},  // the save failed: stay, say why
         QuitCase{false, true, false, true, false, true, false, false}),
     [](const ::testing::TestParamInfo<QuitCase>& info) {
         const QuitCase& c = info.param;

@@ -39,17 +39,23 @@ class MainMenuTest : public ShellFixture {
     QStringList recentTitles() const {
         QStringList titles;
         for (QAction* action : menu->recentlySubItem()->actions())
-            titles << (action->isSeparator() ? QStringLiteral("-") : action->text() + (action->isEnabled() ? "" : " (off)"));
+            titles << (action->isSeparator() ? QStringLiteral("-")
+                                             : action->text() + (action->isEnabled() ? "" : " (off)"));
         return titles;
     }
     QPointer<ZQMainMenu> menu;
 };
 
 TEST_F(MainMenuTest, EveryItemHasItsTitleAndTheAgreedKeys) {
-    const QList<std::pair<const char*, const char*>> titles{
-        {"openFileItem", "Open project..."}, {"saveFileItem", "Save"},       {"saveOhterFileItem", "Save as..."},
-        {"importFileSubItem", nullptr},      {"exportVideoItem", nullptr},   {"subCopyItem", "Copy"},
-        {"pasteItem", "Paste"},              {"deleteItem", "Delete"},       {"quitItem", "Quit"}};
+    const QList<std::pair<const char*, const char*>> titles{{"openFileItem", "Open project..."},
+                                                            {"saveFileItem", "Save"},
+                                                            {"saveOhterFileItem", "Save as..."},
+                                                            {"importFileSubItem", nullptr},
+                                                            {"exportVideoItem", nullptr},
+                                                            {"subCopyItem", "Copy"},
+                                                            {"pasteItem", "Paste"},
+                                                            {"deleteItem", "Delete"},
+                                                            {"quitItem", "Quit"}};
     for (const auto& [name, title] : titles) {
         QAction* action = menu->actionNamed(QString::fromLatin1(name));
         ASSERT_TRUE(action) << name;
@@ -68,7 +74,8 @@ TEST_F(MainMenuTest, EveryItemHasItsTitleAndTheAgreedKeys) {
         {"pasteItem", QKeySequence(Qt::CTRL | Qt::Key_V)},
         {"deleteItem", QKeySequence(Qt::Key_Delete)},
         {"quitItem", QKeySequence(Qt::CTRL | Qt::Key_Q)}};
-    for (const auto& [name, key] : keys) EXPECT_EQ(menu->actionNamed(QString::fromLatin1(name))->shortcut(), key) << name;
+    for (const auto& [name, key] : keys)
+        EXPECT_EQ(menu->actionNamed(QString::fromLatin1(name))->shortcut(), key) << name;
 }
 
 TEST_F(MainMenuTest, ALanguageChangeRetitlesEveryItem) {
@@ -225,19 +232,22 @@ TEST_F(MainMenuTest, QuitAlwaysAsks) {
 }
 
 TEST_F(MainMenuTest, EditCommandsGoToTheTimeline) {
-    apptest::NotificationRecorder posts({AppNotification::NotificationTrackCopy, AppNotification::NotificationTrackPaste,
+    apptest::NotificationRecorder posts({AppNotification::NotificationTrackCopy,
+                                         AppNotification::NotificationTrackPaste,
                                          AppNotification::NtificationDeleteItemSelected});
     menu->subCopyItem()->trigger();
     menu->pasteItem()->trigger();
     menu->deleteItem()->trigger();
-    EXPECT_EQ(posts.names(), (QStringList{AppNotification::NotificationTrackCopy, AppNotification::NotificationTrackPaste,
-                                          AppNotification::NtificationDeleteItemSelected}));
+    EXPECT_EQ(posts.names(),
+              (QStringList{AppNotification::NotificationTrackCopy, AppNotification::NotificationTrackPaste,
+                           AppNotification::NtificationDeleteItemSelected}));
     for (const auto& notification : posts.notifications()) EXPECT_FALSE(notification.object.isValid());
 }
 
 TEST_F(MainMenuTest, ImportsGoThroughTheImporterAndTellTheLibrary) {
     QStringList imported;
-    ShellPanels::current().importFiles = [&imported](QWidget*, const QStringList& files, std::function<void()> done) {
+    ShellPanels::current().importFiles = [&imported](QWidget*, const QStringList& files,
+                                                     std::function<void()> done) {
         imported = files;
         done();
     };
@@ -271,7 +281,8 @@ TEST_F(MainMenuTest, ExportOpensTheExportDialogOfThatType) {
     menu->exportAudioItem()->trigger();
     ZQAVExportWindow* dialog = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<ZQAVExportWindow*>(window); found && found->isVisible()) dialog = found;
+        if (auto* found = qobject_cast<ZQAVExportWindow*>(window); found && found->isVisible())
+            dialog = found;
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->size(), QSize(580, 440));
     EXPECT_FALSE(dialog->zoomButton()->isVisible());

@@ -4,10 +4,10 @@
 #include "tests/app_shell/ShellTestSupport.h"
 
 #include "app/controls/ZQSideBar.h"
-#include "app/editing/ZQBasicEditView.h"
 #include "app/controls/ZQSideBarButtonCell.h"
 #include "app/dialogs/ZQFileRecoveryWindow.h"
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
+#include "app/editing/ZQBasicEditView.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
@@ -34,8 +34,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
-#include <QRegularExpression>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace {
 
@@ -93,7 +93,8 @@ TEST_F(MainWindowTest, EachItemClassOpensItsPanelAndOthersOpenNone) {
     const QList<Case> cases{
         {"video", ZQAVVideoItem::create(fixtureUrl("clip_av.mp4"), zero()), "videoEditView"},
         {"picture-in-picture video",
-         ZQAVVideoStackItem::create(fixtureUrl("clip_av.mp4"), media::TimeRange(zero(), media::Time(600, 600)), zero()),
+         ZQAVVideoStackItem::create(fixtureUrl("clip_av.mp4"),
+                                    media::TimeRange(zero(), media::Time(600, 600)), zero()),
          "videoEditView"},
         {"photo", ZQAVPhotoItem::create(fixtureUrl("picture.jpg"), zero()), "imageEditView"},
         {"photo layer", ZQAVPhotoLayerItem::create(fixtureUrl("picture.png"), zero()), "imageEditView"},
@@ -136,7 +137,8 @@ TEST_F(MainWindowTest, AReplacedPanelLivesUntilTheEventIsOverAndTheSameItemKeeps
     // The panel itself posts the next edit (as a panel's button would): it must outlive that call.
     const Item other = ZQAVRichTextItem::create("Other", "", {}, zero());
     QObject::connect(first.data(), &QObject::objectNameChanged, [other] {
-        core::NotificationCenter::defaultCenter().post(AppNotification::KNotificationEditFile, QVariant::fromValue(other));
+        core::NotificationCenter::defaultCenter().post(AppNotification::KNotificationEditFile,
+                                                       QVariant::fromValue(other));
     });
     first->setObjectName(QStringLiteral("wordEditView."));
     ASSERT_TRUE(first) << "released during the event that replaced it";
@@ -152,7 +154,8 @@ TEST_F(MainWindowTest, AReplacedPanelLivesUntilTheEventIsOverAndTheSameItemKeeps
     EXPECT_TRUE(openPanels().isEmpty());
     EXPECT_EQ(window->editItem(), nullptr);
     post(AppNotification::KNotificationEditFile, other);
-    EXPECT_EQ(openPanels(), QStringList{"wordEditView"}) << "after the end of editing the same item opens again";
+    EXPECT_EQ(openPanels(), QStringList{"wordEditView"})
+        << "after the end of editing the same item opens again";
 }
 
 TEST_F(MainWindowTest, CropPanelTakesTheFirstSelectedMainClipAndBlurOnlyAMainClip) {
@@ -195,7 +198,8 @@ TEST_F(MainWindowTest, TheWindowHostsEveryPanelOrItsNamedSlot) {
                                 "overLayerLibraryView", "transitionLibraryView", "animationLibraryView"};
     ASSERT_EQ(window->libraryViews().size(), 6);
     const QStringList waiting = ShellPanels::waitingSlots();
-    EXPECT_TRUE(waiting.contains("trackView") && waiting.contains("cutEditView") && waiting.contains("gaussEditView"));
+    EXPECT_TRUE(waiting.contains("trackView") && waiting.contains("cutEditView") &&
+                waiting.contains("gaussEditView"));
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(window->libraryViews()[i]->objectName(), libraries[i]);
         EXPECT_EQ(window->libraryViews()[i]->isVisibleTo(window), i == 0);
@@ -228,9 +232,8 @@ TEST_F(MainWindowTest, ALandedPanelReplacesItsSlot) {
         return panel;
     };
     Item given;
-    ShellPanels::current().editPanels[ShellPanels::kAudio].setBaseItem = [&given](QWidget*, const Item& item) {
-        given = item;
-    };
+    ShellPanels::current().editPanels[ShellPanels::kAudio].setBaseItem =
+        [&given](QWidget*, const Item& item) { given = item; };
     makeDelegate().applicationDidFinishLaunching();
     window = delegate->window();
     ASSERT_TRUE(window);
@@ -380,11 +383,12 @@ TEST_F(MainWindowTest, MoreMenuListsItsItemsAndDisablesThoseWithoutAnAddress) {
     EXPECT_EQ(menu->items()[2]->subMenu()->items().size(), AppSettings::getAppLangInfos().size());
 
     // A configured web address enables the item and is what opens; any other scheme stays off.
-    ZQUserDefaultKit::saveToUserDefaultsForKeyNSStringValue(ShellAddresses::kTutorialVideoKey, QStringLiteral("file:///etc/passwd"));
+    ZQUserDefaultKit::saveToUserDefaultsForKeyNSStringValue(ShellAddresses::kTutorialVideoKey,
+                                                            QStringLiteral("file:///etc/passwd"));
     std::unique_ptr<ZQMenu> refused(window->buildMoreMenu());
     EXPECT_FALSE(refused->items()[1]->isEnabled());
-    ZQUserDefaultKit::saveToUserDefaultsForKeyNSStringValue(ShellAddresses::kTutorialVideoKey,
-                                               QStringLiteral("https://videos.example.org/channel"));
+    ZQUserDefaultKit::saveToUserDefaultsForKeyNSStringValue(
+        ShellAddresses::kTutorialVideoKey, QStringLiteral("https://videos.example.org/channel"));
     std::unique_ptr<ZQMenu> configured(window->buildMoreMenu());
     ASSERT_TRUE(configured->items()[1]->isEnabled());
     configured->items()[1]->sendAction();

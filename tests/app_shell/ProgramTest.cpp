@@ -15,8 +15,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <csignal>
 #include <sys/stat.h>
+#include <csignal>
 
 namespace {
 
@@ -27,7 +27,8 @@ using shelltest::ShellFixture;
 class Program {
   public:
     explicit Program(const QString& root) : root_(root) {
-        for (const char* folder : {"config", "data", "runtime", "home", "cache"}) QDir().mkpath(root_ + "/" + folder);
+        for (const char* folder : {"config", "data", "runtime", "home", "cache"})
+            QDir().mkpath(root_ + "/" + folder);
         ::chmod(QFile::encodeName(root_ + "/runtime").constData(), S_IRWXU);
         QDir().mkpath(root_ + "/config/Morvella");
     }
@@ -145,8 +146,9 @@ TEST_F(ProgramTest, MessagesThatAreNoPathToAFileAreIgnored) {
     ASSERT_TRUE(Program::waitForLog(running, log, "project opened: " + first)) << log.toStdString();
     const QString fifo = path("pipe.ve");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QList<QByteArray> messages{QByteArray(5000, 'a'), "Second.ve", QFile::encodeName(QDir(root()).path()),
-                                     fifo.toUtf8(), QByteArray("/tmp/\xff\xfe") + "Second.ve"};
+    const QList<QByteArray> messages{QByteArray(5000, 'a'), "Second.ve",
+                                     QFile::encodeName(QDir(root()).path()), fifo.toUtf8(),
+                                     QByteArray("/tmp/\xff\xfe") + "Second.ve"};
     for (const QByteArray& message : messages) {
         QLocalSocket socket;
         socket.connectToServer(program.socket());

@@ -8,9 +8,9 @@
 #include "app/project/AppSettings.h"
 #include "app/shell/ShellHooks.h"
 #include "app/shell/ShellPanels.h"
-#include "app/shell/ZQPanelSlot.h"
 #include "app/shell/ZQMainSelectWindow.h"
 #include "app/shell/ZQMainWindow.h"
+#include "app/shell/ZQPanelSlot.h"
 
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
 #include "frameworks/ZQCustomUI/ZQWindowTitleBarView.h"
@@ -60,7 +60,8 @@ TEST_F(ShellFixture, StartWindowAndTheMainWindowOfANewProjectRender) {
     const QImage image = render(window, QStringLiteral("main_window"));
     ASSERT_EQ(image.size(), QSize(1280, 800));
 
-    const QColor titleBar = at(image, window, window->titleBar(), QPoint(40, window->titleBar()->height() / 2));
+    const QColor titleBar =
+        at(image, window, window->titleBar(), QPoint(40, window->titleBar()->height() / 2));
     EXPECT_EQ(titleBar, QColor(46, 46, 47));
     ZQSideBar* side = window->sideBar();
     const QColor sideBar = at(image, window, side, QPoint(side->width() / 2, side->height() - 4));

@@ -98,7 +98,8 @@ void ShellFixture::restoreSaves() {
 
 ZQWorkChangeSaveWindow* ShellFixture::savePrompt() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* prompt = qobject_cast<ZQWorkChangeSaveWindow*>(window); prompt && prompt->isVisible()) return prompt;
+        if (auto* prompt = qobject_cast<ZQWorkChangeSaveWindow*>(window); prompt && prompt->isVisible())
+            return prompt;
     }
     return nullptr;
 }
@@ -135,8 +136,8 @@ void ShellFixture::closeAllWindows() {
 }
 
 QString ShellFixture::marker() const {
-    return ZQUserDefaultKit::getFromUserDefaults_NSStringWithDefaultValue(AppSettings::kKeyDefoultSaveFilePath,
-                                                                          QString());
+    return ZQUserDefaultKit::getFromUserDefaults_NSStringWithDefaultValue(
+        AppSettings::kKeyDefoultSaveFilePath, QString());
 }
 
 }  // namespace shelltest

@@ -55,8 +55,9 @@ TEST_F(StartWindowTest, EachRatioButtonSetsItsCodeAndSwitchesToTheMainWindow) {
         makeDelegate().applicationDidFinishLaunching();
         start = delegate->mainSelectWindow();
         ASSERT_TRUE(start);
-        ZQFrameOptionButton* button = tag == 1 ? start->ratio169Button() : tag == 2 ? start->ratio43Button()
-                                                                                   : start->ratio916Button();
+        ZQFrameOptionButton* button = tag == 1   ? start->ratio169Button()
+                                      : tag == 2 ? start->ratio43Button()
+                                                 : start->ratio916Button();
         click(button);
         EXPECT_EQ(ZQAVDefaultSettings::GetEditFrameRatio(), code);
         EXPECT_EQ(AppSettings::defaultFrameRatio(), -1) << "the choice is not stored";
