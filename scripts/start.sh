@@ -5,7 +5,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh" Release -DVT_BUILD_TESTS=OFF
 program="$top/build/release/bin/Morvella"
-if [ -x "$program" ]; then
-  exec "$program" "$@"
+if [ ! -x "$program" ]; then
+  echo "The build did not make $program." >&2
+  exit 1
 fi
-echo "Everything is built; the Morvella application itself is not part of the code yet."
+exec "$program" "$@"

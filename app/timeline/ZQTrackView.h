@@ -40,6 +40,7 @@
 #include <QList>
 #include <QPointer>
 #include <QUrl>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <memory>
@@ -161,6 +162,12 @@ class ZQTrackView : public QWidget,
     // ZQBasicTrackTableCellViewDelegate (the track-list upkeep of template drags)
     void basicTrackViewAddCell(ZQBasicTrackTableCellView* row, uint32_t trackType) override;
     void basicTrackViewDragEnded(ZQBasicTrackTableCellView* row, uint32_t trackType) override;
+    // Copy, paste and split from a row's clip menu and the toolbar (ZQTrackViewEdit.cpp).
+    void basicTrackViewaCopy(ZQBasicTrackTableCellView* row, const QString& copyUrl) override;
+    void basicTrackViewaPaste(ZQBasicTrackTableCellView* row) override;
+    void basicTrackViewaCut(ZQBasicTrackTableCellView* row, const std::shared_ptr<ZQAVBaseItem>& item) override;
+    // The copy buffer (a ZQTrackResourceInfo map); it outlives project changes.
+    const std::optional<QVariantMap>& messegeCopy() const { return messegeCopy_; }
     // ZQTimeLineViewDelegate
     void timeLineViewTimeShaftViewStartDraged(ZQTimeLineView* view, ZQTimeShaftView* shaft) override;
     // ZQClipScrollViewDelegate
@@ -194,8 +201,8 @@ class ZQTrackView : public QWidget,
 
   protected:
     // Notification handlers whose work belongs to copy and paste and to the audio-track upkeep.
-    virtual void selectedCopy(const core::Notification&) {}
-    virtual void selectedPaste(const core::Notification&) {}
+    virtual void selectedCopy(const core::Notification&);
+    virtual void selectedPaste(const core::Notification&);
     virtual void updateAudioSpeedChange(const core::Notification&) {}
     virtual void videoWithAudioSeparation(const core::Notification&) {}
 
@@ -260,6 +267,7 @@ class ZQTrackView : public QWidget,
     QPointF startDragPoint_;
     QRectF dragStartFrame_;
     std::shared_ptr<ZQAVBaseItem> selectedItem_;
+    std::optional<QVariantMap> messegeCopy_;
     media::TimeObserver playerObserver_;
     TrackRowFactory::Maker rowMaker_;
     QList<Row> rows_;

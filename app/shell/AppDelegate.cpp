@@ -1,0 +1,315 @@
+#include "app/shell/AppDelegate.h"
+
+#include "app/dialogs/ZQFileRecoveryWindow.h"
+#include "app/dialogs/ZQWorkChangeSaveWindow.h"
+#include "app/project/AppSettings.h"
+#include "app/project/ZQProjectFile.h"
+#include "app/project/ZQTrackManager.h"
+#include "app/shell/ShellHooks.h"
+#include "app/shell/ShellProject.h"
+#include "app/shell/ZQMainSelectWindow.h"
+#include "app/shell/ZQMainWindow.h"
+
+#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"
+#include "Veltrane/Edit/Settings/ZQAVEditTools.h"
+#include "frameworks/ZQCommonUtils/CommLog.h"
+#include "frameworks/ZQCommonUtils/ZQImageLibrary.h"
+#include "frameworks/ZQCustomUI/ZQWindowContextView.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/SystemLog.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QSessionManager>
+#include <QSystemTrayIcon>
+
+namespace {
+
+AppDelegate* sharedDelegate = nullptr;
+
+ZQTrackManager& project() {
+    return ZQTrackManager::trackManager();
+}
+
+void centre(QWidget* window) {
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
+    sharedDelegate = this;
+}
+
+AppDelegate::~AppDelegate() {
+    if (sharedDelegate == this) sharedDelegate = nullptr;
+    // The services must not outlive the delegate they call.
+    if (dynamic_cast<AppShellServices*>(&ShellServices::instance())) ShellServices::install(nullptr);
+    delete tray_;
+}
+
+AppDelegate* AppDelegate::shared() {
+    return sharedDelegate;
+}
+
+void AppDelegate::installServices() {
+    ShellServices::install(std::make_unique<AppShellServices>(this));
+}
+
+QWidget* AppDelegate::frontWindow() const {
+    if (window_) return window_;
+    return mainSelectWindow_;
+}
+
+// ---- Launch ----
+
+void AppDelegate::presentMainWindow() {
+    window_ = ZQMainWindow::loadAndPresent();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    launched_ = true;
+    AppSettings::AppLanguage();  // the language tables, before the first window's texts
+    const bool document = ZQAVEditTools::instance().openWorkType();
+    bool mainFirst = document;
+    if (!document) {
+        const int ratio = AppSettings::defaultFrameRatio();
+        if (ratio < 0) {
+            mainSelectWindow_ = ZQWindow::loadForNib<ZQMainSelectWindow>();
+            connect(mainSelectWindow_, &ZQMainSelectWindow::mainWindowLoaded, this,
+                    [this](ZQMainWindow* window) { window_ = window; });
+        } else {
+            ZQAVDefaultSettings::SetEditFrameRatio(ratio);
+            mainFirst = true;
+        }
+    }
+    if (mainFirst) presentMainWindow();
+
+    const QString appType = AppSettings::AppType();
+    CommLog::I(appType);
+    core::SystemLog::info(QStringLiteral("App Type:%1").arg(appType));
+
+    if (mainSelectWindow_) {
+        centre(mainSelectWindow_);
+        mainSelectWindow_->makeKeyAndOrderFront();
+    }
+    core::MainQueue::after(kLaunchFollowUpDelay, [self = QPointer<AppDelegate>(this), mainFirst] {
+        if (!self) return;
+        if (mainFirst && self->window_) {
+            self->window_->makeKeyAndOrderFront();
+            self->window_->initOpenGL();
+        } else if (self->mainSelectWindow_ && !self->window_) {
+            self->mainSelectWindow_->makeKeyAndOrderFront();
+        }
+        if (!ZQAVEditTools::instance().openWorkType()) ShellHooks::current().checkSilent();
+    });
+    if (!pendingDocument_.isEmpty()) handleDocument(std::exchange(pendingDocument_, QString()));
+}
+
+// ---- Documents ----
+
+void AppDelegate::applicationOpenUrls(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    ZQAVEditTools::instance().setOpenWorkType(true);
+    if (!launched_) {
+        pendingDocument_ = paths.first();
+        return;
+    }
+    // A document arriving while the start window asks for a ratio is opened in the main window.
+    if (!window_ && mainSelectWindow_) mainSelectWindow_->changeToEditWindow();
+    handleDocument(paths.first());
+}
+
+void AppDelegate::handleDocument(const QString& path) {
+    if (!AppSettings::defoultSaveWork().isEmpty()) {
+        ZQFileRecoveryWindow* prompt = ZQFileRecoveryWindow::present(ShellProject::dialogParentView());
+        if (!prompt) return;
+        project().setCanQuit(true);
+        centre(prompt);
+        recoveryFile_ = true;
+        prompt->setOkAction([path](int recover) {
+            core::MainQueue::async([path, recover] {
+                if (recover) {
+                    core::MainQueue::after(kRecoveryChoiceDelay, [] {
+                        const QString marker = AppSettings::defoultSaveWork();
+                        if (marker.isEmpty()) return;
+                        if (core::Error error = project().openRecoveryWrok(marker); !error.isNull())
+                            ShellProject::showError(error);
+                    });
+                    return;
+                }
+                AppSettings::setDefoultSavework(QString());
+                core::MainQueue::after(kRecoveryChoiceDelay, [path] { ShellProject::openNow(path); });
+            });
+        });
+        return;
+    }
+    if (project().projectChange()) {
+        core::MainQueue::after(kDocumentPromptDelay, [path] {
+            if (ZQWorkChangeSaveWindow* prompt = ShellProject::presentSavePrompt()) {
+                prompt->setOpenNewProject(true);
+                prompt->setOpenNewUrl(path);
+            }
+        });
+        return;
+    }
+    core::MainQueue::after(kDocumentOpenDelay, [path] {
+        // A document that does not open leaves the project, and its unsaved-changes flag, as they were.
+        if (!ShellProject::openNow(path)) return;
+        core::MainQueue::after(kDocumentSettleDelay, [] { project().setProjectChange(false); });
+    });
+}
+
+void AppDelegate::openSubFile(int tag) {
+    const QStringList& list = project().filePathList();
+    if (tag < 0 || tag >= list.size()) return;
+    ShellProject::openAsking(list.at(tag));
+}
+
+// ---- Quit ----
+
+bool AppDelegate::applicationShouldTerminate(TerminationSource source) {
+    const bool canAsk = source != TerminationSource::Signal && source != TerminationSource::SessionEnd;
+    if (recoveryFile_ && canAsk) {
+        recoveryFile_ = false;
+        return false;
+    }
+    auto& manager = project();
+    if (manager.canQuit() || manager.projectChange()) {
+        const core::Error error = saveForTermination();
+        if (error.isNull()) return true;
+        if (canAsk) {
+            // The work could not be written: staying is the only way not to lose it.
+            promptBeforeQuit(error);
+            return false;
+        }
+        core::SystemLog::error(
+            QStringLiteral("the project could not be saved before the end: %1").arg(error.message));
+        return true;
+    }
+    if (!canAsk) return true;  // nothing is unsaved
+    promptBeforeQuit({});
+    return false;
+}
+
+core::Error AppDelegate::saveForTermination() {
+    auto& manager = project();
+    if (!manager.canQuit() && !manager.projectChange()) return {};
+    const bool writes = !manager.NotSave();
+    if (core::Error error = manager.autoSaveFile(); !error.isNull()) return error;
+    // The marker goes only when this run wrote the project with nothing left unsaved; a run that wrote
+    // nothing (the start window closed) keeps an earlier run's recovery offer.
+    if (writes && !manager.projectChange()) AppSettings::clearDefoultSave();
+    return {};
+}
+
+void AppDelegate::promptBeforeQuit(const core::Error& error) {
+    ZQWorkChangeSaveWindow* prompt = ShellProject::presentSavePrompt();
+    if (!prompt) return;
+    prompt->setOpenNewProject(false);
+    if (!error.isNull()) {
+        prompt->errorLabel()->setText(ZQProjectFile::userMessage(error));
+        prompt->errorLabel()->setToolTip(error.message);
+        prompt->errorLabel()->show();
+    }
+}
+
+void AppDelegate::requestTermination(TerminationSource source) {
+    if (terminated_) return;
+    if (applicationShouldTerminate(source)) terminate();
+}
+
+void AppDelegate::terminate() {
+    terminated_ = true;
+    applicationWillTerminate();
+    ShellHooks::current().exit(0);
+}
+
+void AppDelegate::applicationWillTerminate() {
+    ShellHooks::current().stopOpenGL();
+}
+
+void AppDelegate::commitData(QSessionManager& manager) {
+    if (!manager.allowsInteraction()) {
+        requestTermination(TerminationSource::SessionEnd);
+        return;
+    }
+    if (applicationShouldTerminate(TerminationSource::SessionManager)) {
+        manager.release();
+        terminate();
+    } else {
+        manager.cancel();
+    }
+}
+
+// ---- Hide ----
+
+void AppDelegate::ensureTray() {
+    if (tray_) return;
+    tray_ = new QSystemTrayIcon(ZQImageLibrary::imageNamed(QStringLiteral("AppIcon")));
+    tray_->setObjectName(QStringLiteral("trayIcon"));
+    tray_->setToolTip(AppSettings::AppIdentifyName());
+    auto* menu = new QMenu;
+    menu->setObjectName(QStringLiteral("trayMenu"));
+    QAction* show = menu->addAction(AppSettings::GetAppLang(QStringLiteral("show")));
+    show->setObjectName(QStringLiteral("trayShowItem"));
+    QAction* quit = menu->addAction(AppSettings::GetAppLang(QStringLiteral("quit")));
+    quit->setObjectName(QStringLiteral("trayQuitItem"));
+    connect(show, &QAction::triggered, this, [this] { showApplication(); });
+    connect(quit, &QAction::triggered, this, [this] { requestTermination(TerminationSource::Menu); });
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) showApplication();
+    });
+    connect(tray_, &QObject::destroyed, menu, &QObject::deleteLater);
+    tray_->setContextMenu(menu);
+}
+
+void AppDelegate::hideApplication() {
+    QWidget* front = frontWindow();
+    if (!ShellHooks::current().trayAvailable()) {
+        if (front) front->showMinimized();
+        return;
+    }
+    ensureTray();
+    tray_->show();
+    if (window_) window_->hide();
+    if (mainSelectWindow_) mainSelectWindow_->hide();
+}
+
+void AppDelegate::showApplication() {
+    if (QWidget* front = frontWindow()) {
+        front->showNormal();
+        front->raise();
+        front->activateWindow();
+    }
+    if (tray_) tray_->hide();
+}
+
+// ---- The shell services ----
+
+QWidget* AppShellServices::mainWindow() {
+    return delegate_ ? delegate_->frontWindow() : nullptr;
+}
+
+void AppShellServices::setMainWindowTitle(const QString& title) {
+    if (delegate_ && delegate_->window()) delegate_->window()->setTitle(title);
+}
+
+void AppShellServices::closeMainWindow() {
+    if (delegate_) delegate_->requestTermination(TerminationSource::Window);
+}
+
+void AppShellServices::requestTermination() {
+    if (delegate_) delegate_->requestTermination(TerminationSource::Window);
+}
+
+core::Error AppShellServices::saveForTermination() {
+    return delegate_ ? delegate_->saveForTermination() : core::Error();
+}
+
+void AppShellServices::hideApplication() {
+    if (delegate_) delegate_->hideApplication();
+}

@@ -1,0 +1,114 @@
+// AppDelegate — the application's delegate: it chooses the first window (the start window or the main
+// window), takes the ".ve" documents handed over (the command line, the single-instance channel), decides
+// every request to quit (the quit decision), hides the application into the tray, and stops the engine's
+// OpenGL service when the application ends. It is also the ShellServices the rest of the program calls.
+// It holds no project state: the project is ZQTrackManager. One instance for the process (made by main,
+// or by a test); main thread only.
+//
+//   AppDelegate delegate;
+//   delegate.installServices();
+//   delegate.applicationOpenUrls(documents);   // before launching has finished
+//   delegate.applicationDidFinishLaunching();
+#pragma once
+
+#include "app/shell/ShellServices.h"
+#include "app/shell/ZQMainSelectWindow.h"
+#include "app/shell/ZQMainWindow.h"
+#include "platform/core/Error.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QSystemTrayIcon>
+
+class QSessionManager;
+
+// Who asks the application to end. Only a person can be asked; a signal or a session that ends without
+// interaction cannot wait for an answer.
+enum class TerminationSource {
+    Window,          // the main window's close, the start window's close, the save prompt
+    Menu,            // the tray's quit
+    SessionManager,  // the session ends and allows interaction
+    SessionEnd,      // the session ends and allows no interaction
+    Signal,          // SIGTERM, SIGHUP
+};
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr double kLaunchFollowUpDelay = 0.2;
+    static constexpr double kDocumentPromptDelay = 0.3;
+    static constexpr double kRecoveryChoiceDelay = 0.7;
+    static constexpr double kDocumentOpenDelay = 1.0;
+    static constexpr double kDocumentSettleDelay = 2.0;
+
+    explicit AppDelegate(QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The delegate of the process; null when none lives.
+    static AppDelegate* shared();
+
+    // Installs this delegate's ShellServices (uninstalled again when the delegate goes).
+    void installServices();
+
+    void applicationDidFinishLaunching();
+    // The documents handed over; only the first path is used.
+    void applicationOpenUrls(const QStringList& paths);
+    // The quit decision: true to end now, false to cancel.
+    bool applicationShouldTerminate(TerminationSource source);
+    void applicationWillTerminate();
+    // The recent project at that index of the list.
+    void openSubFile(int tag);
+
+    // A termination request: the quit decision, then the end when it allows.
+    void requestTermination(TerminationSource source);
+    // The quit decision's save step alone: the auto-save and the recovery marker; the auto-save's error.
+    core::Error saveForTermination();
+    // The session manager's request to save before the session ends.
+    void commitData(QSessionManager& manager);
+
+    // Hides the windows into the tray when there is one, else minimises the main window.
+    void hideApplication();
+    // Shows the main window again (the tray's first item).
+    void showApplication();
+
+    ZQMainWindow* window() const { return window_; }
+    ZQMainSelectWindow* mainSelectWindow() const { return mainSelectWindow_; }
+    // The main window, else the start window.
+    QWidget* frontWindow() const;
+    bool recoveryFile() const { return recoveryFile_; }
+    bool hasTerminated() const { return terminated_; }
+    QSystemTrayIcon* trayIcon() const { return tray_; }
+
+  private:
+    void presentMainWindow();
+    void handleDocument(const QString& path);
+    // The prompt for a quit that needs an answer; `error` (when set) says why the auto-save failed.
+    void promptBeforeQuit(const core::Error& error);
+    void terminate();
+    void ensureTray();
+
+    QPointer<ZQMainWindow> window_;
+    QPointer<ZQMainSelectWindow> mainSelectWindow_;
+    bool recoveryFile_ = false;
+    bool launched_ = false;
+    bool terminated_ = false;
+    QString pendingDocument_;
+    QPointer<QSystemTrayIcon> tray_;
+};
+
+// The delegate as the program's ShellServices.
+class AppShellServices : public ShellServices {
+  public:
+    explicit AppShellServices(AppDelegate* delegate) : delegate_(delegate) {}
+    QWidget* mainWindow() override;
+    void setMainWindowTitle(const QString& title) override;
+    void closeMainWindow() override;
+    void requestTermination() override;
+    core::Error saveForTermination() override;
+    void hideApplication() override;
+
+  private:
+    QPointer<AppDelegate> delegate_;
+};

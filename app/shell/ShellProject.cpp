@@ -1,0 +1,67 @@
+#include "app/shell/ShellProject.h"
+
+#include "app/dialogs/ZQWorkChangeSaveWindow.h"
+#include "app/project/AppSettings.h"
+#include "app/project/ZQProjectFile.h"
+#include "app/project/ZQTrackManager.h"
+#include "app/shell/ShellServices.h"
+
+#include "ZQToolsKit/Tools/StringExtension.h"
+#include "frameworks/ZQCustomUI/ZQWindow.h"
+#include "frameworks/ZQCustomUI/ZQWindowContextView.h"
+#include "platform/core/SystemLog.h"
+
+#include <QMessageBox>
+
+namespace ShellProject {
+
+QWidget* dialogParentView() {
+    QWidget* window = ShellServices::instance().mainWindow();
+    if (auto* zqWindow = qobject_cast<ZQWindow*>(window)) return zqWindow->contextView();
+    return window;
+}
+
+ZQWorkChangeSaveWindow* presentSavePrompt() {
+    QWidget* view = dialogParentView();
+    if (!view) {
+        core::SystemLog::warning(QStringLiteral("save prompt: no window to show it over"));
+        return nullptr;
+    }
+    return ZQWorkChangeSaveWindow::present(view);
+}
+
+void openAsking(const QString& path) {
+    if (ZQTrackManager::trackManager().projectChange()) {
+        if (ZQWorkChangeSaveWindow* prompt = presentSavePrompt()) {
+            prompt->setOpenNewProject(true);
+            prompt->setOpenNewUrl(path);
+        }
+        return;
+    }
+    openNow(path);
+}
+
+bool openNow(const QString& path) {
+    if (core::Error error = ZQTrackManager::trackManager().openFile(path); !error.isNull()) {
+        core::SystemLog::warning(QStringLiteral("open project %1: %2").arg(path, error.message));
+        showError(error);
+        return false;
+    }
+    ShellServices::instance().setMainWindowTitle(kit::StringExtension::fileName(path));
+    core::SystemLog::info(QStringLiteral("project opened: %1").arg(path));
+    return true;
+}
+
+QMessageBox* showError(const core::Error& error) {
+    QWidget* parent = ShellServices::instance().mainWindow();
+    auto* alert = new QMessageBox(QMessageBox::Warning, AppSettings::GetAppLang(QStringLiteral("file")),
+                                  ZQProjectFile::userMessage(error), QMessageBox::Ok, parent);
+    alert->setObjectName(kErrorAlertName);
+    alert->setDetailedText(error.message);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    alert->open();
+    return alert;
+}
+
+}  // namespace ShellProject

@@ -1,0 +1,35 @@
+// ShellProject — the project steps that the menu bar, the application delegate and the start window share:
+// the save prompt over the front window, opening a project (through the prompt while there are unsaved
+// changes) and showing why an open or a save failed. Main thread only.
+//
+//   ShellProject::openAsking(path);   // the prompt first when the project has unsaved changes
+#pragma once
+
+#include "platform/core/Error.h"
+
+#include <QString>
+
+class QMessageBox;
+class QWidget;
+class ZQWorkChangeSaveWindow;
+
+namespace ShellProject {
+
+// The object name of the alert that shows a failed open or save.
+inline const QString kErrorAlertName = QStringLiteral("projectErrorAlert");
+
+// The content view of the window the shell's dialogs go over (the main window, or the start window while
+// it is the only one); null when there is none.
+QWidget* dialogParentView();
+// The save prompt over that view at 580 x 192; null when there is no window.
+ZQWorkChangeSaveWindow* presentSavePrompt();
+// Opens the project at `path`: with unsaved changes through the save prompt (which opens it after the
+// user's choice), otherwise at once.
+void openAsking(const QString& path);
+// Opens the project at `path` now and titles the main window with its name. A file that is gone, damaged
+// or no project leaves the open project as it was and shows the error; answers whether it opened.
+bool openNow(const QString& path);
+// Shows the error in a window-modal alert over the front window (or alone when there is none).
+QMessageBox* showError(const core::Error& error);
+
+}  // namespace ShellProject

@@ -1,0 +1,13 @@
+#include "app/shell/ShellStartup.h"
+
+#include "app/library/MediaLibraryStore.h"
+#include "app/project/AppSettings.h"
+#include "app/shell/QtDesktopServices.h"
+
+#include "frameworks/ZQCommonUtils/LogindPowerService.h"
+
+void ShellStartup::installServices() {
+    core::DesktopServices::install(std::make_unique<QtDesktopServices>());
+    CommPowerService::install(std::make_unique<LogindPowerService>());
+    if (!AppSettings::mediaLibrary()) AppSettings::setMediaLibrary(std::make_shared<MediaLibraryStore>());
+}

@@ -1,0 +1,141 @@
+#include "app/shell/SingleInstanceChannel.h"
+
+#include "platform/core/MainQueue.h"
+#include "platform/core/SystemLog.h"
+
+#include <QDir>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QStringDecoder>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Bytes a connection has sent so far; a connection past the limit is dropped.
+const char* const kBufferProperty = "morvellaMessage";
+
+bool isPrivateFolder(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+bool isRegularFile(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool peerIsThisUser(QLocalSocket* socket) {
+    struct ucred credentials {};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return credentials.uid == ::getuid();
+}
+
+}  // namespace
+
+SingleInstanceChannel::SingleInstanceChannel(QObject* parent) : QObject(parent) {}
+
+SingleInstanceChannel::~SingleInstanceChannel() {
+    if (server_) server_->close();  // removes the socket file
+}
+
+QString SingleInstanceChannel::socketPath() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty() || !QDir::isAbsolutePath(runtime) || !isPrivateFolder(runtime)) return {};
+    return QDir(runtime).filePath(QStringLiteral("morvella-%1.socket").arg(::getuid()));
+}
+
+bool SingleInstanceChannel::handOver(const QString& document) {
+    const QString path = socketPath();
+    if (path.isEmpty()) return false;
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(1000)) return false;
+    const QByteArray message = document.toUtf8();
+    if (!message.isEmpty()) {
+        socket.write(message);
+        socket.waitForBytesWritten(1000);
+    }
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
+    core::SystemLog::info(QStringLiteral("Morvella is already running: the document was handed over"));
+    return true;
+}
+
+std::optional<QString> SingleInstanceChannel::acceptMessage(const QByteArray& message) {
+    if (message.isEmpty() || message.size() > kMaxMessageBytes || message.contains('\0')) return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString path = decoder.decode(message);
+    if (decoder.hasError() || !QDir::isAbsolutePath(path) || !isRegularFile(path)) return std::nullopt;
+    return QDir::cleanPath(path);
+}
+
+bool SingleInstanceChannel::listen() {
+    const QString path = socketPath();
+    if (path.isEmpty()) {
+        core::SystemLog::warning(
+            QStringLiteral("no private XDG_RUNTIME_DIR: documents are not handed between launches"));
+        return false;
+    }
+    // A socket that answered no connection (handOver failed) belongs to an instance that has ended.
+    QLocalServer::removeServer(path);
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(path)) {
+        core::SystemLog::warning(QStringLiteral("single-instance channel: %1").arg(server_->errorString()));
+        return false;
+    }
+    ::chmod(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR);
+    connect(server_, &QLocalServer::newConnection, this, [this] { accept(); });
+    return true;
+}
+
+void SingleInstanceChannel::accept() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsThisUser(socket)) {
+            core::SystemLog::warning(
+                QStringLiteral("single-instance channel: a peer of another user, ignored"));
+            socket->abort();
+            continue;
+        }
+        socket->setProperty(kBufferProperty, QByteArray());
+        connect(socket, &QLocalSocket::readyRead, this, [socket] {
+            QByteArray buffer = socket->property(kBufferProperty).toByteArray();
+            buffer += socket->read(kMaxMessageBytes + 1 - buffer.size());
+            socket->setProperty(kBufferProperty, buffer);
+            if (buffer.size() > kMaxMessageBytes) {
+                core::SystemLog::warning(
+                    QStringLiteral("single-instance channel: message too long, ignored"));
+                socket->setProperty(kBufferProperty, QVariant());
+                socket->abort();
+            }
+        });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { finish(socket); });
+        // A peer that neither sends nor closes is dropped.
+        core::MainQueue::after(kConnectionTimeoutSeconds, [guard = QPointer<QLocalSocket>(socket)] {
+            if (!guard) return;
+            guard->setProperty(kBufferProperty, QVariant());
+            guard->abort();
+        });
+        if (socket->bytesAvailable() > 0) emit socket->readyRead();
+    }
+}
+
+void SingleInstanceChannel::finish(QLocalSocket* socket) {
+    const QVariant stored = socket->property(kBufferProperty);
+    if (!stored.isValid()) return;
+    QByteArray buffer = stored.toByteArray() + socket->readAll();
+    socket->setProperty(kBufferProperty, QVariant());
+    if (const std::optional<QString> path = acceptMessage(buffer)) {
+        emit documentReceived(*path);
+    } else if (!buffer.isEmpty()) {
+        core::SystemLog::warning(
+            QStringLiteral("single-instance channel: not a path to an existing file, ignored"));
+    }
+}

@@ -1,0 +1,392 @@
+// The application delegate: the launch table, the quit decision (with a failing auto-save, the start
+// window's close and signals), documents handed over (recovery first, the refused quit, the prompt for
+// unsaved changes, the timed open) and the recent list through the delegate.
+#include "tests/app_shell/ShellTestSupport.h"
+
+#include "app/dialogs/ZQFileRecoveryWindow.h"
+#include "app/dialogs/ZQWorkChangeSaveWindow.h"
+#include "app/project/AppSettings.h"
+#include "app/project/ZQTrackManager.h"
+#include "app/shell/ZQMainSelectWindow.h"
+#include "app/shell/ZQMainWindow.h"
+
+#include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"
+#include "Veltrane/Edit/Settings/ZQAVEditTools.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+
+namespace {
+
+using shelltest::ShellFixture;
+
+// ---- Launch ----
+
+TEST_F(ShellFixture, LaunchTableChoosesTheFirstWindowTheRatioTheEngineStartAndTheUpdateCheck) {
+    struct Case {
+        bool document;
+        int storedRatio;
+        bool startWindow;
+        int64_t ratio;  // the edit frame ratio after launch (0 is the reset value)
+        int updateChecks;
+    };
+    const QList<Case> cases{
+        {false, -1, true, 0, 1}, {false, 2, false, 2, 1}, {true, -1, false, 0, 0}, {true, 3, false, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("document %1, KFrameRatio %2").arg(c.document).arg(c.storedRatio).toStdString());
+        apptest::resetAppSingletons();
+        updateChecks = openGLStarts = 0;
+        AppSettings::setDefaultFrameRatio(c.storedRatio);
+        AppDelegate& app = makeDelegate();
+        const QString file = writeProject(QStringLiteral("Doc.ve"));
+        if (c.document) app.applicationOpenUrls({file});
+        app.applicationDidFinishLaunching();
+        EXPECT_EQ(bool(app.mainSelectWindow()), c.startWindow);
+        EXPECT_EQ(bool(app.window()), !c.startWindow);
+        EXPECT_EQ(app.frontWindow()->isVisible(), true);
+        EXPECT_EQ(ZQAVDefaultSettings::GetEditFrameRatio(), c.ratio);
+        EXPECT_EQ(openGLStarts, 0);
+        advance(0.2);
+        EXPECT_EQ(openGLStarts, c.startWindow ? 0 : 1);
+        EXPECT_EQ(updateChecks, c.updateChecks);
+        EXPECT_EQ(AppSettings::defaultFrameRatio(), c.storedRatio) << "launch never stores a ratio";
+        if (c.document) {
+            advance(0.8);
+            EXPECT_EQ(manager().currentFileName(), file);
+            EXPECT_EQ(app.window()->title(), "Doc");
+        }
+        closeAllWindows();
+        delegate.reset();
+    }
+}
+
+// ---- Quit decision ----
+
+struct QuitCase {
+    bool canQuit;
+    bool changed;
+    bool notSave;
+    bool saveFails;
+    // Expected.
+    bool terminates;
+    bool prompt;
+    bool written;
+    bool markerCleared;  // the earlier run's marker is gone
+};
+
+class QuitDecisionTest : public ShellFixture, public ::testing::WithParamInterface<QuitCase> {
+  protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        AppSettings::setDefaultFrameRatio(0);
+        makeDelegate().applicationDidFinishLaunching();
+        ASSERT_TRUE(delegate->window());
+        // An earlier run's auto-saved project, still offered for recovery.
+        earlier = path("earlier.ve");
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("earlier");
+        file.close();
+        AppSettings::setDefoultSavework(earlier);
+    }
+    QString earlier;
+};
+
+TEST_P(QuitDecisionTest, DecidesSavesAndKeepsOrClearsTheMarker) {
+    const QuitCase c = GetParam();
+    auto& project = manager();
+    project.setCanQuit(c.canQuit);
+    project.setProjectChange(c.changed);
+    project.setNotSave(c.notSave);
+    if (c.saveFails) failSaves();
+    const bool terminates = delegate->applicationShouldTerminate(TerminationSource::Window);
+    restoreSaves();
+    EXPECT_EQ(terminates, c.terminates);
+    ZQWorkChangeSaveWindow* prompt = savePrompt();
+    EXPECT_EQ(bool(prompt), c.prompt);
+    if (prompt) {
+        EXPECT_FALSE(prompt->openNewProject());
+        EXPECT_EQ(prompt->errorLabel()->isVisible(), c.saveFails) << "a failed auto-save is shown";
+    }
+    EXPECT_EQ(QFile::exists(ZQTrackManager::autoSaveFilePath()), c.written);
+    // The prompt itself drops the marker when it opens; without one the decision alone counts.
+    if (!prompt) {
+        EXPECT_EQ(marker().isEmpty(), c.markerCleared);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuitDecisionTest,
+    ::testing::Values(
+        // canQuit, changed, NotSave, fails -> terminates, prompt, written, marker cleared
+        QuitCase{true, false, false, false, true, false, true, true},  // this run wrote it: marker goes
+        QuitCase{true, true, false, false, true, false, true, false},  // unsaved: written, offered next time
+        QuitCase{false, true, false, false, true, false, true, false},
+        QuitCase{false, false, false, false, false, true, false, false},  // nothing to save: the prompt asks
+        QuitCase{true, false, true, false, true, false, false,
+                 false},  // NotSave: nothing written, marker kept
+        QuitCase{true, true, true, false, true, false, false, false},
+        QuitCase{true, false, false, true, false, true, false, false},  // the save failed: stay, say why
+        QuitCase{false, true, false, true, false, true, false, false}),
+    [](const ::testing::TestParamInfo<QuitCase>& info) {
+        const QuitCase& c = info.param;
+        return std::string(c.canQuit ? "CanQuit" : "MayNotQuit") + (c.changed ? "Changed" : "Unchanged") +
+               (c.notSave ? "NotSave" : "") + (c.saveFails ? "SaveFails" : "");
+    });
+
+TEST_F(ShellFixture, ASignalNeverWaitsLogsAFailedSaveAndEndsWithTheOldFileIntact) {
+    AppSettings::setDefaultFrameRatio(0);
+    AppDelegate& app = makeDelegate();
+    app.applicationDidFinishLaunching();
+    const QString file = writeProject(QStringLiteral("Mine.ve"));
+    ASSERT_TRUE(manager().openFile(file).isNull());
+    QFile read(file);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    const QByteArray old = read.readAll();
+    read.close();
+    manager().setProjectChange(true);
+
+    failSaves();
+    appkit::LogCatcher log;
+    app.requestTermination(TerminationSource::Signal);
+    restoreSaves();
+    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_FALSE(savePrompt()) << "no prompt for a signal";
+    EXPECT_EQ(log.count(QStringLiteral("could not be saved")), 1) << log.lines().join("\n").toStdString();
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), old);
+    EXPECT_EQ(openGLStops, 1);
+}
+
+TEST_F(ShellFixture, ASignalWithUnsavedChangesWritesTheProjectWithoutAPrompt) {
+    AppSettings::setDefaultFrameRatio(0);
+    AppDelegate& app = makeDelegate();
+    app.applicationDidFinishLaunching();
+    const QString file = writeProject(QStringLiteral("Mine.ve"));
+    ASSERT_TRUE(manager().openFile(file).isNull());
+    const auto before = QFileInfo(file).lastModified();
+    manager().tracklists().removeLast();
+    manager().setProjectChange(true);
+    manager().setCanQuit(false);
+    app.requestTermination(TerminationSource::Signal);
+    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_FALSE(savePrompt());
+    EXPECT_FALSE(manager().projectChange()) << "written into its own file";
+    auto reread = ZQProjectFile::read(file);
+    ASSERT_TRUE(reread.error.isNull());
+    EXPECT_EQ(reread.tracks.size(), 3);
+    (void)before;
+}
+
+TEST_F(ShellFixture, QuitWhileTheStartWindowShowsAsksOverIt) {
+    AppSettings::setDefaultFrameRatio(-1);
+    AppDelegate& app = makeDelegate();
+    app.applicationDidFinishLaunching();
+    ASSERT_TRUE(app.mainSelectWindow());
+    app.requestTermination(TerminationSource::Window);
+    EXPECT_TRUE(exits.isEmpty());
+    ZQWorkChangeSaveWindow* prompt = savePrompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->parentWidget()->window(), static_cast<QWidget*>(app.mainSelectWindow()));
+}
+
+TEST_F(ShellFixture, ClosingTheStartWindowEndsWithoutWritingAndKeepsAnEarlierRecovery) {
+    const QString earlier = path("earlier.ve");
+    QFile file(earlier);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("earlier");
+    file.close();
+    AppSettings::setDefoultSavework(earlier);
+    AppSettings::setDefaultFrameRatio(-1);
+    AppDelegate& app = makeDelegate();
+    app.applicationDidFinishLaunching();
+    ASSERT_TRUE(app.mainSelectWindow());
+    app.mainSelectWindow()->winButtonActionForClose();
+    drain();
+    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_FALSE(QFile::exists(ZQTrackManager::autoSaveFilePath()));
+    EXPECT_EQ(marker(), earlier) << "this run wrote nothing: the earlier offer stays";
+}
+
+TEST_F(ShellFixture, ServicesSaveStepIsTheQuitDecisionsWithoutAPrompt) {
+    AppSettings::setDefaultFrameRatio(0);
+    makeDelegate().applicationDidFinishLaunching();
+    manager().setProjectChange(true);
+    failSaves();
+    const core::Error error = ShellServices::instance().saveForTermination();
+    restoreSaves();
+    EXPECT_FALSE(error.isNull());
+    EXPECT_FALSE(savePrompt());
+    EXPECT_TRUE(ShellServices::instance().saveForTermination().isNull());
+    EXPECT_TRUE(QFile::exists(ZQTrackManager::autoSaveFilePath()));
+    EXPECT_TRUE(exits.isEmpty());
+}
+
+// ---- Documents ----
+
+class DocumentsTest : public ShellFixture {
+  protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        AppSettings::setDefaultFrameRatio(0);
+        makeDelegate().applicationDidFinishLaunching();
+        ASSERT_TRUE(delegate->window());
+        advance(0.3);  // past the launch's own steps
+        first = writeProject(QStringLiteral("First.ve"));
+        second = writeProject(QStringLiteral("Second.ve"));
+    }
+    void markEarlierRun() {
+        auto& project = manager();
+        project.setProjectChange(true);
+        ASSERT_TRUE(project.autoSaveFile().isNull());
+        project.setProjectChange(false);
+        autoSaved = marker();
+        ASSERT_FALSE(autoSaved.isEmpty());
+    }
+    QString first, second, autoSaved;
+};
+
+TEST_F(DocumentsTest, TheFirstOfTwoPathsOpensOneSecondLaterAndSettlesTwoSecondsAfter) {
+    delegate->applicationOpenUrls({first, second});
+    EXPECT_TRUE(ZQAVEditTools::instance().openWorkType());
+    advance(0.9);
+    EXPECT_TRUE(manager().currentFileName().isEmpty());
+    advance(0.11);
+    EXPECT_EQ(manager().currentFileName(), first);
+    EXPECT_EQ(delegate->window()->title(), "First");
+    manager().setProjectChange(true);
+    advance(1.9);
+    EXPECT_TRUE(manager().projectChange());
+    advance(0.11);
+    EXPECT_FALSE(manager().projectChange());
+}
+
+TEST_F(DocumentsTest, UnsavedChangesBringThePromptWithThePathAndOpenNothing) {
+    manager().setProjectChange(true);
+    delegate->applicationOpenUrls({first});
+    advance(0.25);
+    EXPECT_FALSE(savePrompt());
+    advance(0.05);
+    ZQWorkChangeSaveWindow* prompt = savePrompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_TRUE(prompt->openNewProject());
+    EXPECT_EQ(prompt->openNewUrl(), first);
+    advance(3);
+    EXPECT_TRUE(manager().currentFileName().isEmpty()) << "nothing opened before the user's choice";
+}
+
+TEST_F(DocumentsTest, ADamagedDocumentLeavesTheProjectAndShowsTheError) {
+    const QString damaged = path("Damaged.ve");
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("bplist00 this is no project");
+    file.close();
+    const int tracks = int(manager().tracklists().size());
+    delegate->applicationOpenUrls({damaged});
+    advance(1.0);
+    EXPECT_TRUE(manager().currentFileName().isEmpty());
+    EXPECT_EQ(manager().tracklists().size(), tracks);
+    QMessageBox* alert = errorAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), AppSettings::GetAppLang("project_open_failed"));
+}
+
+TEST_F(DocumentsTest, RecoveryComesFirstAndRecoveringDropsTheDocument) {
+    markEarlierRun();
+    delegate->applicationOpenUrls({first});
+    auto* prompt = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
+    ASSERT_TRUE(prompt);
+    EXPECT_TRUE(delegate->recoveryFile());
+    click(prompt->saveBtn());
+    advance(0.6);
+    EXPECT_TRUE(manager().canQuit());
+    advance(0.11);  // (a little over: the clock adds in floating point)
+    EXPECT_FALSE(errorAlert());
+    EXPECT_FALSE(manager().canQuit()) << "the auto-saved project was recovered";
+    advance(2);
+    EXPECT_TRUE(manager().currentFileName().isEmpty()) << "the document is not opened";
+}
+
+TEST_F(DocumentsTest, DecliningRecoveryOpensTheDocumentAndTheFirstQuitIsRefused) {
+    markEarlierRun();
+    delegate->applicationOpenUrls({first});
+    auto* prompt = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
+    ASSERT_TRUE(prompt);
+    click(prompt->cancelBtn());
+    drain();
+    EXPECT_TRUE(marker().isEmpty());
+    advance(0.6);
+    EXPECT_TRUE(manager().currentFileName().isEmpty());
+    advance(0.11);
+    EXPECT_EQ(manager().currentFileName(), first);
+
+    delegate->requestTermination(TerminationSource::Window);
+    EXPECT_TRUE(exits.isEmpty()) << "the first request after the recovery prompt is refused";
+    EXPECT_FALSE(savePrompt());
+    EXPECT_FALSE(delegate->recoveryFile());
+    delegate->requestTermination(TerminationSource::Window);
+    EXPECT_EQ(exits, QList<int>{0});
+}
+
+TEST_F(DocumentsTest, ASignalIsNeverRefused) {
+    markEarlierRun();
+    delegate->applicationOpenUrls({first});
+    ASSERT_TRUE(delegate->recoveryFile());
+    delegate->requestTermination(TerminationSource::Signal);
+    EXPECT_EQ(exits, QList<int>{0});
+}
+
+TEST_F(DocumentsTest, RecentProjectThroughTheDelegateAsksOnlyWithUnsavedChanges) {
+    manager().saveCurrentVallueWithFilePath(second);
+    manager().openNewProjectWithRatioType(0);
+    ASSERT_EQ(manager().filePathList(), QStringList{second});
+    manager().setProjectChange(true);
+    delegate->openSubFile(0);
+    ZQWorkChangeSaveWindow* prompt = savePrompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->openNewUrl(), second);
+    prompt->actionForCancel();
+    drain();
+    manager().setProjectChange(false);
+    delegate->openSubFile(0);
+    EXPECT_EQ(manager().currentFileName(), second);
+    EXPECT_EQ(delegate->window()->title(), "Second");
+    delegate->openSubFile(7);  // no such entry: nothing
+    EXPECT_EQ(manager().currentFileName(), second);
+}
+
+// ---- Hiding ----
+
+TEST_F(ShellFixture, HidingGoesToTheTrayWhoseQuitRunsTheQuitDecision) {
+    trayAvailable = true;
+    AppSettings::setDefaultFrameRatio(0);
+    AppDelegate& app = makeDelegate();
+    app.applicationDidFinishLaunching();
+    ShellServices::instance().hideApplication();
+    ASSERT_TRUE(app.trayIcon());
+    EXPECT_TRUE(app.trayIcon()->isVisible());
+    EXPECT_FALSE(app.window()->isVisible());
+    QAction* quit = app.trayIcon()->contextMenu()->findChild<QAction*>(QStringLiteral("trayQuitItem"));
+    QAction* show = app.trayIcon()->contextMenu()->findChild<QAction*>(QStringLiteral("trayShowItem"));
+    ASSERT_TRUE(quit && show);
+    EXPECT_EQ(show->text(), "Show window");
+    show->trigger();
+    EXPECT_TRUE(app.window()->isVisible());
+    EXPECT_FALSE(app.trayIcon()->isVisible());
+
+    // The quit decision, not a bare exit: while nothing may quit it asks.
+    ShellServices::instance().hideApplication();
+    manager().setCanQuit(false);
+    quit->trigger();
+    EXPECT_TRUE(exits.isEmpty());
+    EXPECT_TRUE(savePrompt());
+    manager().setCanQuit(true);
+    quit->trigger();
+    EXPECT_EQ(exits, QList<int>{0});
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// The menu bar: its items, keys and titles in every language; new project with and without changes; Open…
+// and the recent list asking first when there are unsaved changes; "clear"; save and save as; quit always
+// asks; the edit commands handed to the timeline; the imports and exports.
+#include "tests/app_shell/ShellTestSupport.h"
+
+#include "app/dialogs/ZQAVExportWindow.h"
+#include "app/dialogs/ZQWorkChangeSaveWindow.h"
+#include "app/project/AppSettings.h"
+#include "app/project/ZQNotificationNames.h"
+#include "app/project/ZQTrackManager.h"
+#include "app/shell/ShellPanels.h"
+#include "app/shell/ZQMainMenu.h"
+#include "app/shell/ZQMainWindow.h"
+
+#include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"
+#include "Veltrane/Edit/Settings/ZQAVEditTools.h"
+
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+
+using shelltest::ShellFixture;
+
+class MainMenuTest : public ShellFixture {
+  protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        AppSettings::setDefaultFrameRatio(0);
+        makeDelegate().applicationDidFinishLaunching();
+        ASSERT_TRUE(delegate->window());
+        menu = delegate->window()->mainMenu();
+        ASSERT_TRUE(menu);
+    }
+    QStringList recentTitles() const {
+        QStringList titles;
+        for (QAction* action : menu->recentlySubItem()->actions())
+            titles << (action->isSeparator() ? QStringLiteral("-")
+                                             : action->text() + (action->isEnabled() ? "" : " (off)"));
+        return titles;
+    }
+    QPointer<ZQMainMenu> menu;
+};
+
+TEST_F(MainMenuTest, EveryItemHasItsTitleAndTheAgreedKeys) {
+    const QList<std::pair<const char*, const char*>> titles{{"openFileItem", "Open project..."},
+                                                            {"saveFileItem", "Save"},
+                                                            {"saveOhterFileItem", "Save as..."},
+                                                            {"importFileSubItem", nullptr},
+                                                            {"exportVideoItem", nullptr},
+                                                            {"subCopyItem", "Copy"},
+                                                            {"pasteItem", "Paste"},
+                                                            {"deleteItem", "Delete"},
+                                                            {"quitItem", "Quit"}};
+    for (const auto& [name, title] : titles) {
+        QAction* action = menu->actionNamed(QString::fromLatin1(name));
+        ASSERT_TRUE(action) << name;
+        EXPECT_FALSE(action->text().isEmpty()) << name;
+        if (title) {
+            EXPECT_EQ(action->text(), QString::fromLatin1(title)) << name;
+        }
+    }
+    EXPECT_EQ(menu->windowItem()->title(), "Window") << "the window menu is titled by lookup";
+    const QList<std::pair<const char*, QKeySequence>> keys{
+        {"actionForNewWork169Ratio", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"openFileItem", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"saveFileItem", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"saveOhterFileItem", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {"subCopyItem", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {"pasteItem", QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {"deleteItem", QKeySequence(Qt::Key_Delete)},
+        {"quitItem", QKeySequence(Qt::CTRL | Qt::Key_Q)}};
+    for (const auto& [name, key] : keys)
+        EXPECT_EQ(menu->actionNamed(QString::fromLatin1(name))->shortcut(), key) << name;
+}
+
+TEST_F(MainMenuTest, ALanguageChangeRetitlesEveryItem) {
+    const QString english = menu->fileItem()->title();
+    ASSERT_TRUE(AppSettings::SetAppLanguage(QStringLiteral("fr")));
+    core::NotificationCenter::defaultCenter().post(AppNotification::NotificationLangrageChange);
+    EXPECT_NE(menu->fileItem()->title(), english);
+    EXPECT_EQ(menu->fileItem()->title(), AppSettings::GetAppLang("file"));
+    EXPECT_EQ(menu->windowItem()->title(), "Fenêtre");
+    EXPECT_EQ(menu->quitItem()->text(), "Quitter");
+    EXPECT_EQ(menu->exportAudioItem()->text(), AppSettings::GetAppLang("export_as_audio"));
+}
+
+TEST_F(MainMenuTest, NewProjectAsksWithUnsavedChangesAndOtherwiseResavesATitledProject) {
+    manager().setProjectChange(true);
+    menu->createNewWorkWithRatio(3);
+    ZQWorkChangeSaveWindow* prompt = savePrompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_TRUE(prompt->openNewProject());
+    EXPECT_EQ(prompt->preViewRatio(), 3);
+    EXPECT_TRUE(prompt->openNewUrl().isEmpty());
+    prompt->actionForCancel();
+    drain();
+
+    // Untitled and unchanged: nothing is written.
+    manager().setProjectChange(false);
+    menu->actionNamed("actionForNewWork11Ratio")->trigger();
+    EXPECT_FALSE(savePrompt());
+    EXPECT_EQ(ZQAVDefaultSettings::GetEditFrameRatio(), 4);
+    EXPECT_FALSE(QFile::exists(ZQTrackManager::autoSaveFilePath()));
+
+    // Titled and unchanged: re-saved, then the new project.
+    const QString file = writeProject(QStringLiteral("Mine.ve"));
+    ASSERT_TRUE(manager().openFile(file).isNull());
+    const auto inode = QFileInfo(file).fileTime(QFileDevice::FileModificationTime);
+    QFile::remove(file);
+    menu->createNewWorkWithRatio(1);
+    EXPECT_TRUE(QFile::exists(file)) << "the titled project was written again";
+    EXPECT_TRUE(manager().currentFileName().isEmpty());
+    EXPECT_EQ(ZQAVDefaultSettings::GetEditFrameRatio(), 1);
+    EXPECT_EQ(delegate->window()->title(), "Untitled");
+    (void)inode;
+}
+
+TEST_F(MainMenuTest, OpenWithUnsavedChangesAsksWithThePathAndOpensNothingBeforeTheChoice) {
+    const QString file = writeProject(QStringLiteral("Other.ve"));
+    manager().setProjectChange(true);
+    chooser().scriptAnswer({file});
+    menu->openFileItem()->trigger();
+    ASSERT_EQ(chooser().requests.size(), 1);
+    EXPECT_EQ(chooser().requests[0].allowedTypes, QStringList{"ve"});
+    EXPECT_EQ(chooser().requests[0].parent.data(), static_cast<QWidget*>(delegate->window()));
+    EXPECT_TRUE(ZQAVEditTools::instance().openWorkType());
+    drain();
+    ZQWorkChangeSaveWindow* prompt = savePrompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_TRUE(prompt->openNewProject());
+    EXPECT_EQ(prompt->openNewUrl(), file);
+    EXPECT_TRUE(manager().currentFileName().isEmpty());
+    EXPECT_TRUE(manager().projectChange());
+
+    // Not saving opens it.
+    prompt->actionForNotSave();
+    drain();
+    EXPECT_EQ(manager().currentFileName(), file);
+    EXPECT_EQ(delegate->window()->title(), "Other");
+}
+
+TEST_F(MainMenuTest, OpenWithoutChangesOpensAndACancelledChooserChangesNothing) {
+    const QString file = writeProject(QStringLiteral("Other.ve"));
+    chooser().scriptCancel();
+    menu->actionOpenFile();
+    drain();
+    EXPECT_TRUE(manager().currentFileName().isEmpty());
+    chooser().scriptAnswer({file});
+    menu->actionOpenFile();
+    drain();
+    EXPECT_FALSE(savePrompt());
+    EXPECT_EQ(manager().currentFileName(), file);
+    EXPECT_EQ(delegate->window()->title(), "Other");
+}
+
+TEST_F(MainMenuTest, RecentListItsEntriesItsClearAndAGoneFile) {
+    EXPECT_EQ(recentTitles(), QStringList{"Clear recent projects (off)"}) << "empty: only the disabled clear";
+
+    const QString first = path("First.ve");
+    const QString gone = path("Gone.ve");
+    ASSERT_TRUE(manager().saveCurrentVallueWithFilePath(first).isNull());
+    ASSERT_TRUE(manager().saveCurrentVallueWithFilePath(gone).isNull());
+    QFile::remove(gone);
+    manager().openNewProjectWithRatioType(0);
+    menu->reloadRecentlyMenu();
+    EXPECT_EQ(recentTitles(), (QStringList{"First", "Gone", "-", "Clear recent projects"}));
+
+    // A file that is gone: the project stays as it was and the error shows.
+    const int tracks = int(manager().tracklists().size());
+    menu->recentlySubItem()->actions()[1]->trigger();
+    EXPECT_TRUE(manager().currentFileName().isEmpty());
+    EXPECT_EQ(manager().tracklists().size(), tracks);
+    ASSERT_TRUE(errorAlert());
+    EXPECT_EQ(errorAlert()->text(), AppSettings::GetAppLang("project_open_failed"));
+    errorAlert()->close();
+
+    menu->recentlySubItem()->actions()[0]->trigger();
+    EXPECT_EQ(manager().currentFileName(), first);
+    EXPECT_EQ(delegate->window()->title(), "First");
+
+    menu->recentlySubItem()->actions().last()->trigger();
+    EXPECT_TRUE(manager().filePathList().isEmpty());
+    EXPECT_EQ(recentTitles(), QStringList{"Clear recent projects (off)"});
+}
+
+TEST_F(MainMenuTest, SaveWritesATitledProjectAndAsksForANameOtherwise) {
+    manager().setProjectChange(true);
+    const QString chosen = path("Chosen.ve");
+    chooser().scriptAnswer({chosen});
+    menu->saveFileItem()->trigger();
+    ASSERT_EQ(chooser().requests.size(), 1);
+    EXPECT_EQ(chooser().requests[0].mode, FileChooserMode::Save);
+    EXPECT_EQ(chooser().requests[0].folder, AppSettings::desktopDir());
+    EXPECT_EQ(chooser().requests[0].proposedName, AppSettings::sorceFileNameCount(1));
+    drain();
+    EXPECT_TRUE(QFile::exists(chosen));
+    EXPECT_EQ(manager().currentFileName(), chosen);
+    EXPECT_FALSE(manager().projectChange());
+    EXPECT_EQ(delegate->window()->title(), "Chosen");
+
+    QFile::remove(chosen);
+    menu->saveFileItem()->trigger();
+    EXPECT_EQ(chooser().requests.size(), 1) << "titled: saved without asking";
+    EXPECT_TRUE(QFile::exists(chosen));
+
+    const QString copy = path("Copy.ve");
+    chooser().scriptAnswer({copy});
+    menu->saveOhterFileItem()->trigger();
+    ASSERT_EQ(chooser().requests.size(), 2);
+    EXPECT_TRUE(chooser().requests[1].folder.isEmpty());
+    drain();
+    EXPECT_EQ(manager().currentFileName(), copy);
+    EXPECT_EQ(delegate->window()->title(), "Copy");
+}
+
+TEST_F(MainMenuTest, QuitAlwaysAsks) {
+    for (const bool changed : {false, true}) {
+        manager().setProjectChange(changed);
+        menu->quitItem()->trigger();
+        ZQWorkChangeSaveWindow* prompt = savePrompt();
+        ASSERT_TRUE(prompt) << changed;
+        EXPECT_FALSE(prompt->openNewProject());
+        EXPECT_TRUE(exits.isEmpty());
+        prompt->actionForCancel();
+        drain();
+    }
+}
+
+TEST_F(MainMenuTest, EditCommandsGoToTheTimeline) {
+    apptest::NotificationRecorder posts({AppNotification::NotificationTrackCopy,
+                                         AppNotification::NotificationTrackPaste,
+                                         AppNotification::NtificationDeleteItemSelected});
+    menu->subCopyItem()->trigger();
+    menu->pasteItem()->trigger();
+    menu->deleteItem()->trigger();
+    EXPECT_EQ(posts.names(),
+              (QStringList{AppNotification::NotificationTrackCopy, AppNotification::NotificationTrackPaste,
+                           AppNotification::NtificationDeleteItemSelected}));
+    for (const auto& notification : posts.notifications()) EXPECT_FALSE(notification.object.isValid());
+}
+
+TEST_F(MainMenuTest, ImportsGoThroughTheImporterAndTellTheLibrary) {
+    QStringList imported;
+    ShellPanels::current().importFiles = [&imported](QWidget*, const QStringList& files,
+                                                     std::function<void()> done) {
+        imported = files;
+        done();
+    };
+    apptest::NotificationRecorder posts({AppNotification::NotificationReloadResource});
+    const QString folder = path("media");
+    ASSERT_TRUE(QDir().mkpath(folder + "/inner"));
+    for (const char* name : {"a.mp4", "b.png"}) {
+        QFile file(folder + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    chooser().scriptAnswer({folder});
+    menu->importDocumentSubItem()->trigger();
+    drain();
+    EXPECT_EQ(chooser().requests.last().mode, FileChooserMode::OpenFolder);
+    imported.sort();
+    EXPECT_EQ(imported, (QStringList{folder + "/a.mp4", folder + "/b.png"}));
+    EXPECT_EQ(posts.count(AppNotification::NotificationReloadResource), 1);
+
+    chooser().scriptCancel();
+    menu->importFileSubItem()->trigger();
+    drain();
+    EXPECT_EQ(posts.count(AppNotification::NotificationReloadResource), 1) << "cancelled: nothing";
+    chooser().scriptAnswer({folder + "/a.mp4"});
+    menu->importFileSubItem()->trigger();
+    drain();
+    EXPECT_EQ(imported, QStringList{folder + "/a.mp4"});
+    EXPECT_EQ(posts.count(AppNotification::NotificationReloadResource), 2);
+}
+
+TEST_F(MainMenuTest, ExportOpensTheExportDialogOfThatType) {
+    menu->exportAudioItem()->trigger();
+    ZQAVExportWindow* dialog = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<ZQAVExportWindow*>(window); found && found->isVisible())
+            dialog = found;
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->size(), QSize(580, 440));
+    EXPECT_FALSE(dialog->zoomButton()->isVisible());
+}
+
+}  // namespace

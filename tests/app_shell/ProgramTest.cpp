@@ -1,0 +1,185 @@
+// The real program under a display: a second launch hands its document to the first and exits; messages
+// that are not a path to an existing file are ignored; SIGTERM and SIGHUP save the project without a
+// prompt and end the program, and a save that fails is logged with the old file left intact.
+#include "tests/app_shell/ShellTestSupport.h"
+
+#include "app/project/ZQTrackManager.h"
+#include "app/shell/SingleInstanceChannel.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <sys/stat.h>
+#include <csignal>
+
+namespace {
+
+using shelltest::ShellFixture;
+
+// One run of Morvella in folders of its own (settings, data, runtime), with "KFrameRatio" 0 so that the
+// main window comes first.
+class Program {
+  public:
+    explicit Program(const QString& root) : root_(root) {
+        for (const char* folder : {"config", "data", "runtime", "home", "cache"})
+            QDir().mkpath(root_ + "/" + folder);
+        ::chmod(QFile::encodeName(root_ + "/runtime").constData(), S_IRWXU);
+        QDir().mkpath(root_ + "/config/Morvella");
+    }
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", root_ + "/config");
+        env.insert("XDG_DATA_HOME", root_ + "/data");
+        env.insert("XDG_CACHE_HOME", root_ + "/cache");
+        env.insert("XDG_RUNTIME_DIR", root_ + "/runtime");
+        env.insert("HOME", root_ + "/home");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        return env;
+    }
+    // Starts the program with these arguments; `limitFileSize` makes every write to a file fail (a file
+    // size limit of 0, its signal ignored, so writes answer EFBIG).
+    void start(QProcess& process, const QStringList& arguments, bool limitFileSize = false) const {
+        process.setProcessEnvironment(environment());
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        if (limitFileSize) {
+            QStringList shell{"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"", VT_MORVELLA_PROGRAM};
+            process.start("/bin/sh", shell + arguments);
+        } else {
+            process.start(VT_MORVELLA_PROGRAM, arguments);
+        }
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+    QString socket() const { return root_ + QStringLiteral("/runtime/morvella-%1.socket").arg(::getuid()); }
+    // Waits until the first instance listens.
+    bool waitForChannel(QProcess& process) const {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 30000) {
+            if (QFileInfo(socket()).exists()) return true;
+            if (process.state() != QProcess::Running) return false;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    // Reads the program's log (standard error) until `text` has appeared `times` times; false on timeout.
+    static bool waitForLog(QProcess& process, QString& log, const QString& text, int times = 1) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 60000) {
+            process.waitForReadyRead(100);
+            log += QString::fromUtf8(process.readAllStandardError());
+            if (log.count(text) >= times) return true;
+            if (process.state() != QProcess::Running) return false;
+        }
+        return false;
+    }
+
+  private:
+    QString root_;
+};
+
+class ProgramTest : public ShellFixture {
+  protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        first = writeProject(QStringLiteral("First.ve"));
+        second = writeProject(QStringLiteral("Second.ve"));
+    }
+    static ino_t inode(const QString& file) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_ino : 0;
+    }
+    static QByteArray read(const QString& file) {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+    static void stop(QProcess& process) {
+        if (process.state() == QProcess::Running) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    QString first, second;
+};
+
+TEST_F(ProgramTest, ASecondLaunchHandsItsDocumentOverAndExits) {
+    Program program(path("run"));
+    QProcess running;
+    program.start(running, {first});
+    ASSERT_TRUE(program.waitForChannel(running)) << running.readAllStandardError().toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(program.socket()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0077, 0u) << "the socket is the user's alone";
+    QString log;
+    ASSERT_TRUE(Program::waitForLog(running, log, "project opened: " + first)) << log.toStdString();
+
+    const ino_t before = inode(second);
+    QProcess secondLaunch;
+    program.start(secondLaunch, {second});
+    ASSERT_TRUE(secondLaunch.waitForFinished(20000));
+    EXPECT_EQ(secondLaunch.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(secondLaunch.exitCode(), 0);
+    EXPECT_EQ(running.state(), QProcess::Running) << "the first instance runs on";
+
+    // The handed-over project is open: a SIGTERM writes it into its own file (a new file by an atomic save).
+    ASSERT_TRUE(Program::waitForLog(running, log, "project opened: " + second)) << log.toStdString();
+    const ino_t firstBefore = inode(first);
+    ::kill(running.processId(), SIGTERM);
+    ASSERT_TRUE(running.waitForFinished(20000));
+    EXPECT_EQ(running.exitCode(), 0);
+    EXPECT_NE(inode(second), before) << "the handed-over document was the project written at the end";
+    EXPECT_EQ(inode(first), firstBefore);
+}
+
+TEST_F(ProgramTest, MessagesThatAreNoPathToAFileAreIgnored) {
+    Program program(path("run"));
+    QProcess running;
+    program.start(running, {first});
+    ASSERT_TRUE(program.waitForChannel(running));
+    QString log;
+    ASSERT_TRUE(Program::waitForLog(running, log, "project opened: " + first)) << log.toStdString();
+    const QString fifo = path("pipe.ve");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QList<QByteArray> messages{QByteArray(5000, 'a'), "Second.ve",
+                                     QFile::encodeName(QDir(root()).path()), fifo.toUtf8(),
+                                     QByteArray("/tmp/\xff\xfe") + "Second.ve"};
+    for (const QByteArray& message : messages) {
+        QLocalSocket socket;
+        socket.connectToServer(program.socket());
+        ASSERT_TRUE(socket.waitForConnected(3000));
+        socket.write(message);
+        socket.waitForBytesWritten(3000);
+        socket.disconnectFromServer();
+    }
+    EXPECT_TRUE(Program::waitForLog(running, log, "ignored", int(messages.size()))) << log.toStdString();
+    const ino_t firstBefore = inode(first);
+    ::kill(running.processId(), SIGHUP);
+    ASSERT_TRUE(running.waitForFinished(20000));
+    EXPECT_EQ(running.exitCode(), 0);
+    EXPECT_NE(inode(first), firstBefore) << "the project is still the first one, written at the end";
+}
+
+TEST_F(ProgramTest, SigtermWithAFailingSaveLogsItAndLeavesTheOldFile) {
+    Program program(path("run"));
+    QProcess running;
+    const QByteArray old = read(first);
+    ASSERT_FALSE(old.isEmpty());
+    program.start(running, {first}, true);
+    ASSERT_TRUE(program.waitForChannel(running)) << running.readAllStandardError().toStdString();
+    QString log;
+    ASSERT_TRUE(Program::waitForLog(running, log, "project opened: " + first)) << log.toStdString();
+    ::kill(running.processId(), SIGTERM);
+    ASSERT_TRUE(running.waitForFinished(20000));
+    log += QString::fromUtf8(running.readAllStandardError());
+    EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(read(first), old);
+    EXPECT_TRUE(log.contains("could not be saved")) << log.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "tests/app_shell/ShellTestSupport.h"
+
+#include "app/dialogs/ZQFileRecoveryWindow.h"
+#include "app/dialogs/ZQWorkChangeSaveWindow.h"
+#include "app/project/AppSettings.h"
+#include "app/project/ZQTrackManager.h"
+#include "app/shell/ShellHooks.h"
+#include "app/shell/ShellPanels.h"
+#include "app/shell/ShellProject.h"
+#include "app/shell/ZQPanelSlot.h"
+
+#include "ZQToolsKit/Tools/ZQUserDefaultKit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+
+namespace shelltest {
+
+void FailingWriter::willCommit(const QString& path) {
+    ++commits;
+    restore();
+    folder_ = QFileInfo(path).absolutePath();
+    EXPECT_TRUE(QDir().rename(folder_, folder_ + QStringLiteral(".away")));
+    QFile blocker(folder_);
+    EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+}
+
+void FailingWriter::restore() {
+    if (folder_.isEmpty()) return;
+    QFile::remove(folder_);
+    QDir().rename(folder_ + QStringLiteral(".away"), folder_);
+    folder_.clear();
+}
+
+void ShellFixture::SetUp() {
+    apptest::AppFixture::SetUp();
+    ShellPanels::reset();
+    // The engine's player stays out of the fast cases: the preview's place keeps its slot.
+    ShellPanels::current().preview = [] { return new ZQPanelSlot(QStringLiteral("preView"), Qt::black); };
+    ShellHooks& hooks = ShellHooks::current();
+    hooks.exit = [this](int code) { exits << code; };
+    hooks.checkSilent = [this] { ++updateChecks; };
+    hooks.startOpenGL = [this] { ++openGLStarts; };
+    hooks.stopOpenGL = [this] { ++openGLStops; };
+    hooks.trayAvailable = [this] { return trayAvailable; };
+}
+
+void ShellFixture::TearDown() {
+    closeAllWindows();
+    delegate.reset();
+    ShellHooks::reset();
+    ShellPanels::reset();
+    apptest::AppFixture::TearDown();
+}
+
+AppDelegate& ShellFixture::makeDelegate() {
+    delegate = std::make_unique<AppDelegate>();
+    delegate->installServices();
+    return *delegate;
+}
+
+QString ShellFixture::path(const QString& name) const {
+    return QDir(root()).filePath(name);
+}
+
+ZQTrackManager& ShellFixture::manager() const {
+    return ZQTrackManager::trackManager();
+}
+
+QString ShellFixture::writeProject(const QString& name) {
+    const QString file = path(name);
+    auto& project = manager();
+    const QString previous = project.currentFileName();
+    const bool changed = project.projectChange();
+    const bool hadTracks = !project.tracklists().isEmpty();
+    if (!hadTracks) project.reloadData();
+    EXPECT_TRUE(project.saveCurrentVallueWithFilePath(file).isNull());
+    // Back to the state before: the file is a fixture, not the open project.
+    project.setCurrentFileName(previous);
+    project.setProjectChange(changed);
+    if (!hadTracks) project.tracklists().clear();
+    project.clearFilePath();
+    return file;
+}
+
+FailingWriter* ShellFixture::failSaves() {
+    auto writer = std::make_unique<FailingWriter>();
+    FailingWriter* failing = writer.get();
+    manager().setFileWriterForTesting(std::move(writer));
+    return failing;
+}
+
+void ShellFixture::restoreSaves() {
+    manager().setFileWriterForTesting(nullptr);  // the writer's end moves the folder back
+}
+
+ZQWorkChangeSaveWindow* ShellFixture::savePrompt() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* prompt = qobject_cast<ZQWorkChangeSaveWindow*>(window); prompt && prompt->isVisible())
+            return prompt;
+    }
+    return nullptr;
+}
+
+QWidget* ShellFixture::recoveryPrompt() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<ZQFileRecoveryWindow*>(window) && window->isVisible()) return window;
+    }
+    return nullptr;
+}
+
+QMessageBox* ShellFixture::errorAlert() {
+    for (QWidget* window : QApplication::allWidgets()) {
+        if (auto* alert = qobject_cast<QMessageBox*>(window);
+            alert && alert->objectName() == ShellProject::kErrorAlertName && alert->isVisible())
+            return alert;
+    }
+    return nullptr;
+}
+
+void ShellFixture::click(QAbstractButton* button) {
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString() << " is not shown";
+    button->click();
+}
+
+void ShellFixture::closeAllWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        window->hide();
+        window->deleteLater();
+    }
+    drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QString ShellFixture::marker() const {
+    return ZQUserDefaultKit::getFromUserDefaults_NSStringWithDefaultValue(
+        AppSettings::kKeyDefoultSaveFilePath, QString());
+}
+
+}  // namespace shelltest
