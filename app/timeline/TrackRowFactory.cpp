@@ -4,6 +4,7 @@
 #include "app/timeline/ZQAudioTrackTableCellView.h"
 #include "app/timeline/ZQBasicTrackTableCellView.h"
 #include "app/timeline/ZQImageTrackTableCellView.h"
+#include "app/timeline/ZQVideoTrackTableCellView.h"
 #include "app/timeline/ZQWordTrackTableCellView.h"
 
 namespace TrackRowFactory {
@@ -46,6 +47,8 @@ ZQBasicTrackTableCellView* makeRow(uint32_t trackType, QWidget* parent) {
         row = new ZQAudioTrackTableCellView(parent);
     else if (trackType == ZQTrackTypePip)
         row = new ZQImageTrackTableCellView(parent);
+    else if (trackType == ZQTrackTypeVideo)
+        row = new ZQVideoTrackTableCellView(parent);
     else
         row = new ZQBasicTrackTableCellView(parent);
     row->setObjectName(identifier(trackType));
