@@ -42,10 +42,6 @@ constexpr double kSelectDelay = 1.0;
 constexpr int kBarHeight = 44;
 const QString kItemIdentifier = QStringLiteral("JXGridViewItem");
 
-QColor menuBlue() {
-    return QColor::fromRgbF(92 / 255.0, 159 / 255.0, 228 / 255.0);
-}
-
 QColor darkGrey() {
     return QColor::fromRgbF(15 / 255.0, 15 / 255.0, 15 / 255.0);
 }
