@@ -2,8 +2,9 @@
 // sounds on two audio tracks, 200 text, filter and overlay clips on nine more), its rows showing each
 // clip as a box or audio clip view. Measures the rows built after "OpenFileRelaodTrackView", one zoom
 // step on a cold and on a warm cache, and one full repaint 1920 pixels wide; then the same zoom step with
-// rows that move their clip views instead of making them again, and with rows that show no clips (the
-// view's own share). Makes its own inputs.
+// rows that move their clip views instead of making them again, with the main track's own row, with the
+// application's audio, text, filter and overlay rows, with every row the application's, and with rows that
+// show no clips (the view's own share). Makes its own inputs.
 #include "BenchSupport.h"
 
 #include "Veltrane/Edit/TimeLine/ZQAVFilterItem.h"
@@ -168,7 +169,25 @@ int main(int argc, char** argv) {
     view.setRowMaker([](uint32_t, QWidget* parent) { return new ClipRow(parent, true); });
     QCoreApplication::processEvents();
     line("zoom_step_warm_moving_views_ms", warmZoomStep(view));
+    // The main track's own row, which re-lays its clip views on a zoom step; the other rows as at first.
+    view.setRowMaker([](uint32_t type, QWidget* parent) -> ZQBasicTrackTableCellView* {
+        if (type == ZQTrackTypeVideo) return TrackRowFactory::makeRow(type, parent);
+        return new ClipRow(parent, false);
+    });
+    QCoreApplication::processEvents();
+    line("zoom_step_warm_main_row_ms", warmZoomStep(view));
+    // The application's own audio, text, filter and overlay rows, which re-lay their clips on a zoom step.
+    view.setRowMaker([](uint32_t type, QWidget* parent) -> ZQBasicTrackTableCellView* {
+        if (type >= ZQTrackTypeAudio && type <= ZQTrackTypeOverlay)
+            return TrackRowFactory::makeRow(type, parent);
+        return new ClipRow(parent, true);
+    });
+    QCoreApplication::processEvents();
+    line("zoom_step_warm_app_rows_ms", warmZoomStep(view));
     view.setRowMaker(&TrackRowFactory::makeRow);
+    QCoreApplication::processEvents();
+    line("zoom_step_warm_all_app_rows_ms", warmZoomStep(view));
+    view.setRowMaker([](uint32_t, QWidget* parent) { return new ZQBasicTrackTableCellView(parent); });
     QCoreApplication::processEvents();
     line("zoom_step_view_only_ms", warmZoomStep(view));
     return 0;

@@ -14,6 +14,9 @@ if(VT_USE_CCACHE AND VT_CCACHE)
     CCACHE_MAXSIZE=8G)
   set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_vt_ccache_env} ${VT_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_vt_ccache_env} ${VT_CCACHE})
+  # Unity batches include their sources by absolute path, so __FILE__ (test and log macros) would carry
+  # the checkout's folder into the preprocessed text and miss the cache in every other clone.
+  add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
   message(STATUS "Compiler cache: ${VT_CCACHE} (base folder ${CMAKE_SOURCE_DIR})")
 endif()
 

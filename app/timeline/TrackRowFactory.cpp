@@ -1,7 +1,11 @@
 #include "app/timeline/TrackRowFactory.h"
 
 #include "app/project/ZQTrackType.h"
+#include "app/timeline/ZQAudioTrackTableCellView.h"
 #include "app/timeline/ZQBasicTrackTableCellView.h"
+#include "app/timeline/ZQImageTrackTableCellView.h"
+#include "app/timeline/ZQVideoTrackTableCellView.h"
+#include "app/timeline/ZQWordTrackTableCellView.h"
 
 namespace TrackRowFactory {
 
@@ -36,7 +40,17 @@ QString identifier(uint32_t trackType) {
 }
 
 ZQBasicTrackTableCellView* makeRow(uint32_t trackType, QWidget* parent) {
-    auto* row = new ZQBasicTrackTableCellView(parent);
+    ZQBasicTrackTableCellView* row = nullptr;
+    if (identifier(trackType) == QLatin1String("ZQWordTrackTableCellView"))
+        row = new ZQWordTrackTableCellView(parent);
+    else if (trackType == ZQTrackTypeAudio)
+        row = new ZQAudioTrackTableCellView(parent);
+    else if (trackType == ZQTrackTypePip)
+        row = new ZQImageTrackTableCellView(parent);
+    else if (trackType == ZQTrackTypeVideo)
+        row = new ZQVideoTrackTableCellView(parent);
+    else
+        row = new ZQBasicTrackTableCellView(parent);
     row->setObjectName(identifier(trackType));
     return row;
 }

@@ -1,7 +1,9 @@
 // TrackRowFactory — which row of the track table shows a track: the row's identifier and height by the
 // track's ZQTrackType, and the row cell itself. Rows of types 4 to 7 share the text/filter/overlay row.
-// Until the typed rows exist every type gets the row base, which shows no clips; a timeline view may be
-// given a maker of its own (setRowMaker) that makes other rows. Main thread only.
+// Text, filter and overlay tracks get ZQWordTrackTableCellView, audio tracks ZQAudioTrackTableCellView,
+// picture-in-picture tracks ZQImageTrackTableCellView, the main track ZQVideoTrackTableCellView; any other
+// type the row base, which shows no clips. A timeline view may be given a maker of its own (setRowMaker).
+// Main thread only.
 #pragma once
 
 #include <QString>

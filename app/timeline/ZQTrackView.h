@@ -29,7 +29,9 @@
 #include "app/timeline/EditBarRules.h"
 #include "app/timeline/TrackRowFactory.h"
 #include "app/timeline/ZQBasicTrackTableCellViewDelegate.h"
+#include "app/timeline/ZQBasicTrackView.h"
 #include "app/timeline/ZQTimeLineView.h"
+#include "app/timeline/ZQTrackMoveView.h"
 #include "app/timeline/ZQTrackScrollView.h"
 #include "frameworks/ZQCustomUI/ZQSliderCell.h"
 #include "platform/core/NotificationCenter.h"
@@ -38,6 +40,7 @@
 #include <QList>
 #include <QPointer>
 #include <QUrl>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <memory>
@@ -57,7 +60,8 @@ class ZQTrackView : public QWidget,
                     public ZQTimeLineViewDelegate,
                     public ZQTrackScrollViewDelegate,
                     public ZQClipScrollViewDelegate,
-                    public ZQSliderCellDelegate {
+                    public ZQSliderCellDelegate,
+                    public ZQTrackMoveViewDelegate {
     Q_OBJECT
   public:
     static constexpr int kToolbarHeight = 40;
@@ -158,6 +162,12 @@ class ZQTrackView : public QWidget,
     // ZQBasicTrackTableCellViewDelegate (the track-list upkeep of template drags)
     void basicTrackViewAddCell(ZQBasicTrackTableCellView* row, uint32_t trackType) override;
     void basicTrackViewDragEnded(ZQBasicTrackTableCellView* row, uint32_t trackType) override;
+    // Copy, paste and split from a row's clip menu and the toolbar (ZQTrackViewEdit.cpp).
+    void basicTrackViewaCopy(ZQBasicTrackTableCellView* row, const QString& copyUrl) override;
+    void basicTrackViewaPaste(ZQBasicTrackTableCellView* row) override;
+    void basicTrackViewaCut(ZQBasicTrackTableCellView* row, const std::shared_ptr<ZQAVBaseItem>& item) override;
+    // The copy buffer (a ZQTrackResourceInfo map); it outlives project changes.
+    const std::optional<QVariantMap>& messegeCopy() const { return messegeCopy_; }
     // ZQTimeLineViewDelegate
     void timeLineViewTimeShaftViewStartDraged(ZQTimeLineView* view, ZQTimeShaftView* shaft) override;
     // ZQClipScrollViewDelegate
@@ -166,10 +176,33 @@ class ZQTrackView : public QWidget,
     void SliderCellStopTrackingAtInViewMouseIsUp(ZQSliderCell* cell, QPointF lastPoint, QPointF stopPoint,
                                                  QWidget* view, bool mouseIsUp) override;
 
+    // ---- Moves and trims of clips (ZQTrackViewMove.cpp)
+    // A clip is being moved; the table row showing the clip moved off the main track; the clip view.
+    bool trackViewNeedDrag() const { return trackViewNeedDrag_; }
+    int dragedIndex() const { return dragedIndex_; }
+    ZQBasicTrackView* dragView() const { return dragView_; }
+    // The snap positions of the current drag (row-cell x) and the guide showing the chosen one.
+    const QList<double>& timeLines() const { return timeLines_; }
+    ZQTimeShaftView* adsorbTimeLineView();
+    ZQTrackMoveView* trackMovedView();
+    void loadTimeLineWithExceptItem(const ZQAVBaseItem* item);
+    double checkTimeLine(ZQBasicTrackView* view);
+    void checkEndTimeLine(ZQBasicTrackView* view);
+    void trackTableCellViewStartDragimage(ZQBasicTrackTableCellView* row, ZQBasicTrackView* view,
+                                          unsigned kind) override;
+    void trackTableCellViewUpdataCell(ZQBasicTrackTableCellView* row) override;
+    // A clip pressed, or just added from a drop: both playheads to its start, the player there, the edit
+    // bar for its item. Positions are the track table's content coordinates, so a scrolled table agrees.
+    void trackTableCellVie(ZQBasicTrackTableCellView* row, ZQBasicTrackView* view) override;
+    void trackMovedViewDrag(ZQTrackMoveView* view, QPointF point) override;
+    void trackMovedViewDragEnd(ZQTrackMoveView* view, QPointF point) override;
+    // The ruler's release ends a playhead scrub, whether or not the mouse moved.
+    void timeLineViewTimeShaftViewEndDraged(ZQTimeLineView* view, ZQTimeShaftView* shaft) override;
+
   protected:
     // Notification handlers whose work belongs to copy and paste and to the audio-track upkeep.
-    virtual void selectedCopy(const core::Notification&) {}
-    virtual void selectedPaste(const core::Notification&) {}
+    virtual void selectedCopy(const core::Notification&);
+    virtual void selectedPaste(const core::Notification&);
     virtual void updateAudioSpeedChange(const core::Notification&) {}
     virtual void videoWithAudioSeparation(const core::Notification&) {}
 
@@ -215,6 +248,17 @@ class ZQTrackView : public QWidget,
     void selectLater(const std::shared_ptr<ZQAVBaseItem>& item, double delay);
     std::optional<double> trackEnd(const ZQTrackModel& track) const;
 
+    // Moves and trims (ZQTrackViewMove.cpp).
+    void mainTrackStep(double d, bool atEnd);
+    void otherTrackTrimStep(double d, bool atEnd);
+    void repackAfterDrop(uint32_t trackType);
+    bool trackViewNeedDrag_ = false;
+    int dragedIndex_ = 0;
+    QPointer<ZQBasicTrackView> dragView_;
+    QList<double> timeLines_;
+    QPointer<ZQTimeShaftView> adsorbTimeLineView_;
+    ZQTrackMoveView* trackMovedView_ = nullptr;
+
     double timeScale_ = 0.0;
     double totalTime_ = 0.0;
     double columnWidth_ = 0.0;
@@ -223,6 +267,7 @@ class ZQTrackView : public QWidget,
     QPointF startDragPoint_;
     QRectF dragStartFrame_;
     std::shared_ptr<ZQAVBaseItem> selectedItem_;
+    std::optional<QVariantMap> messegeCopy_;
     media::TimeObserver playerObserver_;
     TrackRowFactory::Maker rowMaker_;
     QList<Row> rows_;

@@ -1,0 +1,51 @@
+#include "app/timeline/ClipSplit.h"
+
+#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
+
+#include <cmath>
+
+namespace ClipSplit {
+
+namespace {
+constexpr int32_t kTimescale = 600;
+}
+
+std::optional<Plan> plan(const media::Time& start, const media::TimeRange& timeRange, double seconds) {
+    const double s = start.seconds();
+    const double e = s + timeRange.duration.seconds();
+    if (!(s < seconds) || !(seconds < e)) return std::nullopt;
+    const auto firstUnits = static_cast<int64_t>(std::trunc((seconds - s) * kTimescale));
+    if (firstUnits <= 0) return std::nullopt;
+    const media::Time firstDuration = media::Time::make(firstUnits, kTimescale);
+    const media::Time restDuration = timeRange.duration - firstDuration;
+    if (restDuration <= media::Time::zero()) return std::nullopt;
+
+    Plan result;
+    result.firstRange = media::TimeRange::make(timeRange.start, firstDuration);
+    result.secondStart = start + firstDuration;
+    result.secondRange = media::TimeRange::make(timeRange.start + firstDuration, restDuration);
+    return result;
+}
+
+std::shared_ptr<ZQAVBaseItem> apply(ZQTrackModel& track, const std::shared_ptr<ZQAVBaseItem>& item,
+                                    double seconds) {
+    if (!item) return nullptr;
+    const qsizetype index = track.trackItems().indexOf(item);
+    if (index < 0) return nullptr;
+    const std::optional<Plan> parts = plan(item->startTime(), item->timeRange(), seconds);
+    if (!parts) return nullptr;
+    // Copied before any change, so that a class that cannot be copied leaves the clip whole; the copy's
+    // own timing is set below.
+    std::shared_ptr<ZQAVBaseItem> second = item->copy();
+    if (!second) return nullptr;
+
+    item->updateTimeRange(parts->firstRange);
+    second->setStartTime(parts->secondStart);
+    second->setTimeRange(parts->secondRange);
+    ZQAVBuilder::sharedInstance().addAsset(second);
+    track.trackItems().insert(index + 1, second);
+    return second;
+}
+
+}  // namespace ClipSplit

@@ -1,0 +1,25 @@
+// ZQImageTrackTableCellView — the row of a picture-in-picture track. Pictures dropped on it become photo
+// layers of 4 s shown as boxes (ZQWatermarkTrackView) and join the media library; a file gone since the
+// drag began shows the missing-file dialog. The picture menu adds "remove motion" to the clip menu.
+// Picture-in-picture videos are shown as boxes too; their drops are not taken here.
+//
+// Owned by the track table; main thread only.
+#pragma once
+
+#include "app/timeline/ZQClipRowCellView.h"
+
+class ZQImageTrackTableCellView : public ZQClipRowCellView {
+    Q_OBJECT
+  public:
+    explicit ZQImageTrackTableCellView(QWidget* parent = nullptr);
+
+    QList<TimelineMenuEntry> menuEntriesFor(ZQBasicTrackView* view) const override;
+    void chooseMenuTag(int tag) override;
+
+  protected:
+    ZQBasicTrackView* makeClipView(const std::shared_ptr<ZQAVBaseItem>& item) override;
+    std::shared_ptr<ZQAVBaseItem> itemForDrop(const QString& path, const media::Time& start,
+                                              bool preview) const override;
+    bool acceptDrop(const QString& path) override;
+    void didDrop(const std::shared_ptr<ZQAVBaseItem>& item, const QString& path) override;
+};

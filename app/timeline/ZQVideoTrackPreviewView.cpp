@@ -1,0 +1,291 @@
+#include "app/timeline/ZQVideoTrackPreviewView.h"
+
+#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVVideoStackItem.h"
+#include "Veltrane/Play/ZQAVVideoPlayer.h"
+#include "app/library/ZQPlistHelper.h"
+#include "app/project/ZQNotificationNames.h"
+#include "app/project/ZQTrackManager.h"
+#include "app/timeline/TimelineGeometry.h"
+#include "app/timeline/TimelineLook.h"
+#include "app/timeline/TimelineViews.h"
+#include "app/timeline/ZQBasicTrackViewDelegate.h"
+#include "app/timeline/ZQDragView.h"
+#include "app/timeline/ZQWaveView.h"
+#include "frameworks/ZQCommonUtils/ZQImageLibrary.h"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+double timeScale() {
+    return ZQTrackManager::trackManager().timeScale();
+}
+
+double points(double seconds) {
+    return TimelineGeometry::pointsForSeconds(seconds, timeScale());
+}
+
+}  // namespace
+
+ZQVideoTrackPreviewView::ZQVideoTrackPreviewView(QWidget* parent) : ZQBasicTrackView(parent) {
+    waveView_ = new ZQWaveView(this);
+    waveView_->backGroundColorWaveColor(QColor(Qt::transparent), TimelineLook::mainTrackWave());
+    waveView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    waveView_->hide();
+    observe(AppNotification::NotifacationTrackScrollEnd, [this](const core::Notification&) { scrollEnd(); });
+    dragView()->raise();
+}
+
+ZQVideoTrackPreviewView::~ZQVideoTrackPreviewView() {
+    if (reloadStep_) core::MainQueue::cancel(reloadStep_);
+    cancelLoadImage();
+}
+
+double ZQVideoTrackPreviewView::sourceAtSpeed() const {
+    const auto item = trackItem();
+    if (!item || !item->asset()) return 0;
+    double speed = 1;
+    if (const auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(item)) speed = video->speed();
+    return VideoStripLayout::sourceAtSpeed(item->asset()->duration().seconds(), speed);
+}
+
+void ZQVideoTrackPreviewView::setTrackItem(const std::shared_ptr<ZQAVBaseItem>& item) {
+    cancelLoadImage();
+    ZQBasicTrackView::setTrackItem(item);
+    if (!item) return;
+    dragView()->setCheckView(item->selected());
+    const media::TimeRange range = item->timeRange();
+    QRectF f = frame();
+    f.setWidth(points(range.duration.seconds()));
+    ZQBasicTrackView::setFrame(f);
+    trim_ = VideoClipTrim::make(f, points(range.start.seconds()), points(sourceAtSpeed()), imageTrack_);
+    setMaxWidth(trim_.maxWidth);
+    setUI();
+    if (const auto main = std::dynamic_pointer_cast<ZQAVMainItem>(item); main && main->transitionType() != 0)
+        addTransforType(main->transitionType());
+}
+
+VideoStripLayout::Input ZQVideoTrackPreviewView::stripInput() const {
+    VideoStripLayout::Input in;
+    const auto item = trackItem();
+    const auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(item);
+    if (std::dynamic_pointer_cast<ZQAVVideoStackItem>(item))
+        in.kind = VideoStripLayout::Kind::PictureInPicture;
+    else if (video && video->containAudio() && !video->isSeparatedAudio() && !videoWithAudioSeparation_)
+        in.kind = VideoStripLayout::Kind::WithSound;
+    else
+        in.kind = VideoStripLayout::Kind::Silent;
+    in.viewHeight = frame().height();
+    if (superScrollView_) {
+        in.visibleLeft = superScrollView_->horizontalScrollBar()->value();
+        in.visibleWidth = superScrollView_->viewport()->width();
+    } else {
+        in.visibleWidth = frame().width();
+    }
+    in.timeScale = timeScale();
+    if (item) {
+        in.startTime = item->startTime().seconds();
+        in.rangeStart = item->timeRange().start.seconds();
+        in.rangeDuration = item->timeRange().duration.seconds();
+        in.sourceDuration = item->asset() ? item->asset()->duration().seconds() : 0;
+        in.speed = video ? video->speed() : 1;
+    }
+    return in;
+}
+
+void ZQVideoTrackPreviewView::setUI() {
+    const auto in = stripInput();
+    layout_ = VideoStripLayout::layout(in);
+    tiles_ = QList<ZQImageCollectionViewItem>(qsizetype(layout_.showCount));
+    QRectF wave = layout_.waveform;
+    wave.moveLeft(trim_.waveX);
+    waveView_->setFrame(wave);
+    waveView_->setVisible(layout_.waveformShown);
+    const auto item = trackItem();
+    const auto manager = ZQTrackManager::trackManager().nowTimeScaleChange();
+    if (layout_.waveformShown && !manager && item) waveView_->setFilePath(item->assetUrl());
+    const auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(item);
+    if (!video || manager) {
+        update();
+        return;
+    }
+    QPointer<ZQVideoTrackPreviewView> self(this);
+    for (qsizetype k = 0; k < tiles_.size(); ++k) {
+        const double seconds = VideoStripLayout::tileSourceTime(layout_, in, k);
+        ZQImageManger::getImageFilePath(video->assetUrl().toLocalFile(), float(seconds), video->assetThumb(),
+                                        [self, k, thumbs = tiles_.size()](const QImage& image) {
+                                            if (!self || self->tiles_.size() != thumbs) return;
+                                            self->tiles_[k].setRepresentedObject(image);
+                                            self->update();
+                                        });
+    }
+    update();
+}
+
+void ZQVideoTrackPreviewView::cancelLoadImage() {
+    if (const auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(trackItem());
+        video && video->assetThumb())
+        ZQImageManger::cancelLoadImageWithAssetThumb(video->assetThumb());
+}
+
+void ZQVideoTrackPreviewView::reloadScrollView() {
+    cancelLoadImage();
+    setUI();
+}
+
+void ZQVideoTrackPreviewView::scrollEnd() {
+    if (reloadStep_) core::MainQueue::cancel(reloadStep_);
+    QPointer<ZQVideoTrackPreviewView> self(this);
+    reloadStep_ = core::MainQueue::after(kScrollReloadDelay, [self] {
+        if (!self) return;
+        self->reloadStep_ = 0;
+        self->reloadScrollView();
+    });
+}
+
+void ZQVideoTrackPreviewView::setVideoWithAudioSeparation(bool on) {
+    videoWithAudioSeparation_ = on;
+    waveView_->hide();
+    if (const auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(trackItem()))
+        video->setIsSeparatedAudio(on);
+    reloadScrollView();
+}
+
+void ZQVideoTrackPreviewView::setFrame(const QRectF& f) {
+    ZQBasicTrackView::setFrame(f);
+    trim_.frame = f;
+    QRectF wave = waveView_->frame();
+    wave.moveTop(0);
+    wave.setHeight(f.height());
+    waveView_->setFrame(wave);
+    const auto main = std::dynamic_pointer_cast<ZQAVMainItem>(trackItem());
+    if (!imageTrack_ && transforView_ && main && main->transitionType() != 0)
+        transforView_->setFrame(TimelineGeometry::badgeFrameForClipWidth(transforView_->frame(), f.width()),
+                                f.height());
+}
+
+void ZQVideoTrackPreviewView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(64, 88, 149));
+    const double tileWidth = layout_.showCount > 0 ? layout_.strip.width() / double(layout_.showCount) : 0;
+    for (qsizetype k = 0; k < tiles_.size(); ++k)
+        tiles_[k].paint(painter, QRectF(layout_.strip.x() + double(k) * tileWidth, layout_.strip.y(),
+                                        tileWidth, layout_.strip.height()));
+    TimelineLook::drawSelectionOutline(painter, QRectF(rect()), checkView());
+}
+
+// ---- Badge
+
+ZQTransforTrackView* ZQVideoTrackPreviewView::transforView() {
+    if (!transforView_) {
+        transforView_ = new ZQTransforTrackView(this);
+        transforView_->setDelegate(this);
+        transforView_->setFrame(TimelineGeometry::badgeInitialFrame(frame().width(), timeScale()),
+                                frame().height());
+        transforView_->show();
+        transforView_->raise();
+    }
+    return transforView_;
+}
+
+void ZQVideoTrackPreviewView::addTransforType(int64_t transitionType) {
+    const auto main = std::dynamic_pointer_cast<ZQAVMainItem>(trackItem());
+    if (!main) return;
+    if (main->transitionType() != transitionType) main->updateTransitionType(transitionType);
+    ZQTransforTrackView* badge = transforView();
+    badge->setFrame(TimelineGeometry::badgeFrameForTransition(badge->frame(), frame().width(),
+                                                              main->timeRange().duration.seconds()),
+                    frame().height());
+    const QString name = ZQPlistHelper::instance().getImageNameWithTransitionType(transitionType);
+    badge->setImage(name.isEmpty() ? QImage() : ZQImageLibrary::imageNamed(name).toImage());
+}
+
+void ZQVideoTrackPreviewView::transforTrackViewWithDeleteView(ZQTransforTrackView* view) {
+    if (auto main = std::dynamic_pointer_cast<ZQAVMainItem>(trackItem())) main->updateTransitionType(0);
+    TimelineViews::release(view);
+    if (view == transforView_) transforView_ = nullptr;
+}
+
+// ---- Selection and mouse
+
+void ZQVideoTrackPreviewView::setCheckView(bool on) {
+    endEditingOnDeselect(on);
+    ZQBasicTrackView::setCheckView(on);
+    dragView()->setCheckView(on);
+    if (transforView_ && !imageTrack_) transforView_->setCheckView(false);
+    update();
+}
+
+void ZQVideoTrackPreviewView::cancelCheck(const core::Notification& notification) {
+    if (shouldDeselect(notification.object)) markSelected(false);
+}
+
+void ZQVideoTrackPreviewView::deleteCheck(const core::Notification& notification) {
+    // The badge first: the row may release this view while deleting the clip.
+    if (!imageTrack_ && transforView_ && transforView_->checkView()) {
+        cancelLoadImage();
+        transforTrackViewWithDeleteView(transforView_);
+    }
+    if (countsAsSelected()) cancelLoadImage();
+    ZQBasicTrackView::deleteCheck(notification);
+}
+
+void ZQVideoTrackPreviewView::dragViewMouseUpDrag(ZQDragView* view, QPointF point, bool) {
+    const auto x = releasePoint(view, point);
+    if (!x) return;
+    ZQAVBuilder::sharedInstance().player()->seekToTime(
+        media::Time::makeWithSeconds(TimelineGeometry::secondsForPoints(*x, timeScale()), 600));
+    core::NotificationCenter::defaultCenter().post(AppNotification::NotificationTimeShaftSkip, {},
+                                                   {{AppNotification::SkipTrackTimePoint, *x}});
+}
+
+// ---- Edge trims
+
+void ZQVideoTrackPreviewView::tellRow() {
+    if (delegate()) delegate()->basicTrackViewasicTrackView(this, 0);
+}
+
+void ZQVideoTrackPreviewView::applyTrim() {
+    ZQBasicTrackView::setFrame(trim_.frame);
+    setFrame(trim_.frame);
+    QRectF wave = waveView_->frame();
+    wave.moveLeft(trim_.waveX);
+    waveView_->setFrame(wave);
+    layout_.strip.moveLeft(std::max(0.0, layout_.offset));
+    update();
+}
+
+void ZQVideoTrackPreviewView::setMovedLeftFrame(const QRectF& proposed) {
+    if (VideoClipTrim::movedLeftFrame(trim_, proposed)) applyTrim();
+    tellRow();
+}
+
+void ZQVideoTrackPreviewView::setMovedFrame(const QRectF& proposed) {
+    if (VideoClipTrim::movedFrame(trim_, proposed)) applyTrim();
+    tellRow();
+}
+
+void ZQVideoTrackPreviewView::setMovedLeftEnd(const QRectF& proposed) {
+    const auto write = VideoClipTrim::movedLeftEnd(trim_, proposed, timeScale(), sourceAtSpeed());
+    if (write) applyTrim();
+    if (const auto item = trackItem(); write && item) {
+        item->updateStartTime(media::Time::make(write->startTimeUnits.value_or(0), 600));
+        item->updateTimeRange(media::TimeRange::make(media::Time::make(write->rangeStartUnits, 600),
+                                                     media::Time::make(write->rangeDurationUnits, 600)));
+    }
+    tellRow();
+}
+
+void ZQVideoTrackPreviewView::setMovedRigthEnd(const QRectF& proposed) {
+    const auto write = VideoClipTrim::movedRightEnd(trim_, proposed, sourceAtSpeed());
+    if (write) applyTrim();
+    if (const auto item = trackItem(); write && item)
+        item->updateTimeRange(media::TimeRange::make(media::Time::make(write->rangeStartUnits, 600),
+                                                     media::Time::make(write->rangeDurationUnits, 600)));
+    tellRow();
+}
