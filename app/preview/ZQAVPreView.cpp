@@ -90,7 +90,7 @@ ZQAVPreView::~ZQAVPreView() {
         if (auto layer = ZQAVBuilder::sharedInstance().player()->playerLayer()) layer->setFrameListener({});
     }
     controller_->setChanged({});
-    delete fullScreenWindow_;
+    delete fullScreenWindow_.data();
 }
 
 ZQAVPlayerWrapperView* ZQAVPreView::playBgView() const { return preScrollView_->playBgView(); }

@@ -11,10 +11,12 @@
 // "OpenFileRelaodTrackView" for its life. Main thread only.
 #pragma once
 
+#include "app/preview/ZQAVPreViewFullScreenWindow.h"
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
 #include "frameworks/ZQCustomUI/ZQSliderCell.h"
 #include "platform/core/NotificationCenter.h"
 
+#include <QPointer>
 #include <QRect>
 
 #include <memory>
@@ -26,7 +28,6 @@ class ZQHoverButton;
 class ZQSlider;
 class ZQAVPreScrollView;
 class ZQAVPlayerWrapperView;
-class ZQAVPreViewFullScreenWindow;
 class ZQAVPreViewMiniBarPanel;
 
 class ZQAVPreView : public ZQColorView, public ZQSliderCellDelegate {
@@ -93,7 +94,8 @@ class ZQAVPreView : public ZQColorView, public ZQSliderCellDelegate {
     ZQSlider *progressSlider_ = nullptr, *volumeSlider_ = nullptr;
     ZQColorView* volumeBgView_ = nullptr;
 
-    ZQAVPreViewFullScreenWindow* fullScreenWindow_ = nullptr;
+    // A top-level window of its own: whoever closes every window may delete it before the panel.
+    QPointer<ZQAVPreViewFullScreenWindow> fullScreenWindow_;
     ZQAVPreViewMiniBarPanel* miniBarPanel_ = nullptr;
     ZQColorView* miniBarView_ = nullptr;
     QLabel *miniBarTimeField_ = nullptr, *miniBarTotalTimeField_ = nullptr;

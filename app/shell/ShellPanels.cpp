@@ -12,8 +12,13 @@
 #include "app/library/media/ZQMediaLibraryView.h"
 #include "app/library/media/ZQSourceImportController.h"
 #endif
+#if defined(HAVE_MORVELLA_TIMELINE)
+#include "app/timeline/ZQTrackView.h"
+#endif
 #if defined(HAVE_MORVELLA_EDITING)
 #include "app/editing/ZQAudioEditView.h"
+#include "app/editing/ZQCutEditView.h"
+#include "app/editing/ZQGaussEditView.h"
 #include "app/editing/ZQImageEditView.h"
 #include "app/editing/ZQVideoEditView.h"
 #include "app/editing/ZQWordEditView.h"
@@ -46,7 +51,6 @@ QStringList standInsOf(const ShellPanels& panels) {
         if (qobject_cast<ZQPanelSlot*>(made.get())) names << made->objectName();
     };
     for (const ShellPanels::Make& make : panels.libraries) probe(make);
-    probe(panels.timeline);
     for (const ShellPanels::EditPanel& edit : panels.editPanels) probe(edit.make);
     return names;
 }
@@ -97,7 +101,11 @@ ShellPanels buildPanels() {
 #else
     panels.preview = slot(QStringLiteral("preView"), kPreviewArea);
 #endif
+#if defined(HAVE_MORVELLA_TIMELINE)
+    panels.timeline = panel<ZQTrackView>(QStringLiteral("trackView"));
+#else
     panels.timeline = slot(QStringLiteral("trackView"), kTimelineArea);
+#endif
     panels.editPanels[ShellPanels::kImage] = editSlot(QStringLiteral("imageEditView"));
     panels.editPanels[ShellPanels::kVideo] = editSlot(QStringLiteral("videoEditView"));
     panels.editPanels[ShellPanels::kWord] = editSlot(QStringLiteral("wordEditView"));
@@ -109,6 +117,8 @@ ShellPanels buildPanels() {
     panels.editPanels[ShellPanels::kVideo] = editPanel<ZQVideoEditView>(QStringLiteral("videoEditView"));
     panels.editPanels[ShellPanels::kWord] = editPanel<ZQWordEditView>(QStringLiteral("wordEditView"));
     panels.editPanels[ShellPanels::kAudio] = editPanel<ZQAudioEditView>(QStringLiteral("audioEditView"));
+    panels.editPanels[ShellPanels::kCut] = editPanel<ZQCutEditView>(QStringLiteral("cutEditView"));
+    panels.editPanels[ShellPanels::kGauss] = editPanel<ZQGaussEditView>(QStringLiteral("gaussEditView"));
 #endif
 #if defined(HAVE_MORVELLA_LIBRARY_MEDIA)
     // The media library's import sheet (it releases itself once it has ended).
@@ -129,10 +139,14 @@ ShellPanels buildPanels() {
         if (completion) completion();
     };
 #endif
-    // The preview is probed by its name alone: making the real one starts the engine's player.
+    // The preview and the timeline are probed by their names alone: making the real ones starts the
+    // engine's player or sets the project's time scale.
     panels.standIns = standInsOf(panels);
 #if !defined(HAVE_MORVELLA_PREVIEW)
     panels.standIns << QStringLiteral("preView");
+#endif
+#if !defined(HAVE_MORVELLA_TIMELINE)
+    panels.standIns << QStringLiteral("trackView");
 #endif
     return panels;
 }

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTest>
 #include <QTextCursor>
 
@@ -52,6 +53,21 @@ class Panel : public previewtest::PreviewFixture {
     std::unique_ptr<QMainWindow> window;
     ZQAVPreView* panel = nullptr;
 };
+
+// The full-screen window is a top-level window of its own: closing every window may delete it before
+// the panel, which must then not delete it again.
+TEST_F(Panel, ThePanelOutlivesItsFullScreenWindowClosedWithTheOthers) {
+    QPointer<QWidget> fullScreen(panel->fullScreenWindow());
+    ASSERT_TRUE(fullScreen);
+    ASSERT_TRUE(fullScreen->isWindow());
+    fullScreen->deleteLater();
+    window->deleteLater();
+    QMainWindow* host = window.release();
+    QPointer<QMainWindow> hostAlive(host);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(fullScreen);
+    EXPECT_FALSE(hostAlive);
+}
 
 TEST_F(Panel, ControlsCarryTheirOutletNames) {
     for (const char* name : {"preContentView", "preScrollView", "ratioField", "ratioValueField", "timeField",

@@ -7,12 +7,17 @@
 #include "app/preview/ZQAVPreScrollView.h"
 #include "app/preview/ZQAVPreView.h"
 #include "app/preview/ZQAVPreViewController.h"
+#include "app/preview/ZQAVPreViewFullScreenWindow.h"
 #include "tests/frameworks/RenderArtifacts.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"
 #include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
 #include "Veltrane/Play/ZQAVVideoPlayer.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -65,6 +70,45 @@ TEST_F(SurfaceDisplay, PastTheLastVideoThePictureTurnsBlack) {
     const QImage shown = surfacePicture();
     for (const QPoint p : {rect.center(), rect.topLeft() + QPoint(10, 10), rect.bottomRight() - QPoint(10, 10)})
         EXPECT_EQ(shown.pixelColor(p), QColor(Qt::black));
+}
+
+// Closing every window at the program's end deletes the panel's own full-screen window and the window
+// holding the panel, in whichever order the windows come; the panel must let go of the engine's player
+// either way, and the player goes on showing frames with no panel.
+TEST_F(SurfaceDisplay, ClosingEveryWindowInEitherOrderReleasesThePanel) {
+    addClip("colorbars.mp4", 1);
+    for (const bool fullScreenFirst : {true, false, true, false}) {
+        if (!window) {
+            window = std::make_unique<QWidget>();
+            panel = new ZQAVPreView(window.get());
+            auto* layout = new QVBoxLayout(window.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(panel);
+            window->resize(560, 400);
+            window->show();
+            drain();
+        }
+        QPointer<ZQAVPreView> shown(panel);
+        QPointer<QWidget> fullScreen(panel->fullScreenWindow());
+        ASSERT_TRUE(fullScreen);
+        QWidget* host = window.release();
+        for (QWidget* top : fullScreenFirst ? QList<QWidget*>{fullScreen, host} : QList<QWidget*>{host, fullScreen}) {
+            top->hide();
+            top->deleteLater();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(shown);
+        EXPECT_FALSE(fullScreen);
+        panel = nullptr;
+    }
+    auto player = ZQAVBuilder::sharedInstance().player();
+    player->seekToTime(media::Time::makeWithSeconds(0.5, 600));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&]() -> bool {
+            const auto layer = player->playerLayer();
+            return layer && std::abs(layer->currentFrame().time.seconds() - 0.5) < 1e-6;
+        },
+        20000));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "app/dialogs/ZQFileRecoveryWindow.h"
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
 #include "app/editing/ZQBasicEditView.h"
+#include "app/editing/ZQCutEditView.h"
+#include "app/editing/ZQGaussEditView.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
@@ -15,6 +17,7 @@
 #include "app/shell/ShellAddresses.h"
 #include "app/shell/ZQMainWindow.h"
 #include "app/shell/ZQPanelSlot.h"
+#include "app/timeline/ZQTrackView.h"
 
 #include "Veltrane/Edit/TimeLine/ZQAVFilterItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVOverLayerItem.h"
@@ -173,14 +176,27 @@ TEST_F(MainWindowTest, CropPanelTakesTheFirstSelectedMainClipAndBlurOnlyAMainCli
     post(AppNotification::KNotificationEditFile, ZQAVRichTextItem::create("Title", "", {}, zero()));
     post(AppNotification::KNtificationCutItemSelected);
     EXPECT_EQ(openPanels(), QStringList{"cutEditView"});
-    EXPECT_EQ(slotItem(window->editPanel(ShellPanels::kCut)), second);
+    QPointer<QWidget> crop = window->editPanel(ShellPanels::kCut);
+    EXPECT_TRUE(qobject_cast<ZQCutEditView*>(crop));
+    EXPECT_EQ(slotItem(crop), second);
     EXPECT_EQ(window->editItem(), nullptr) << "the crop panel leaves editItem unset";
 
     post(AppNotification::KNotificationEditGuassFile, ZQAVFilterItem::create("Blur", 1, zero()));
     EXPECT_EQ(openPanels(), QStringList{"cutEditView"}) << "a filter has no blur panel: nothing changes";
     post(AppNotification::KNotificationEditGuassFile, first);
     EXPECT_EQ(openPanels(), QStringList{"gaussEditView"});
-    EXPECT_EQ(slotItem(window->editPanel(ShellPanels::kGauss)), Item(first));
+    QPointer<QWidget> blur = window->editPanel(ShellPanels::kGauss);
+    EXPECT_TRUE(qobject_cast<ZQGaussEditView*>(blur));
+    EXPECT_EQ(slotItem(blur), Item(first));
+
+    // The end of editing removes the blur panel; both go once the events are over.
+    post(AppNotification::KNotificationEndEdit);
+    EXPECT_TRUE(openPanels().isEmpty());
+    ASSERT_TRUE(blur);
+    EXPECT_FALSE(blur->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(crop);
+    EXPECT_FALSE(blur);
 }
 
 TEST_F(MainWindowTest, SelectionClearedForgetsTheEditedItemOnly) {
@@ -197,9 +213,9 @@ TEST_F(MainWindowTest, TheWindowHostsEveryPanelOrItsNamedSlot) {
     const QStringList libraries{"mediaLibraryView",     "textLibraryView",       "filterLibraryView",
                                 "overLayerLibraryView", "transitionLibraryView", "animationLibraryView"};
     ASSERT_EQ(window->libraryViews().size(), 6);
+    // Every panel has landed: no slot is left waiting.
     const QStringList waiting = ShellPanels::waitingSlots();
-    EXPECT_TRUE(waiting.contains("trackView") && waiting.contains("cutEditView") &&
-                waiting.contains("gaussEditView"));
+    EXPECT_TRUE(waiting.isEmpty()) << waiting.join(", ").toStdString();
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(window->libraryViews()[i]->objectName(), libraries[i]);
         EXPECT_EQ(window->libraryViews()[i]->isVisibleTo(window), i == 0);
@@ -210,6 +226,7 @@ TEST_F(MainWindowTest, TheWindowHostsEveryPanelOrItsNamedSlot) {
     EXPECT_EQ(window->preView()->parentWidget(), static_cast<QWidget*>(window->preBgView()));
     EXPECT_EQ(window->trackView()->objectName(), "trackView");
     EXPECT_EQ(window->trackView()->parentWidget(), window->trackBackgoundView());
+    EXPECT_TRUE(qobject_cast<ZQTrackView*>(window->trackView()));
     EXPECT_EQ(window->sideBar()->numberOfButtons(), 6);
     EXPECT_EQ(window->sideBar()->selectedRow(), 0);
 

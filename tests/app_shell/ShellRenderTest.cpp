@@ -35,11 +35,7 @@ QColor at(const QImage& image, QWidget* window, QWidget* view, QPoint inView) {
 
 TEST_F(ShellFixture, StartWindowAndTheMainWindowOfANewProjectRender) {
     ShellHooks::reset();  // the real OpenGL start
-    // The real panels of the build, except the preview: destroying a ZQAVPreView bound to the engine's
-    // player crashes now and then (a null call inside ~ZQAVPreView), which is the preview's to mend. Its
-    // place shows the same black.
-    ShellPanels::reset();
-    ShellPanels::current().preview = [] { return new ZQPanelSlot(QStringLiteral("preView"), Qt::black); };
+    ShellPanels::reset();  // the real panels of the build, the preview on the engine's player among them
     ShellHooks::current().exit = [this](int code) { exits << code; };
     AppSettings::setDefaultFrameRatio(-1);
     AppDelegate& app = makeDelegate();
