@@ -1,4 +1,8 @@
 #include "app/timeline/ZQBasicTrackView.h"
+#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Play/ZQAVVideoPlayer.h"
+#include "app/project/ZQTrackManager.h"
+#include "app/timeline/TimelineGeometry.h"
 
 #include "app/project/ZQNotificationNames.h"
 #include "platform/core/NotificationCenter.h"
@@ -119,6 +123,15 @@ std::optional<double> ZQBasicTrackView::releasePoint(ZQDragView* view, QPointF p
     if (!view || !view->checkView()) return std::nullopt;
     // The handle covers the clip, so its point is a clip point; the row's x adds the clip's own.
     return frame_.x() + point.x();
+}
+
+void ZQBasicTrackView::seekToRelease(ZQDragView* view, QPointF point) {
+    const auto x = releasePoint(view, point);
+    if (!x) return;
+    ZQAVBuilder::sharedInstance().player()->seekToTime(
+        media::Time::makeWithSeconds(TimelineGeometry::secondsForPoints(*x, ZQTrackManager::trackManager().timeScale()), 600));
+    core::NotificationCenter::defaultCenter().post(AppNotification::NotificationTimeShaftSkip, {},
+                                                   {{AppNotification::SkipTrackTimePoint, *x}});
 }
 
 void ZQBasicTrackView::endEditingOnDeselect(bool on) {

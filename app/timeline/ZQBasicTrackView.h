@@ -75,6 +75,8 @@ class ZQBasicTrackView : public QWidget, public ZQDragViewDelegate {
     // The release over a selected clip: the x in the row of the release point; nothing when the handle is
     // not selected.
     std::optional<double> releasePoint(ZQDragView* view, QPointF point) const;
+    // The release over a selected clip seeks the player to that x and moves the ruler there.
+    void seekToRelease(ZQDragView* view, QPointF point);
     // The mark goes off while the clip is edited: the edit ends first.
     void endEditingOnDeselect(bool on);
 

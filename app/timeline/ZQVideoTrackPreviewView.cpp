@@ -235,14 +235,7 @@ void ZQVideoTrackPreviewView::deleteCheck(const core::Notification& notification
     ZQBasicTrackView::deleteCheck(notification);
 }
 
-void ZQVideoTrackPreviewView::dragViewMouseUpDrag(ZQDragView* view, QPointF point, bool) {
-    const auto x = releasePoint(view, point);
-    if (!x) return;
-    ZQAVBuilder::sharedInstance().player()->seekToTime(
-        media::Time::makeWithSeconds(TimelineGeometry::secondsForPoints(*x, timeScale()), 600));
-    core::NotificationCenter::defaultCenter().post(AppNotification::NotificationTimeShaftSkip, {},
-                                                   {{AppNotification::SkipTrackTimePoint, *x}});
-}
+void ZQVideoTrackPreviewView::dragViewMouseUpDrag(ZQDragView* view, QPointF point, bool) { seekToRelease(view, point); }
 
 // ---- Edge trims
 

@@ -193,14 +193,7 @@ void ZQWatermarkTrackView::removeMotion() {
 
 // ---- Mouse
 
-void ZQWatermarkTrackView::dragViewMouseUpDrag(ZQDragView* view, QPointF point, bool) {
-    const auto x = releasePoint(view, point);
-    if (!x) return;
-    ZQAVBuilder::sharedInstance().player()->seekToTime(
-        media::Time::makeWithSeconds(TimelineGeometry::secondsForPoints(*x, timeScale()), 600));
-    core::NotificationCenter::defaultCenter().post(AppNotification::NotificationTimeShaftSkip, {},
-                                                   {{AppNotification::SkipTrackTimePoint, *x}});
-}
+void ZQWatermarkTrackView::dragViewMouseUpDrag(ZQDragView* view, QPointF point, bool) { seekToRelease(view, point); }
 
 // ---- Edge trims
 
