@@ -1,11 +1,11 @@
 #include "app/timeline/ZQBasicTrackView.h"
+
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Play/ZQAVVideoPlayer.h"
-#include "app/project/ZQTrackManager.h"
-#include "app/timeline/TimelineGeometry.h"
-
 #include "app/project/ZQNotificationNames.h"
+#include "app/project/ZQTrackManager.h"
 #include "platform/core/NotificationCenter.h"
+#include "app/timeline/TimelineGeometry.h"
 #include "app/timeline/TimelineViews.h"
 #include "app/timeline/ZQBasicTrackViewDelegate.h"
 #include "app/timeline/ZQDragView.h"
@@ -132,6 +132,10 @@ void ZQBasicTrackView::seekToRelease(ZQDragView* view, QPointF point) {
         media::Time::makeWithSeconds(TimelineGeometry::secondsForPoints(*x, ZQTrackManager::trackManager().timeScale()), 600));
     core::NotificationCenter::defaultCenter().post(AppNotification::NotificationTimeShaftSkip, {},
                                                    {{AppNotification::SkipTrackTimePoint, *x}});
+}
+
+void ZQBasicTrackView::tellRow() {
+    if (delegate_) delegate_->basicTrackViewasicTrackView(this, 0);
 }
 
 void ZQBasicTrackView::endEditingOnDeselect(bool on) {

@@ -77,6 +77,8 @@ class ZQBasicTrackView : public QWidget, public ZQDragViewDelegate {
     std::optional<double> releasePoint(ZQDragView* view, QPointF point) const;
     // The release over a selected clip seeks the player to that x and moves the ruler there.
     void seekToRelease(ZQDragView* view, QPointF point);
+    // An edge trim changed this clip: the row lays out its clips again.
+    void tellRow();
     // The mark goes off while the clip is edited: the edit ends first.
     void endEditingOnDeselect(bool on);
 

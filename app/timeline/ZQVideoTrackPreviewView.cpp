@@ -235,13 +235,11 @@ void ZQVideoTrackPreviewView::deleteCheck(const core::Notification& notification
     ZQBasicTrackView::deleteCheck(notification);
 }
 
-void ZQVideoTrackPreviewView::dragViewMouseUpDrag(ZQDragView* view, QPointF point, bool) { seekToRelease(view, point); }
+void ZQVideoTrackPreviewView::dragViewMouseUpDrag(ZQDragView* view, QPointF point, bool) {
+    seekToRelease(view, point);
+}
 
 // ---- Edge trims
-
-void ZQVideoTrackPreviewView::tellRow() {
-    if (delegate()) delegate()->basicTrackViewasicTrackView(this, 0);
-}
 
 void ZQVideoTrackPreviewView::applyTrim() {
     ZQBasicTrackView::setFrame(trim_.frame);

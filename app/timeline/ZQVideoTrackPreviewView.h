@@ -75,7 +75,6 @@ class ZQVideoTrackPreviewView : public ZQBasicTrackView, public ZQTransforTrackV
     VideoStripLayout::Input stripInput() const;
     double sourceAtSpeed() const;
     void applyTrim();
-    void tellRow();
     void scrollEnd();
 
     QPointer<QScrollArea> superScrollView_;

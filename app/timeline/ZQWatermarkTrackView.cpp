@@ -193,13 +193,11 @@ void ZQWatermarkTrackView::removeMotion() {
 
 // ---- Mouse
 
-void ZQWatermarkTrackView::dragViewMouseUpDrag(ZQDragView* view, QPointF point, bool) { seekToRelease(view, point); }
+void ZQWatermarkTrackView::dragViewMouseUpDrag(ZQDragView* view, QPointF point, bool) {
+    seekToRelease(view, point);
+}
 
 // ---- Edge trims
-
-void ZQWatermarkTrackView::tellRow() {
-    if (delegate()) delegate()->basicTrackViewasicTrackView(this, 0);
-}
 
 void ZQWatermarkTrackView::commitTiming(bool withStart) {
     auto item = trackItem();

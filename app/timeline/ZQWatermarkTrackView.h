@@ -60,7 +60,6 @@ class ZQWatermarkTrackView : public ZQBasicTrackView, public ZQTransforTrackView
     void updateBadgeImage(int64_t transitionType);
     void layoutTitle();
     void commitTiming(bool withStart);
-    void tellRow();
 
     Kind kind_ = Kind::Other;
     QImage iconImage_;
