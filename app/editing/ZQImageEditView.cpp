@@ -6,7 +6,6 @@
 #include "app/editing/ZQNotMouseEventView.h"
 #include "app/library/ZQPlistHelper.h"
 #include "app/project/ZQNotificationNames.h"
-#include "frameworks/ZQCommonUtils/ViewExtension.h"
 #include "frameworks/ZQCustomUI/ZQSlider.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
@@ -19,10 +18,9 @@
 
 using namespace EditPanelLook;
 
-ZQImageEditView::ZQImageEditView(QWidget* parent) : ZQBasicEditView(parent) {
+ZQImageEditView::ZQImageEditView(QWidget* parent) : TabbedClipEditView(parent) {
     setUI();
     observe(AppNotification::KNotificationEndEdit, [this](const core::Notification&) { hide(); });
-    observe(AppNotification::NotificationLangrageChange, [this](const core::Notification&) { luangrageChange(); });
 }
 
 void ZQImageEditView::setUI() {
@@ -69,11 +67,6 @@ void ZQImageEditView::setUI() {
     resize(340, 640);
 }
 
-void ZQImageEditView::resizeEvent(QResizeEvent* event) {
-    ZQBasicEditView::resizeEvent(event);
-    layoutControls();
-}
-
 void ZQImageEditView::layoutControls() {
     const int w = width(), inner = std::max(0, w - 2 * kMargin);
     const int tabBottom = placeTabs(tabs_, w);
@@ -90,11 +83,11 @@ void ZQImageEditView::layoutControls() {
 }
 
 std::shared_ptr<ZQAVPhotoItem> ZQImageEditView::photo() const {
-    return std::dynamic_pointer_cast<ZQAVPhotoItem>(baseItem_);
+    return itemAs<ZQAVPhotoItem>();
 }
 
 std::shared_ptr<ZQAVPhotoLayerItem> ZQImageEditView::layer() const {
-    return std::dynamic_pointer_cast<ZQAVPhotoLayerItem>(baseItem_);
+    return itemAs<ZQAVPhotoLayerItem>();
 }
 
 void ZQImageEditView::setBaseItem(const std::shared_ptr<ZQAVBaseItem>& item) {
@@ -126,64 +119,14 @@ void ZQImageEditView::luangrageChange() {
     tabs_.second->setTitle(text(mainPicture ? "motion" : "mask"));
 }
 
-// ---- Image tab
-
-void ZQImageEditView::actionForRotateLeft() {
-    picture_->rotateLeft();
-}
-
-void ZQImageEditView::actionForRotateRight() {
-    picture_->rotateRight();
-}
-
-void ZQImageEditView::actionHorizonFlip() {
-    picture_->flipHorizontal();
-}
-
-void ZQImageEditView::actionForVerticalFlip() {
-    picture_->flipVertical();
-}
-
-void ZQImageEditView::actionForContrastChanged() {
-    picture_->contrastChanged();
-}
-
-void ZQImageEditView::actionForSaturationChanged() {
-    picture_->saturationChanged();
-}
-
-void ZQImageEditView::actionForBrightnessChanged() {
-    picture_->brightnessChanged();
-}
-
-void ZQImageEditView::actionForHueChanged() {
-    picture_->hueChanged();
-}
-
 // ---- Tabs and pickers
 
-ZQMotionEditView* ZQImageEditView::makePicker(const QString& name) {
-    ZQMotionEditView* picker = ViewExtension::loadForNib<ZQMotionEditView>();
-    picker->setObjectName(name);
-    picker->setParent(this);
-    picker->hide();
-    return picker;
-}
-
 ZQMotionEditView* ZQImageEditView::motionEditView() {
-    if (!motionEditView_) {
-        motionEditView_ = makePicker(QStringLiteral("motionEditView"));
-        layoutControls();
-    }
-    return motionEditView_;
+    return lazyPicker(motionEditView_, QStringLiteral("motionEditView"));
 }
 
 ZQMotionEditView* ZQImageEditView::maskEditView() {
-    if (!maskEditView_) {
-        maskEditView_ = makePicker(QStringLiteral("maskEditView"));
-        layoutControls();
-    }
-    return maskEditView_;
+    return lazyPicker(maskEditView_, QStringLiteral("maskEditView"));
 }
 
 void ZQImageEditView::actionForImageEdit() {
