@@ -1,6 +1,7 @@
 #include "app/editing/ZQImageEditView.h"
 
 #include "app/controls/ZQEnabledButton.h"
+#include "app/editing/ArrowStepper.h"
 #include "app/editing/EditSliderMapping.h"
 #include "app/editing/ZQMotionEditView.h"
 #include "app/editing/ZQNotMouseEventView.h"
@@ -46,7 +47,7 @@ void ZQImageEditView::setUI() {
     picture_->brightness().caption->setText(QStringLiteral("#Brightness#"));
     picture_->hue().caption->setText(QStringLiteral("#tone#"));
 
-    // The duration row shows fixed texts; nothing reads or changes it.
+    // The duration row shows fixed texts; its stepper steps only its own value, which nothing reads.
     durtionLabel_ = makeLabel(this, QStringLiteral("durtionLabel"), QStringLiteral("Duration time"));
     durtionBgView_ = new ZQColorView(this);
     durtionBgView_->setObjectName(QStringLiteral("durtionBgView"));
@@ -54,6 +55,8 @@ void ZQImageEditView::setUI() {
     durtionBgView_->setBorderColor(grey(101));
     durationInputLabel_ = makeLabel(durtionBgView_, QStringLiteral("durationInputLabel"), QStringLiteral("00:00:00.00"));
     durationInputLabel_->setAlignment(Qt::AlignCenter);
+    durtionStepper_ = new ArrowStepper(this);
+    durtionStepper_->setObjectName(QStringLiteral("durtionStepper"));
 
     imageBgView_ = new ZQNotMouseEventView(this);
     imageBgView_->setObjectName(QStringLiteral("imageBgView"));
@@ -75,6 +78,7 @@ void ZQImageEditView::layoutControls() {
     durtionLabel_->setGeometry(kMargin, y + 6, 110, 24);
     durtionBgView_->setGeometry(kMargin + 116, y + 4, 120, 28);
     durationInputLabel_->setGeometry(0, 0, 120, 28);
+    durtionStepper_->setGeometry(kMargin + 116 + 120 + 4, y + 4, 16, 28);
     placeFoot(foot_, w, height());
     const int footTop = foot_.view->y();
     imageBgView_->setGeometry(1, tabBottom + 1, std::max(0, w - 2), std::max(0, footTop - tabBottom - 1));

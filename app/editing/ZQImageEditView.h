@@ -12,6 +12,7 @@
 
 #include "app/editing/TabbedClipEditView.h"
 
+class ArrowStepper;
 class ZQAVPhotoItem;
 class ZQAVPhotoLayerItem;
 class ZQEditBasicEntity;
@@ -50,6 +51,7 @@ private:
 
     QLabel* durtionLabel_ = nullptr;
     ZQColorView* durtionBgView_ = nullptr;
+    ArrowStepper* durtionStepper_ = nullptr;
     QLabel* durationInputLabel_ = nullptr;
     ZQNotMouseEventView* imageBgView_ = nullptr;
     QPointer<ZQMotionEditView> motionEditView_;
