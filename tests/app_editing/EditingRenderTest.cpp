@@ -1,6 +1,6 @@
 // Renders of the edit panels for review (saved under the render folder) with a few pixels checked: the
-// panel's grey and its blue frame, the video tab at the defaults, the text panel, and the preset grid with
-// the ring on its one chosen cell.
+// panel's grey and its blue frame, the video tab at the defaults, the picture tab's duration stepper, the
+// text panel, and the preset grid with the ring on its one chosen cell.
 #include "EditingTestSupport.h"
 
 #include "app/editing/EditPanelLook.h"
