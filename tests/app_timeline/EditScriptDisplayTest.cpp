@@ -18,9 +18,12 @@
 #include "app/timeline/ZQImageTrackTableCellView.h"
 #include "app/timeline/ZQTimeShaftView.h"
 #include "app/timeline/ZQTrackView.h"
+#include "app/timeline/ZQVideoTrackPreviewView.h"
 #include "app/timeline/ZQWordTrackTableCellView.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFile>
 #include <QImage>
 
@@ -211,8 +214,22 @@ TEST_F(EditScriptDisplayTest, EveryStepKeepsTheTimelineConsistentAndEveryRowKind
 
     // Every kind of row, each with a clip, drawn.
     view->setTimeScale(0.5);  // 24 points a second
+    view->reloadData();
     settle();
     check("a zoom step");
+    // The picture-in-picture video's thumbnail tiles arrive from the thumbnail cache's workers.
+    auto* pipRow = row<ZQImageTrackTableCellView>(ZQTrackTypePip);
+    ASSERT_TRUE(pipRow);
+    ZQVideoTrackPreviewView* pipVideo = nullptr;
+    for (const auto& clip : pipRow->trackItems())
+        if (auto* v = qobject_cast<ZQVideoTrackPreviewView*>(clip.data())) pipVideo = v;
+    ASSERT_TRUE(pipVideo);
+    EXPECT_TRUE(waitFor([&] {
+        const auto& tiles = pipVideo->tiles();
+        return !tiles.isEmpty() && std::all_of(tiles.begin(), tiles.end(), [](const auto& tile) {
+            return !tile.representedObject().isNull();
+        });
+    }));
     const QImage image = view->grab().toImage();
     QDir().mkpath(VT_RENDER_DIR);
     image.save(QStringLiteral(VT_RENDER_DIR "/timeline_every_row_kind.png"));
@@ -223,7 +240,8 @@ TEST_F(EditScriptDisplayTest, EveryStepKeepsTheTimelineConsistentAndEveryRowKind
         ASSERT_TRUE(cell);
         ASSERT_FALSE(tracks()[i]->trackItems().isEmpty()) << "type " << tracks()[i]->trackType();
         const auto& first = tracks()[i]->trackItems().first();
-        const double x = TimelineGeometry::pointsForSeconds(first->startTime().seconds(), 0.5) + 6;
+        const double middle = first->startTime().seconds() + first->insertRange().duration.seconds() / 2;
+        const double x = TimelineGeometry::pointsForSeconds(middle, 0.5);
         const QPoint inside = cell->mapTo(view.get(), QPointF(x, cell->height() / 2.0)).toPoint();
         ASSERT_TRUE(image.rect().contains(inside));
         EXPECT_NE(image.pixelColor(inside), background) << "a clip of type " << tracks()[i]->trackType();
