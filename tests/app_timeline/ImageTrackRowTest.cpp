@@ -117,7 +117,9 @@ TEST_F(ImageTrackRowTest, AVideoLandsWherePreviewedAfterTheClipAndWidensTheColum
     EXPECT_EQ(ZQAVBuilder::sharedInstance().store().checkConsistency(), std::nullopt);
 
     // A picture drop tells the timeline nothing.
+    row->dragWithList({picture}, QPointF(600, 20));
     row->addFileList({picture}, QPointF(600, 20));
+    ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(posted.count(AppNotification::NotificationAddVideoFile), 1);
 }
 
