@@ -114,7 +114,8 @@ void ZQImageTrackTableCellView::chooseMenuTag(int tag) {
     if (tag == kMute) {
         if (!rightCheckDragView()) return;
         // The item's volume follows: 0 muted, 1 otherwise.
-        if (const auto video = std::dynamic_pointer_cast<ZQAVVideoStackItem>(rightCheckDragView()->trackItem()))
+        if (const auto video =
+                std::dynamic_pointer_cast<ZQAVVideoStackItem>(rightCheckDragView()->trackItem()))
             video->setMuted(!video->muted());
         return;
     }

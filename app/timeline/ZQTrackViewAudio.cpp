@@ -15,7 +15,8 @@
 #include <algorithm>
 
 void ZQTrackView::videoWithAudioSeparation(const core::Notification& notification) {
-    const auto audio = std::dynamic_pointer_cast<ZQAVAudioItem>(TimelineViews::itemFromObject(notification.object));
+    const auto audio =
+        std::dynamic_pointer_cast<ZQAVAudioItem>(TimelineViews::itemFromObject(notification.object));
     if (!audio) return;
     // The gap must hold the whole file, and the clip itself when it plays longer (slowed down).
     const double needed = std::max<double>(AppSettings::getMediaFileTime(audio->assetUrl()),

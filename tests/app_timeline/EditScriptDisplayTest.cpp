@@ -23,9 +23,9 @@
 
 #include <QDir>
 
-#include <algorithm>
 #include <QFile>
 #include <QImage>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -199,14 +199,15 @@ TEST_F(EditScriptDisplayTest, EveryStepKeepsTheTimelineConsistentAndEveryRowKind
     // The first audio track muted, then an audio speed change re-sorts the audio tracks.
     view->headerAt(firstRowOf(ZQTrackTypeAudio))->checkMusicBtn();
     check("an audio track muted");
-    const auto slowed =
-        std::dynamic_pointer_cast<ZQAVAudioItem>(tracks()[firstRowOf(ZQTrackTypeAudio)]->trackItems().first());
+    const auto slowed = std::dynamic_pointer_cast<ZQAVAudioItem>(
+        tracks()[firstRowOf(ZQTrackTypeAudio)]->trackItems().first());
     ASSERT_TRUE(slowed);
     ASSERT_TRUE(slowed->updateSpeed(0.5));
     post(AppNotification::KNotificationEditReloadAudio);
     settle();
     check("an audio speed change");
-    ASSERT_TRUE(std::dynamic_pointer_cast<ZQAVVideoItem>(tracks().first()->trackItems()[1])->updateSpeed(2.0));
+    ASSERT_TRUE(
+        std::dynamic_pointer_cast<ZQAVVideoItem>(tracks().first()->trackItems()[1])->updateSpeed(2.0));
     post(AppNotification::KNotificationEditReloadVideo);
     settle();
     check("a video speed change");

@@ -77,7 +77,8 @@ std::optional<QString> timelineProblem(const ZQTrackView& view) {
         return QStringLiteral("%1 rows for %2 tracks").arg(view.numberOfRows()).arg(tracks.size());
     for (int i = 0; i < tracks.size(); ++i) {
         const auto& track = tracks[i];
-        if (track->indexItem() != i) return QStringLiteral("track %1 has index %2").arg(i).arg(track->indexItem());
+        if (track->indexItem() != i)
+            return QStringLiteral("track %1 has index %2").arg(i).arg(track->indexItem());
         if (!view.rowAt(i) || view.rowAt(i)->trackItem() != track)
             return QStringLiteral("row %1 does not show track %1").arg(i);
         const auto& items = track->trackItems();

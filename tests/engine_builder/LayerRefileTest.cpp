@@ -14,10 +14,12 @@ std::vector<std::pair<const char*, std::function<std::shared_ptr<ZQAVBaseItem>(d
     return {
         {"text template",
          [](double start) {
-             return ZQAVRichTextItem::create(QStringLiteral("Template"), QStringLiteral("bg"), {}, sec(start));
+             return ZQAVRichTextItem::create(QStringLiteral("Template"), QStringLiteral("bg"), {},
+                                             sec(start));
          }},
         {"overlay", [](double start) { return ZQAVOverLayerItem::create(QStringLiteral("ss"), sec(start)); }},
-        {"filter", [](double start) { return ZQAVFilterItem::create(QStringLiteral("Blur"), 1, sec(start)); }},
+        {"filter",
+         [](double start) { return ZQAVFilterItem::create(QStringLiteral("Blur"), 1, sec(start)); }},
     };
 }
 
