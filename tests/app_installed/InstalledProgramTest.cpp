@@ -13,10 +13,12 @@
 #include "frameworks/ZQCustomUI/ZQWindowTitleBarView.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
 
@@ -49,7 +51,7 @@ class Display {
   public:
     Display() {
         holder_.start(QStringLiteral(VT_XVFB_RUN_TOOL),
-                      {"-a", "-s", "-screen 0 1280x1024x24", "/bin/sh", "-c", "echo \"$DISPLAY $$\"; exec sleep 600"});
+                      {"-a", "-s", "-screen 0 1280x1024x24", "/bin/sh", "-c", "echo \"$DISPLAY $$ $XAUTHORITY\"; exec sleep 600"});
         if (!holder_.waitForStarted(10000)) return;
         QElapsedTimer timer;
         timer.start();
@@ -59,9 +61,10 @@ class Display {
             line += holder_.readAllStandardOutput();
         }
         const QList<QByteArray> parts = line.trimmed().split(' ');
-        if (parts.size() == 2) {
+        if (parts.size() == 3) {
             name_ = QString::fromLatin1(parts[0]);
             sleeper_ = parts[1].toLongLong();
+            authority_ = QString::fromLocal8Bit(parts[2]);
         }
     }
     ~Display() {
@@ -72,10 +75,13 @@ class Display {
         }
     }
     QString name() const { return name_; }
+    // The server's cookie file, which every client of the display needs.
+    QString authority() const { return authority_; }
 
   private:
     QProcess holder_;
     QString name_;
+    QString authority_;
     qint64 sleeper_ = 0;
 };
 
@@ -93,18 +99,20 @@ class InstalledProgramTest : public ShellFixture {
     }
 
     // The program's environment: the display, folders of its own, no hint to the build tree.
-    QProcessEnvironment environment(const QString& display) const {
+    QProcessEnvironment environment(const Display& display) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"VT_RESOURCE_DIR", "VT_FIXTURES_DIR", "LD_LIBRARY_PATH", "QT_QPA_PLATFORM",
                                  "XAUTHORITY"})
             env.remove(name);
-        env.insert("DISPLAY", display);
+        env.insert("DISPLAY", display.name());
+        env.insert("XAUTHORITY", display.authority());
         env.insert("HOME", home);
         env.insert("XDG_CONFIG_HOME", home + "/config");
         env.insert("XDG_DATA_HOME", home + "/data");
         env.insert("XDG_CACHE_HOME", home + "/cache");
         env.insert("XDG_RUNTIME_DIR", home + "/runtime");
         env.insert("VT_AUDIO_SINK", "silent");
+        env.insert("QT_MESSAGE_PATTERN", QString::fromLatin1(kMessagePattern));
         return env;
     }
     QString program() const { return prefix + QStringLiteral("/bin/Morvella"); }
@@ -158,17 +166,15 @@ class InstalledProgramTest : public ShellFixture {
 
     // The whole screen as a PNG in the renders folder (xwd, converted by ffmpeg).
     static QImage screen(const QString& name, const QProcessEnvironment& env) {
-        const QByteArray xwd = run(QStringLiteral(VT_XWD_TOOL), {"-root", "-silent"}, env);
         const QString folder = QStringLiteral(VT_RENDER_OUTPUT_DIR "/installed");
         QDir().mkpath(folder);
+        const QString xwd = folder + "/" + name + ".xwd";
         const QString png = folder + "/" + name + ".png";
-        QProcess convert;
-        convert.start(QStringLiteral(VT_FFMPEG_TOOL),
-                      {"-hide_banner", "-loglevel", "error", "-y", "-f", "xwd_pipe", "-i", "-", "-frames:v", "1", png});
-        convert.waitForStarted(5000);
-        convert.write(xwd);
-        convert.closeWriteChannel();
-        convert.waitForFinished(30000);
+        run(QStringLiteral(VT_XWD_TOOL), {"-root", "-silent", "-out", xwd}, env);
+        run(QStringLiteral(VT_FFMPEG_TOOL),
+            {"-hide_banner", "-loglevel", "error", "-y", "-f", "xwd_pipe", "-i", xwd, "-frames:v", "1", "-update", "1", png},
+            env);
+        QFile::remove(xwd);
         return QImage(png).convertToFormat(QImage::Format_RGB32);
     }
 
@@ -176,23 +182,41 @@ class InstalledProgramTest : public ShellFixture {
     static QPoint closeButtonIn(QSize size) {
         ZQWindow window;
         window.resize(size);
-        window.titleBar()->setGeometry(0, 0, size.width(), ZQWindowTitleBarView::kHeight);
+        window.show();  // (on this process's offscreen screen) the window and its title bar lay out
+        QCoreApplication::processEvents();
         QAbstractButton* close = window.closeButton();
         return close->mapTo(&window, close->rect().center());
     }
 
-    // The lines of the program's error output that are warnings or errors of its own code (the log's own
-    // levels and Qt's object warnings), not of the display's drivers.
+    // The lines of the program's error output that are warnings of its own code: its log's warnings and
+    // errors (category "vt") and Qt's uncategorised warnings about the program's use of it (connections,
+    // widgets, painters). Messages of Qt's own categories (the platform plugin, the display) are the
+    // machine's. Each line starts with its level (the program runs with kMessagePattern).
     static QStringList ownWarnings(const QString& log) {
+        static const QRegularExpression level(QStringLiteral("^(warning|critical|fatal) (.*)$"));
+        static const QRegularExpression category(QStringLiteral("^[a-z0-9_.-]+: "));
         QStringList found;
         for (const QString& line : log.split('\n')) {
-            const bool ours = line.contains("WARN", Qt::CaseSensitive) || line.contains("ERROR", Qt::CaseSensitive) ||
-                              line.startsWith("QObject") || line.startsWith("QWidget") || line.contains("qt.core");
-            if (ours && !line.contains("MESA") && !line.contains("libEGL") && !line.contains("glx"))
-                found << line;
+            const QRegularExpressionMatch match = level.match(line);
+            if (!match.hasMatch()) continue;
+            const QString message = match.captured(2);
+            if (message.startsWith(QLatin1String("vt: ")) || !category.match(message).hasMatch()) found << line;
         }
         return found;
     }
+    static constexpr const char* kMessagePattern = "%{type} %{if-category}%{category}: %{endif}%{message}";
+
+    // Ends the programs a failed step left running.
+    struct Reaper {
+        QList<QProcess*> processes;
+        ~Reaper() {
+            for (QProcess* process : processes) {
+                if (process->state() == QProcess::NotRunning) continue;
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    };
 
     QString first, second, prefix, home;
 };
@@ -205,10 +229,11 @@ TEST_F(InstalledProgramTest, TheInstalledProgramOpensHandsOverClosesAndEndsOnSig
 
     Display display;
     ASSERT_FALSE(display.name().isEmpty()) << "xvfb-run gave no display";
-    const QProcessEnvironment env = environment(display.name());
+    const QProcessEnvironment env = environment(display);
 
     // Launched with a project: the main window shows it in its title.
-    QProcess running;
+    QProcess running, secondLaunch, again;
+    Reaper reaper{{&running, &secondLaunch, &again}};
     running.setProcessEnvironment(env);
     running.start(program(), {first});
     ASSERT_TRUE(running.waitForStarted(10000));
@@ -226,7 +251,6 @@ TEST_F(InstalledProgramTest, TheInstalledProgramOpensHandsOverClosesAndEndsOnSig
         << "the title bar";
 
     // A second launch hands its project over and exits; the first shows it.
-    QProcess secondLaunch;
     secondLaunch.setProcessEnvironment(env);
     secondLaunch.start(program(), {second});
     ASSERT_TRUE(secondLaunch.waitForFinished(20000));
@@ -241,13 +265,15 @@ TEST_F(InstalledProgramTest, TheInstalledProgramOpensHandsOverClosesAndEndsOnSig
     const QPoint close = now.topLeft() + closeButtonIn(now.size());
     run(QStringLiteral(VT_XDOTOOL_TOOL),
         {"mousemove", "--sync", QString::number(close.x()), QString::number(close.y()), "click", "1"}, env);
-    ASSERT_TRUE(running.waitForFinished(20000)) << "the close button ended nothing";
+    const bool closed = running.waitForFinished(20000);
+    if (!closed) screen(QStringLiteral("03_close_failed"), env);
+    ASSERT_TRUE(closed) << "the close button at " << close.x() << "," << close.y() << " of " << now.x() << ","
+                        << now.y() << " " << now.width() << "x" << now.height() << " ended nothing";
     log += QString::fromUtf8(running.readAllStandardError());
     EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(running.exitCode(), 0);
 
     // Once more with the first project; SIGTERM ends it through the quit decision.
-    QProcess again;
     again.setProcessEnvironment(env);
     again.start(program(), {first});
     ASSERT_TRUE(again.waitForStarted(10000));
@@ -270,6 +296,7 @@ TEST_F(InstalledProgramTest, TheInstalledProgramOpensHandsOverClosesAndEndsOnSig
     EXPECT_EQ(settings.status(), QSettings::NoError);
     EXPECT_FALSE(settings.allKeys().isEmpty());
 
+    EXPECT_TRUE(log.contains("info vt: project opened: " + first)) << "the error output carries its levels";
     EXPECT_EQ(ownWarnings(log + againLog), QStringList()) << (log + againLog).toStdString();
 }
 
