@@ -5,6 +5,7 @@
 // a screenshot is saved (<build>/renders/scenario) and read at a few pixels chosen for the step.
 #include "tests/app_e2e/ScenarioSupport.h"
 #include "tests/engine_integration/IntegrationSupport.h"
+#include "tests/frameworks/WidgetEvents.h"
 #include "tests/support/AppTestSupport.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
@@ -12,6 +13,7 @@
 #include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
+#include "Veltrane/Play/ZQAVPlayerLayer.h"
 #include "Veltrane/Play/ZQAVVideoPlayer.h"
 #include "app/controls/ZQComboBox.h"
 #include "app/controls/ZQMenuTableView.h"
@@ -23,6 +25,7 @@
 #include "app/library/media/ZQMediaLibraryView.h"
 #include "app/library/media/ZQSourceImportController.h"
 #include "app/preview/ZQAVPreView.h"
+#include "app/preview/ZQAVPreViewFullScreenWindow.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/project/ZQTrackType.h"
@@ -35,11 +38,15 @@
 #include "app/shell/ZQMainWindow.h"
 #include "app/shell/ZQFrameOptionButton.h"
 #include "app/timeline/ZQBasicTrackTableCellView.h"
+#include "app/timeline/ZQBasicTrackView.h"
 #include "app/timeline/ZQImageTableCellView.h"
+#include "app/timeline/ZQTimeShaftView.h"
 #include "app/timeline/ZQTrackView.h"
 
 #include "frameworks/ZQCustomUI/ZQCheckHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton2.h"
+#include "frameworks/ZQCustomUI/ZQSlider.h"
 #include "platform/core/MainQueue.h"
 #include "platform/media/Asset.h"
 #include "platform/media/Player.h"
@@ -65,6 +72,36 @@ using scenario::screenshot;
 using scenario::waitUntil;
 
 constexpr double kFrame = 1.0 / 30.0;
+
+// A drag of the slider's knob to the point whose value is nearest `value`, as a mouse makes it.
+void dragSlider(ZQSlider* slider, double value) {
+    ASSERT_TRUE(slider);
+    ASSERT_TRUE(slider->isVisible()) << slider->objectName().toStdString();
+    double best = 0, bestError = 1e300;
+    for (int x = 0; x <= slider->width(); ++x) {
+        const double error = std::abs(slider->valueForPoint(QPointF(x, slider->height() / 2.0)) - value);
+        if (error < bestError) bestError = error, best = x;
+    }
+    const QPointF knob = slider->knobCenter();
+    const QPointF to(best, slider->height() / 2.0);
+    events::press(slider, knob);
+    events::drag(slider, (knob + to) / 2);
+    events::drag(slider, to);
+    events::release(slider, to);
+}
+
+// A drag of the knob to `fraction` of the slider's width (0 the left end, 1 the right).
+void dragSliderAlong(ZQSlider* slider, double fraction) {
+    ASSERT_TRUE(slider);
+    dragSlider(slider, slider->valueForPoint(QPointF(slider->width() * fraction, slider->height() / 2.0)));
+}
+
+// A click on a button as a user makes it.
+void clickOn(QWidget* button) {
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
 
 class ScenarioTest : public apptest::AppFixture {
   protected:
@@ -98,6 +135,16 @@ class ScenarioTest : public apptest::AppFixture {
     }
 
     QString path(const QString& name) const { return QDir(media).filePath(name); }
+
+    // Waits until the engine has rebuilt its player for the last edit: no "updatePlayer" for 0.8 s.
+    void settleEngine() {
+        apptest::NotificationRecorder updates({QStringLiteral("updatePlayer")});
+        int seen = -1;
+        for (int round = 0; round < 10 && seen != updates.count(QStringLiteral("updatePlayer")); ++round) {
+            seen = updates.count(QStringLiteral("updatePlayer"));
+            waitUntil([] { return false; }, 0.8);
+        }
+    }
     ZQMainWindow* window() const { return program->delegate().window(); }
     ZQTrackView* timeline() const { return qobject_cast<ZQTrackView*>(window()->trackView()); }
     ZQAVPreView* preview() const { return qobject_cast<ZQAVPreView*>(window()->preView()); }
@@ -135,7 +182,37 @@ class ScenarioTest : public apptest::AppFixture {
     void chooseWideScreen();
     void importFolder();
     void addClips();
+    void editClipA();
     void muteMainTrack();
+    // The clip view that shows `item` on its row; null when none.
+    ZQBasicTrackView* clipView(const std::shared_ptr<ZQAVBaseItem>& item) const {
+        for (ZQBasicTrackView* view : timeline()->findChildren<ZQBasicTrackView*>()) {
+            if (view->trackItem() == item && view->isVisible()) return view;
+        }
+        return nullptr;
+    }
+    std::shared_ptr<ZQAVVideoItem> clipA() const {
+        return std::dynamic_pointer_cast<ZQAVVideoItem>(project().tracklists()[rowOfType(ZQTrackTypeVideo)]->trackItems().first());
+    }
+    // Selects the clip by a click on it, then opens the video panel with the toolbar's edit button.
+    QWidget* openVideoPanel(const std::shared_ptr<ZQAVBaseItem>& item) {
+        ZQBasicTrackView* view = clipView(item);
+        EXPECT_TRUE(view);
+        if (!view) return nullptr;
+        // The press lands on whatever the clip shows at its centre, as under a pointer.
+        QWidget* under = view->childAt(view->rect().center());
+        QWidget* target = under ? under : view;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(view, view->rect().center()));
+        waitUntil([&] { return timeline()->selectedItem() == item; }, 5);
+        EXPECT_EQ(timeline()->selectedItem(), item);
+        clickOn(timeline()->trackEditBtn());
+        QWidget* panel = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            panel = window()->editPanel(ShellPanels::kVideo);
+            return panel && panel->isVisible();
+        }, 5));
+        return panel;
+    }
     void previewPlayback();
     void saveAs();
     void reopen();
@@ -286,6 +363,42 @@ void ScenarioTest::addClips() {
     EXPECT_TRUE(scenario::near(strip, QColor(0x28, 0x50, 0xC8), 40)) << strip.name().toStdString();
 }
 
+// 4. The video panel on clip A: brightness and speed 2x, Cancel puts both back; then a brightness
+// change kept with OK.
+void ScenarioTest::editClipA() {
+    const auto a = clipA();
+    ASSERT_TRUE(a);
+    const double brightness = a->brightness();
+    const double end = a->startTime().seconds() + a->timeRange().duration.seconds();
+    QWidget* panel = openVideoPanel(a);
+    ASSERT_TRUE(panel);
+    ASSERT_NO_FATAL_FAILURE(dragSliderAlong(panel->findChild<ZQSlider*>(QStringLiteral("brightnessSlider")), 0.85));
+    EXPECT_GT(a->brightness(), brightness + 0.1);
+    ASSERT_NO_FATAL_FAILURE(dragSlider(panel->findChild<ZQSlider*>(QStringLiteral("speedSliderProgress")), 2.0));
+    ASSERT_TRUE(waitUntil([&] { return std::abs(a->speed() - 2.0) < 0.05; }, 5)) << a->speed();
+    waitUntil([] { return false; }, 0.5);
+    EXPECT_NEAR(a->startTime().seconds() + a->timeRange().duration.seconds(), end / 2, 0.05)
+        << "at twice the speed the clip lasts half as long";
+    checkpoint(QStringLiteral("05a_video_panel"));
+    clickOn(panel->findChild<QWidget*>(QStringLiteral("cancelBtn")));
+    ASSERT_TRUE(waitUntil([&] { return !window()->editPanel(ShellPanels::kVideo); }, 5));
+    waitUntil([] { return false; }, 0.5);
+    EXPECT_DOUBLE_EQ(a->brightness(), brightness) << "Cancel restores the brightness";
+    EXPECT_DOUBLE_EQ(a->speed(), 1.0) << "Cancel restores the speed";
+    EXPECT_NEAR(a->startTime().seconds() + a->timeRange().duration.seconds(), end, 0.05);
+    checkpoint(QStringLiteral("05b_video_cancelled"));
+
+    panel = openVideoPanel(a);
+    ASSERT_TRUE(panel);
+    ASSERT_NO_FATAL_FAILURE(dragSliderAlong(panel->findChild<ZQSlider*>(QStringLiteral("brightnessSlider")), 0.75));
+    const double kept = a->brightness();
+    EXPECT_GT(kept, brightness + 0.05);
+    clickOn(panel->findChild<QWidget*>(QStringLiteral("sureBtn")));
+    ASSERT_TRUE(waitUntil([&] { return !window()->editPanel(ShellPanels::kVideo); }, 5));
+    EXPECT_DOUBLE_EQ(a->brightness(), kept) << "OK keeps the change";
+    checkpoint(QStringLiteral("05c_video_kept"));
+}
+
 // The main track muted from its header: the engine mutes its sound.
 void ScenarioTest::muteMainTrack() {
     const int mainRow = rowOfType(ZQTrackTypeVideo);
@@ -302,6 +415,7 @@ void ScenarioTest::muteMainTrack() {
 // frame whose number matches the player's time; a ruler click seeks; full screen and back.
 void ScenarioTest::previewPlayback() {
     ZQAVPreView* panel = preview();
+    settleEngine();
     auto player = ZQAVBuilder::sharedInstance().player();
     ASSERT_TRUE(player);
     const double startTime = player->currentTime().seconds();
@@ -324,8 +438,40 @@ void ScenarioTest::previewPlayback() {
     waitUntil([] { return false; }, 0.3);
     EXPECT_DOUBLE_EQ(player->currentTime().seconds(), paused) << "space pauses";
     EXPECT_GT(paused, startTime);
+    // The surface shows the frame of the paused time: the layer's frame is that time's, and the window
+    // shows that picture.
+    const media::PlayerFrame& shownFrame = player->playerLayer()->currentFrame();
+    ASSERT_FALSE(shownFrame.isNull());
+    EXPECT_NEAR(shownFrame.time.seconds(), paused, kFrame + 1e-3);
     const QImage image = checkpoint(QStringLiteral("06_paused"));
-    EXPECT_FALSE(image.isNull());
+    QWidget* content = panel->preContentView();
+    const QRect onScreen(content->mapTo(window(), QPoint(0, 0)), content->size());
+    const QImage surface = image.copy(onScreen);
+    const QImage expected = shownFrame.image.copy(shownFrame.videoRect.toRect())
+                                .scaled(surface.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_GE(e2e::psnr(surface, expected), 30.0) << "the preview shows the player's frame";
+    timeline()->update();
+    const double playhead = timeline()->timeShaftView()->geometry().center().x();
+    EXPECT_GT(playhead, 0.0);
+
+    // One frame forward with the transport's next-frame button.
+    clickOn(panel->findChild<QWidget*>(QStringLiteral("nextFpsBtn")));
+    ASSERT_TRUE(waitUntil([&] { return player->currentTime().seconds() > paused + kFrame / 2; }, 5));
+    EXPECT_NEAR(player->currentTime().seconds(), paused + kFrame, kFrame / 2 + 1e-3) << "one frame forward";
+
+    // Full screen and back.
+    clickOn(panel->findChild<QWidget*>(QStringLiteral("fullScreenBtn")));
+    ASSERT_TRUE(waitUntil([&] { return panel->fullScreenWindow() && panel->fullScreenWindow()->isVisible(); }, 5));
+    waitUntil([] { return false; }, 0.3);
+    const QImage full = screenshot(panel->fullScreenWindow(), QStringLiteral("06b_full_screen"));
+    ASSERT_EQ(full.size(), QSize(1280, 1024)) << "the full-screen window covers the screen";
+    // A 16:9 picture on a 5:4 screen fills the width and sits on the bottom edge, black above.
+    EXPECT_TRUE(scenario::near(full.pixelColor(640, 100), Qt::black, 4));
+    EXPECT_GT(full.pixelColor(640, 1024 - 720 / 2).blue(), 150) << "clip A's blue";
+    panel->onExitFullScreenAction();
+    ASSERT_TRUE(waitUntil([&] { return !panel->fullScreenWindow() || !panel->fullScreenWindow()->isVisible(); }, 5));
+    EXPECT_TRUE(content->isVisible());
+    checkpoint(QStringLiteral("06c_full_screen_left"));
 }
 
 // 6. Save As into the documents folder: the title shows its name, the file exists, nothing is unsaved.
@@ -524,6 +670,7 @@ TEST_F(ScenarioTest, AUserMakesAFilmFromTheFirstLaunchToTheExport) {
     ASSERT_NO_FATAL_FAILURE(chooseWideScreen());
     ASSERT_NO_FATAL_FAILURE(importFolder());
     ASSERT_NO_FATAL_FAILURE(addClips());
+    ASSERT_NO_FATAL_FAILURE(editClipA());
     ASSERT_NO_FATAL_FAILURE(muteMainTrack());
     ASSERT_NO_FATAL_FAILURE(previewPlayback());
     ASSERT_NO_FATAL_FAILURE(saveAs());
