@@ -11,6 +11,7 @@
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"
 #include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
 #include "Veltrane/Play/ZQAVPlayerLayer.h"
@@ -37,6 +38,10 @@
 #include "app/shell/ZQMainSelectWindow.h"
 #include "app/shell/ZQMainWindow.h"
 #include "app/shell/ZQFrameOptionButton.h"
+#include "app/editing/ClipPictureArea.h"
+#include "app/editing/ClipPictureGeometry.h"
+#include "app/editing/ZQCutEditView.h"
+#include "app/editing/ZQdraDEditView.h"
 #include "app/timeline/ZQBasicTrackTableCellView.h"
 #include "app/timeline/ZQBasicTrackView.h"
 #include "app/timeline/ZQImageTableCellView.h"
@@ -183,6 +188,7 @@ class ScenarioTest : public apptest::AppFixture {
     void importFolder();
     void addClips();
     void editClipA();
+    void cropAndBlur();
     void muteMainTrack();
     // The clip view that shows `item` on its row; null when none.
     ZQBasicTrackView* clipView(const std::shared_ptr<ZQAVBaseItem>& item) const {
@@ -196,6 +202,10 @@ class ScenarioTest : public apptest::AppFixture {
     }
     // Selects the clip by a click on it, then opens the video panel with the toolbar's edit button.
     QWidget* openVideoPanel(const std::shared_ptr<ZQAVBaseItem>& item) {
+        return openPanel(item, timeline()->trackEditBtn(), ShellPanels::kVideo);
+    }
+    // Selects the clip by a click on it, then opens the panel of `kind` with that toolbar button.
+    QWidget* openPanel(const std::shared_ptr<ZQAVBaseItem>& item, QWidget* button, ShellPanels::EditKind kind) {
         ZQBasicTrackView* view = clipView(item);
         EXPECT_TRUE(view);
         if (!view) return nullptr;
@@ -205,10 +215,10 @@ class ScenarioTest : public apptest::AppFixture {
         QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(view, view->rect().center()));
         waitUntil([&] { return timeline()->selectedItem() == item; }, 5);
         EXPECT_EQ(timeline()->selectedItem(), item);
-        clickOn(timeline()->trackEditBtn());
+        clickOn(button);
         QWidget* panel = nullptr;
         EXPECT_TRUE(waitUntil([&] {
-            panel = window()->editPanel(ShellPanels::kVideo);
+            panel = window()->editPanel(kind);
             return panel && panel->isVisible();
         }, 5));
         return panel;
@@ -226,6 +236,8 @@ class ScenarioTest : public apptest::AppFixture {
     QString media;
     QString savedProject;
     double musicStart = 0;
+    QRectF cropKept;
+    QList<QRectF> blurKept;
     // Frames of the timeline rendered on the player's path before saving, at kCompareTimes.
     QList<QImage> framesBeforeSave;
     static inline const QList<double> kCompareTimes = {0.2, 1.2, 2.5};
@@ -399,6 +411,43 @@ void ScenarioTest::editClipA() {
     checkpoint(QStringLiteral("05c_video_kept"));
 }
 
+// A crop of clip B (its right-top corner dragged in) and a blur area on clip A, both kept with OK.
+void ScenarioTest::cropAndBlur() {
+    const auto& main = project().tracklists()[rowOfType(ZQTrackTypeVideo)]->trackItems();
+    const auto a = std::dynamic_pointer_cast<ZQAVMainItem>(main[0]);
+    const auto b = std::dynamic_pointer_cast<ZQAVMainItem>(main[1]);
+    ASSERT_TRUE(a && b);
+    auto* crop = qobject_cast<ZQCutEditView*>(openPanel(b, timeline()->trackCutBtn(), ShellPanels::kCut));
+    ASSERT_TRUE(crop);
+    ASSERT_TRUE(waitUntil([&] { return crop->cutBgView()->hasPicture(); }, 10));
+    const QRectF region = ClipPictureGeometry::inset(crop->dragView()->frame());
+    ClipPictureArea* area = crop->cutBgView();
+    const QPointF from(region.right() - 2, region.bottom() - 2), to(region.right() - 80, region.bottom() - 50);
+    events::press(area->viewport(), QPointF(area->mapFromScene(from)));
+    events::drag(area->viewport(), QPointF(area->mapFromScene((from + to) / 2)));
+    events::drag(area->viewport(), QPointF(area->mapFromScene(to)));
+    events::release(area->viewport(), QPointF(area->mapFromScene(to)));
+    EXPECT_FALSE(b->cropFrame().isEmpty()) << "the drag crops clip B";
+    checkpoint(QStringLiteral("05d_crop_panel"));
+    clickOn(crop->findChild<QWidget*>(QStringLiteral("sureBtn")));
+    // OK hides the panel (the main window releases it with the next edit).
+    ASSERT_TRUE(waitUntil([&] { return !crop->isVisible(); }, 5));
+    cropKept = b->cropFrame();
+    EXPECT_FALSE(cropKept.isEmpty());
+
+    QWidget* blur = openPanel(a, timeline()->trackGaussEditBtn(), ShellPanels::kGauss);
+    ASSERT_TRUE(blur);
+    const qsizetype areas = a->gaussAreas().size();
+    clickOn(blur->findChild<QWidget*>(QStringLiteral("addItemBtn")));
+    ASSERT_TRUE(waitUntil([&] { return a->gaussAreas().size() == areas + 1; }, 5)) << "Add makes a blur area";
+    checkpoint(QStringLiteral("05e_blur_panel"));
+    clickOn(blur->findChild<QWidget*>(QStringLiteral("sureBtn")));
+    ASSERT_TRUE(waitUntil([&] { return !blur->isVisible(); }, 5));
+    blurKept = a->gaussAreas();
+    EXPECT_EQ(blurKept.size(), areas + 1);
+    checkpoint(QStringLiteral("05f_crop_and_blur"));
+}
+
 // The main track muted from its header: the engine mutes its sound.
 void ScenarioTest::muteMainTrack() {
     const int mainRow = rowOfType(ZQTrackTypeVideo);
@@ -507,6 +556,9 @@ void ScenarioTest::reopen() {
     EXPECT_EQ(project().currentFileName(), savedProject);
     EXPECT_TRUE(project().tracklists()[rowOfType(ZQTrackTypeVideo)]->Mute());
     EXPECT_EQ(ZQAVDefaultSettings::GetEditFrameRatio(), 0);
+    const auto& reopened = project().tracklists()[rowOfType(ZQTrackTypeVideo)]->trackItems();
+    EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(reopened[1])->cropFrame(), cropKept) << "the crop as saved";
+    EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(reopened[0])->gaussAreas(), blurKept) << "the blur area as saved";
     checkpoint(QStringLiteral("09_reopened"));
     for (int i = 0; i < kCompareTimes.size(); ++i) {
         const QImage frame =
@@ -671,6 +723,7 @@ TEST_F(ScenarioTest, AUserMakesAFilmFromTheFirstLaunchToTheExport) {
     ASSERT_NO_FATAL_FAILURE(importFolder());
     ASSERT_NO_FATAL_FAILURE(addClips());
     ASSERT_NO_FATAL_FAILURE(editClipA());
+    ASSERT_NO_FATAL_FAILURE(cropAndBlur());
     ASSERT_NO_FATAL_FAILURE(muteMainTrack());
     ASSERT_NO_FATAL_FAILURE(previewPlayback());
     ASSERT_NO_FATAL_FAILURE(saveAs());
