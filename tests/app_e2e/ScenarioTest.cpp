@@ -22,6 +22,7 @@
 #include "app/dialogs/ZQAVExportWindow.h"
 #include "app/library/grid/JXGridView.h"
 #include "app/library/grid/JXGridViewItem.h"
+#include "app/library/grid/JXGridViewItemBase.h"
 #include "app/library/media/ZQMediaEmptyView.h"
 #include "app/library/media/ZQMediaLibraryView.h"
 #include "app/library/media/ZQSourceImportController.h"
@@ -59,9 +60,11 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -187,6 +190,7 @@ class ScenarioTest : public apptest::AppFixture {
     void chooseWideScreen();
     void importFolder();
     void addClips();
+    void addTextTemplate();
     void editClipA();
     void cropAndBlur();
     void muteMainTrack();
@@ -373,6 +377,42 @@ void ScenarioTest::addClips() {
     ZQBasicTrackTableCellView* mainRow = timeline()->rowAt(rowOfType(ZQTrackTypeVideo));
     const QColor strip = scenario::pixelOf(image, window(), mainRow, QPoint(8, mainRow->height() / 2));
     EXPECT_TRUE(scenario::near(strip, QColor(0x28, 0x50, 0xC8), 40)) << strip.name().toStdString();
+}
+
+// A text template dragged from the text library's grid onto the text row. The grid's drag runner stands
+// in for the window system's drag: inside it the drag events reach the row as the window would send them.
+void ScenarioTest::addTextTemplate() {
+    window()->sideBar(window()->sideBar(), 1);
+    auto* library = window()->findChild<QWidget*>(QStringLiteral("textLibraryView"));
+    ASSERT_TRUE(library);
+    ASSERT_TRUE(waitUntil([&] { return library->isVisible(); }, 5));
+    JXGridView* grid = library->findChild<JXGridView*>();
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(waitUntil([&] { return grid->shownItem(0) != nullptr; }, 10));
+    const int textRow = rowOfType(ZQTrackTypeText);
+    ASSERT_GE(textRow, 0);
+    ZQBasicTrackTableCellView* row = timeline()->rowAt(textRow);
+    bool accepted = false;
+    grid->setDragRunner([&](std::unique_ptr<QMimeData> mime, const QImage&, JXGridView*) {
+        const QPoint at(30, row->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(row, &enter);
+        QDragMoveEvent move(at + QPoint(4, 0), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(row, &move);
+        QDropEvent drop(QPointF(at + QPoint(4, 0)), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject*>(row)->event(&drop);
+        accepted = drop.isAccepted();
+    });
+    const QPointF from = grid->shownItem(0)->geometry().center();
+    events::press(grid, from);
+    events::drag(grid, from + QPointF(10, 10));
+    events::drag(grid, from + QPointF(20, 20));
+    events::release(grid, from + QPointF(20, 20));
+    grid->setDragRunner({});
+    EXPECT_TRUE(accepted) << "the text row takes the template";
+    ASSERT_TRUE(waitUntil([&] { return itemsOn(ZQTrackTypeText) == 1; }, 10));
+    window()->sideBar(window()->sideBar(), 0);
+    checkpoint(QStringLiteral("04b_text_template"));
 }
 
 // 4. The video panel on clip A: brightness and speed 2x, Cancel puts both back; then a brightness
@@ -722,6 +762,7 @@ TEST_F(ScenarioTest, AUserMakesAFilmFromTheFirstLaunchToTheExport) {
     ASSERT_NO_FATAL_FAILURE(chooseWideScreen());
     ASSERT_NO_FATAL_FAILURE(importFolder());
     ASSERT_NO_FATAL_FAILURE(addClips());
+    ASSERT_NO_FATAL_FAILURE(addTextTemplate());
     ASSERT_NO_FATAL_FAILURE(editClipA());
     ASSERT_NO_FATAL_FAILURE(cropAndBlur());
     ASSERT_NO_FATAL_FAILURE(muteMainTrack());
