@@ -529,9 +529,12 @@ void ScenarioTest::previewPlayback() {
     EXPECT_GT(paused, startTime);
     // The surface shows the frame of the paused time: the layer's frame is that time's, and the window
     // shows that picture.
-    const media::PlayerFrame& shownFrame = player->playerLayer()->currentFrame();
-    ASSERT_FALSE(shownFrame.isNull());
-    EXPECT_NEAR(shownFrame.time.seconds(), paused, kFrame + 1e-3);
+    const auto layer = player->playerLayer();
+    ASSERT_TRUE(waitUntil([&] {
+        const media::PlayerFrame& frame = layer->currentFrame();
+        return !frame.isNull() && std::abs(frame.time.seconds() - paused) <= kFrame + 1e-3;
+    }, 10)) << "the layer shows the paused time's frame";
+    const media::PlayerFrame shownFrame = layer->currentFrame();
     const QImage image = checkpoint(QStringLiteral("06_paused"));
     QWidget* content = panel->preContentView();
     const QRect onScreen(content->mapTo(window(), QPoint(0, 0)), content->size());
