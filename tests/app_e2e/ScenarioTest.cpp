@@ -191,6 +191,7 @@ class ScenarioTest : public apptest::AppFixture {
     void importFolder();
     void addClips();
     void addTextTemplate();
+    void addFilter();
     void editClipA();
     void cropAndBlur();
     void muteMainTrack();
@@ -413,6 +414,53 @@ void ScenarioTest::addTextTemplate() {
     ASSERT_TRUE(waitUntil([&] { return itemsOn(ZQTrackTypeText) == 1; }, 10));
     window()->sideBar(window()->sideBar(), 0);
     checkpoint(QStringLiteral("04b_text_template"));
+}
+
+// A filter dragged from its library over the main row: a filter track appears below it, and the drop
+// there puts the filter on it.
+void ScenarioTest::addFilter() {
+    window()->sideBar(window()->sideBar(), 2);
+    auto* library = window()->findChild<QWidget*>(QStringLiteral("filterLibraryView"));
+    ASSERT_TRUE(library);
+    ASSERT_TRUE(waitUntil([&] { return library->isVisible(); }, 5));
+    JXGridView* grid = library->findChild<JXGridView*>();
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(waitUntil([&] { return grid->shownItem(0) != nullptr; }, 10));
+    const int mainRow = rowOfType(ZQTrackTypeVideo);
+    const qsizetype rowsBefore = project().tracklists().size();
+    bool appeared = false, accepted = false;
+    grid->setDragRunner([&](std::unique_ptr<QMimeData> mime, const QImage&, JXGridView*) {
+        ZQBasicTrackTableCellView* over = timeline()->rowAt(mainRow);
+        const QPoint at(40, over->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(over, &enter);
+        QDragMoveEvent move(at + QPoint(4, 0), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(over, &move);
+        appeared = waitUntil([&] { return rowOfType(ZQTrackTypeFilter) == mainRow + 1; }, 5);
+        if (!appeared) return;
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(over, &leave);
+        ZQBasicTrackTableCellView* filterRow = timeline()->rowAt(rowOfType(ZQTrackTypeFilter));
+        QDragEnterEvent enterBelow(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(filterRow, &enterBelow);
+        QDragMoveEvent moveBelow(at + QPoint(4, 0), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(filterRow, &moveBelow);
+        QDropEvent drop(QPointF(at + QPoint(4, 0)), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject*>(filterRow)->event(&drop);
+        accepted = drop.isAccepted();
+    });
+    const QPointF from = grid->shownItem(0)->geometry().center();
+    events::press(grid, from);
+    events::drag(grid, from + QPointF(10, 10));
+    events::drag(grid, from + QPointF(20, 20));
+    events::release(grid, from + QPointF(20, 20));
+    grid->setDragRunner({});
+    EXPECT_TRUE(appeared) << "a filter track appears below the main row";
+    EXPECT_TRUE(accepted) << "the filter track takes the filter";
+    ASSERT_TRUE(waitUntil([&] { return itemsOn(ZQTrackTypeFilter) == 1; }, 10));
+    EXPECT_EQ(project().tracklists().size(), rowsBefore + 1);
+    window()->sideBar(window()->sideBar(), 0);
+    checkpoint(QStringLiteral("04c_filter"));
 }
 
 // 4. The video panel on clip A: brightness and speed 2x, Cancel puts both back; then a brightness
@@ -766,6 +814,7 @@ TEST_F(ScenarioTest, AUserMakesAFilmFromTheFirstLaunchToTheExport) {
     ASSERT_NO_FATAL_FAILURE(importFolder());
     ASSERT_NO_FATAL_FAILURE(addClips());
     ASSERT_NO_FATAL_FAILURE(addTextTemplate());
+    ASSERT_NO_FATAL_FAILURE(addFilter());
     ASSERT_NO_FATAL_FAILURE(editClipA());
     ASSERT_NO_FATAL_FAILURE(cropAndBlur());
     ASSERT_NO_FATAL_FAILURE(muteMainTrack());
