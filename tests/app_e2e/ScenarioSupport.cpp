@@ -122,11 +122,4 @@ QString timelineDisagreement() {
     return {};
 }
 
-int frameNumberAt(const QImage& image, QPoint at) {
-    // Video-range luma 16 + 3 n shown in full range: grey = 255 * 3 n / 219.
-    const QColor grey = image.pixelColor(at);
-    const double level = (grey.red() + grey.green() + grey.blue()) / 3.0;
-    return int(std::lround(level * 219.0 / (255.0 * 3.0)));
-}
-
 }  // namespace scenario

@@ -50,8 +50,4 @@ T* shown(const QString& name = {}) {
 // as the engine's; every row shows its track's items. Empty when they agree, else what differs.
 QString timelineDisagreement();
 
-// The grey level of the frame-number block (top-left 32 x 32 of the fixture's frame, read at its centre
-// `at` in `image`) turned back into the frame number it encodes.
-int frameNumberAt(const QImage& image, QPoint at);
-
 }  // namespace scenario
