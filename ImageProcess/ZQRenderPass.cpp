@@ -51,9 +51,16 @@ void ZQRenderPass::drawWithRowPass(const ZQShaderProgram& program, const ZQShade
     ZQOpenglServer* server = ZQOpenglServer::renderingServer();
     if (server == nullptr) throw std::runtime_error("row pass outside the rendering thread");
     RowPictures pictures{server->renderTargets(), {}};
+    const bool beside = program.rowPassBesideInputs();
+    if (beside && textures.size() > ZQShaderProgram::kBesideUnit && textures[ZQShaderProgram::kBesideUnit] != 0)
+        throw std::runtime_error("row pass picture and an input on one unit");
     ZQRenderPass main = *this;
-    main.channelResolutions.resize(std::max(main.channelResolutions.size(), textures.size() * 3), 0.0f);
-    for (size_t i = 0; i < textures.size(); ++i) {
+    const size_t units = beside ? ZQShaderProgram::kBesideUnit + 1 : textures.size();
+    main.textures.resize(std::max(main.textures.size(), units), 0);
+    main.channelTimes.resize(std::max(main.channelTimes.size(), units), 0.0f);
+    main.channelResolutions.resize(std::max(main.channelResolutions.size(), units * 3), 0.0f);
+    const size_t rowInputs = beside ? std::min<size_t>(textures.size(), 1) : textures.size();
+    for (size_t i = 0; i < rowInputs; ++i) {
         if (textures[i] == 0) continue;
         float inWidth = main.channelResolutions[3 * i];
         float inHeight = main.channelResolutions[3 * i + 1];
@@ -73,9 +80,11 @@ void ZQRenderPass::drawWithRowPass(const ZQShaderProgram& program, const ZQShade
         row.channelResolutions = {inWidth, inHeight, 0.0f};
         row.drawOnce(rowPass);
 
-        main.textures[i] = target.texture;
-        main.channelResolutions[3 * i] = float(width);
-        main.channelResolutions[3 * i + 1] = inHeight;
+        const size_t unit = beside ? ZQShaderProgram::kBesideUnit : i;
+        main.textures[unit] = target.texture;
+        main.channelTimes[unit] = row.channelTimes[0];
+        main.channelResolutions[3 * unit] = float(width);
+        main.channelResolutions[3 * unit + 1] = inHeight;
     }
     main.drawOnce(program);
 }

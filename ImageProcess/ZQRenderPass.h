@@ -5,7 +5,9 @@
 // (group -1, then the pass's own group), runs the program's callback, draws and flushes. The program and
 // the framebuffer are unbound again however the pass ends. A program with a row pass first draws each
 // input through it into a picture of the output's width and the input's height (an input without a
-// resolution is taken at the output's size), then draws with those pictures in place of the inputs.
+// resolution is taken at the output's size), then draws with those pictures in place of the inputs - or,
+// for a program whose row pass goes beside its inputs, draws input 0 alone through it and binds that
+// picture to the last unit, the inputs staying where they are.
 // Rendering thread only.
 #pragma once
 
