@@ -7,7 +7,12 @@
 #include "ImageProcess/ZQShaderSources.h"
 #include "ImageProcess/writelog.h"
 
+#include <algorithm>
+
 namespace {
+
+// How far the Gaussian background's taps reach beyond the rows they centre on, rounding included.
+constexpr int32_t kBlurReach = 13;
 
 struct TwoPassObjects {
     GLuint input = 0;
@@ -89,6 +94,10 @@ bool ZQOpenglImpl::renderTwoPass(uint8_t* out, int32_t outWidth, int32_t outHeig
         background.textures = {objects.input};
         background.channelTimes = {0.0f};
         background.channelResolutions = {float(inWidth), float(inHeight), 0.0f};
+        // A background drawn in two passes (the Gaussian) reads the rows of the centre quarter and up to
+        // kBlurReach rows beyond it: its row pass draws only those.
+        background.rowPassFirstRow = std::max(0, inHeight * 3 / 8 - kBlurReach);
+        background.rowPassLastRow = std::min(inHeight - 1, (inHeight * 5 + 7) / 8 + kBlurReach);
         background.draw(*programs[0]);
 
         ZQRenderPass composite;

@@ -28,6 +28,11 @@ struct PassEnd {
     }
 };
 
+// Turns the scissor test off when a row pass ends, also by an exception.
+struct ScissorEnd {
+    ~ScissorEnd() { glDisable(GL_SCISSOR_TEST); }
+};
+
 // The row-pass pictures of one draw, handed back to the server's pool however the draw ends.
 struct RowPictures {
     ZQRenderTargetPool& pool;
@@ -78,6 +83,11 @@ void ZQRenderPass::drawWithRowPass(const ZQShaderProgram& program, const ZQShade
         row.textures = {textures[i]};
         row.channelTimes = {i < channelTimes.size() ? channelTimes[i] : 0.0f};
         row.channelResolutions = {inWidth, inHeight, 0.0f};
+        if (rowPassLastRow >= rowPassFirstRow) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, rowPassFirstRow, width, rowPassLastRow - rowPassFirstRow + 1);
+        }
+        ScissorEnd scissorEnd;
         row.drawOnce(rowPass);
 
         const size_t unit = beside ? ZQShaderProgram::kBesideUnit : i;

@@ -39,6 +39,10 @@ struct ZQRenderPass {
     float time = 0.0f;
     const ZQUniformStore* store = nullptr;   // null: stored uniforms are not applied
     int32_t programIndex = 0;
+    // The rows [first, last] of the row pass's pictures that the main program reads; the others are not
+    // drawn. Unset (last < first): every row.
+    int32_t rowPassFirstRow = 0;
+    int32_t rowPassLastRow = -1;
 
     void draw(const ZQShaderProgram& program) const;
 
