@@ -7,7 +7,8 @@
 // input through it into a picture of the output's width and the input's height (an input without a
 // resolution is taken at the output's size), then draws with those pictures in place of the inputs - or,
 // for a program whose row pass goes beside its inputs, draws input 0 alone through it and binds that
-// picture to the last unit, the inputs staying where they are.
+// picture to the last unit, the inputs staying where they are; for a joint row pass, draws all the inputs
+// through it at once into one picture of input 0's height, which takes input 0's place.
 // Rendering thread only.
 #pragma once
 

@@ -324,6 +324,36 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     ZQOpenglDestroy(handle);
 }
 
+TEST(BlurPasses, AJointRowPassDrawsAllInputsOnceIntoInputZerosPlace) {
+    REQUIRE_ENGINE();
+    // The row pass writes input 0's red, input 1's green, its own height and input 1's width; the main
+    // pass reads that through input 0 and adds the width it is told input 0 now has. Inputs 20 x 10 and
+    // 12 x 6, output 30 x 15: the one picture is 30 x 10.
+    const std::string source = kPreamble + R"(
+// ZQ_ROW_PASS_JOINT
+#ifdef ZQ_ROW_PASS
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    fragColor = vec4(texture(iChannel[0], vec2(0.5)).r, texture(iChannel[1], vec2(0.5)).g,
+                     vec2(iResolution.y, iChannelResolution[1].x) / 255.0);
+}
+#else
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    vec4 row = texture(iChannel[0], vec2(0.5));
+    fragColor = vec4(row.rgb, iChannelResolution[0].x / 255.0);
+}
+#endif
+)" + kEntry;
+    ZQOpenglHandle handle = ZQOpenglCreateByFragment(source.c_str());
+    ASSERT_NE(handle, nullptr);
+    const Picture first(20, 10, {40, 50, 60, 255}), second(12, 6, {70, 80, 90, 255});
+    Picture out(30, 15);
+    ASSERT_EQ(ZQOpenglFilterChannels(handle, out.data(), 30, 15, 4, first.data(), 20, 10, 4, second.data(), 12, 6, 4),
+              1);
+    for (auto [x, y] : {std::pair{0, 0}, {29, 14}, {15, 7}})
+        EXPECT_EQ(gltest::describe(out.at(x, y)), gltest::describe({40, 80, 10, 30})) << x << "," << y;
+    ZQOpenglDestroy(handle);
+}
+
 TEST(BlurPasses, ARowPassDrawsAtTheOutputsWidthAndTheInputsHeightAndReplacesTheInput) {
     REQUIRE_ENGINE();
     // The row pass writes its own size and its input's width; the main pass reads them back through input 0
