@@ -413,12 +413,14 @@ TEST(BlurPasses, RowPassTargetsAreReusedAndKeptWithinTheirLimits) {
     transitionWith(dissolve, from, to, 1.0f);
     const auto afterOne = keptTargets();
     for (int i = 0; i < 5; ++i) transitionWith(dissolve, from, to, 1.0f);
-    EXPECT_EQ(keptTargets(), afterOne) << "renders of one size reuse their two targets";
+    EXPECT_EQ(keptTargets(), afterOne) << "renders of one size reuse their target";
 
-    // Two 4096 x 2304 row pictures (36 MB each) are more than the pool keeps.
-    const Picture bigFrom(4096, 2304, {10, 20, 30, 255}), bigTo(4096, 2304, {200, 100, 0, 255});
-    const Picture out = transitionWith(dissolve, bigFrom, bigTo, 1.0f);
-    EXPECT_LE(gltest::difference(out.at(2000, 1000), {105, 60, 15, 255}), gltest::kTolerance);
+    // Row pictures of 4096 x 2304 and 4000 x 2304 (36 and 35 MB) are more than the pool keeps together.
+    for (int width : {4096, 4000}) {
+        const Picture bigFrom(width, 2304, {10, 20, 30, 255}), bigTo(width, 2304, {200, 100, 0, 255});
+        const Picture out = transitionWith(dissolve, bigFrom, bigTo, 1.0f);
+        EXPECT_LE(gltest::difference(out.at(2000, 1000), {105, 60, 15, 255}), gltest::kTolerance) << width;
+    }
     const auto afterBig = keptTargets();
     EXPECT_LE(afterBig.first, ZQRenderTargetPool::kKept);
     EXPECT_LE(afterBig.second, ZQRenderTargetPool::kKeptBytes);
