@@ -1,7 +1,8 @@
 // media::VideoDecoder — decodes one video track of a file to BGRA pictures (see VideoFrame.h) at the
 // track's natural size, unrotated, with YUV to RGB following the stream's colour tags. Reading forward
 // frame after frame never re-seeks; `frameAt` after a jump seeks to the key frame before the time and
-// decodes forward to the frame whose presentation interval covers it. Checked out of the DecoderPool by
+// decodes forward to the frame whose presentation interval covers it, leaving out on the way the H.264 and
+// HEVC frames that end before it and that no other frame refers to. Checked out of the DecoderPool by
 // one reader at a time and used on one thread at a time.
 #pragma once
 
@@ -50,6 +51,9 @@ private:
     bool fillNext(core::Error& error);
     void advance();
     bool seekNeededFor(int64_t ts) const;
+    // Makes `current_` the frame shown at `ts` (seeking first when needed, or always with `reseek`);
+    // false with `error` set when decoding failed or the track has no frames.
+    bool landOn(int64_t ts, bool reseek, core::Error& error);
     Result deliver();
     int64_t frameDurationTs(const Held& held) const;
 
