@@ -7,6 +7,7 @@
 
 #include "bench/BenchSupport.h"
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Edit/TimeLine/ZQAVFilterItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVTextLayerItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVTransitionType.h"
 #include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
@@ -104,10 +105,19 @@ inline bool runUntil(const std::function<bool()>& done, double limitSeconds) {
     return done();
 }
 
+// The effects in view: the transition between clips (a CPU dissolve unless a GPU code 101 to 159 is
+// asked for) and a filter over the whole film (none unless a code is given: 1 to 26 CPU, 101 to 128 GPU).
+struct Effects {
+    int64_t transition = ZQAVTransitionTypeDissolve;
+    int64_t filter = 0;
+};
+
 // Fills the (cleared) builder with `totalSeconds` of timeline: clips A and B alternating, every clip
-// but the last dissolving into the next, a text layer from 1 s to 1 s before the end, and the music
-// from 0 to the end. Answers the composition's length in seconds.
-inline double buildTimeline(ZQAVBuilder& builder, const Inputs& inputs, int totalSeconds) {
+// but the last going into the next by `effects.transition`, a text layer from 1 s to 1 s before the end,
+// the music from 0 to the end and, when asked for, `effects.filter` over the whole length. Answers the
+// composition's length in seconds.
+inline double buildTimeline(ZQAVBuilder& builder, const Inputs& inputs, int totalSeconds,
+                            const Effects& effects = {}) {
     builder.clear();
     const int clips = std::max(1, totalSeconds / kClipSeconds);
     QList<std::shared_ptr<ZQAVVideoItem>> added;
@@ -120,7 +130,7 @@ inline double buildTimeline(ZQAVBuilder& builder, const Inputs& inputs, int tota
         added << item;
     }
     runFor(0.2);  // the coalesced rebuild of the adds without update
-    for (int i = 0; i + 1 < added.size(); ++i) added[i]->updateTransitionType(ZQAVTransitionTypeDissolve);
+    for (int i = 0; i + 1 < added.size(); ++i) added[i]->updateTransitionType(effects.transition);
 
     const double length = double(clips) * kClipSeconds;
     auto text = ZQAVTextLayerItem::create(QStringLiteral("Veltrane"), 36, seconds(1));
@@ -130,6 +140,11 @@ inline double buildTimeline(ZQAVBuilder& builder, const Inputs& inputs, int tota
                                        media::TimeRange::make(media::Time::zero(), seconds(length)),
                                        media::Time::zero());
     builder.addAsset(music);
+    if (effects.filter != 0) {
+        auto filter = ZQAVFilterItem::create(QStringLiteral("Bench filter"), effects.filter, media::Time::zero());
+        filter->setTimeRange(media::TimeRange::make(media::Time::zero(), seconds(length)));
+        builder.addAsset(filter);
+    }
     runFor(1.5);  // the deferred layer creation, seeks and short plays of the adds
     return builder.composition()->duration().seconds();
 }

@@ -1,10 +1,12 @@
 // engine_playback_bench — the engine's preview playback, driven as the application drives it: the
 // builder's player (ZQAVBuilder::player()) plays a 20 s timeline of two H.264 clips, the first
-// dissolving into the second over 2 s, with a text layer and background music, at the 16:9 play frame
+// going into the second over 2 s (a CPU dissolve, or the GPU transition --transition names), with a text
+// layer, background music and optionally a filter over the whole film (--filter), at the 16:9 play frame
 // size (640x360), on the silent sink, for 20 s of real time, with the whole process held to two cores.
-// Prints the frames due, presented and dropped.
+// Prints the frames due, presented and dropped, and the longest run of frames dropped in a row.
 //
-//   engine_playback_bench [--cores N] [--source 1280x720] [--no-gpu] [work folder]
+//   engine_playback_bench [--cores N] [--source 1280x720] [--transition 101] [--filter 101] [--no-gpu]
+//                         [work folder]
 //
 // The OpenGL effects engine is started as the application starts it (needs a display: xvfb-run -a).
 //
@@ -20,6 +22,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 using namespace enginebench;
 
@@ -56,11 +59,16 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
 
     QSize source(640, 360);
+    Effects effects;
     QString dir;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == "--cores" && i + 1 < args.size()) {
             ++i;
+        } else if (args[i] == "--transition" && i + 1 < args.size()) {
+            effects.transition = args[++i].toLongLong();
+        } else if (args[i] == "--filter" && i + 1 < args.size()) {
+            effects.filter = args[++i].toLongLong();
         } else if (args[i] == "--no-gpu") {
         } else if (args[i] == "--source" && i + 1 < args.size()) {
             const QStringList wh = args[++i].split('x');
@@ -81,7 +89,7 @@ int main(int argc, char** argv) {
     }
     const bool gpuOn = startEngine(!app.arguments().contains("--no-gpu"));
     ZQAVBuilder& builder = ZQAVBuilder::sharedInstance();
-    buildTimeline(builder, inputs, kTotalSeconds);
+    buildTimeline(builder, inputs, kTotalSeconds, effects);
     auto engine = builder.player();
     auto player = engine->avplayer();
     if (!player || player->status() != media::Player::Status::ReadyToPlay) {
@@ -90,12 +98,14 @@ int main(int argc, char** argv) {
     }
 
     int presented = 0;
+    std::vector<int> shownFrames;
     bool playing = false;
     QSize shownSize;
     player->setFrameHandler([&](const media::PlayerFrame& frame) {
         if (!playing) return;
         ++presented;
         shownSize = frame.image.size();
+        shownFrames.push_back(int(std::floor(frame.time.seconds() * kFrameRate + 1e-6)));
     });
     engine->seekToTime(media::Time::zero());
     runFor(0.5);  // the first frame
@@ -112,13 +122,19 @@ int main(int argc, char** argv) {
     const int due = std::min(int(std::floor(end * kFrameRate + 1e-6)), lastFrame) -
                     int(std::floor(start * kFrameRate + 1e-6));
 
+    // The longest run of frames dropped in a row: a stall shows here even when the total is small.
+    int longestRun = 0;
+    for (size_t i = 1; i < shownFrames.size(); ++i) longestRun = std::max(longestRun, shownFrames[i] - shownFrames[i - 1] - 1);
     std::printf("playback_cores: %d\n", held);
     std::printf("playback_gpu_effects: %d\n", gpuOn ? 1 : 0);
+    std::printf("playback_transition: %lld\n", (long long)effects.transition);
+    std::printf("playback_filter: %lld\n", (long long)effects.filter);
     std::printf("playback_render_size: %dx%d\n", shownSize.width(), shownSize.height());
     std::printf("playback_seconds_played: %.2f\n", end - start);
     std::printf("playback_frames_due: %d\n", due);
     std::printf("playback_frames_presented: %d\n", presented);
     std::printf("playback_frames_dropped: %d\n", std::max(0, due - presented));
+    std::printf("playback_longest_drop_run: %d\n", longestRun);
     releaseEngine();
     return 0;
 }

@@ -51,6 +51,9 @@ AVPixelFormat unJ(AVPixelFormat format) {
 // decode by half a level on average, which adds up over export and re-import; without full chroma
 // interpolation, accurate rounding leaves green two levels low.) Bilinear chroma costs half of bicubic.
 constexpr int kSwsFlags = SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
+// Scaled in the same pass, each output pixel is the mean of the source area it covers (as a smooth
+// downscale of the converted picture would make it).
+constexpr int kScaledSwsFlags = SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
 // Decoding feeds the player and the export one frame at a time, so frames from this height up are
 // converted in horizontal bands on swscale's own threads: a 720p frame in about 1.4 ms on 4, 4 ms on one.
 constexpr int kThreadedFromHeight = 360;
@@ -109,8 +112,10 @@ ColorTags resolvedColorTags(const ColorTags& tags, int height) {
     return out;
 }
 
-QImage FrameToBgra::convert(const AVFrame* frame, const ColorTags& streamTags) {
+QImage FrameToBgra::convert(const AVFrame* frame, const ColorTags& streamTags, const QSize& size) {
     if (!frame || frame->width <= 0 || frame->height <= 0) return {};
+    const QSize natural(frame->width, frame->height);
+    const QSize out = size.isEmpty() ? natural : size;
     const auto srcFormat = AVPixelFormat(frame->format);
     ColorTags tags = streamTags;
     // Per-frame tags win over the stream's where the frame carries them.
@@ -119,9 +124,10 @@ QImage FrameToBgra::convert(const AVFrame* frame, const ColorTags& streamTags) {
     if (isFullRangeFormat(srcFormat)) tags.range = AVCOL_RANGE_JPEG;
     tags = resolvedColorTags(tags, frame->height);
 
-    if (!context_ || frame->width != width_ || frame->height != height_ || frame->format != format_ || !(tags == tags_)) {
-        const QSize size(frame->width, frame->height);
-        context_.reset(newConversionContext(size, unJ(srcFormat), size, AV_PIX_FMT_BGRA, kSwsFlags,
+    if (!context_ || frame->width != width_ || frame->height != height_ || frame->format != format_ ||
+        out != outSize_ || !(tags == tags_)) {
+        context_.reset(newConversionContext(natural, unJ(srcFormat), out, AV_PIX_FMT_BGRA,
+                                            out == natural ? kSwsFlags : kScaledSwsFlags,
                                             conversionThreads(frame->height)));
         if (!context_) return {};
         if (isYuv(srcFormat)) {
@@ -132,9 +138,10 @@ QImage FrameToBgra::convert(const AVFrame* frame, const ColorTags& streamTags) {
         width_ = frame->width;
         height_ = frame->height;
         format_ = frame->format;
+        outSize_ = out;
         tags_ = tags;
     }
-    QImage image(frame->width, frame->height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(out, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return {};
     // The picture was just made, so no other copy shares the memory swscale writes.
     const ff::FramePtr target = frameOverImage(image);

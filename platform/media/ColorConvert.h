@@ -15,12 +15,14 @@ ColorTags resolvedColorTags(const ColorTags& tags, int height);
 
 class FrameToBgra {
 public:
-    // `frame` (any pixel format swscale reads) to a BGRA picture of the same size; null on failure.
-    QImage convert(const AVFrame* frame, const ColorTags& streamTags);
+    // `frame` (any pixel format swscale reads) to a BGRA picture of the same size, or of `size` when one
+    // is given (scaled by area in the same pass); null on failure.
+    QImage convert(const AVFrame* frame, const ColorTags& streamTags, const QSize& size = QSize());
 
 private:
     ff::SwsPtr context_;
     int width_ = 0, height_ = 0, format_ = -1;
+    QSize outSize_;
     ColorTags tags_;
 };
 

@@ -54,6 +54,9 @@ class FittingCompositor : public VideoCompositor {
         }
         request->finishWithComposedVideoFrame(std::move(out));
     }
+    QSize sourceSizeForRenderSize(const QSize& pictureSize, const QSize& renderSize) const override {
+        return pictureSize.scaled(renderSize, Qt::KeepAspectRatio);
+    }
 };
 
 // The first media segment of the lowest-numbered video track.
@@ -158,7 +161,7 @@ VideoDecoder* CompositionReader::decoderFor(VideoTrackState& state, const Compos
 }
 
 QHash<int, VideoFrame> CompositionReader::sourceFrames(
-    const Time& time, const std::shared_ptr<VideoCompositionInstruction>& instruction) {
+    const Time& time, const std::shared_ptr<VideoCompositionInstruction>& instruction, const QSize& renderSize) {
     QList<int> trackIDs;
     const std::optional<QList<int>> required =
         instruction ? instruction->requiredSourceTrackIDs() : std::nullopt;
@@ -179,12 +182,15 @@ QHash<int, VideoFrame> CompositionReader::sourceFrames(
         VideoTrackState& state = videoTracks_[trackID];
         VideoDecoder* decoder = decoderFor(state, *segment, sourceTime, error);
         if (!decoder) continue;
-        VideoDecoder::Result result = decoder->frameAt(sourceTime);
+        const QSize size = renderSize.isEmpty()
+                               ? QSize()
+                               : compositor_->sourceSizeForRenderSize(decoder->pictureSize(), renderSize);
+        VideoDecoder::Result result = decoder->frameAt(sourceTime, size);
         if (result.frame.isNull() && result.error.code == int(AssetError::NoSuchTime) && state.assetTrack) {
             // A segment may reach a little past the last frame (its range came from rounded times): that
             // stretch shows the last frame.
             const Time lastInstant = state.assetTrack->timeRange().end() - Time::make(1, 1000);
-            if (sourceTime > lastInstant) result = decoder->frameAt(lastInstant);
+            if (sourceTime > lastInstant) result = decoder->frameAt(lastInstant, size);
         }
         if (!result.frame.isNull()) frames.insert(trackID, result.frame);
     }
@@ -215,10 +221,11 @@ FrameSource::Picture CompositionReader::compose(const Time& time, const QSize& s
 
     QHash<int, QImage> images;
     QHash<int, VideoFrame> frames;
-    if (ahead_.time.isValid() && ahead_.time == time && ahead_.instruction == instruction)
+    if (ahead_.time.isValid() && ahead_.time == time && ahead_.instruction == instruction &&
+        ahead_.renderSize == size)
         frames = std::move(ahead_.frames);
     else
-        frames = sourceFrames(time, instruction);
+        frames = sourceFrames(time, instruction, size);
     ahead_ = Lookahead{};
     for (auto it = frames.begin(); it != frames.end(); ++it) images.insert(it.key(), it.value().image);
     frames.clear();
@@ -230,7 +237,7 @@ FrameSource::Picture CompositionReader::compose(const Time& time, const QSize& s
         [promise](VideoCompositionRequest::Result result) { promise->set_value(std::move(result)); });
     compositor_->startVideoCompositionRequest(request);
     request.reset();  // the compositor holds it while it works
-    decodeAhead(time);
+    decodeAhead(time, size);
     if (future.wait_for(kCompositorPatience) != std::future_status::ready)
         return {QImage(), readerError(5, "The compositor did not finish the frame.")};
     VideoCompositionRequest::Result result = future.get();
@@ -259,7 +266,7 @@ std::shared_ptr<VideoCompositionInstruction> CompositionReader::instructionAt(co
     return emptyInstruction_;
 }
 
-void CompositionReader::decodeAhead(const Time& time) {
+void CompositionReader::decodeAhead(const Time& time, const QSize& renderSize) {
     const Time step = lastComposedTime_.isNumeric() ? time - lastComposedTime_ : Time::invalid();
     lastComposedTime_ = time;
     if (!step.isNumeric() || step <= Time::zero() || step.seconds() > kLongestLookaheadStepSeconds) return;
@@ -267,7 +274,7 @@ void CompositionReader::decodeAhead(const Time& time) {
     if (next >= composition_->duration()) return;
     const auto instruction = instructionAt(next);
     if (!instruction) return;
-    ahead_ = Lookahead{next, instruction, sourceFrames(next, instruction)};
+    ahead_ = Lookahead{next, renderSize, instruction, sourceFrames(next, instruction, renderSize)};
 }
 
 FrameSource::Picture CompositionReader::frameAtTime(const Time& time) {

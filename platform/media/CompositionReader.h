@@ -3,7 +3,8 @@
 //
 // For a frame it finds, on every video track the instruction needs, the segment at that time, maps the
 // time into the segment's source (speed-scaled segments included), decodes that source frame exactly
-// (BGRA, natural size, unrotated; none for an empty segment) and hands them all to the video
+// (BGRA, unrotated, at its natural size or at the smaller size the compositor draws it at in the frame:
+// sourceSizeForRenderSize; none for an empty segment) and hands them all to the video
 // composition's compositor in one request, then waits for the composed frame. When the calls step
 // through time evenly (the player playing, an export), the sources of the next step are decoded while the
 // compositor draws, and that call starts with them. A track keeps one decoder,
@@ -78,9 +79,12 @@ class CompositionReader : public FrameSource {
     std::shared_ptr<VideoCompositionInstruction> instructionAt(const Time& time);
     // After starting the request for `time`: when the calls step through time evenly, decodes the sources
     // of the next step while the compositor draws this one.
-    void decodeAhead(const Time& time);
+    void decodeAhead(const Time& time, const QSize& renderSize);
+    // The source frames at `time`, each at the size the compositor draws it at in a frame of `renderSize`
+    // (as decoded when `renderSize` is empty).
     QHash<int, VideoFrame> sourceFrames(const Time& time,
-                                        const std::shared_ptr<VideoCompositionInstruction>& instruction);
+                                        const std::shared_ptr<VideoCompositionInstruction>& instruction,
+                                        const QSize& renderSize = QSize());
     VideoDecoder* decoderFor(VideoTrackState& state, const CompositionTrackSegment& segment, const Time& near,
                              core::Error& error);
     void useRenderSize(const QSize& size);
@@ -97,6 +101,7 @@ class CompositionReader : public FrameSource {
     std::shared_ptr<VideoCompositionInstruction> emptyInstruction_;
     struct Lookahead {
         Time time = Time::invalid();
+        QSize renderSize;
         std::shared_ptr<VideoCompositionInstruction> instruction;
         QHash<int, VideoFrame> frames;
     };

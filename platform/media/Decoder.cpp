@@ -87,6 +87,13 @@ Decoder::Received Decoder::receiveFrame(AVFrame* frame, core::Error& error) {
             av_packet_unref(packet_.get());
             continue;
         }
+        if (skipNonReferenceBefore_ != AV_NOPTS_VALUE) {
+            const bool skippable = packet_->pts != AV_NOPTS_VALUE && packet_->duration > 0 &&
+                                   packet_->pts + packet_->duration <= skipNonReferenceBefore_;
+            codec_->skip_frame = skippable ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+            // AV_NOPTS_VALUE is the smallest value, so the first skippable packet replaces it.
+            if (skippable) latestSkippablePts_ = std::max(latestSkippablePts_, packet_->pts);
+        }
         rc = avcodec_send_packet(codec_.get(), packet_.get());
         av_packet_unref(packet_.get());
         if (rc < 0 && rc != AVERROR(EAGAIN) && ++failures > 64) {
@@ -96,6 +103,13 @@ Decoder::Received Decoder::receiveFrame(AVFrame* frame, core::Error& error) {
             return Received::Failed;
         }
     }
+}
+
+void Decoder::setSkipNonReferenceBefore(int64_t ts) {
+    const AVCodecID id = stream_->codecpar->codec_id;
+    skipNonReferenceBefore_ = (id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_HEVC) ? ts : AV_NOPTS_VALUE;
+    latestSkippablePts_ = AV_NOPTS_VALUE;
+    codec_->skip_frame = AVDISCARD_DEFAULT;
 }
 
 int64_t Decoder::firstTimestamp() const {

@@ -48,6 +48,14 @@ protected:
     // decoder trims the priming as the edit list says.
     int64_t firstTimestamp() const;
 
+    // While set (stream time base), packets whose frame ends at or before `ts` go to the codec with
+    // non-reference frames discarded: such frames are neither shown nor needed to decode others. Only
+    // codecs known to drop those frames whole take it (H.264, HEVC). AV_NOPTS_VALUE decodes every frame.
+    void setSkipNonReferenceBefore(int64_t ts);
+    // The latest presentation time of a packet sent while skipping could apply (AV_NOPTS_VALUE when none
+    // since the last setSkipNonReferenceBefore): a frame shown at or before it may have been discarded.
+    int64_t latestSkippablePts() const { return latestSkippablePts_; }
+
     AVStream* stream() const { return stream_; }
     AVCodecContext* codec() const { return codec_.get(); }
 
@@ -67,6 +75,8 @@ private:
     AVStream* stream_ = nullptr;
     bool inputEnded_ = false;
     bool atStart_ = true;  // no packet read since the file was opened
+    int64_t skipNonReferenceBefore_ = AV_NOPTS_VALUE;
+    int64_t latestSkippablePts_ = AV_NOPTS_VALUE;
 };
 
 }  // namespace media

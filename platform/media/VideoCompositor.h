@@ -9,6 +9,8 @@
 #include "platform/media/VideoCompositionRenderContext.h"
 #include "platform/media/VideoCompositionRequest.h"
 
+#include <QSize>
+
 #include <functional>
 #include <memory>
 
@@ -25,6 +27,14 @@ class VideoCompositor {
     virtual void startVideoCompositionRequest(const std::shared_ptr<VideoCompositionRequest>& request) = 0;
     // Finish queued requests as cancelled soon; the default does nothing.
     virtual void cancelAllPendingVideoCompositionRequests() {}
+    // The size this compositor draws a source picture of `pictureSize` at in a frame of `renderSize`,
+    // when it always draws it so: a reader then hands it the source frame at that size (scaled once, while
+    // converting from YUV), which must give the frame it would make from the full picture. The default,
+    // `pictureSize`, asks for the pictures as decoded.
+    virtual QSize sourceSizeForRenderSize(const QSize& pictureSize, const QSize& renderSize) const {
+        (void)renderSize;
+        return pictureSize;
+    }
 };
 
 // Makes a fresh compositor for one reader.

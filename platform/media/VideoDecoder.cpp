@@ -69,8 +69,18 @@ bool VideoDecoder::seekNeededFor(int64_t ts) const {
     return ts - current_.pts > av_rescale_q(int64_t(kForwardDecodeSeconds * 1000), AVRational{1, 1000}, stream()->time_base);
 }
 
-VideoDecoder::Result VideoDecoder::deliver() {
-    if (current_.image.isNull()) current_.image = converter_.convert(current_.frame.get(), tags_);
+QSize VideoDecoder::pictureSize() const {
+    return QSize(stream()->codecpar->width, stream()->codecpar->height);
+}
+
+VideoDecoder::Result VideoDecoder::deliver(const QSize& size) {
+    const QSize natural(current_.frame->width, current_.frame->height);
+    // Only ever scaled down: a larger picture is no better made here than by whoever draws it.
+    const QSize out = size.isEmpty() || size.width() > natural.width() || size.height() > natural.height()
+                          ? natural
+                          : size;
+    if (current_.image.isNull() || current_.image.size() != out)
+        current_.image = converter_.convert(current_.frame.get(), tags_, out);
     if (current_.image.isNull())
         return {{}, makeAssetError(AssetError::DecodeFailed, QStringLiteral("Cannot convert the decoded picture."))};
     const AVRational tb = stream()->time_base;
@@ -81,32 +91,48 @@ VideoDecoder::Result VideoDecoder::deliver() {
     return {frame, {}};
 }
 
-VideoDecoder::Result VideoDecoder::frameAt(const Time& time) {
+VideoDecoder::Result VideoDecoder::frameAt(const Time& time, const QSize& size) {
     if (!time.isNumeric())
         return {{}, makeAssetError(AssetError::NoSuchTime, QStringLiteral("No frame at a time that is not a number."))};
     const int64_t ts = ff::toStreamTs(time, stream()->time_base);
     core::Error error;
-    if (seekNeededFor(ts)) {
+    // Frames that end before the target and that no other frame refers to are not decoded on the way.
+    // Timestamps that do not follow the packet durations can make that drop the very frame shown at the
+    // target: then the way is decoded again, whole.
+    setSkipNonReferenceBefore(ts);
+    bool landed = landOn(ts, false, error);
+    if (landed && latestSkippablePts() != AV_NOPTS_VALUE && latestSkippablePts() > current_.pts) {
+        setSkipNonReferenceBefore(AV_NOPTS_VALUE);
+        landed = landOn(ts, true, error);
+    }
+    setSkipNonReferenceBefore(AV_NOPTS_VALUE);
+    if (!landed) return {{}, error};
+    if (!next_.valid && ts >= current_.pts + frameDurationTs(current_))
+        return {{}, makeAssetError(AssetError::NoSuchTime, QStringLiteral("No frame at %1 s: the video ends before it.")
+                                                               .arg(time.seconds()))};
+    return deliver(size);
+}
+
+bool VideoDecoder::landOn(int64_t ts, bool reseek, core::Error& error) {
+    if (reseek || seekNeededFor(ts)) {
         seekStream(ts);
         current_.valid = next_.valid = false;
         current_.image = next_.image = QImage();
         ended_ = false;
         lastPts_ = AV_NOPTS_VALUE;
         if (!decodeInto(current_, error)) {
-            if (!error.isNull()) return {{}, error};
+            if (!error.isNull()) return false;
             // Seeking landed past the last frame (a time beyond the end): try once from the start.
             seekStream(firstTimestamp());
-            if (!decodeInto(current_, error))
-                return {{}, error.isNull() ? makeAssetError(AssetError::DecodeFailed, QStringLiteral("The video track has no frames."))
-                                           : error};
+            if (!decodeInto(current_, error)) {
+                if (error.isNull())
+                    error = makeAssetError(AssetError::DecodeFailed, QStringLiteral("The video track has no frames."));
+                return false;
+            }
         }
     }
     while (fillNext(error) && next_.pts <= ts) advance();
-    if (!error.isNull()) return {{}, error};
-    if (!next_.valid && ts >= current_.pts + frameDurationTs(current_))
-        return {{}, makeAssetError(AssetError::NoSuchTime, QStringLiteral("No frame at %1 s: the video ends before it.")
-                                                               .arg(time.seconds()))};
-    return deliver();
+    return error.isNull();
 }
 
 VideoDecoder::Result VideoDecoder::nextFrame() {

@@ -1,7 +1,8 @@
 // media::VideoDecoder — decodes one video track of a file to BGRA pictures (see VideoFrame.h) at the
 // track's natural size, unrotated, with YUV to RGB following the stream's colour tags. Reading forward
 // frame after frame never re-seeks; `frameAt` after a jump seeks to the key frame before the time and
-// decodes forward to the frame whose presentation interval covers it. Checked out of the DecoderPool by
+// decodes forward to the frame whose presentation interval covers it, leaving out on the way the H.264 and
+// HEVC frames that end before it and that no other frame refers to. Checked out of the DecoderPool by
 // one reader at a time and used on one thread at a time.
 #pragma once
 
@@ -26,13 +27,16 @@ public:
         core::Error error;
     };
     // The frame shown at `time`: the last frame whose presentation time is at or before it. A time before
-    // the first frame gives the first frame; a time past the last frame's end is NoSuchTime.
-    Result frameAt(const Time& time);
+    // the first frame gives the first frame; a time past the last frame's end is NoSuchTime. A `size`
+    // smaller than the picture's gives it scaled down to that size in the conversion from YUV.
+    Result frameAt(const Time& time, const QSize& size = QSize());
     // The frame after the one last returned (the first frame when none was); EndOfMedia-like NoSuchTime
     // after the last.
     Result nextFrame();
 
     Time position() const override;
+    // The size of the decoded pictures as the stream describes them.
+    QSize pictureSize() const;
     ColorTags colorTags() const { return tags_; }
 
 private:
@@ -42,7 +46,7 @@ private:
         ff::FramePtr frame;
         int64_t pts = 0;
         bool valid = false;
-        QImage image;  // converted on first use
+        QImage image;  // converted on first use, at the size last asked for
     };
     // Decodes the next frame into `into`; false at the end (with `error` set when decoding failed).
     bool decodeInto(Held& into, core::Error& error);
@@ -50,7 +54,10 @@ private:
     bool fillNext(core::Error& error);
     void advance();
     bool seekNeededFor(int64_t ts) const;
-    Result deliver();
+    // Makes `current_` the frame shown at `ts` (seeking first when needed, or always with `reseek`);
+    // false with `error` set when decoding failed or the track has no frames.
+    bool landOn(int64_t ts, bool reseek, core::Error& error);
+    Result deliver(const QSize& size = QSize());
     int64_t frameDurationTs(const Held& held) const;
 
     Held current_, next_;

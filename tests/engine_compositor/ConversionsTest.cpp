@@ -18,8 +18,15 @@ TEST(FrameConversions, FittedSourceFrameKeepsAspectWithoutBars) {
         EXPECT_EQ(fitted.size(), c.fitted) << c.source.width() << "x" << c.source.height();
         EXPECT_TRUE(sameColour(pixelAt(fitted, 0.25, 0.25), Qt::red));
         EXPECT_TRUE(sameColour(pixelAt(fitted, 0.75, 0.75), Qt::white));
+        // A reader may hand over a source already at the fitted size: it is then drawn as it is.
+        const QSize fixedSize = ZQAVFrameConversions::fixedPixelSize(c.source, c.render);
+        EXPECT_EQ(fixedSize, c.fitted);
+        const QImage prescaled = quadrants(fixedSize);
+        EXPECT_EQ(ZQAVFrameConversions::pixelBufferrRefFixedWithpixelBufferRef(prescaled, c.render).cacheKey(),
+                  prescaled.cacheKey());
     }
     EXPECT_TRUE(ZQAVFrameConversions::pixelBufferrRefFixedWithpixelBufferRef(QImage(), {640, 360}).isNull());
+    EXPECT_EQ(ZQAVFrameConversions::fixedPixelSize({1920, 1080}, QSize()), QSize(1920, 1080));
 }
 
 TEST(FrameConversions, FitRulesPlacePicturesAsMeasured) {

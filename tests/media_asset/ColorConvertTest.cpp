@@ -73,3 +73,49 @@ TEST(BgraToYuv, FlatColourSurvivesTheRoundTrip) {
         EXPECT_NEAR(qBlue(p), 0x50, 2);
     }
 }
+
+// Scaled down in the conversion, a picture is the one converted at full size and then smoothly scaled,
+// within a level or two: the colour matrix and range hold in the scaled pass too, and one converter goes
+// back and forth between sizes without reusing the other size's set-up.
+TEST(FrameToBgra, ScaledConversionMatchesAFullConversionScaledAfterwards) {
+    const QSize natural(1280, 720);
+    media::ff::FramePtr frame = media::ff::makeFrame();
+    frame->width = natural.width();
+    frame->height = natural.height();
+    frame->format = AV_PIX_FMT_YUV420P;
+    ASSERT_GE(av_frame_get_buffer(frame.get(), 0), 0);
+    // Smooth ramps of luma and of both chroma planes: every colour differs between the matrices.
+    for (int y = 0; y < natural.height(); ++y)
+        for (int x = 0; x < natural.width(); ++x)
+            frame->data[0][y * frame->linesize[0] + x] = uint8_t(16 + (x + y) * 219 / (natural.width() + natural.height()));
+    for (int y = 0; y < natural.height() / 2; ++y)
+        for (int x = 0; x < natural.width() / 2; ++x) {
+            frame->data[1][y * frame->linesize[1] + x] = uint8_t(40 + x * 176 / (natural.width() / 2));
+            frame->data[2][y * frame->linesize[2] + x] = uint8_t(216 - y * 176 / (natural.height() / 2));
+        }
+    for (const ColorTags tags : {ColorTags{AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, ColorTags{AVCOL_SPC_SMPTE170M, AVCOL_RANGE_JPEG}}) {
+        SCOPED_TRACE(tags.matrix);
+        FrameToBgra converter;
+        const QImage full = converter.convert(frame.get(), tags);
+        ASSERT_EQ(full.size(), natural);
+        for (const QSize size : {QSize(640, 360), QSize(427, 240)}) {
+            SCOPED_TRACE(size.width());
+            const QImage scaled = converter.convert(frame.get(), tags, size);
+            ASSERT_EQ(scaled.size(), size);
+            const QImage expected = full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            double sum = 0;
+            int worst = 0;
+            for (int y = 1; y < size.height() - 1; ++y)
+                for (int x = 1; x < size.width() - 1; ++x) {
+                    const QRgb a = scaled.pixel(x, y), b = expected.pixel(x, y);
+                    for (int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+                        sum += std::abs(d);
+                        worst = std::max(worst, std::abs(d));
+                    }
+                }
+            EXPECT_LE(sum / (3.0 * (size.width() - 2) * (size.height() - 2)), 0.75);
+            EXPECT_LE(worst, 3);
+        }
+        EXPECT_TRUE(converter.convert(frame.get(), tags) == full);
+    }
+}

@@ -10,6 +10,10 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 using namespace media;
 using testsupport::fixture;
 
@@ -88,6 +92,45 @@ TEST(VideoDecoder, VariableFrameRateFramesCoverTheirOwnIntervals) {
         auto r = decoder->frameAt(c.time);
         ASSERT_TRUE(r.error.isNull());
         EXPECT_EQ(mediatest::frameNumber(r.frame.image), c.frame);
+    }
+}
+
+// A seek decodes forward from the key frame without the frames that nothing refers to. Wherever it lands,
+// forward or back, it must give the frame that reading every frame in order gives, pixel for pixel: also
+// where the frames' intervals on screen differ from their packets' durations, so that a frame passed over
+// as ending early is the very one shown at the time asked for.
+TEST(VideoDecoder, SeeksPastUnreferencedFramesLandOnTheFramesOfASequentialRead) {
+    for (const char* name : {"clip_bframes.mp4", "clip_bframes_vfr.mp4"}) {
+        SCOPED_TRACE(name);
+        std::vector<VideoFrame> frames;
+        {
+            auto sequential = videoDecoder(name);
+            ASSERT_TRUE(sequential);
+            for (auto r = sequential->nextFrame(); r.error.isNull(); r = sequential->nextFrame())
+                frames.push_back(r.frame);
+        }
+        ASSERT_EQ(frames.size(), 72u);
+        // Each frame's first instant, a moment inside it and its last instant, visited in a random order.
+        std::vector<std::pair<Time, size_t>> visits;
+        for (size_t k = 0; k < frames.size(); ++k) {
+            const Time start = frames[k].time;
+            const Time end = k + 1 < frames.size() ? frames[k + 1].time : start + frames[k].duration;
+            EXPECT_EQ(mediatest::frameNumber(frames[k].image), int(k));
+            visits.push_back({start, k});
+            visits.push_back({start + Time::make(1, 100), k});
+            visits.push_back({end - Time::make(1, 1000), k});
+        }
+        std::shuffle(visits.begin(), visits.end(), std::mt19937(45));
+
+        auto seeking = videoDecoder(name);
+        ASSERT_TRUE(seeking);
+        for (const auto& [time, k] : visits) {
+            SCOPED_TRACE(time.toString());
+            const auto r = seeking->frameAt(time);
+            ASSERT_TRUE(r.error.isNull()) << r.error.message.toStdString();
+            EXPECT_EQ(r.frame.time, frames[k].time);
+            EXPECT_TRUE(r.frame.image == frames[k].image) << "frame " << k;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 
+#include <cmath>
 #include <mutex>
 
 using namespace readertest;
@@ -51,6 +52,7 @@ class RecordingCompositor : public media::VideoCompositor {
         Time time;
         QSize size;
         QList<int> trackIDs;
+        QSize sourceSize;  // of track 1's frame
     };
     void renderContextChanged(const std::shared_ptr<media::VideoCompositionRenderContext>& context) override {
         std::lock_guard lock(mutex);
@@ -60,8 +62,9 @@ class RecordingCompositor : public media::VideoCompositor {
         const std::shared_ptr<media::VideoCompositionRequest>& request) override {
         {
             std::lock_guard lock(mutex);
-            seen.push_back(
-                {request->compositionTime(), request->renderContext()->size(), request->sourceTrackIDs()});
+            seen.push_back({request->compositionTime(), request->renderContext()->size(),
+                            request->sourceTrackIDs(), request->sourceFrameByTrackID(1).size()});
+            sources.push_back(request->sourceFrameByTrackID(1));
         }
         if (mode == Mode::Fail) return request->finishWithError(core::Error("test", 7, "refused"));
         if (mode == Mode::Cancel) return request->finishCancelledRequest();
@@ -70,9 +73,15 @@ class RecordingCompositor : public media::VideoCompositor {
         QPainter(&out).drawImage(0, 0, request->sourceFrameByTrackID(1));
         request->finishWithComposedVideoFrame(out);
     }
+    // Half the render size when asked to: the size it would draw the sources at.
+    QSize sourceSizeForRenderSize(const QSize& pictureSize, const QSize& renderSize) const override {
+        return halfSizeSources ? renderSize / 2 : pictureSize;
+    }
     enum class Mode { Draw, Fail, Cancel, Drop } mode = Mode::Draw;
+    bool halfSizeSources = false;
     std::mutex mutex;
     std::vector<Seen> seen;
+    std::vector<QImage> sources;
     QList<QSize> contextSizes;
 };
 
@@ -191,6 +200,52 @@ TEST(CompositionReader, CompositorGetsOneRequestPerFrameWithSourcesByTrack) {
     video->setInstructions({only7});
     auto reader7 = CompositionReader::create(composition, video);
     EXPECT_EQ(reader7->sourceFramesAtTime(frameTime(20)).keys(), QList<int>{7});
+}
+
+// A compositor that draws its sources smaller than they are gets them at that size, scaled while they are
+// converted: in steady runs (decoded ahead), after jumps and when the frame size changes between calls. The
+// picture is the full one scaled down. One that does not ask gets them as decoded.
+TEST(CompositionReader, SourcesComeAtTheSizeTheCompositorDrawsThemAt) {
+    auto compositor = std::make_shared<RecordingCompositor>();
+    compositor->halfSizeSources = true;
+    auto video = media::VideoComposition::create();
+    video->setRenderSize(QSize(320, 240));
+    video->setCustomVideoCompositorFactory([compositor] { return compositor; });
+    auto reader = CompositionReader::create(videoComposition({{0, 2}}), video);
+    const auto natural = CompositionReader::create(videoComposition({{0, 2}}));
+    struct Call {
+        int frame;
+        QSize renderSize;
+    };
+    const std::vector<Call> calls = {{0, {320, 240}},  {1, {320, 240}},  {2, {320, 240}}, {3, {200, 150}},
+                                     {4, {200, 150}},  {40, {200, 150}}, {12, {320, 240}}, {13, {320, 240}}};
+    for (const Call& call : calls) {
+        SCOPED_TRACE(call.frame);
+        const auto picture = reader->videoFrameAt(frameTime(call.frame), call.renderSize);
+        ASSERT_TRUE(picture.error.isNull());
+        const QImage source = compositor->sources.back();
+        ASSERT_EQ(source.size(), call.renderSize / 2);
+        const QImage expected = natural->sourceFramesAtTime(frameTime(call.frame))
+                                    .value(1)
+                                    .image.scaled(source.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        double sum = 0;
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                sum += std::abs(qGray(source.pixel(x, y)) - qGray(expected.pixel(x, y)));
+        EXPECT_LE(sum / (source.width() * source.height()), 1.5);
+        // The frame number block (32 pixels wide in the clip), inside its edges.
+        const int block = 32 * source.width() / 320 - 1;
+        double grey = 0;
+        for (int y = 1; y < block; ++y)
+            for (int x = 1; x < block; ++x) grey += qGray(source.pixel(x, y));
+        EXPECT_EQ(std::lround(grey / ((block - 1) * (block - 1)) * 219.0 / (255.0 * 3.0)), call.frame);
+    }
+    EXPECT_EQ(compositor->seen.size(), calls.size());
+
+    compositor->halfSizeSources = false;
+    auto asDecoded = CompositionReader::create(videoComposition({{0, 2}}), video);
+    ASSERT_TRUE(asDecoded->frameAtTime(frameTime(5)).error.isNull());
+    EXPECT_EQ(compositor->sources.back().size(), QSize(320, 240));
 }
 
 TEST(CompositionReader, CompositorFailuresBecomeErrors) {

@@ -55,6 +55,17 @@ ZQAVPlacedImage ZQAVFrameConversions::imageFixedWithImage(const QImage& image, c
     return {image, QRectF(tx, ty, w * s, h * s)};
 }
 
+QSize ZQAVFrameConversions::fixedPixelSize(const QSize& imageSize, const QSize& renderSize) {
+    if (imageSize.isEmpty() || renderSize.isEmpty()) return imageSize;
+    const auto fitted = [&](const QSize& size) {
+        const double s = fitScale(size.width(), size.height(), renderSize.width(), renderSize.height());
+        return QSize(floorPixels(size.width() * s), floorPixels(size.height() * s));
+    };
+    const QSize pixels = fitted(imageSize);
+    // A picture already of the fitted size must fit to itself, so that it is drawn as it is.
+    return !pixels.isEmpty() && fitted(pixels) == pixels ? pixels : imageSize;
+}
+
 QRectF ZQAVFrameConversions::frameFixedWithImageRef(const QSizeF& imageSize, const QRectF& destination) {
     if (imageSize.isEmpty() || destination.isEmpty()) return {};
     const double iw = imageSize.width(), ih = imageSize.height();

@@ -34,6 +34,9 @@ class ZQAVFrameConversions {
     // imageFixedWithImage) to floor(w × s) × floor(h × s) pixels. A null frame or an empty size gives a null
     // picture.
     static QImage pixelBufferrRefFixedWithpixelBufferRef(const QImage& pixelBuffer, const QSize& renderSize);
+    // The pixel size pixelBufferrRefFixedWithpixelBufferRef gives a picture of `imageSize`, when a picture
+    // of that size comes out of it unscaled; `imageSize` otherwise (or for an empty size).
+    static QSize fixedPixelSize(const QSize& imageSize, const QSize& renderSize);
     // The picture fitted into `renderSize`: s = H / h when W / H > w / h, else W / w; placed at
     // (floor((W − w′) / 2), floor((H − h′) / 2)) with w′ = floor(w × s), h′ = floor(h × s), its size w × s
     // by h × s.

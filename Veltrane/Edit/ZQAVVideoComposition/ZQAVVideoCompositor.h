@@ -97,6 +97,9 @@ class ZQAVVideoCompositor : public media::VideoCompositor,
     // Queues the frame and returns; the queued step finishes it cancelled when shouldCancelAllRequests.
     void startVideoCompositionRequest(
         const std::shared_ptr<media::VideoCompositionRequest>& request) override;
+    // Every source picture is drawn fitted to the render size first (pixelBufferrRefFixedWithpixelBufferRef),
+    // so a reader may hand it over at that size.
+    QSize sourceSizeForRenderSize(const QSize& pictureSize, const QSize& renderSize) const override;
 
     // Composes one frame and finishes the request (with the frame, or with an empty error when the render
     // context gives no buffer).

@@ -6,6 +6,10 @@ QImage ZQAVVideoCompositor::pixelBufferrRefFixedWithpixelBufferRef(const QImage&
     return ZQAVFrameConversions::pixelBufferrRefFixedWithpixelBufferRef(pixelBuffer, renderSize());
 }
 
+QSize ZQAVVideoCompositor::sourceSizeForRenderSize(const QSize& pictureSize, const QSize& renderSize) const {
+    return ZQAVFrameConversions::fixedPixelSize(pictureSize, renderSize);
+}
+
 ZQAVPlacedImage ZQAVVideoCompositor::imageFixedWithImage(const QImage& image) const {
     return ZQAVFrameConversions::imageFixedWithImage(image, renderSize());
 }
