@@ -336,16 +336,6 @@ void ZQVideoTrackTableCellView::draggingFileExited() {
 
 // ---- Context menus
 
-QList<TimelineMenuEntry> ZQVideoTrackTableCellView::menuEntriesFor(const ZQBasicTrackView* view) {
-    const auto item = view ? view->trackItem() : nullptr;
-    if (qobject_cast<const ZQWatermarkTrackView*>(view)) {
-        const auto photo = std::dynamic_pointer_cast<ZQAVPhotoItem>(item);
-        return MainRowMenus::pictureEntries(photo && photo->animationType() != 0);
-    }
-    const auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(item);
-    return MainRowMenus::videoEntries(video && video->muted());
-}
-
 void ZQVideoTrackTableCellView::popOperationWithPoint(QPointF windowPoint) {
     rightCheckDragView_ = clipViewAt(mapFrom(window(), windowPoint));
     // Empty row space opens no menu.
@@ -357,11 +347,13 @@ void ZQVideoTrackTableCellView::popOperationWithPoint(QPointF windowPoint) {
 }
 
 void ZQVideoTrackTableCellView::popCheckOperationWithPoint() {
-    popMenu(menuEntriesFor(rightCheckDragView_));
+    const auto video = targetItem<ZQAVVideoItem>();
+    popMenu(MainRowMenus::videoEntries(video && video->muted()));
 }
 
 void ZQVideoTrackTableCellView::popCheckOperationWatermarkWithPoint() {
-    popMenu(menuEntriesFor(rightCheckDragView_));
+    const auto photo = targetItem<ZQAVPhotoItem>();
+    popMenu(MainRowMenus::pictureEntries(photo && photo->animationType() != 0));
 }
 
 void ZQVideoTrackTableCellView::popMenu(const QList<TimelineMenuEntry>& entries) {
@@ -422,9 +414,7 @@ void ZQVideoTrackTableCellView::selectEditFile() {
 }
 
 void ZQVideoTrackTableCellView::silenceFile() {
-    const auto video = rightCheckDragView_
-                           ? std::dynamic_pointer_cast<ZQAVVideoItem>(rightCheckDragView_->trackItem())
-                           : nullptr;
+    const auto video = targetItem<ZQAVVideoItem>();
     if (video) video->setMuted(!video->muted());
 }
 
@@ -434,9 +424,7 @@ void ZQVideoTrackTableCellView::selectCutFile() {
 }
 
 void ZQVideoTrackTableCellView::selectSeparationFile() {
-    const auto video = rightCheckDragView_
-                           ? std::dynamic_pointer_cast<ZQAVVideoItem>(rightCheckDragView_->trackItem())
-                           : nullptr;
+    const auto video = targetItem<ZQAVVideoItem>();
     if (!video || video->isSeparatedAudio()) return;
     const auto audio = video->separateAudio();
     core::SystemLog::info(QStringLiteral("音视频开始分离"));

@@ -1,7 +1,11 @@
 // ZQVideoTrackTableCellView — the main video track's row: one clip view per main-track item laid end to
 // end from time 0 (video clips as ZQVideoTrackPreviewView, pictures as ZQWatermarkTrackView), the drop of
 // a media file appended at the track's end, the reorder of a dragged clip by swaps with its neighbours,
-// the close-up after a delete or a trim, and the split of its selected clip.
+// the close-up after a delete or a trim, and the split of its selected clip. A transition template dropped
+// on a clip gives that clip its transition. While a drag is over the row it previews the clip a media file
+// would make at the track's end, or the transition's badge inside the clip under the pointer. A right click
+// on a clip opens that clip's menu (MainRowMenus) and returns at once; the chosen command acts on that clip
+// (rightCheckDragView).
 //
 // A zoom step re-lays the clip views it has; views are replaced only when the items change.
 // Made by TrackRowFactory for the main track; owned by the track table; main thread only.
@@ -41,11 +45,9 @@ class ZQVideoTrackTableCellView : public ZQBasicTrackTableCellView {
     void popOperationWithPoint(QPointF windowPoint) override;
     ZQBasicTrackView* dragMoveView() override;
 
-    // The menus of a video clip and of a picture clip on rightCheckDragView.
+    // Open the menu of a video clip and of a picture clip for rightCheckDragView.
     void popCheckOperationWithPoint();
     void popCheckOperationWatermarkWithPoint();
-    // The menu of the clip shown by `view`: the picture menu for a picture, the video menu otherwise.
-    static QList<TimelineMenuEntry> menuEntriesFor(const ZQBasicTrackView* view);
     // Runs the menu command `tag` (MainRowMenus::Command) on rightCheckDragView.
     void chooseMenuTag(int tag);
     // The menu commands.
@@ -80,6 +82,12 @@ class ZQVideoTrackTableCellView : public ZQBasicTrackTableCellView {
     void removeDragView();
     void removeTransitionPreview();
     void popMenu(const QList<TimelineMenuEntry>& entries);
+    // The menu target's item as an `Item`; nullptr without a target or for another kind of item.
+    template <typename Item>
+    std::shared_ptr<Item> targetItem() const {
+        return rightCheckDragView_ ? std::dynamic_pointer_cast<Item>(rightCheckDragView_->trackItem())
+                                   : nullptr;
+    }
     QRectF frameFor(const ZQTrackModel::ItemPtr& item) const;
     void removeClipView(ZQBasicTrackView* view);
     void closeUp();

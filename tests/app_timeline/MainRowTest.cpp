@@ -417,6 +417,14 @@ TEST_F(MainRowTest, MenuCommandsActOnTheClickedClip) {
     advance(0.5);
     EXPECT_EQ(mainTrack()->trackItems().size(), 2) << "the copied clip comes back";
     expectConsistent("pasted");
+
+    view->parkPlayheads(0.5f);
+    rightClick(QPointF(10, 10));
+    choose(MainRowMenus::kSplit);
+    drainAndDelete();
+    ASSERT_EQ(mainTrack()->trackItems().size(), 3) << "split at the playhead";
+    EXPECT_NEAR(mainTrack()->trackItems()[0]->timeRange().duration.seconds(), 0.5, 1e-2);
+    expectConsistent("split");
 }
 
 TEST_F(MainRowTest, AudioDetachPostsTheSoundOnceAndHidesTheWaveform) {
