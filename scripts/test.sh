@@ -33,9 +33,12 @@ end_stage() {
   stage_name=""
 }
 
+# -noreset: by default Xvfb resets whenever its last client leaves, and a client connecting during that reset
+# is dropped before its setup is answered (XOpenDisplay fails at random under parallel test processes).
+xvfb_args="-screen 0 1280x1024x24 -noreset"
 run_ctest() {
   local dir=$1; shift
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error "$@"
+  xvfb-run -a -s "$xvfb_args" ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error "$@"
 }
 
 stage "Release: build"
@@ -49,7 +52,7 @@ stage "ThreadSanitizer: tests"
 # TSan needs the old address-space layout on recent kernels.
 setarch "$(uname -m)" -R true 2>/dev/null && tsan_prefix=(setarch "$(uname -m)" -R) || tsan_prefix=()
 # (these build trees register only their own suites, so no label filter is needed)
-"${tsan_prefix[@]}" xvfb-run -a ctest --test-dir "$top/build/tsan" -j"$jobs" --output-on-failure --no-tests=error
+"${tsan_prefix[@]}" xvfb-run -a -s "$xvfb_args" ctest --test-dir "$top/build/tsan" -j"$jobs" --output-on-failure --no-tests=error
 
 stage "ASan+UBSan: build"
 "$top/scripts/build.sh" Asan -DVT_TEST_SET=fast --target vt_all_tests
