@@ -7,16 +7,24 @@
 #include "ImageProcess/ZQShaderSources.h"
 #include "ImageProcess/writelog.h"
 
+#include <algorithm>
+
 namespace {
 
+// How far the Gaussian background's taps reach beyond the rows they centre on, rounding included.
+constexpr int32_t kBlurReach = 13;
+
+// The input and result live for one render; the background target comes from the server's pool and goes
+// back to it, so that renders of one size reuse it.
 struct TwoPassObjects {
+    ZQRenderTargetPool& pool;
     GLuint input = 0;
-    GLuint backgroundFbo = 0, backgroundTexture = 0;
+    ZQRenderTargetPool::Target background;
     GLuint resultFbo = 0, resultTexture = 0;
     ~TwoPassObjects() {
-        for (GLuint fbo : {backgroundFbo, resultFbo})
-            if (fbo != 0) glDeleteFramebuffers(1, &fbo);
-        for (GLuint texture : {input, backgroundTexture, resultTexture})
+        pool.release(background);
+        if (resultFbo != 0) glDeleteFramebuffers(1, &resultFbo);
+        for (GLuint texture : {input, resultTexture})
             if (texture != 0) glDeleteTextures(1, &texture);
     }
 };
@@ -67,10 +75,11 @@ bool ZQOpenglImpl::renderTwoPass(uint8_t* out, int32_t outWidth, int32_t outHeig
     return runTask([&] {
         const int32_t backWidth = inWidth / 4;
         const int32_t backHeight = inHeight / 4;
-        TwoPassObjects objects;
+        ZQOpenglServer* server = ZQOpenglServer::renderingServer();
+        if (server == nullptr) return false;
+        TwoPassObjects objects{server->renderTargets(), 0, {}, 0, 0};
         if (!gen_texture(objects.input, inWidth, inHeight, channels, in) || backWidth <= 0 || backHeight <= 0 ||
-            !gen_fbo_with_texture(objects.backgroundFbo, objects.backgroundTexture, backWidth, backHeight,
-                                  channels, nullptr) ||
+            !(objects.background = objects.pool.acquire(backWidth, backHeight)).valid() ||
             !gen_fbo_with_texture(objects.resultFbo, objects.resultTexture, outWidth, outHeight, channels,
                                   nullptr)) {
             WriteLogNew("Build fbos failed.");
@@ -83,19 +92,23 @@ bool ZQOpenglImpl::renderTwoPass(uint8_t* out, int32_t outWidth, int32_t outHeig
             return false;
         }
         ZQRenderPass background;
-        background.framebuffer = objects.backgroundFbo;
+        background.framebuffer = objects.background.framebuffer;
         background.width = backWidth;
         background.height = backHeight;
         background.textures = {objects.input};
         background.channelTimes = {0.0f};
         background.channelResolutions = {float(inWidth), float(inHeight), 0.0f};
+        // A background drawn in two passes (the Gaussian) reads the rows of the centre quarter and up to
+        // kBlurReach rows beyond it: its row pass draws only those.
+        background.rowPassFirstRow = std::max(0, inHeight * 3 / 8 - kBlurReach);
+        background.rowPassLastRow = std::min(inHeight - 1, (inHeight * 5 + 7) / 8 + kBlurReach);
         background.draw(*programs[0]);
 
         ZQRenderPass composite;
         composite.framebuffer = objects.resultFbo;
         composite.width = outWidth;
         composite.height = outHeight;
-        composite.textures = {objects.input, objects.backgroundTexture};
+        composite.textures = {objects.input, objects.background.texture};
         composite.channelTimes = {0.0f};
         composite.channelResolutions = {float(inWidth), float(inHeight), 0.0f,
                                          float(backWidth), float(backHeight), 0.0f};

@@ -28,6 +28,11 @@ struct PassEnd {
     }
 };
 
+// Turns the scissor test off when a row pass ends, also by an exception.
+struct ScissorEnd {
+    ~ScissorEnd() { glDisable(GL_SCISSOR_TEST); }
+};
+
 // The row-pass pictures of one draw, handed back to the server's pool however the draw ends.
 struct RowPictures {
     ZQRenderTargetPool& pool;
@@ -51,9 +56,19 @@ void ZQRenderPass::drawWithRowPass(const ZQShaderProgram& program, const ZQShade
     ZQOpenglServer* server = ZQOpenglServer::renderingServer();
     if (server == nullptr) throw std::runtime_error("row pass outside the rendering thread");
     RowPictures pictures{server->renderTargets(), {}};
+    using Use = ZQShaderProgram::RowPassUse;
+    const Use use = program.rowPassUse();
+    const size_t beside = ZQShaderProgram::kBesideUnit;
+    if (use == Use::Beside && textures.size() > beside && textures[beside] != 0)
+        throw std::runtime_error("row pass picture and an input on one unit");
     ZQRenderPass main = *this;
-    main.channelResolutions.resize(std::max(main.channelResolutions.size(), textures.size() * 3), 0.0f);
-    for (size_t i = 0; i < textures.size(); ++i) {
+    const size_t units = use == Use::Beside ? beside + 1 : textures.size();
+    main.textures.resize(std::max(main.textures.size(), units), 0);
+    main.channelTimes.resize(std::max(main.channelTimes.size(), units), 0.0f);
+    main.channelResolutions.resize(std::max(main.channelResolutions.size(), units * 3), 0.0f);
+    // Each input in place draws through the row pass alone; the other uses draw once, from input 0 on.
+    const size_t draws = use == Use::InPlace ? textures.size() : std::min<size_t>(textures.size(), 1);
+    for (size_t i = 0; i < draws; ++i) {
         if (textures[i] == 0) continue;
         float inWidth = main.channelResolutions[3 * i];
         float inHeight = main.channelResolutions[3 * i + 1];
@@ -68,14 +83,27 @@ void ZQRenderPass::drawWithRowPass(const ZQShaderProgram& program, const ZQShade
         ZQRenderPass row = *this;
         row.framebuffer = target.framebuffer;
         row.height = int32_t(inHeight);
-        row.textures = {textures[i]};
-        row.channelTimes = {i < channelTimes.size() ? channelTimes[i] : 0.0f};
-        row.channelResolutions = {inWidth, inHeight, 0.0f};
+        if (use != Use::Joint) {
+            row.textures = {textures[i]};
+            row.channelTimes = {i < channelTimes.size() ? channelTimes[i] : 0.0f};
+            row.channelResolutions = {inWidth, inHeight, 0.0f};
+        } else {
+            row.channelResolutions = main.channelResolutions;
+            row.channelResolutions[0] = inWidth;
+            row.channelResolutions[1] = inHeight;
+        }
+        if (rowPassLastRow >= rowPassFirstRow) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, rowPassFirstRow, width, rowPassLastRow - rowPassFirstRow + 1);
+        }
+        ScissorEnd scissorEnd;
         row.drawOnce(rowPass);
 
-        main.textures[i] = target.texture;
-        main.channelResolutions[3 * i] = float(width);
-        main.channelResolutions[3 * i + 1] = inHeight;
+        const size_t unit = use == Use::Beside ? beside : i;
+        main.textures[unit] = target.texture;
+        main.channelTimes[unit] = i < channelTimes.size() ? channelTimes[i] : 0.0f;
+        main.channelResolutions[3 * unit] = float(width);
+        main.channelResolutions[3 * unit + 1] = inHeight;
     }
     main.drawOnce(program);
 }

@@ -5,7 +5,10 @@
 // (group -1, then the pass's own group), runs the program's callback, draws and flushes. The program and
 // the framebuffer are unbound again however the pass ends. A program with a row pass first draws each
 // input through it into a picture of the output's width and the input's height (an input without a
-// resolution is taken at the output's size), then draws with those pictures in place of the inputs.
+// resolution is taken at the output's size), then draws with those pictures in place of the inputs - or,
+// for a program whose row pass goes beside its inputs, draws input 0 alone through it and binds that
+// picture to the last unit, the inputs staying where they are; for a joint row pass, draws all the inputs
+// through it at once into one picture of input 0's height, which takes input 0's place.
 // Rendering thread only.
 #pragma once
 
@@ -37,6 +40,10 @@ struct ZQRenderPass {
     float time = 0.0f;
     const ZQUniformStore* store = nullptr;   // null: stored uniforms are not applied
     int32_t programIndex = 0;
+    // The rows [first, last] of the row pass's pictures that the main program reads; the others are not
+    // drawn. Unset (last < first): every row.
+    int32_t rowPassFirstRow = 0;
+    int32_t rowPassLastRow = -1;
 
     void draw(const ZQShaderProgram& program) const;
 

@@ -32,6 +32,14 @@ bool namesRowPass(const std::string& fragment) {
     return fragment.find(ZQShaderProgram::kRowPassMacro) != std::string::npos;
 }
 
+ZQShaderProgram::RowPassUse rowPassUseOf(const std::string& fragment) {
+    if (fragment.find(ZQShaderProgram::kRowPassBesideMacro) != std::string::npos)
+        return ZQShaderProgram::RowPassUse::Beside;
+    if (fragment.find(ZQShaderProgram::kRowPassJointMacro) != std::string::npos)
+        return ZQShaderProgram::RowPassUse::Joint;
+    return ZQShaderProgram::RowPassUse::InPlace;
+}
+
 bool looksLikePath(const std::string& text) {
     return text.find('\n') == std::string::npos && text.find('\r') == std::string::npos;
 }
@@ -188,12 +196,14 @@ GLuint ZQShaderProgram::link(GLuint vertexShader, GLuint fragmentShader) {
 bool ZQShaderProgram::build_from_file(const std::string& vertex, const std::string& fragment, TextKind kind) {
     cached_ = false;
     rowPass_.reset();
+    rowPassUse_ = RowPassUse::InPlace;
     std::string vertexSource = resolveText(vertex, kind);
     std::string fragmentSource = resolveText(fragment, kind);
     if (vertexSource.empty()) vertexSource = defaultVertexSource();
     if (fragmentSource.empty()) fragmentSource = defaultFragmentSource();
     if (!compileAndLink(vertexSource, fragmentSource)) return false;
     if (namesRowPass(fragmentSource)) {
+        rowPassUse_ = rowPassUseOf(fragmentSource);
         rowPass_ = std::make_shared<ZQShaderProgram>();
         if (!rowPass_->compileAndLink(vertexSource, rowPassSource(fragmentSource))) {
             rowPass_.reset();
@@ -247,6 +257,7 @@ bool ZQShaderProgram::build_shader(uint32_t kind, uint32_t id, const std::string
         return false;
     }
     const bool needsRowPass = namesRowPass(fragment);
+    rowPassUse_ = needsRowPass ? rowPassUseOf(fragment) : RowPassUse::InPlace;
     if (pair->vertex != 0 && pair->fragment != 0 && *program != 0 && (!needsRowPass || *rowPass)) {
         id_ = *program;
         rowPass_ = needsRowPass ? *rowPass : nullptr;

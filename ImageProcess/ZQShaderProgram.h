@@ -8,6 +8,11 @@
 // once with that macro defined. That second program, the row pass, draws first: each input of the draw goes
 // through it into a picture with the output's width and the input's height, and the main program reads those
 // pictures in place of the inputs. A separable blur thus runs as one pass along rows and one along columns.
+// A source that also names ZQ_ROW_PASS_BESIDE_INPUTS keeps its inputs: the row pass draws input 0 only, and
+// its picture is bound beside the inputs, on the last texture unit (kBesideUnit), for effects that read
+// both the input and a summary of it. A source that names ZQ_ROW_PASS_JOINT draws its row pass once over
+// all the inputs into one picture (input 0's height), which takes input 0's place, for effects whose
+// inputs can be combined before the column pass.
 //
 // Ownership: pipelines hold programs as shared objects; the last owner deletes the GL program unless it
 // is cached - and only on the rendering thread, where the context is current (elsewhere the engine has
@@ -40,6 +45,9 @@ public:
     bool cached() const { return cached_; }
     // The row pass drawn before this program; null for a one-pass program.
     const ZQShaderProgram* rowPass() const { return rowPass_.get(); }
+    // How the row pass's pictures reach the main program.
+    enum class RowPassUse { InPlace, Beside, Joint };
+    RowPassUse rowPassUse() const { return rowPassUse_; }
 
     // Runs the callback, if any, with the id; an exception it throws is logged and goes no further.
     void operator()() const;
@@ -78,6 +86,11 @@ public:
 
     // The macro that selects the row pass of a fragment source.
     static constexpr const char* kRowPassMacro = "ZQ_ROW_PASS";
+    // The name that keeps the inputs in place and binds the row pass's picture to kBesideUnit.
+    static constexpr const char* kRowPassBesideMacro = "ZQ_ROW_PASS_BESIDE_INPUTS";
+    static constexpr size_t kBesideUnit = 8;
+    // The name that draws the row pass once over all the inputs.
+    static constexpr const char* kRowPassJointMacro = "ZQ_ROW_PASS_JOINT";
     // `fragment` with kRowPassMacro defined after its first line (the version line).
     static std::string rowPassSource(const std::string& fragment);
 
@@ -90,4 +103,5 @@ private:
     Callback callback_;
     bool cached_ = false;
     std::shared_ptr<ZQShaderProgram> rowPass_;
+    RowPassUse rowPassUse_ = RowPassUse::InPlace;
 };

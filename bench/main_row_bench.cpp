@@ -2,50 +2,24 @@
 // step of a reorder (the swap in the project and the engine, the layout and a repaint of the row 1920
 // pixels wide) and one more drop, from the file to the rebuilt player. Makes its own inputs.
 #include "BenchSupport.h"
+#include "TimelineBenchSupport.h"
 
-#include "app/project/AppSettings.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/timeline/ZQTrackView.h"
 #include "app/timeline/ZQVideoTrackTableCellView.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QPixmap>
-#include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-double msOf(const std::function<void()>& run) {
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-void line(const char* name, double value) {
-    std::printf("%s: %.2f\n", name, value);
-    std::fflush(stdout);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-}  // namespace
+using benchsupport::line;
+using benchsupport::median;
+using benchsupport::msOf;
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppSettings::SetAppLanguage(QStringLiteral("en"));
+    benchsupport::TimelineBenchApp home(argc, argv);
     const QString clip = home.filePath("clip.mp4");
     if (!benchsupport::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30:duration=2", "-f", "lavfi",
                                "-i", "sine=frequency=440:duration=2", "-c:v", "libx264", "-preset",

@@ -3,6 +3,7 @@
 // of 16 thumbnails of a 1080p clip with a 10 s key-frame interval on a cold cache (time to the last tile);
 // and a cache miss until its file is written (ms per frame). Makes its own inputs.
 #include "BenchSupport.h"
+#include "TimelineBenchSupport.h"
 
 #include "Veltrane/Edit/ZQAssetThumb.h"
 #include "app/timeline/ZQImageManger.h"
@@ -20,17 +21,8 @@
 
 namespace {
 
-double msOf(const std::function<void()>& run) {
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-void line(const char* name, double value) {
-    std::printf("%s: %.2f\n", name, value);
-    std::fflush(stdout);
-}
+using benchsupport::line;
+using benchsupport::msOf;
 
 void compareReader(const char* label, const QString& path) {
     // The better of two runs each, so the page cache treats both alike.

@@ -6,13 +6,13 @@
 // application's audio, text, filter and overlay rows, with every row the application's, and with rows that
 // show no clips (the view's own share). Makes its own inputs.
 #include "BenchSupport.h"
+#include "TimelineBenchSupport.h"
 
 #include "Veltrane/Edit/TimeLine/ZQAVFilterItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVOverLayerItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVRichTextItem.h"
 #include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
-#include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/timeline/TimelineViews.h"
@@ -23,26 +23,15 @@
 #include "platform/core/NotificationCenter.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QPixmap>
-#include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-double msOf(const std::function<void()>& run) {
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-void line(const char* name, double value) {
-    std::printf("%s: %.2f\n", name, value);
-    std::fflush(stdout);
-}
+using benchsupport::line;
+using benchsupport::msOf;
 
 // A row that shows its clips as the timeline's clip views, replaced on every reload.
 class ClipRow : public ZQBasicTrackTableCellView {
@@ -131,12 +120,7 @@ void makeProject(const QString& picture, const QString& sound) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppSettings::SetAppLanguage(QStringLiteral("en"));
+    benchsupport::TimelineBenchApp home(argc, argv);
 
     const QString picture = home.filePath("picture.png");
     const QString sound = home.filePath("sound.wav");

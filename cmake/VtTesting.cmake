@@ -5,8 +5,9 @@
 #   FAST         a quick unit suite, also run under ASan+UBSan (label "fast")
 #   DISPLAY      needs an X display or OpenGL (label "display"; run under xvfb-run)
 #   APP          which Qt application object the test main makes (default gui, offscreen platform; none
-#                for code that must cope without one); widgets suites also depend on the application's
-#                generated resources
+#                for code that must cope without one; app for the application's suites; desktop for
+#                application suites on the X display, xcb); widgets suites also depend on the
+#                application's generated resources
 # Sanitizer trees build only the target vt_all_tests, so everything a suite reads at run time
 # (fixtures, the engine bundle, the application's resources) is a dependency of the suite.
 include(GoogleTest)

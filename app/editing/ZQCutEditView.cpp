@@ -3,14 +3,11 @@
 #include "app/editing/ClipPictureArea.h"
 #include "app/editing/ClipPictureGeometry.h"
 #include "app/editing/ZQdraDEditView.h"
-#include "app/project/ZQNotificationNames.h"
 #include "frameworks/ZQCommonUtils/ZQImageLibrary.h"
 #include "frameworks/ZQCustomUI/ZQCheckHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 
-#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
-#include "Veltrane/Play/ZQAVVideoPlayer.h"
 
 using namespace EditPanelLook;
 using namespace ClipPictureGeometry;
@@ -21,8 +18,7 @@ constexpr int kCheckHeight = 24;
 
 }  // namespace
 
-ZQCutEditView::ZQCutEditView(QWidget* parent) : ZQBasicEditView(parent) {
-    observe(AppNotification::NotificationLangrageChange, [this](const core::Notification&) { luangrageChange(); });
+ZQCutEditView::ZQCutEditView(QWidget* parent) : ClipRegionEditView(parent) {
     loadUI();
     luangrageChange();
 }
@@ -30,7 +26,6 @@ ZQCutEditView::ZQCutEditView(QWidget* parent) : ZQBasicEditView(parent) {
 ZQCutEditView::~ZQCutEditView() = default;
 
 void ZQCutEditView::loadUI() {
-    cutBgView_ = new ClipPictureArea(this);
     dragView_ = new ZQdraDEditView;
     dragView_->setFrame(QRectF(0, 0, 100, 100));
     dragView_->setDelegate(this);
@@ -53,16 +48,8 @@ void ZQCutEditView::loadUI() {
     checkRatioBtn_->setState(0);
     connect(checkRatioBtn_, &QAbstractButton::clicked, this, [this] { actionForRatio(); });
 
-    foot_ = makeFoot(new ZQColorView(this), false);
-    connect(foot_.cancel, &QAbstractButton::clicked, this, [this] { actionForCancel(); });
-    connect(foot_.sure, &QAbstractButton::clicked, this, [this] { actionForSure(); });
+    makeFoot([this] { actionForCancel(); }, [this] { actionForSure(); });
     resize(340, 640);
-}
-
-void ZQCutEditView::resizeEvent(QResizeEvent* event) {
-    ZQBasicEditView::resizeEvent(event);
-    layoutControls();
-    loadImageView();
 }
 
 void ZQCutEditView::layoutControls() {
@@ -71,14 +58,6 @@ void ZQCutEditView::layoutControls() {
     const int checkTop = std::max(0, footTop - 16 - kCheckHeight);
     cutBgView_->setGeometry(1, 1, std::max(0, width() - 2), std::max(0, checkTop - 12 - 1));
     checkRatioBtn_->setGeometry(kMargin, checkTop, std::max(0, width() - 2 * kMargin), kCheckHeight);
-}
-
-std::shared_ptr<ZQAVMainItem> ZQCutEditView::mainItem() const {
-    return std::dynamic_pointer_cast<ZQAVMainItem>(baseItem_);
-}
-
-std::shared_ptr<ZQAVMainItem> ZQCutEditView::mainCopy() const {
-    return std::dynamic_pointer_cast<ZQAVMainItem>(baseItemCopy_);
 }
 
 void ZQCutEditView::setBaseItem(const std::shared_ptr<ZQAVBaseItem>& item) {
@@ -141,14 +120,12 @@ void ZQCutEditView::actionForCancel() {
         clip->setRadians(copy->radians());
         clip->setKeepAspectRatio(copy->keepAspectRatio());
     }
-    ZQAVBuilder::sharedInstance().endEdit();
-    hide();
+    endEdit();
 }
 
 void ZQCutEditView::actionForSure() {
     restoreRotation();
-    ZQAVBuilder::sharedInstance().endEdit();
-    hide();
+    endEdit();
 }
 
 void ZQCutEditView::removeView() { restoreRotation(); }

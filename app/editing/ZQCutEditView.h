@@ -12,18 +12,14 @@
 // Made by the main window (loadForNib) for one clip and released by it with deleteLater; main thread.
 #pragma once
 
-#include "app/editing/EditPanelLook.h"
-#include "app/editing/ZQBasicEditView.h"
-#include "app/preview/ZQBasicDragView.h"
+#include "app/editing/ClipRegionEditView.h"
 
 #include <QRectF>
 
-class ClipPictureArea;
-class ZQAVMainItem;
 class ZQCheckHoverButton;
 class ZQdraDEditView;
 
-class ZQCutEditView : public ZQBasicEditView, public ZQBasicDragViewDelegte {
+class ZQCutEditView : public ClipRegionEditView {
     Q_OBJECT
   public:
     explicit ZQCutEditView(QWidget* parent = nullptr);
@@ -31,19 +27,16 @@ class ZQCutEditView : public ZQBasicEditView, public ZQBasicDragViewDelegte {
     static QList<QObject*> instantiateNib() { return {new ZQCutEditView}; }
 
     void setBaseItem(const std::shared_ptr<ZQAVBaseItem>& item) override;
-    std::shared_ptr<ZQAVBaseItem> baseItem() const override { return baseItem_; }
-    std::shared_ptr<ZQAVBaseItem> baseItemCopy() const { return baseItemCopy_; }
     QRectF originalCropFrame() const { return originalCropFrame_; }
     void luangrageChange() override;
     // Gives the clip its rotation back from the copy.
     void removeView() override;
 
-    ClipPictureArea* cutBgView() const { return cutBgView_; }
     ZQdraDEditView* dragView() const { return dragView_; }
     ZQCheckHoverButton* checkRatioBtn() const { return checkRatioBtn_; }
 
     // Places the picture and the rectangle from the clip's current crop.
-    void loadImageView();
+    void loadImageView() override;
     void actionForRatio();
     void actionForCancel();
     void actionForSure();
@@ -51,21 +44,12 @@ class ZQCutEditView : public ZQBasicEditView, public ZQBasicDragViewDelegte {
     void dragEditViewDown(ZQBasicDragView* view) override;
     void dragEditViewUpdataFrame(ZQBasicDragView* view, const QRectF& frame) override;
 
-  protected:
-    void resizeEvent(QResizeEvent* event) override;
-
   private:
     void loadUI();
-    void layoutControls();
-    std::shared_ptr<ZQAVMainItem> mainItem() const;
-    std::shared_ptr<ZQAVMainItem> mainCopy() const;
+    void layoutControls() override;
     void restoreRotation();
 
-    std::shared_ptr<ZQAVBaseItem> baseItem_;
-    std::shared_ptr<ZQAVBaseItem> baseItemCopy_;
     QRectF originalCropFrame_;
-    ClipPictureArea* cutBgView_ = nullptr;
     ZQdraDEditView* dragView_ = nullptr;
     ZQCheckHoverButton* checkRatioBtn_ = nullptr;
-    EditPanelLook::Foot foot_;
 };

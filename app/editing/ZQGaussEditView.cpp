@@ -3,13 +3,10 @@
 #include "app/editing/ClipPictureArea.h"
 #include "app/editing/ClipPictureGeometry.h"
 #include "app/editing/ZQdraDEditView.h"
-#include "app/project/ZQNotificationNames.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQSlider.h"
 
-#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
-#include "Veltrane/Play/ZQAVVideoPlayer.h"
 
 #include <QLabel>
 
@@ -26,8 +23,7 @@ QString levelText(double level) { return QString::asprintf("%d", int(level)); }
 
 }  // namespace
 
-ZQGaussEditView::ZQGaussEditView(QWidget* parent) : ZQBasicEditView(parent) {
-    observe(AppNotification::NotificationLangrageChange, [this](const core::Notification&) { luangrageChange(); });
+ZQGaussEditView::ZQGaussEditView(QWidget* parent) : ClipRegionEditView(parent) {
     loadUI();
     luangrageChange();
 }
@@ -35,8 +31,6 @@ ZQGaussEditView::ZQGaussEditView(QWidget* parent) : ZQBasicEditView(parent) {
 ZQGaussEditView::~ZQGaussEditView() = default;
 
 void ZQGaussEditView::loadUI() {
-    cutBgView_ = new ClipPictureArea(this);
-
     auto makeButton = [this](const char* name, const char* placeholder) {
         auto* button = new ZQHoverButton(this);
         button->setObjectName(QString::fromLatin1(name));
@@ -54,17 +48,9 @@ void ZQGaussEditView::loadUI() {
     size_.value->setText(QStringLiteral("10"));
     size_.slider->setAction([this](ZQSlider*) { sizeValueChanged(); });
 
-    foot_ = makeFoot(new ZQColorView(this), false);
-    connect(foot_.cancel, &QAbstractButton::clicked, this, [this] { clickCancel(); });
-    connect(foot_.sure, &QAbstractButton::clicked, this, [this] { clickSure(); });
+    makeFoot([this] { clickCancel(); }, [this] { clickSure(); });
     updateButtons();
     resize(340, 640);
-}
-
-void ZQGaussEditView::resizeEvent(QResizeEvent* event) {
-    ZQBasicEditView::resizeEvent(event);
-    layoutControls();
-    loadImageView();
 }
 
 void ZQGaussEditView::layoutControls() {
@@ -78,10 +64,6 @@ void ZQGaussEditView::layoutControls() {
     addItemBtn_->setGeometry(kMargin, buttonTop, buttonWidth, kButtonHeight);
     deleteItemBtn_->setGeometry(kMargin + buttonWidth + 12, buttonTop, buttonWidth, kButtonHeight);
     cutBgView_->setGeometry(1, 1, std::max(0, width() - 2), std::max(0, buttonTop - 12 - 1));
-}
-
-std::shared_ptr<ZQAVMainItem> ZQGaussEditView::mainItem() const {
-    return std::dynamic_pointer_cast<ZQAVMainItem>(baseItem_);
 }
 
 void ZQGaussEditView::setBaseItem(const std::shared_ptr<ZQAVBaseItem>& item) {
@@ -189,7 +171,7 @@ void ZQGaussEditView::dragEditViewUpdataFrame(ZQBasicDragView*, const QRectF&) {
 
 void ZQGaussEditView::restoreRotationAndCrop() {
     const auto clip = mainItem();
-    const auto copy = std::dynamic_pointer_cast<ZQAVMainItem>(baseItemCopy_);
+    const auto copy = mainCopy();
     if (!clip || !copy) return;
     clip->setRadians(copy->radians());
     clip->setCropFrame(copy->cropFrame());
@@ -203,16 +185,14 @@ void ZQGaussEditView::clickCancel() {
     removeAllBoxes();
     updateButtons();
     restoreRotationAndCrop();
-    ZQAVBuilder::sharedInstance().endEdit();
-    hide();
+    endEdit();
 }
 
 void ZQGaussEditView::clickSure() {
     removeAllBoxes();
     updateButtons();
     restoreRotationAndCrop();
-    ZQAVBuilder::sharedInstance().endEdit();
-    hide();
+    endEdit();
 }
 
 void ZQGaussEditView::removeView() { restoreRotationAndCrop(); }

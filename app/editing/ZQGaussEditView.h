@@ -13,18 +13,14 @@
 // Made by the main window (loadForNib) for one clip and released by it with deleteLater; main thread.
 #pragma once
 
-#include "app/editing/EditPanelLook.h"
-#include "app/editing/ZQBasicEditView.h"
-#include "app/preview/ZQBasicDragView.h"
+#include "app/editing/ClipRegionEditView.h"
 
 #include <QList>
 #include <QRectF>
 
-class ClipPictureArea;
-class ZQAVMainItem;
 class ZQdraDEditView;
 
-class ZQGaussEditView : public ZQBasicEditView, public ZQBasicDragViewDelegte {
+class ZQGaussEditView : public ClipRegionEditView {
     Q_OBJECT
   public:
     explicit ZQGaussEditView(QWidget* parent = nullptr);
@@ -32,8 +28,6 @@ class ZQGaussEditView : public ZQBasicEditView, public ZQBasicDragViewDelegte {
     static QList<QObject*> instantiateNib() { return {new ZQGaussEditView}; }
 
     void setBaseItem(const std::shared_ptr<ZQAVBaseItem>& item) override;
-    std::shared_ptr<ZQAVBaseItem> baseItem() const override { return baseItem_; }
-    std::shared_ptr<ZQAVBaseItem> baseItemCopy() const { return baseItemCopy_; }
     // The areas and the level that Cancel puts back.
     QList<QRectF> itemFramesCopy() const { return itemFramesCopy_; }
     double gaussLevelCopy() const { return gaussLevelCopy_; }
@@ -41,13 +35,12 @@ class ZQGaussEditView : public ZQBasicEditView, public ZQBasicDragViewDelegte {
     // Gives the clip its rotation and crop back from the copy.
     void removeView() override;
 
-    ClipPictureArea* cutBgView() const { return cutBgView_; }
     // Front first: the rectangle added or pressed last.
     const QList<ZQdraDEditView*>& dragViews() const { return dragViews_; }
 
     // Places the picture and, unless the level slider moved since the last pass, rebuilds the rectangles
     // from the clip's areas.
-    void loadImageView();
+    void loadImageView() override;
     // Writes the rectangles' regions into the clip as areas, and its scaleSize.
     void reloadGaussData();
     void clickAdd();
@@ -59,28 +52,20 @@ class ZQGaussEditView : public ZQBasicEditView, public ZQBasicDragViewDelegte {
     void dragEditViewDown(ZQBasicDragView* view) override;
     void dragEditViewUpdataFrame(ZQBasicDragView* view, const QRectF& frame) override;
 
-  protected:
-    void resizeEvent(QResizeEvent* event) override;
-
   private:
     void loadUI();
-    void layoutControls();
-    std::shared_ptr<ZQAVMainItem> mainItem() const;
+    void layoutControls() override;
     void restoreRotationAndCrop();
     void removeAllBoxes();
     ZQdraDEditView* makeBox(const QRectF& frame, const QRectF& bound);
     void updateButtons();
 
-    std::shared_ptr<ZQAVBaseItem> baseItem_;
-    std::shared_ptr<ZQAVBaseItem> baseItemCopy_;
     QList<QRectF> itemFramesCopy_;
     double gaussLevelCopy_ = 0;
     QList<ZQdraDEditView*> dragViews_;
     bool isDrag_ = false;
     double topZ_ = 0;
-    ClipPictureArea* cutBgView_ = nullptr;
     ZQHoverButton* addItemBtn_ = nullptr;
     ZQHoverButton* deleteItemBtn_ = nullptr;
     EditPanelLook::SliderRow size_;
-    EditPanelLook::Foot foot_;
 };

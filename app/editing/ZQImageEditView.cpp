@@ -1,12 +1,12 @@
 #include "app/editing/ZQImageEditView.h"
 
 #include "app/controls/ZQEnabledButton.h"
+#include "app/editing/ArrowStepper.h"
 #include "app/editing/EditSliderMapping.h"
 #include "app/editing/ZQMotionEditView.h"
 #include "app/editing/ZQNotMouseEventView.h"
 #include "app/library/ZQPlistHelper.h"
 #include "app/project/ZQNotificationNames.h"
-#include "frameworks/ZQCommonUtils/ViewExtension.h"
 #include "frameworks/ZQCustomUI/ZQSlider.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
@@ -19,10 +19,9 @@
 
 using namespace EditPanelLook;
 
-ZQImageEditView::ZQImageEditView(QWidget* parent) : ZQBasicEditView(parent) {
+ZQImageEditView::ZQImageEditView(QWidget* parent) : TabbedClipEditView(parent) {
     setUI();
     observe(AppNotification::KNotificationEndEdit, [this](const core::Notification&) { hide(); });
-    observe(AppNotification::NotificationLangrageChange, [this](const core::Notification&) { luangrageChange(); });
 }
 
 void ZQImageEditView::setUI() {
@@ -48,7 +47,7 @@ void ZQImageEditView::setUI() {
     picture_->brightness().caption->setText(QStringLiteral("#Brightness#"));
     picture_->hue().caption->setText(QStringLiteral("#tone#"));
 
-    // The duration row shows fixed texts; nothing reads or changes it.
+    // The duration row shows fixed texts; its stepper steps only its own value, which nothing reads.
     durtionLabel_ = makeLabel(this, QStringLiteral("durtionLabel"), QStringLiteral("Duration time"));
     durtionBgView_ = new ZQColorView(this);
     durtionBgView_->setObjectName(QStringLiteral("durtionBgView"));
@@ -56,6 +55,8 @@ void ZQImageEditView::setUI() {
     durtionBgView_->setBorderColor(grey(101));
     durationInputLabel_ = makeLabel(durtionBgView_, QStringLiteral("durationInputLabel"), QStringLiteral("00:00:00.00"));
     durationInputLabel_->setAlignment(Qt::AlignCenter);
+    durtionStepper_ = new ArrowStepper(this);
+    durtionStepper_->setObjectName(QStringLiteral("durtionStepper"));
 
     imageBgView_ = new ZQNotMouseEventView(this);
     imageBgView_->setObjectName(QStringLiteral("imageBgView"));
@@ -69,11 +70,6 @@ void ZQImageEditView::setUI() {
     resize(340, 640);
 }
 
-void ZQImageEditView::resizeEvent(QResizeEvent* event) {
-    ZQBasicEditView::resizeEvent(event);
-    layoutControls();
-}
-
 void ZQImageEditView::layoutControls() {
     const int w = width(), inner = std::max(0, w - 2 * kMargin);
     const int tabBottom = placeTabs(tabs_, w);
@@ -82,6 +78,7 @@ void ZQImageEditView::layoutControls() {
     durtionLabel_->setGeometry(kMargin, y + 6, 110, 24);
     durtionBgView_->setGeometry(kMargin + 116, y + 4, 120, 28);
     durationInputLabel_->setGeometry(0, 0, 120, 28);
+    durtionStepper_->setGeometry(kMargin + 116 + 120 + 4, y + 4, 16, 28);
     placeFoot(foot_, w, height());
     const int footTop = foot_.view->y();
     imageBgView_->setGeometry(1, tabBottom + 1, std::max(0, w - 2), std::max(0, footTop - tabBottom - 1));
@@ -90,11 +87,11 @@ void ZQImageEditView::layoutControls() {
 }
 
 std::shared_ptr<ZQAVPhotoItem> ZQImageEditView::photo() const {
-    return std::dynamic_pointer_cast<ZQAVPhotoItem>(baseItem_);
+    return itemAs<ZQAVPhotoItem>();
 }
 
 std::shared_ptr<ZQAVPhotoLayerItem> ZQImageEditView::layer() const {
-    return std::dynamic_pointer_cast<ZQAVPhotoLayerItem>(baseItem_);
+    return itemAs<ZQAVPhotoLayerItem>();
 }
 
 void ZQImageEditView::setBaseItem(const std::shared_ptr<ZQAVBaseItem>& item) {
@@ -126,64 +123,14 @@ void ZQImageEditView::luangrageChange() {
     tabs_.second->setTitle(text(mainPicture ? "motion" : "mask"));
 }
 
-// ---- Image tab
-
-void ZQImageEditView::actionForRotateLeft() {
-    picture_->rotateLeft();
-}
-
-void ZQImageEditView::actionForRotateRight() {
-    picture_->rotateRight();
-}
-
-void ZQImageEditView::actionHorizonFlip() {
-    picture_->flipHorizontal();
-}
-
-void ZQImageEditView::actionForVerticalFlip() {
-    picture_->flipVertical();
-}
-
-void ZQImageEditView::actionForContrastChanged() {
-    picture_->contrastChanged();
-}
-
-void ZQImageEditView::actionForSaturationChanged() {
-    picture_->saturationChanged();
-}
-
-void ZQImageEditView::actionForBrightnessChanged() {
-    picture_->brightnessChanged();
-}
-
-void ZQImageEditView::actionForHueChanged() {
-    picture_->hueChanged();
-}
-
 // ---- Tabs and pickers
 
-ZQMotionEditView* ZQImageEditView::makePicker(const QString& name) {
-    ZQMotionEditView* picker = ViewExtension::loadForNib<ZQMotionEditView>();
-    picker->setObjectName(name);
-    picker->setParent(this);
-    picker->hide();
-    return picker;
-}
-
 ZQMotionEditView* ZQImageEditView::motionEditView() {
-    if (!motionEditView_) {
-        motionEditView_ = makePicker(QStringLiteral("motionEditView"));
-        layoutControls();
-    }
-    return motionEditView_;
+    return lazyPicker(motionEditView_, QStringLiteral("motionEditView"));
 }
 
 ZQMotionEditView* ZQImageEditView::maskEditView() {
-    if (!maskEditView_) {
-        maskEditView_ = makePicker(QStringLiteral("maskEditView"));
-        layoutControls();
-    }
-    return maskEditView_;
+    return lazyPicker(maskEditView_, QStringLiteral("maskEditView"));
 }
 
 void ZQImageEditView::actionForImageEdit() {

@@ -10,37 +10,24 @@
 // Made by the main window (loadForNib) for one item and released by it when the edit ends; main thread.
 #pragma once
 
-#include "app/editing/EditPanelLook.h"
-#include "app/editing/PictureAdjustControls.h"
-#include "app/editing/ZQBasicEditView.h"
+#include "app/editing/TabbedClipEditView.h"
 
-#include <QPointer>
-
+class ArrowStepper;
 class ZQAVPhotoItem;
 class ZQAVPhotoLayerItem;
 class ZQEditBasicEntity;
-class ZQMotionEditView;
 class ZQNotMouseEventView;
 
-class ZQImageEditView : public ZQBasicEditView {
+class ZQImageEditView : public TabbedClipEditView {
     Q_OBJECT
 public:
     explicit ZQImageEditView(QWidget* parent = nullptr);
     static QList<QObject*> instantiateNib() { return {new ZQImageEditView}; }
 
     void setBaseItem(const std::shared_ptr<ZQAVBaseItem>& item) override;
-    std::shared_ptr<ZQAVBaseItem> baseItem() const override { return baseItem_; }
-    std::shared_ptr<ZQAVBaseItem> baseItemCopy() const { return baseItemCopy_; }
     void luangrageChange() override;
 
-    void actionForRotateLeft();
-    void actionForRotateRight();
-    void actionHorizonFlip();
-    void actionForVerticalFlip();
-    void actionForContrastChanged();
-    void actionForSaturationChanged();
-    void actionForBrightnessChanged();
-    void actionForHueChanged();
+    // Actions (the rotation, flip and colour actions are the base's).
     void actionForImageEdit();
     void actionForMotion();
     void actionForReset();
@@ -52,30 +39,21 @@ public:
     ZQMotionEditView* maskEditView();
     ZQNotMouseEventView* imageBgView() const { return imageBgView_; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void setUI();
-    void layoutControls();
+    void layoutControls() override;
     void resetValue();
-    ZQMotionEditView* makePicker(const QString& name);
     void chooseMainMotion(const std::shared_ptr<ZQEditBasicEntity>& record);
     void chooseLayerMotion(const std::shared_ptr<ZQEditBasicEntity>& record);
     void chooseMask(const std::shared_ptr<ZQEditBasicEntity>& record);
     std::shared_ptr<ZQAVPhotoItem> photo() const;
     std::shared_ptr<ZQAVPhotoLayerItem> layer() const;
 
-    std::shared_ptr<ZQAVBaseItem> baseItem_;
-    std::shared_ptr<ZQAVBaseItem> baseItemCopy_;
-
-    EditPanelLook::Tabs tabs_;
-    std::unique_ptr<PictureAdjustControls> picture_;
     QLabel* durtionLabel_ = nullptr;
     ZQColorView* durtionBgView_ = nullptr;
+    ArrowStepper* durtionStepper_ = nullptr;
     QLabel* durationInputLabel_ = nullptr;
     ZQNotMouseEventView* imageBgView_ = nullptr;
-    EditPanelLook::Foot foot_;
     QPointer<ZQMotionEditView> motionEditView_;
     QPointer<ZQMotionEditView> maskEditView_;
 };

@@ -6,7 +6,6 @@
 #include "app/editing/ZQNotMouseEventView.h"
 #include "app/library/ZQPlistHelper.h"
 #include "app/project/ZQNotificationNames.h"
-#include "frameworks/ZQCommonUtils/ViewExtension.h"
 #include "frameworks/ZQCustomUI/ZQSlider.h"
 
 #include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
@@ -17,9 +16,8 @@
 
 using namespace EditPanelLook;
 
-ZQVideoEditView::ZQVideoEditView(QWidget* parent) : ZQBasicEditView(parent) {
+ZQVideoEditView::ZQVideoEditView(QWidget* parent) : TabbedClipEditView(parent) {
     setUI();
-    observe(AppNotification::NotificationLangrageChange, [this](const core::Notification&) { luangrageChange(); });
 }
 
 void ZQVideoEditView::setUI() {
@@ -75,11 +73,6 @@ void ZQVideoEditView::setUI() {
     luangrageChange();
 }
 
-void ZQVideoEditView::resizeEvent(QResizeEvent* event) {
-    ZQBasicEditView::resizeEvent(event);
-    layoutControls();
-}
-
 void ZQVideoEditView::layoutControls() {
     const int w = width(), inner = std::max(0, w - 2 * kMargin);
     const int tabBottom = placeTabs(tabs_, w);
@@ -99,11 +92,11 @@ void ZQVideoEditView::layoutControls() {
 }
 
 std::shared_ptr<ZQAVVideoItem> ZQVideoEditView::clip() const {
-    return std::dynamic_pointer_cast<ZQAVVideoItem>(baseItem_);
+    return itemAs<ZQAVVideoItem>();
 }
 
 std::shared_ptr<ZQAVVideoStackItem> ZQVideoEditView::pipClip() const {
-    return std::dynamic_pointer_cast<ZQAVVideoStackItem>(baseItem_);
+    return itemAs<ZQAVVideoStackItem>();
 }
 
 void ZQVideoEditView::setBaseItem(const std::shared_ptr<ZQAVBaseItem>& item) {
@@ -178,38 +171,6 @@ void ZQVideoEditView::speedValueChange() {
     post(AppNotification::KNotificationEditReloadVideo, baseItem_);
 }
 
-void ZQVideoEditView::actionForRotateLeft() {
-    picture_->rotateLeft();
-}
-
-void ZQVideoEditView::actionForRotateRight() {
-    picture_->rotateRight();
-}
-
-void ZQVideoEditView::actionHorizonFlip() {
-    picture_->flipHorizontal();
-}
-
-void ZQVideoEditView::actionForVerticalFlip() {
-    picture_->flipVertical();
-}
-
-void ZQVideoEditView::actionForContrastChanged() {
-    picture_->contrastChanged();
-}
-
-void ZQVideoEditView::actionForSaturationChanged() {
-    picture_->saturationChanged();
-}
-
-void ZQVideoEditView::actionForBrightnessChanged() {
-    picture_->brightnessChanged();
-}
-
-void ZQVideoEditView::actionForHueChanged() {
-    picture_->hueChanged();
-}
-
 // ---- Audio tab
 
 void ZQVideoEditView::actionForVolumeChanged() {
@@ -274,14 +235,7 @@ void ZQVideoEditView::showSoundRows(bool shown) {
 }
 
 ZQMotionEditView* ZQVideoEditView::maskEditView() {
-    if (!maskEditView_) {
-        maskEditView_ = ViewExtension::loadForNib<ZQMotionEditView>();
-        maskEditView_->setObjectName(QStringLiteral("maskEditView"));
-        maskEditView_->setParent(this);
-        maskEditView_->hide();
-        layoutControls();
-    }
-    return maskEditView_;
+    return lazyPicker(maskEditView_, QStringLiteral("maskEditView"));
 }
 
 void ZQVideoEditView::chooseMask(const std::shared_ptr<ZQEditBasicEntity>& record) {

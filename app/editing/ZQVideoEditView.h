@@ -10,39 +10,25 @@
 // Made by the main window (loadForNib) for one item and released by it when the edit ends; main thread.
 #pragma once
 
-#include "app/editing/EditPanelLook.h"
-#include "app/editing/PictureAdjustControls.h"
-#include "app/editing/ZQBasicEditView.h"
-
-#include <QPointer>
+#include "app/editing/TabbedClipEditView.h"
 
 class ZQAVVideoItem;
 class ZQAVVideoStackItem;
 class ZQEditBasicEntity;
-class ZQMotionEditView;
 class ZQNotMouseEventView;
 
-class ZQVideoEditView : public ZQBasicEditView {
+class ZQVideoEditView : public TabbedClipEditView {
     Q_OBJECT
 public:
     explicit ZQVideoEditView(QWidget* parent = nullptr);
     static QList<QObject*> instantiateNib() { return {new ZQVideoEditView}; }
 
     void setBaseItem(const std::shared_ptr<ZQAVBaseItem>& item) override;
-    std::shared_ptr<ZQAVBaseItem> baseItem() const override { return baseItem_; }
-    std::shared_ptr<ZQAVBaseItem> baseItemCopy() const { return baseItemCopy_; }
     void luangrageChange() override;
 
-    // Actions (wired to their controls; public so the main window's menu and the tests reach them).
+    // Actions (wired to their controls; public so the main window's menu and the tests reach them). The
+    // rotation, flip and colour actions are the base's.
     void speedValueChange();
-    void actionForRotateLeft();
-    void actionForRotateRight();
-    void actionHorizonFlip();
-    void actionForVerticalFlip();
-    void actionForContrastChanged();
-    void actionForSaturationChanged();
-    void actionForBrightnessChanged();
-    void actionForHueChanged();
     void actionForVolumeChanged();
     void actionForFadeInChanged();
     void actionForFadeOutChanged();
@@ -56,12 +42,9 @@ public:
     ZQMotionEditView* maskEditView();
     ZQNotMouseEventView* audioEditView() const { return audioEditView_; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void setUI();
-    void layoutControls();
+    void layoutControls() override;
     void resetValue();
     void fillSoundSliders();
     void fillSpeedSlider();
@@ -70,15 +53,10 @@ private:
     std::shared_ptr<ZQAVVideoItem> clip() const;
     std::shared_ptr<ZQAVVideoStackItem> pipClip() const;
 
-    std::shared_ptr<ZQAVBaseItem> baseItem_;
-    std::shared_ptr<ZQAVBaseItem> baseItemCopy_;
     bool audioTabLocked_ = false;
 
-    EditPanelLook::Tabs tabs_;
     EditPanelLook::SliderRow speed_;
-    std::unique_ptr<PictureAdjustControls> picture_;
     EditPanelLook::SliderRow volume_, fadeIn_, fadeOut_;
     ZQNotMouseEventView* audioEditView_ = nullptr;
-    EditPanelLook::Foot foot_;
     QPointer<ZQMotionEditView> maskEditView_;
 };

@@ -13,7 +13,7 @@ class ZQImageMotionEntity : public ZQEditBasicEntity {
     }
 
   private:
-    friend class ZQEditBasicEntity;
+    friend class CatalogueRecord;
     ZQImageMotionEntity() = default;
     int64_t motionType_ = 0;
 };

@@ -4,13 +4,13 @@
 #include "app/project/AppSettings.h"
 
 QString ZQMaterialEntity::title() const {
-    if (title_.isEmpty()) return title_;
-    const QString text = AppSettings::GetAppLang(title_.toLower());
-    return text.isNull() ? title_ : text;
+    const QString stored = storedTitle();
+    if (stored.isEmpty()) return stored;
+    const QString text = AppSettings::GetAppLang(stored.toLower());
+    return text.isNull() ? stored : text;
 }
 
 void ZQMaterialEntity::setValuesForKeys(const QVariantMap& dictionary) {
-    if (const auto value = CatalogueFields::string(dictionary, QStringLiteral("title"))) title_ = *value;
-    if (const auto value = CatalogueFields::string(dictionary, QStringLiteral("imageName"))) imageName_ = *value;
+    CatalogueRecord::setValuesForKeys(dictionary);
     if (const auto value = CatalogueFields::string(dictionary, QStringLiteral("previewPath"))) previewPath_ = *value;
 }

@@ -94,11 +94,12 @@ void ZQPlistHelper::resetForTesting() {
 
 void ZQPlistHelper::load() {
     const QString placeholders = AppSettings::pathForSourceThumbDir();
-    textArray_ = templateList<ZQReTextEntity>("TextTemplate.plist", kText, "txt", placeholders);
-    overLayerArray_ = templateList<ZQReOverLayerEntity>("OverlayerTemplate.plist", kOverlay, "layer", placeholders);
-    filterArray_ = templateList<ZQReFilterEntity>("FilterTemplate.plist", kFilter, "filter", placeholders);
-    transitionArray_ =
-        templateList<ZQReTransitionEntity>("TransitionTemplate.plist", kTransition, "transition", placeholders);
+    textArray_ = templateList<ZQReTextEntity>("TextTemplate.plist", ZQTrackTypeText, "txt", placeholders);
+    overLayerArray_ =
+        templateList<ZQReOverLayerEntity>("OverlayerTemplate.plist", ZQTrackTypeOverlay, "layer", placeholders);
+    filterArray_ = templateList<ZQReFilterEntity>("FilterTemplate.plist", ZQTrackTypeFilter, "filter", placeholders);
+    transitionArray_ = templateList<ZQReTransitionEntity>("TransitionTemplate.plist", ZQTrackTypeTransition,
+                                                          "transition", placeholders);
     imageMaskArray_ = optionList<ZQReMaskEntity>("PhotoMaskTemplate.plist");
     loadAnimationCache();
     imageMotionArray_ = optionList<ZQImageMotionEntity>("MotionEditTemplate.plist");
@@ -119,10 +120,10 @@ QString ZQPlistHelper::animationCachePath() {
 
 std::shared_ptr<ZQMaterialEntity> ZQPlistHelper::getItemWithType(uint64_t type, int64_t index) const {
     switch (type) {
-        case kText: return at(textArray_, index);
-        case kFilter: return at(filterArray_, index);
-        case kOverlay: return at(overLayerArray_, index);
-        case kTransition: return at(transitionArray_, index);
+        case ZQTrackTypeText: return at(textArray_, index);
+        case ZQTrackTypeFilter: return at(filterArray_, index);
+        case ZQTrackTypeOverlay: return at(overLayerArray_, index);
+        case ZQTrackTypeTransition: return at(transitionArray_, index);
         default: return nullptr;
     }
 }
@@ -135,8 +136,9 @@ std::shared_ptr<ZQMaterialEntity> ZQPlistHelper::getItemWithFilePath(const QStri
     if (parts.size() < 2) return nullptr;
     const int64_t type = CatalogueFields::leadingInteger(parts[0]);
     const int64_t index = CatalogueFields::leadingInteger(parts[1]);
-    if (type == int64_t(kAnimation)) return at(animationArray_, index);
-    return type >= int64_t(kText) && type <= int64_t(kTransition) ? getItemWithType(uint64_t(type), index) : nullptr;
+    if (type == int64_t(kAnimationList)) return at(animationArray_, index);
+    const bool templateType = type >= int64_t(ZQTrackTypeText) && type <= int64_t(ZQTrackTypeTransition);
+    return templateType ? getItemWithType(uint64_t(type), index) : nullptr;
 }
 
 QString ZQPlistHelper::getImageNameWithTransitionType(int64_t transitionType) const {
@@ -146,10 +148,10 @@ QString ZQPlistHelper::getImageNameWithTransitionType(int64_t transitionType) co
 }
 
 std::optional<int64_t> ZQPlistHelper::getFileListWithSourceName(const QString& name, uint64_t type) const {
-    if (type == kText) {
+    if (type == ZQTrackTypeText) {
         for (const auto& text : textArray_)
             if (text->title() == name) return text->resourceIndex();
-    } else if (type == kOverlay) {
+    } else if (type == ZQTrackTypeOverlay) {
         const QString bare = withoutRatioPrefix(name);
         for (qsizetype i = 0; i < overLayerArray_.size(); ++i) {
             const QString source = overLayerArray_[i]->sourceName();

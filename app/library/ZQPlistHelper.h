@@ -18,6 +18,7 @@
 #include "app/library/ZQReOverLayerEntity.h"
 #include "app/library/ZQReTextEntity.h"
 #include "app/library/ZQReTransitionEntity.h"
+#include "app/project/ZQTrackType.h"
 
 #include <QList>
 #include <QString>
@@ -32,8 +33,9 @@ class ZQPlistHelper : public std::enable_shared_from_this<ZQPlistHelper> {
     using AnimationList = QList<std::shared_ptr<ZQReAnimationEntity>>;
     using AnimationBlock = std::function<void(const AnimationList&)>;
 
-    // The track types that name the lists in lookups and placeholder names (8: the clip list, lookups only).
-    enum ListType : uint64_t { kText = 4, kFilter = 5, kOverlay = 6, kTransition = 7, kAnimation = 8 };
+    // The lists are named by the track type of their templates (ZQTrackTypeText to ZQTrackTypeTransition)
+    // in lookups and placeholder names; the clip list by this number of the catalogue's own (lookups only).
+    static constexpr uint64_t kAnimationList = 8;
     // A refresh never asks for more pages than this.
     static constexpr int64_t kMaxPages = 100;
     static constexpr int64_t kPageSize = 100;

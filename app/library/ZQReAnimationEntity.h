@@ -41,7 +41,7 @@ class ZQReAnimationEntity : public ZQMaterialEntity {
     static bool isWebAddress(const QString& address);
 
   private:
-    friend class ZQMaterialEntity;
+    friend class CatalogueRecord;
     ZQReAnimationEntity() = default;
     // Whether the clip may be kept; clears a thumbnail address that is not http(s).
     bool keepIfUsable();

@@ -14,7 +14,7 @@ class ZQReFilterEntity : public ZQMaterialEntity {
     }
 
   private:
-    friend class ZQMaterialEntity;
+    friend class CatalogueRecord;
     ZQReFilterEntity() = default;
     int64_t filterType_ = 0;
 };

@@ -13,7 +13,7 @@ class ZQReMaskEntity : public ZQEditBasicEntity {
     }
 
   private:
-    friend class ZQEditBasicEntity;
+    friend class CatalogueRecord;
     ZQReMaskEntity() = default;
     QString sourceName_;
 };

@@ -14,7 +14,7 @@ class ZQReOverLayerEntity : public ZQMaterialEntity {
     }
 
   private:
-    friend class ZQMaterialEntity;
+    friend class CatalogueRecord;
     ZQReOverLayerEntity() = default;
     QString sourceName_;
 };

@@ -15,7 +15,7 @@ class ZQReTextEntity : public ZQMaterialEntity {
     void setValuesForKeys(const QVariantMap& dictionary) override;
 
   private:
-    friend class ZQMaterialEntity;
+    friend class CatalogueRecord;
     ZQReTextEntity() = default;
 
     QList<std::shared_ptr<ZQAVTextItem>> textArray_;

@@ -15,7 +15,7 @@ class ZQReTransitionEntity : public ZQMaterialEntity {
     }
 
   private:
-    friend class ZQMaterialEntity;
+    friend class CatalogueRecord;
     ZQReTransitionEntity() = default;
     int64_t transitionType_ = 0;
 };

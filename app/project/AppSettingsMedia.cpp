@@ -43,8 +43,9 @@ QStringList AppSettings::getAllFilesAtFolderPath(const QString& folder) {
     QStringList paths;
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    // Regular files only: reading a pipe, socket or device named like a movie would wait forever.
     for (const QFileInfo& entry : entries)
-        if (!entry.fileName().startsWith('.') && !entry.isDir()) paths.append(entry.absoluteFilePath());
+        if (!entry.fileName().startsWith('.') && entry.isFile()) paths.append(entry.absoluteFilePath());
     return paths;
 }
 

@@ -9,5 +9,8 @@
 void ShellStartup::installServices() {
     core::DesktopServices::install(std::make_unique<QtDesktopServices>());
     CommPowerService::install(std::make_unique<LogindPowerService>());
+}
+
+void ShellStartup::installMediaLibrary() {
     if (!AppSettings::mediaLibrary()) AppSettings::setMediaLibrary(std::make_shared<MediaLibraryStore>());
 }

@@ -19,9 +19,6 @@
 
 namespace {
 
-// Every dragged template is previewed 4 s long, whatever its own length.
-constexpr double kProbeSeconds = 4.0;
-
 core::NotificationCenter& center() {
     return core::NotificationCenter::defaultCenter();
 }
@@ -94,7 +91,7 @@ void ZQClipRowCellView::dragWithList(const QStringList& paths, QPointF rowPoint)
     if (paths.isEmpty()) return;
     QList<QRectF> boxes;
     for (const auto& box : std::as_const(trackItems_)) boxes.append(box ? box->frame() : QRectF());
-    const double probe = TimelineGeometry::pointsForSeconds(kProbeSeconds, timeScale());
+    const double probe = TimelineGeometry::pointsForSeconds(probeSeconds(paths.first()), timeScale());
     const auto placement = DropPreviewPlacement::place(boxes, rowPoint, probe);
     if (placement.indexSet) dragIndex_ = placement.index;
 
@@ -140,16 +137,36 @@ void ZQClipRowCellView::addFileList(const QStringList& paths, QPointF rowPoint) 
     ZQBasicTrackView* box = makeBox(item);
     box->setCheckView(true);
     auto& items = trackItem()->trackItems();
+    qsizetype index = items.size();
     if (!trackItems_.isEmpty()) {
-        const qsizetype index = std::clamp<qsizetype>(dragIndex_, 0, trackItems_.size());
+        index = std::clamp<qsizetype>(dragIndex_, 0, trackItems_.size());
         trackItems_.insert(index, box);
-        items.insert(std::min(index, items.size()), item);
+        index = std::min(index, items.size());
+        items.insert(index, item);
     } else {
         trackItems_.append(box);
         items.append(item);
     }
     didDrop(item, paths.first());
-    if (delegate()) delegate()->trackTableCellVie(this, box);
+    if (delegate()) {
+        delegate()->trackTableCellVie(this, box);
+        // The preview was placed with a probe length, so a longer clip (or one pushed to the row's start)
+        // may reach into its neighbour: the tracks of the type are then laid out again, as after a move.
+        if (overlapsNeighbour(index)) delegate()->trackTableCellViewUpdataCell(this);
+    }
+}
+
+bool ZQClipRowCellView::overlapsNeighbour(qsizetype index) const {
+    const auto model = trackItem();
+    if (!model || index < 0 || index >= model->trackItems().size()) return false;
+    const auto& items = model->trackItems();
+    const media::TimeRange range = items[index]->insertRange();
+    const auto overlap = [&](qsizetype other) {
+        if (other < 0 || other >= items.size() || !items[other]) return false;
+        const media::TimeRange neighbour = items[other]->insertRange();
+        return std::min(range.end(), neighbour.end()) > std::max(range.start, neighbour.start);
+    };
+    return overlap(index - 1) || overlap(index + 1);
 }
 
 QList<TimelineMenuEntry> ZQClipRowCellView::menuEntries() {

@@ -23,6 +23,8 @@ class ZQClipRowCellView : public ZQBasicTrackTableCellView {
   public:
     // The menu's entries, by tag.
     enum MenuTag { kCopy = 0, kPaste = 1, kEdit = 2, kSplit = 3, kDelete = 5, kRemoveMotion = 6 };
+    // Every dragged template is previewed 4 s long, whatever its own length.
+    static constexpr double kProbeSeconds = 4.0;
 
     explicit ZQClipRowCellView(QWidget* parent = nullptr);
 
@@ -72,12 +74,16 @@ class ZQClipRowCellView : public ZQBasicTrackTableCellView {
     bool fileIsThere(const QString& path);
     // Whether a move drag places a first clip that has no width.
     virtual bool movesClipWithoutWidth() const { return false; }
+    // How long the preview of a dragged `path` is taken to be when it is placed among the clips.
+    virtual double probeSeconds(const QString& /*path*/) const { return kProbeSeconds; }
     double timeScale() const;
 
   private:
     ZQBasicTrackView* makeBox(const std::shared_ptr<ZQAVBaseItem>& item);
     QRectF frameFor(const ZQAVBaseItem& item) const;
     bool boxesMatchModel() const;
+    // Whether `index` of the model's items overlaps the item before or after it.
+    bool overlapsNeighbour(qsizetype index) const;
     void removeBox(ZQBasicTrackView* view);
     // Puts the moved box `distance` points from its item's start (never before 0); the box, or nullptr
     // when there is none (or it has no width and `evenWhenEmpty` is false).

@@ -206,8 +206,10 @@ class ZQTrackView : public QWidget,
     // Notification handlers whose work belongs to copy and paste and to the audio-track upkeep.
     virtual void selectedCopy(const core::Notification&);
     virtual void selectedPaste(const core::Notification&);
-    virtual void updateAudioSpeedChange(const core::Notification&) {}
-    virtual void videoWithAudioSeparation(const core::Notification&) {}
+    // The audio-track upkeep (ZQTrackViewAudio.cpp): a clip's detached sound placed on the first audio
+    // track, and the audio tracks re-sorted after an audio clip's speed changed.
+    virtual void updateAudioSpeedChange(const core::Notification&);
+    virtual void videoWithAudioSeparation(const core::Notification& notification);
 
     void trackItemSelected(const core::Notification& notification);
     void deleteItem();

@@ -105,15 +105,15 @@ void ZQVideoTrackPreviewView::setUI() {
     const auto item = trackItem();
     const auto manager = ZQTrackManager::trackManager().nowTimeScaleChange();
     if (layout_.waveformShown && !manager && item) waveView_->setFilePath(item->assetUrl());
-    const auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(item);
-    if (!video || manager) {
+    const auto thumb = assetThumb();
+    if (!thumb || manager) {
         update();
         return;
     }
     QPointer<ZQVideoTrackPreviewView> self(this);
     for (qsizetype k = 0; k < tiles_.size(); ++k) {
         const double seconds = VideoStripLayout::tileSourceTime(layout_, in, k);
-        ZQImageManger::getImageFilePath(video->assetUrl().toLocalFile(), float(seconds), video->assetThumb(),
+        ZQImageManger::getImageFilePath(item->assetUrl().toLocalFile(), float(seconds), thumb,
                                         [self, k, thumbs = tiles_.size()](const QImage& image) {
                                             if (!self || self->tiles_.size() != thumbs) return;
                                             self->tiles_[k].setRepresentedObject(image);
@@ -123,10 +123,15 @@ void ZQVideoTrackPreviewView::setUI() {
     update();
 }
 
+std::shared_ptr<ZQAssetThumb> ZQVideoTrackPreviewView::assetThumb() const {
+    const auto item = trackItem();
+    if (const auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(item)) return video->assetThumb();
+    if (const auto stack = std::dynamic_pointer_cast<ZQAVVideoStackItem>(item)) return stack->assetThumb();
+    return nullptr;
+}
+
 void ZQVideoTrackPreviewView::cancelLoadImage() {
-    if (const auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(trackItem());
-        video && video->assetThumb())
-        ZQImageManger::cancelLoadImageWithAssetThumb(video->assetThumb());
+    if (const auto thumb = assetThumb()) ZQImageManger::cancelLoadImageWithAssetThumb(thumb);
 }
 
 void ZQVideoTrackPreviewView::reloadScrollView() {

@@ -19,6 +19,7 @@
 #include <QPointer>
 
 class QScrollArea;
+class ZQAssetThumb;
 class ZQWaveView;
 
 class ZQVideoTrackPreviewView : public ZQBasicTrackView, public ZQTransforTrackViewDelegate {
@@ -73,6 +74,8 @@ class ZQVideoTrackPreviewView : public ZQBasicTrackView, public ZQTransforTrackV
 
   private:
     VideoStripLayout::Input stripInput() const;
+    // The thumbnail generator of the clip's file: a main-track or a picture-in-picture video's.
+    std::shared_ptr<ZQAssetThumb> assetThumb() const;
     double sourceAtSpeed() const;
     void applyTrim();
     void scrollEnd();

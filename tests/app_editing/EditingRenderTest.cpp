@@ -1,6 +1,6 @@
 // Renders of the edit panels for review (saved under the render folder) with a few pixels checked: the
-// panel's grey and its blue frame, the video tab at the defaults, the text panel, and the preset grid with
-// the ring on its one chosen cell.
+// panel's grey and its blue frame, the video tab at the defaults, the picture tab's duration stepper, the
+// text panel, and the preset grid with the ring on its one chosen cell.
 #include "EditingTestSupport.h"
 
 #include "app/editing/EditPanelLook.h"
@@ -40,6 +40,20 @@ TEST_F(EditingRenderTest, TheVideoTabAtTheDefaults) {
     auto* ok = outlet<QWidget>(panel.get(), "sureBtn");
     const QPoint okCentre = ok->mapTo(panel.get(), ok->rect().center());
     EXPECT_TRUE(renders::near(renders::pixel(image, okCentre.x() - 30, okCentre.y()), QColor(24, 119, 225), 6));
+}
+
+TEST_F(EditingRenderTest, ThePictureTabWithItsDurationRow) {
+    auto panel = openPanel<ZQImageEditView>(makePhoto());
+    const QImage image = renders::grab(panel.get());
+    renders::save(image, QStringLiteral("editing-picture-image-tab"));
+    EXPECT_TRUE(renders::near(renders::pixel(image, 0, 320), kFrameBlue));
+    // The stepper: its grey 101 outline, and grey 170 arrows in the middle of each half.
+    auto* stepper = outlet<QWidget>(panel.get(), "durtionStepper");
+    const QRect box = stepper->geometry();
+    EXPECT_TRUE(renders::near(renders::pixel(image, box.left(), box.center().y() - 4), QColor(101, 101, 101), 12));
+    for (const int y : {box.top() + box.height() / 4, box.top() + 3 * box.height() / 4})
+        EXPECT_TRUE(renders::near(renders::pixel(image, box.center().x(), y), QColor(170, 170, 170), 12)) << y;
+    EXPECT_TRUE(renders::near(renders::pixel(image, box.center().x() - 6, box.top() + 3), kPanelGrey));
 }
 
 TEST_F(EditingRenderTest, TheTextPanel) {

@@ -1,9 +1,10 @@
 // The picture panel on real pictures: the colour sliders in the item's own units, the motion and mask
 // pickers and what each choice posts, Reset and Cancel (a main-track picture's motion included), and the
-// panel hiding itself on any end of an edit.
+// panel hiding itself on any end of an edit; the duration row's stepper.
 #include "EditingTestSupport.h"
 
 #include "app/controls/ZQEnabledButton.h"
+#include "app/editing/ArrowStepper.h"
 #include "app/editing/ZQImageEditView.h"
 #include "app/editing/ZQMotionCollectionViewItem.h"
 #include "app/editing/ZQMotionEditView.h"
@@ -11,6 +12,7 @@
 #include "app/library/ZQPlistHelper.h"
 #include "app/project/ZQNotificationNames.h"
 #include "frameworks/ZQCustomUI/ZQSlider.h"
+#include "tests/frameworks/WidgetEvents.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
@@ -197,4 +199,66 @@ TEST_F(PicturePanelTest, TheFirstTabOfAPictureHidesThePicker) {
     EXPECT_FALSE(panel->imageBgView()->isVisible());
     EXPECT_FALSE(panel->motionEditView()->isVisible());
     EXPECT_FALSE(outlet<ZQEnabledButton>(panel.get(), "imageEditBtn")->isEnabled());
+}
+
+TEST_F(PicturePanelTest, TheDurationStepperStepsOnlyItsOwnValue) {
+    auto photo = makePhoto();
+    const media::TimeRange range = photo->timeRange();
+    const media::Time start = photo->startTime();
+    auto panel = openPanel<ZQImageEditView>(photo);
+    auto* stepper = outlet<ArrowStepper>(panel.get(), "durtionStepper");
+    auto* box = outlet<QWidget>(panel.get(), "durtionBgView");
+    ASSERT_TRUE(stepper && box);
+    // Beside the duration box, inside the panel, and on top where a click lands on the image tab.
+    EXPECT_GT(stepper->x(), box->geometry().right());
+    EXPECT_EQ(stepper->y(), box->y());
+    EXPECT_LE(stepper->geometry().right(), panel->width() - 1);
+    const QPoint up = stepper->geometry().center() - QPoint(0, stepper->height() / 4);
+    const QPoint down = stepper->geometry().center() + QPoint(0, stepper->height() / 4);
+    ASSERT_EQ(panel->childAt(up), stepper);
+    ASSERT_EQ(panel->childAt(down), stepper);
+
+    apptest::NotificationRecorder posts(kPanelNotices);
+    notices->clear();
+    for (const QPoint& at : {up, up, down}) events::click(stepper, stepper->mapFrom(panel.get(), at));
+    EXPECT_EQ(stepper->value(), 1);
+    EXPECT_EQ(labelText(panel.get(), "durationInputLabel"), "00:00:00.00");
+    EXPECT_EQ(labelText(panel.get(), "durtionLabel"), "Duration time");
+    EXPECT_EQ(photo->timeRange(), range);
+    EXPECT_EQ(photo->startTime(), start);
+    EXPECT_TRUE(posts.names().isEmpty());
+    EXPECT_TRUE(notices->log.isEmpty()) << notices->log.join(", ").toStdString();
+
+    // The motion tab's backdrop covers the row.
+    panel->actionForMotion();
+    EXPECT_NE(panel->childAt(up), stepper);
+}
+
+TEST_F(PicturePanelTest, TheStepperKeepsItsValueInsideItsRange) {
+    struct Case {
+        int minimum, maximum, start;
+        const char* presses;  // u: the up arrow, d: the down arrow
+        int expected;
+    };
+    const Case cases[] = {
+        {0, 100, 0, "d", 0},      {0, 100, 100, "uu", 100}, {0, 2, 0, "uuud", 1},
+        {5, -5, 0, "dddddd", -5}, {10, 20, 0, "", 10},      {0, 100, 50, "ududu", 51},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.presses);
+        ArrowStepper stepper;
+        stepper.resize(16, 28);
+        stepper.setValue(c.start);
+        stepper.setRange(c.minimum, c.maximum);
+        for (const char* p = c.presses; *p; ++p) events::click(&stepper, QPointF(8, *p == 'u' ? 4 : 24));
+        EXPECT_EQ(stepper.value(), c.expected);
+        EXPECT_EQ(stepper.minimum(), std::min(c.minimum, c.maximum));
+        EXPECT_EQ(stepper.maximum(), std::max(c.minimum, c.maximum));
+    }
+    // A press outside the arrows and a right press step nothing.
+    ArrowStepper stepper;
+    stepper.resize(16, 28);
+    events::click(&stepper, QPointF(8, 40));
+    events::send(&stepper, QEvent::MouseButtonPress, QPointF(8, 4), Qt::RightButton);
+    EXPECT_EQ(stepper.value(), 0);
 }

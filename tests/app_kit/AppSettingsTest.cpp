@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -319,6 +321,8 @@ TEST_F(AppSettingsTest, FolderListingSkipsHiddenEntriesAndFolders) {
     writeFile(home("in/.hidden"));
     QDir().mkpath(home("in/sub"));
     writeFile(home("in/sub/deep.mp4"));
+    // A pipe named like a movie: listing it would hand the import a file whose reading never ends.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home("in/pipe.mp4")).constData(), 0600), 0);
     EXPECT_EQ(AppSettings::getAllFilesAtFolderPath(home("in")),
               (QStringList{home("in/a.png"), home("in/b.mp4")}));
 }

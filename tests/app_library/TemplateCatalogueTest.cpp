@@ -126,7 +126,7 @@ TEST_F(TemplateCatalogueTest, TitlesFollowTheLanguageWhenItHasTheirKey) {
     EXPECT_EQ(catalogue().textArray()[0]->storedTitle(), "Fade");
     EXPECT_EQ(catalogue().textArray()[2]->title(), "Plain");
     EXPECT_EQ(catalogue().imageMotionArray()[0]->title(), "From Right") << "options are not translated";
-    EXPECT_EQ(catalogue().getFileListWithSourceName("Fade Out", ZQPlistHelper::kText), 0);
+    EXPECT_EQ(catalogue().getFileListWithSourceName("Fade Out", ZQTrackTypeText), 0);
 }
 
 TEST_F(TemplateCatalogueTest, PlaceholdersAreWrittenEmptyAtStartAndOldOnesStay) {

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class MediaLibraryPanelTest : public mediatest::MediaFixture {
@@ -198,6 +200,9 @@ TEST_F(MediaLibraryPanelTest, DropsTakeMediaFilesAndFoldersButNotTextNorTheGrids
     const QString text = writeFile(inRoot("drop/notes.txt"), "text");
     const QString folder = QFileInfo(writeFile(inRoot("drop/folder/readme.txt"), "text")).path();
     const QString clip = writeFile(inRoot("drop/clip.mp4"), "v");
+    // A pipe named like a movie: reading it would wait for a writer that never comes.
+    const QString pipe = inRoot("drop/pipe.mp4");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     auto* panel = makePanel();
     struct Case {
         const char* what;
@@ -210,6 +215,7 @@ TEST_F(MediaLibraryPanelTest, DropsTakeMediaFilesAndFoldersButNotTextNorTheGrids
                                {"folder", {folder}, false, true, true},
                                {"video", {clip}, false, true, true},
                                {"text and video", {text, clip}, false, true, true},
+                               {"pipe named like a movie", {pipe}, false, false, false},
                                {"the grid's own drag-out", {clip}, true, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,7 +2,7 @@
 // own track, dragged, snapped and dropped, and the re-pack lays its type out afresh; the project and the
 // engine stay consistent after every step. Also the end of a playhead scrub and the rows' clean-up after a
 // delete.
-#include "TimelineTestSupport.h"
+#include "TrackViewFixture.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
@@ -87,27 +87,13 @@ class MoveRow : public ZQBasicTrackTableCellView {
     double startX = 0;
 };
 
-class ClipMoveTest : public TimelineFixture {
+class ClipMoveTest : public TrackViewFixture {
   protected:
     void SetUp() override {
-        TimelineFixture::SetUp();
-        project().reloadData();  // main, picture in picture, text, audio
-        view = std::make_unique<ZQTrackView>();
-        view->resize(1000, 400);
-        view->show();
-        drain();
-        advance(0.3);
+        TrackViewFixture::SetUp();
         view->setRowMaker([](uint32_t, QWidget* parent) { return new MoveRow(parent); });
-        view->setTimeScale(1.0);  // 12 points a second
-        drain();
+        setUnitZoom();
     }
-    void TearDown() override {
-        view.reset();
-        drainAndDelete();
-        TimelineFixture::TearDown();
-    }
-    static ZQTrackManager& project() { return ZQTrackManager::trackManager(); }
-    static ZQTrackManager::TrackList& tracks() { return project().tracklists(); }
     static void addTemplate(uint32_t type) {
         core::NotificationCenter::defaultCenter().post(AppNotification::NotificationAddToTrack, {},
                                                        ZQTrackResourceInfo::withIndex(ZQTrackType(type), 0));
@@ -158,8 +144,6 @@ class ClipMoveTest : public TimelineFixture {
         EXPECT_EQ(tracks()[filters.value(0)]->trackItems().size(), 2);
         return filters.value(0, -1);
     }
-
-    std::unique_ptr<ZQTrackView> view;
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 // keeping the row's clip views, the clip menus and their commands, transition drops and the previews of
 // a drag over the row, and the strip's reload after scrolling. The project's main track and the engine's
 // agree after every step.
-#include "TimelineTestSupport.h"
+#include "TrackViewFixture.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
@@ -43,25 +43,12 @@ using namespace timelinetest;
 
 namespace {
 
-class MainRowTest : public TimelineFixture {
+class MainRowTest : public TrackViewFixture {
   protected:
     void SetUp() override {
-        TimelineFixture::SetUp();
-        project().reloadData();
-        view = std::make_unique<ZQTrackView>();
-        view->resize(1000, 400);
-        view->show();
-        drain();
-        advance(0.3);
-        view->setTimeScale(1.0);  // 12 points a second
-        drain();
+        TrackViewFixture::SetUp();
+        setUnitZoom();
     }
-    void TearDown() override {
-        view.reset();
-        drainAndDelete();
-        TimelineFixture::TearDown();
-    }
-    static ZQTrackManager& project() { return ZQTrackManager::trackManager(); }
     std::shared_ptr<ZQTrackModel> mainTrack() const { return project().tracklists().first(); }
     ZQVideoTrackTableCellView* row() const {
         return dynamic_cast<ZQVideoTrackTableCellView*>(view->rowAt(0));
@@ -104,13 +91,6 @@ class MainRowTest : public TimelineFixture {
             row()->trackItems()[i]->trackItem()->setSelected(i == index);
         }
     }
-    static QList<ZQDeleteFileWindow*> missingFileDialogs() {
-        QList<ZQDeleteFileWindow*> dialogs;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<ZQDeleteFileWindow*>(w); dialog && dialog->isVisible())
-                dialogs.append(dialog);
-        return dialogs;
-    }
 
     // The row's views, the project's main track and the engine's list are the same clips in the same
     // order, gapless from 0, each view where its item lies; the engine's store checks itself.
@@ -136,8 +116,6 @@ class MainRowTest : public TimelineFixture {
             EXPECT_NEAR(ZQAVBuilder::sharedInstance().videoTrack()->end().seconds(), chained, 1e-2);
         }
     }
-
-    std::unique_ptr<ZQTrackView> view;
 };
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "TimelineTestSupport.h"
 
+#include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
 #include "app/project/ZQTrackManager.h"
+#include "app/project/ZQTrackType.h"
+#include "app/timeline/ZQBasicTrackTableCellView.h"
+#include "app/timeline/ZQImageTableCellView.h"
+#include "app/timeline/ZQTrackView.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,6 +67,39 @@ void writeWav(const QString& path, double seconds, int sampleRate, const std::ve
     QDir().mkpath(QFileInfo(path).path());
     QFile out(path);
     if (out.open(QIODevice::WriteOnly)) out.write(file);
+}
+
+std::optional<QString> timelineProblem(const ZQTrackView& view) {
+    auto& store = ZQAVTimeLineDataManager::sharedManager();
+    if (auto problem = store.checkConsistency()) return QStringLiteral("store: ") + *problem;
+    const auto& tracks = ZQTrackManager::trackManager().tracklists();
+    if (view.numberOfRows() != tracks.size())
+        return QStringLiteral("%1 rows for %2 tracks").arg(view.numberOfRows()).arg(tracks.size());
+    for (int i = 0; i < tracks.size(); ++i) {
+        const auto& track = tracks[i];
+        if (track->indexItem() != i)
+            return QStringLiteral("track %1 has index %2").arg(i).arg(track->indexItem());
+        if (!view.rowAt(i) || view.rowAt(i)->trackItem() != track)
+            return QStringLiteral("row %1 does not show track %1").arg(i);
+        const auto& items = track->trackItems();
+        for (qsizetype a = 0; a < items.size(); ++a) {
+            const auto engineTrack = store.trackWithTrackId(items[a]->trackID());
+            if (!engineTrack || !engineTrack->dataArray().contains(items[a]))
+                return QStringLiteral("clip %1 of track %2 is not in the engine").arg(a).arg(i);
+            if (track->trackType() == ZQTrackTypeVideo) continue;
+            for (qsizetype b = a + 1; b < items.size(); ++b) {
+                if (items[a]->insertRange().intersection(items[b]->insertRange()).duration.seconds() > 0)
+                    return QStringLiteral("clips %1 and %2 of track %3 overlap").arg(a).arg(b).arg(i);
+            }
+        }
+        if (!ZQImageTableCellView::hasMuteToggle(track->trackType()) || items.isEmpty()) continue;
+        const auto engineTrack = store.trackWithTrackId(*ZQImageTableCellView::muteTrackId(*track));
+        if (engineTrack && engineTrack->isMuted() != track->Mute())
+            return QStringLiteral("track %1 is %2 but the engine's is not")
+                .arg(i)
+                .arg(track->Mute() ? QStringLiteral("muted") : QStringLiteral("audible"));
+    }
+    return std::nullopt;
 }
 
 void Recorder::basicTrackViewasicTrackView(ZQBasicTrackView*, double time) {

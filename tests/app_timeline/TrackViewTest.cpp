@@ -1,7 +1,7 @@
 // The timeline view: set-up, the toolbar and selection, the playheads (follower, jump, parking), zoom,
 // adds of every type through the real builder with the project and the engine kept consistent after each
 // step, the missing-file cases, and the track headers with their mute kept in the project.
-#include "TimelineTestSupport.h"
+#include "TrackViewFixture.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVFilterItem.h"
@@ -51,24 +51,8 @@ media::Time sec(double seconds) {
     return media::Time::makeWithSeconds(seconds, 600);
 }
 
-class TrackViewTest : public TimelineFixture {
+class TrackViewTest : public TrackViewFixture {
   protected:
-    void SetUp() override {
-        TimelineFixture::SetUp();
-        project().reloadData();  // main, picture in picture, text, audio
-        view = std::make_unique<ZQTrackView>();
-        view->resize(1000, 400);
-        view->show();
-        drain();
-        advance(0.3);  // the set-up's zoom step
-    }
-    void TearDown() override {
-        view.reset();
-        drainAndDelete();
-        TimelineFixture::TearDown();
-    }
-    static ZQTrackManager& project() { return ZQTrackManager::trackManager(); }
-    static ZQTrackManager::TrackList& tracks() { return project().tracklists(); }
     std::shared_ptr<ZQTrackModel> firstTrack(uint32_t type) const {
         for (const auto& track : tracks())
             if (track->trackType() == type) return track;
@@ -85,13 +69,6 @@ class TrackViewTest : public TimelineFixture {
             ZQTrackResourceInfo::withIndex(ZQTrackType(type), index));
     }
     static double centre(const ZQTimeShaftView* shaft) { return shaft->frame().center().x(); }
-    static QList<ZQDeleteFileWindow*> missingFileDialogs() {
-        QList<ZQDeleteFileWindow*> dialogs;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<ZQDeleteFileWindow*>(w); dialog && dialog->isVisible())
-                dialogs.append(dialog);
-        return dialogs;
-    }
 
     // The project and the engine agree: every clip of the project lies in the builder's store, the main
     // track is the same list in both and runs gapless from 0, the composition's picture track is as long,
@@ -139,8 +116,6 @@ class TrackViewTest : public TimelineFixture {
             }
         }
     }
-
-    std::unique_ptr<ZQTrackView> view;
 };
 
 }  // namespace

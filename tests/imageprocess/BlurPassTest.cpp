@@ -1,12 +1,16 @@
 // The blur-type effects drawn as a row pass and a column pass (Gaussian blur, blur dissolve, background
 // fill kind 2) give what their one-pass forms gave, within 2 levels, on noise at a preview size and at
-// an odd size, alone and in an effect chain; and the row-pass contract on a caller's shader. The one-pass
-// forms below are the effects' earlier shaders, kept here as the reference.
+// an odd size, alone and in an effect chain; the jump glow, whose smear is summed from runs of rows, gives
+// what its 123-sample form gave within 2 levels on a scene picture over its whole cycle; and the row-pass
+// contracts on a caller's shader. The one-pass forms below are the effects' earlier shaders, kept here as
+// the reference.
 #include "GlTestSupport.h"
 
 #include "ImageProcess/ZQOpenGLServer.h"
 #include "ImageProcess/ZQShaderSources.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 using gltest::Picture;
@@ -85,6 +89,61 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     }
     fragColor = vec4(sum / (z * z), 1.0);
 })" + kEntry;
+
+const std::string kOnePassJumpGlow = kPreamble + R"(
+const float kStart[19] = float[19](0.25, 0.29, 0.336, 0.375, 0.417, 0.458, 0.5, 0.542, 0.86, 0.917, 0.959,
+                                   1.04, 1.083, 1.16, 1.367, 1.5, 1.91, 1.96, 2.076);
+const float kEnd[19] = float[19](0.29, 0.336, 0.375, 0.417, 0.458, 0.5, 0.542, 0.584, 0.917, 0.959, 1.01,
+                                 1.083, 1.125, 1.2, 1.417, 1.542, 1.96, 2.02, 2.126);
+const float kShift[19] = float[19](0.5, 0.15, 0.0, 0.1, 0.8, 0.9, 0.15, 0.0, 0.05, 0.4, 0.0, 0.8, 0.0, 0.97,
+                                   0.92, 0.04, 0.09, 0.0, 0.92);
+const float kSmear[19] = float[19](0.07, 0.04, 0.1, 0.02, 0.03, 0.03, 0.04, 0.09, 0.01, 0.01, 0.05, 0.03,
+                                   0.07, 0.05, 0.015, 0.005, 0.024, 0.024, 0.014);
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    vec2 uv = fragCoord / iResolution.xy;
+    float t = mod(iTime, 2.3);
+    float shift = 0.0;
+    float smear = 0.0;
+    for (int i = 0; i < 19; ++i) {
+        if (t >= kStart[i] && t < kEnd[i]) {
+            shift = kShift[i];
+            smear = kSmear[i];
+        }
+    }
+    float len = smear * 4.0;
+    vec2 p = vec2(uv.x, fract(uv.y + shift));
+    vec4 pixel = texture(iChannel[0], p);
+    vec4 smeared = pixel;
+    for (int i = 1; i <= 122; ++i)
+        smeared += texture(iChannel[0], vec2(p.x, fract(p.y + len * (float(i) / 122.0 - 0.5))));
+    smeared /= 123.0;
+    fragColor = pixel + smeared * max(max(smeared.r, smeared.g), smeared.b);
+})" + kEntry;
+
+// A picture like a video frame: smooth colour gradients, a bright box, a dark disc and a black bar with
+// hard edges, and a little grain. (Noise alone is no fair reference for the jump glow: its one-pass form
+// samples a column at 122 points up to 2.4 rows apart at 720 rows, so on noise it shows which rows it
+// happened to hit.)
+Picture scene(int width, int height) {
+    Picture picture(width, height);
+    uint32_t state = 99;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double u = double(x) / width, v = double(y) / height;
+            double r = 120 + 80 * std::sin(6.0 * u + 1.0) * std::cos(4.0 * v);
+            double g = 110 + 90 * std::sin(3.0 * v + 2.0 * u);
+            double b = 100 + 70 * std::cos(5.0 * u - 3.0 * v);
+            if (std::fabs(u - 0.3) < 0.12 && std::fabs(v - 0.4) < 0.2) r = 240, g = 235, b = 230;
+            if ((u - 0.7) * (u - 0.7) * 3 + (v - 0.6) * (v - 0.6) < 0.03) r = 20, g = 30, b = 200;
+            if (v > 0.9) r = g = b = 10;
+            state = state * 1664525u + 1013904223u;
+            const double grain = ((state >> 24) / 255.0 - 0.5) * 12.0;
+            auto level = [grain](double value) { return int(std::clamp(value + grain, 0.0, 255.0)); };
+            picture.set(x, y, {level(r), level(g), level(b), 255});
+        }
+    }
+    return picture;
+}
 
 ZQOpenglHandle callerPipeline(std::initializer_list<const char*> fragments) {
     std::vector<ZQGLShaderEntry> entries;
@@ -199,6 +258,102 @@ TEST(BlurPasses, BackgroundKindTwoMatchesTheOnePassKernelAtSizesNotDivisibleByFo
     ZQOpenglDestroyBlurBackground(fill);
 }
 
+TEST(BlurPasses, JumpGlowMatchesThe123SampleSmearOverItsWholeCycleAloneAndInAChain) {
+    REQUIRE_ENGINE();
+    ZQOpenglHandle reference = callerPipeline({kOnePassJumpGlow.c_str()});
+    ZQOpenglHandle glow = ZQOpenglCreateFilter(11);
+    ASSERT_NE(reference, nullptr);
+    ASSERT_NE(glow, nullptr);
+    // Inside each of the 19 windows (every shift and smear length), between windows, and in a later cycle.
+    const float inWindows[] = {0.27f, 0.31f, 0.355f, 0.395f, 0.44f, 0.48f, 0.52f, 0.56f, 0.89f, 0.94f, 0.98f,
+                               1.06f, 1.10f, 1.18f, 1.39f, 1.52f, 1.93f, 1.99f, 2.10f, 0.1f, 0.7f, 2.3f + 0.355f};
+    struct Case {
+        Size size;
+        std::vector<float> times;
+    };
+    const Case cases[] = {{{640, 360}, std::vector<float>(std::begin(inWindows), std::end(inWindows))},
+                          // The longest smears, a shift that is no whole number of rows, no smear.
+                          {{1280, 720}, {0.355f, 0.56f, 1.18f, 0.7f}}};
+    for (const Case& c : cases) {
+        const Picture in = scene(c.size.width, c.size.height);
+        for (float time : c.times) {
+            Picture expected(c.size.width, c.size.height), actual(c.size.width, c.size.height);
+            ASSERT_EQ(ZQOpenglFilter(reference, expected.data(), c.size.width, c.size.height, 4, in.data(), 4.0f, time), 1);
+            ASSERT_EQ(ZQOpenglFilter(glow, actual.data(), c.size.width, c.size.height, 4, in.data(), 4.0f, time), 1);
+            EXPECT_LE(gltest::maxDifference(actual, expected), kTwoLevels) << c.size.width << " at " << time;
+        }
+        ZQGLEffectEntry entry = chainEntry(ZQGL_EFFECT_FILTER, 11, c.times.front());
+        entry.duration = 4.0f;
+        ZQGLEffectEntry* list[] = {&entry};
+        Picture chained(c.size.width, c.size.height), expected(c.size.width, c.size.height);
+        ASSERT_EQ(ZQOpenglEffect(list, 1, chained.data(), c.size.width, c.size.height, in.data(), nullptr), 1);
+        ASSERT_EQ(ZQOpenglFilter(reference, expected.data(), c.size.width, c.size.height, 4, in.data(), 4.0f,
+                                 c.times.front()),
+                  1);
+        EXPECT_LE(gltest::maxDifference(chained, expected), kTwoLevels) << "chain, " << c.size.width;
+    }
+    ZQOpenglDestroy(reference);
+    ZQOpenglDestroyFilter(glow);
+}
+
+TEST(BlurPasses, ARowPassBesideTheInputsKeepsThemAndBindsItsPictureToTheLastUnit) {
+    REQUIRE_ENGINE();
+    // The row pass writes its own size; the main pass reads input 0 at its centre, the picture on unit 8
+    // and the size it is told that picture has. Input 20 x 10, output 30 x 15: the picture is 30 x 10.
+    const std::string source = kPreamble + R"(
+// ZQ_ROW_PASS_BESIDE_INPUTS
+#ifdef ZQ_ROW_PASS
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    fragColor = vec4(iResolution.xy, iChannelResolution[0].xy) / 255.0;
+}
+#else
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    vec4 row = texelFetch(iChannel[8], ivec2(0), 0);
+    fragColor = vec4(texture(iChannel[0], vec2(0.5)).r, row.gb, iChannelResolution[8].x / 255.0);
+}
+#endif
+)" + kEntry;
+    ZQOpenglHandle handle = ZQOpenglCreateByFragment(source.c_str());
+    ASSERT_NE(handle, nullptr);
+    const Picture in(20, 10, {1, 2, 3, 255});
+    Picture out(30, 15);
+    ASSERT_EQ(ZQOpenglFilterOneChannel(handle, out.data(), 30, 15, 4, in.data(), 20, 10, 4), 1);
+    for (auto [x, y] : {std::pair{0, 0}, {29, 14}, {15, 7}})
+        EXPECT_EQ(gltest::describe(out.at(x, y)), gltest::describe({1, 10, 20, 30})) << x << "," << y;
+
+    ZQOpenglDestroy(handle);
+}
+
+TEST(BlurPasses, AJointRowPassDrawsAllInputsOnceIntoInputZerosPlace) {
+    REQUIRE_ENGINE();
+    // The row pass writes input 0's red, input 1's green, its own height and input 1's width; the main
+    // pass reads that through input 0 and adds the width it is told input 0 now has. Inputs 20 x 10 and
+    // 12 x 6, output 30 x 15: the one picture is 30 x 10.
+    const std::string source = kPreamble + R"(
+// ZQ_ROW_PASS_JOINT
+#ifdef ZQ_ROW_PASS
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    fragColor = vec4(texture(iChannel[0], vec2(0.5)).r, texture(iChannel[1], vec2(0.5)).g,
+                     vec2(iResolution.y, iChannelResolution[1].x) / 255.0);
+}
+#else
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    vec4 row = texture(iChannel[0], vec2(0.5));
+    fragColor = vec4(row.rgb, iChannelResolution[0].x / 255.0);
+}
+#endif
+)" + kEntry;
+    ZQOpenglHandle handle = ZQOpenglCreateByFragment(source.c_str());
+    ASSERT_NE(handle, nullptr);
+    const Picture first(20, 10, {40, 50, 60, 255}), second(12, 6, {70, 80, 90, 255});
+    Picture out(30, 15);
+    ASSERT_EQ(ZQOpenglFilterChannels(handle, out.data(), 30, 15, 4, first.data(), 20, 10, 4, second.data(), 12, 6, 4),
+              1);
+    for (auto [x, y] : {std::pair{0, 0}, {29, 14}, {15, 7}})
+        EXPECT_EQ(gltest::describe(out.at(x, y)), gltest::describe({40, 80, 10, 30})) << x << "," << y;
+    ZQOpenglDestroy(handle);
+}
+
 TEST(BlurPasses, ARowPassDrawsAtTheOutputsWidthAndTheInputsHeightAndReplacesTheInput) {
     REQUIRE_ENGINE();
     // The row pass writes its own size and its input's width; the main pass reads them back through input 0
@@ -258,12 +413,14 @@ TEST(BlurPasses, RowPassTargetsAreReusedAndKeptWithinTheirLimits) {
     transitionWith(dissolve, from, to, 1.0f);
     const auto afterOne = keptTargets();
     for (int i = 0; i < 5; ++i) transitionWith(dissolve, from, to, 1.0f);
-    EXPECT_EQ(keptTargets(), afterOne) << "renders of one size reuse their two targets";
+    EXPECT_EQ(keptTargets(), afterOne) << "renders of one size reuse their target";
 
-    // Two 4096 x 2304 row pictures (36 MB each) are more than the pool keeps.
-    const Picture bigFrom(4096, 2304, {10, 20, 30, 255}), bigTo(4096, 2304, {200, 100, 0, 255});
-    const Picture out = transitionWith(dissolve, bigFrom, bigTo, 1.0f);
-    EXPECT_LE(gltest::difference(out.at(2000, 1000), {105, 60, 15, 255}), gltest::kTolerance);
+    // Row pictures of 4096 x 2304 and 4000 x 2304 (36 and 35 MB) are more than the pool keeps together.
+    for (int width : {4096, 4000}) {
+        const Picture bigFrom(width, 2304, {10, 20, 30, 255}), bigTo(width, 2304, {200, 100, 0, 255});
+        const Picture out = transitionWith(dissolve, bigFrom, bigTo, 1.0f);
+        EXPECT_LE(gltest::difference(out.at(2000, 1000), {105, 60, 15, 255}), gltest::kTolerance) << width;
+    }
     const auto afterBig = keptTargets();
     EXPECT_LE(afterBig.first, ZQRenderTargetPool::kKept);
     EXPECT_LE(afterBig.second, ZQRenderTargetPool::kKeptBytes);

@@ -1,7 +1,8 @@
 // GoogleTest main with the Qt application object that the suite's build asks for. Windowed suites run on
 // the offscreen platform unless the environment chooses another. Application suites (APP app) also pin,
 // before the application object exists, what would otherwise follow the machine: scale and font DPI, the
-// C locale, throw-away XDG folders (with a private XDG_RUNTIME_DIR) and the silent audio sink.
+// C locale, throw-away XDG folders (with a private XDG_RUNTIME_DIR) and the silent audio sink. Desktop
+// suites (APP desktop) are application suites on the X display itself (xcb), as a user sees the program.
 #include <gtest/gtest.h>
 
 #if defined(VT_TEST_APP_PINS)
@@ -69,6 +70,9 @@ QString pinApplicationEnvironment() {
 int main(int argc, char** argv) {
 #if defined(VT_TEST_APP_PINS)
     pinApplicationEnvironment();
+#endif
+#if defined(VT_TEST_APP_XCB)
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
 #endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // This build tree's fixtures and resources, unless the caller points elsewhere.

@@ -5,6 +5,7 @@
 #include "Veltrane/Edit/Builder/ZQAVBuilderItemCast.h"
 
 #include "Veltrane/Edit/TimeLine/ZQAVFilterItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVOverLayerItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoLayerItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVRichTextItem.h"
@@ -28,6 +29,12 @@ double speedOf(const std::shared_ptr<ZQAVBaseItem>& item) {
     if (auto stack = as<ZQAVVideoStackItem>(item)) return stack->speed();
     if (auto audio = as<ZQAVAudioItem>(item)) return audio->speed();
     return 1.0;
+}
+
+// The layer kinds that the compositor draws from the track store, without composition media of their own.
+bool isDrawnFromStore(const std::shared_ptr<ZQAVBaseItem>& item) {
+    return as<ZQAVPhotoLayerItem>(item) || as<ZQAVTextLayerItem>(item) || as<ZQAVFilterItem>(item) ||
+           as<ZQAVOverLayerItem>(item) || as<ZQAVRichTextItem>(item);
 }
 
 }  // namespace
@@ -102,7 +109,7 @@ void ZQAVBuilder::timelineItemChangedTimeRange(const ItemPtr& item, const TimeRa
         } else if (auto stack = as<ZQAVVideoStackItem>(item)) {
             // Already holds the new range; the placement remembers the old segment.
             refileItem(item, stack->speed(), [] {});
-        } else if (as<ZQAVPhotoLayerItem>(item) || as<ZQAVTextLayerItem>(item)) {
+        } else if (isDrawnFromStore(item)) {
             store_.checkSpaceForItem(item);
         } else if (auto audio = as<ZQAVAudioItem>(item)) {
             refileItem(item, audio->speed(), [&] { item->setTimeRange(timeRange); });
@@ -145,11 +152,11 @@ void ZQAVBuilder::timelineItemChangedStartTime(const ItemPtr& item, const Time& 
                 if (self && self->storeHolds(item)) self->store_.updateMainTrackItems();
             },
             projectGeneration_.guard());
-    } else if (as<ZQAVRichTextItem>(item)) {
-        // Its own setter moves its layers.
     } else if (auto stack = as<ZQAVVideoStackItem>(item)) {
         refileItem(item, stack->speed(), [&] { item->setStartTime(startTime); });
-    } else if (as<ZQAVPhotoLayerItem>(item) || as<ZQAVTextLayerItem>(item) || as<ZQAVFilterItem>(item)) {
+    } else if (isDrawnFromStore(item)) {
+        // A text template's own setter moves its layers. Re-filed, so that an item moved onto a neighbour
+        // goes to another track of its type instead of overlapping it.
         item->setStartTime(startTime);
         store_.checkSpaceForItem(item);
     } else if (auto audio = as<ZQAVAudioItem>(item)) {

@@ -2,6 +2,7 @@
 
 #include "ZQToolsKit/Tools/StringExtension.h"
 
+#include <QFileInfo>
 #include <QUrl>
 
 namespace ImportPathFilter {
@@ -36,8 +37,12 @@ QVariantList filterPathArray(const QVariantList& items) {
 
 QStringList usableDropPaths(const QStringList& paths) {
     QStringList usable;
-    for (const QString& path : paths)
-        if (hasExtensionIn(path, dropExtensions()) || kit::StringExtension::isDirPath(path)) usable.append(path);
+    // A pipe, socket or device named like a movie is no file to read: opening it could wait forever.
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        const bool file = hasExtensionIn(path, dropExtensions()) && (!info.exists() || info.isFile());
+        if (file || kit::StringExtension::isDirPath(path)) usable.append(path);
+    }
     return usable;
 }
 

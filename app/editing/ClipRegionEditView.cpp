@@ -1,0 +1,40 @@
+#include "app/editing/ClipRegionEditView.h"
+
+#include "app/editing/ClipPictureArea.h"
+#include "app/project/ZQNotificationNames.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
+
+#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
+
+ClipRegionEditView::ClipRegionEditView(QWidget* parent) : ZQBasicEditView(parent) {
+    observe(AppNotification::NotificationLangrageChange, [this](const core::Notification&) { luangrageChange(); });
+    cutBgView_ = new ClipPictureArea(this);
+}
+
+ClipRegionEditView::~ClipRegionEditView() = default;
+
+void ClipRegionEditView::resizeEvent(QResizeEvent* event) {
+    ZQBasicEditView::resizeEvent(event);
+    layoutControls();
+    loadImageView();
+}
+
+std::shared_ptr<ZQAVMainItem> ClipRegionEditView::mainItem() const {
+    return std::dynamic_pointer_cast<ZQAVMainItem>(baseItem_);
+}
+
+std::shared_ptr<ZQAVMainItem> ClipRegionEditView::mainCopy() const {
+    return std::dynamic_pointer_cast<ZQAVMainItem>(baseItemCopy_);
+}
+
+void ClipRegionEditView::makeFoot(std::function<void()> cancel, std::function<void()> sure) {
+    foot_ = EditPanelLook::makeFoot(new ZQColorView(this), false);
+    connect(foot_.cancel, &QAbstractButton::clicked, this, std::move(cancel));
+    connect(foot_.sure, &QAbstractButton::clicked, this, std::move(sure));
+}
+
+void ClipRegionEditView::endEdit() {
+    ZQAVBuilder::sharedInstance().endEdit();
+    hide();
+}

@@ -1,0 +1,63 @@
+#include "app/shell/ShellProgram.h"
+
+#include "app/shell/ShellStartup.h"
+#include "app/shell/SingleInstanceChannel.h"
+#include "app/shell/TerminationSignals.h"
+
+#include "platform/core/MainQueue.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSessionManager>
+
+ShellProgram::ShellProgram(const QStringList& arguments) : document_(firstDocument(arguments)) {
+    QApplication::setApplicationName(QStringLiteral("Morvella"));
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+ShellProgram::~ShellProgram() {
+    // The channel and the signals reach the delegate: they go first.
+    channel_.reset();
+    signals_.reset();
+    delegate_.reset();
+}
+
+QString ShellProgram::firstDocument(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument.endsWith(QLatin1String(".ve"), Qt::CaseInsensitive))
+            return QFileInfo(argument).absoluteFilePath();
+    }
+    return {};
+}
+
+bool ShellProgram::handOver() const {
+    return SingleInstanceChannel::handOver(document_);
+}
+
+void ShellProgram::start(Services services) {
+    if (services == Services::Desktop) ShellStartup::installServices();
+    ShellStartup::installMediaLibrary();
+    delegate_ = std::make_unique<AppDelegate>();
+    AppDelegate* delegate = delegate_.get();
+    delegate->installServices();
+    signals_ = std::make_unique<TerminationSignals>(
+        [delegate](int) { delegate->requestTermination(TerminationSource::Signal); });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, delegate,
+                     [delegate](QSessionManager& manager) { delegate->commitData(manager); });
+
+    channel_ = std::make_unique<SingleInstanceChannel>();
+    QObject::connect(channel_.get(), &SingleInstanceChannel::documentReceived, delegate,
+                     [delegate](const QString& path) {
+                         delegate->showApplication();
+                         delegate->applicationOpenUrls({path});
+                     });
+    channel_->listen();
+
+    if (!document_.isEmpty()) delegate->applicationOpenUrls({document_});
+    // Launching has finished once the main loop runs.
+    core::MainQueue::async([delegate = QPointer<AppDelegate>(delegate)] {
+        if (delegate) delegate->applicationDidFinishLaunching();
+    });
+}

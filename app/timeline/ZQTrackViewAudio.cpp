@@ -1,0 +1,46 @@
+// ZQTrackView: the audio tracks after edits made elsewhere. A video clip's detached sound goes onto the
+// first audio track by the add's gap rule and is moved there in the composition too; a speed change of an
+// audio clip re-sorts every audio clip onto as few audio tracks as need be, keeping silenced clips silent,
+// and hands each new track's mute state to the builder.
+#include "app/timeline/ZQTrackView.h"
+
+#include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
+#include "app/project/AppSettings.h"
+#include "app/project/ZQTrackManager.h"
+#include "app/timeline/AddPlacement.h"
+#include "app/timeline/AudioTrackResort.h"
+#include "app/timeline/TimelineViews.h"
+#include "app/timeline/TrackRepack.h"
+
+#include <algorithm>
+
+void ZQTrackView::videoWithAudioSeparation(const core::Notification& notification) {
+    const auto audio =
+        std::dynamic_pointer_cast<ZQAVAudioItem>(TimelineViews::itemFromObject(notification.object));
+    if (!audio) return;
+    // The gap must hold the whole file, and the clip itself when it plays longer (slowed down).
+    const double needed = std::max<double>(AppSettings::getMediaFileTime(audio->assetUrl()),
+                                           audio->insertRange().duration.seconds());
+    int row = 0;
+    bool made = false;
+    const auto track = trackForType(ZQTrackTypeAudio, row, made);
+    QList<media::TimeRange> ranges;
+    for (const auto& item : track->trackItems())
+        if (item) ranges.append(item->insertRange());
+    const auto place = AddPlacement::byGap(ZQTrackTypeAudio, ranges, needed);
+    // The builder filed the sound at the end of its own audio track; it follows to the chosen place.
+    audio->updateStartTime(place.start);
+    track->trackItems().insert(std::clamp<qsizetype>(place.index, 0, track->trackItems().size()), audio);
+    if (made)
+        insertRowAtIndex(row);
+    else
+        reloadRow(row);
+    reloadRow(0);  // the main clip now shows its sound as detached
+}
+
+void ZQTrackView::updateAudioSpeedChange(const core::Notification&) {
+    const auto result = AudioTrackResort::resort(ZQTrackManager::trackManager().tracklists());
+    ZQTrackManager::reloadIndex();
+    reloadData();
+    TrackRepack::syncMute(result.tracks);
+}
