@@ -54,6 +54,9 @@ void ZQVideoTrackPreviewView::setTrackItem(const std::shared_ptr<ZQAVBaseItem>& 
     cancelLoadImage();
     ZQBasicTrackView::setTrackItem(item);
     if (!item) return;
+    // The view's own mark follows the item too, not just the frame: a view made for a selected item
+    // (after a split or a reload) must answer the next deselect and delete like the one it replaced.
+    ZQBasicTrackView::setCheckView(item->selected());
     dragView()->setCheckView(item->selected());
     const media::TimeRange range = item->timeRange();
     QRectF f = frame();

@@ -20,6 +20,7 @@
 #include "app/timeline/MainRowMenus.h"
 #include "app/timeline/TimelineGeometry.h"
 #include "app/timeline/TimelineViews.h"
+#include "app/timeline/ZQDragView.h"
 #include "app/timeline/ZQTrackScrollView.h"
 #include "app/timeline/ZQTrackView.h"
 #include "app/timeline/ZQTransforTrackView.h"
@@ -222,6 +223,30 @@ TEST_F(MainRowTest, ADeleteWithASelectedBadgeRemovesTheTransitionAndTheClipSafel
     EXPECT_EQ(item->transitionType(), 0);
     ASSERT_EQ(mainTrack()->trackItems().size(), 1);
     expectConsistent("deleted with its badge");
+}
+
+TEST_F(MainRowTest, AClipViewMadeForASelectedItemIsDeselectedByTheNextClickAndSparedByItsDelete) {
+    for (int i = 0; i < 3; ++i) drop({testsupport::fixture("clip_av.mp4")});
+    const auto items = mainTrack()->trackItems();
+    // Selected in the model only, as a split or a reload leaves it, then laid out again.
+    items[0]->setSelected(true);
+    row()->reloadSacle();
+    drainAndDelete();
+    auto* first = row()->trackItems()[0].data();
+    ASSERT_TRUE(first->countsAsSelected());
+
+    row()->trackItems()[2]->dragViewMouseDown(nullptr, {});
+    drain();
+    EXPECT_FALSE(items[0]->selected());
+    EXPECT_FALSE(first->checkView());
+    EXPECT_FALSE(first->dragView()->checkView());
+
+    core::NotificationCenter::defaultCenter().post(AppNotification::NtificationDeleteItemSelected);
+    drainAndDelete();
+    ASSERT_EQ(mainTrack()->trackItems().size(), 2);
+    EXPECT_EQ(mainTrack()->trackItems()[0], items[0]);
+    EXPECT_EQ(mainTrack()->trackItems()[1], items[1]);
+    expectConsistent("only the clicked clip deleted");
 }
 
 TEST_F(MainRowTest, AZoomStepKeepsTheRowsClipViews) {
