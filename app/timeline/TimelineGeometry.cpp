@@ -86,6 +86,13 @@ QRectF badgeFrameForTransition(const QRectF& badge, double clipWidth, double cli
     return {clipWidth - badge.width(), badge.y(), badge.width(), badge.height()};
 }
 
+QRectF transitionPreviewFrame(double clipWidth, double timeScale, bool keepsSound) {
+    const double y = keepsSound ? kBadgeY : 0.0;
+    const double twoSeconds = pointsForSeconds(kTransitionSeconds, timeScale);
+    if (clipWidth < twoSeconds) return {0.0, y, clipWidth, kBadgeHeight};
+    return {clipWidth - twoSeconds, y, twoSeconds, kBadgeHeight};
+}
+
 QRectF badgeFrameForClipWidth(const QRectF& badge, double clipWidth) {
     if (badge.width() > clipWidth) return {0.0, badge.y(), clipWidth, badge.height()};
     return {clipWidth - badge.width(), badge.y(), badge.width(), badge.height()};

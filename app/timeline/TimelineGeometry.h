@@ -75,6 +75,9 @@ QRectF badgeInitialFrame(double clipWidth, double timeScale);
 QRectF badgeFrameForTransition(const QRectF& badge, double clipWidth, double clipSeconds);
 // After the clip's frame changes: spanning the clip from 0 when wider than it, else right-aligned.
 QRectF badgeFrameForClipWidth(const QRectF& badge, double clipWidth);
+// The preview of a transition dragged over a clip: the clip's last 2 seconds (the whole clip when it is
+// shorter), 20 high, at y 20 on a video clip that keeps its sound, at y 0 on a picture or a detached video.
+QRectF transitionPreviewFrame(double clipWidth, double timeScale, bool keepsSound);
 
 // ---- Audio clip: a window onto the waveform of the whole file at the clip's speed.
 struct AudioClipLayout {

@@ -2,6 +2,7 @@
 
 #include "frameworks/ZQCustomUI/ZQMenu.h"
 #include "frameworks/ZQCustomUI/ZQMenuItem.h"
+#include "frameworks/ZQCustomUI/ZQMenuSeparatorItem.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -34,6 +35,13 @@ ZQMenu* make(const QList<TimelineMenuEntry>& entries, std::function<void(int)> c
     menu->setBackgroundColor(Qt::white);
     menu->setXOffsetBetweenIconTitle(-20);
     for (const TimelineMenuEntry& entry : entries) {
+        if (entry.separator) {
+            ZQMenuSeparatorItem* line = ZQMenuSeparatorItem::SeparatorItem();
+            line->setLineWidth(0.5);
+            line->setColor(QColor(225, 225, 225));
+            menu->addItem(line);
+            continue;
+        }
         ZQMenuItem* item = ZQMenuItem::NewMenuItem();
         item->setTitle(entry.title);
         item->setTag(entry.tag);

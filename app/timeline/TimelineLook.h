@@ -37,13 +37,15 @@ void drawSelectionOutline(QPainter& painter, const QRectF& bounds, bool selected
 
 }  // namespace TimelineLook
 
-// One row of a clip context menu.
+// One row of a clip context menu, or a separator line between rows.
 struct TimelineMenuEntry {
     QString title;
     int tag = 0;
     bool enabled = true;
     bool ticked = false;
+    bool separator = false;
     bool operator==(const TimelineMenuEntry&) const = default;
+    static TimelineMenuEntry separatorLine() { return {QString(), -1, false, false, true}; }
 };
 
 namespace TimelineMenu {

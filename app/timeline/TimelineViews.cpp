@@ -1,5 +1,6 @@
 #include "app/timeline/TimelineViews.h"
 
+#include "app/project/ZQTrackManager.h"
 #include "app/timeline/MouseGesture.h"
 
 #include <QApplication>
@@ -10,6 +11,10 @@
 #include <cmath>
 
 namespace TimelineViews {
+
+double timeScale() {
+    return ZQTrackManager::trackManager().timeScale();
+}
 
 void release(QWidget* view) {
     if (!view) return;

@@ -23,6 +23,9 @@ namespace TimelineViews {
 // Hides the view and deletes it later (after the gesture under way inside it, if any, has ended).
 void release(QWidget* view);
 
+// The open project's zoom (seconds per 12 points), at which every row and clip view lays itself out.
+double timeScale();
+
 // Sets the widget's geometry from a frame in points (rounded to whole pixels).
 void applyFrame(QWidget* view, const QRectF& frame);
 

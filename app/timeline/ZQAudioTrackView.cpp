@@ -17,12 +17,6 @@
 #include <QPainter>
 #include <QPointer>
 
-namespace {
-double timeScale() {
-    return ZQTrackManager::trackManager().timeScale();
-}
-}  // namespace
-
 ZQAudioTrackView::ZQAudioTrackView(QWidget* parent) : ZQBasicTrackView(parent) {
     waveView_ = new ZQWaveView(this);
     waveView_->backGroundColorWaveColor(QColor(Qt::transparent), QColor(62, 92, 150));
@@ -55,8 +49,9 @@ void ZQAudioTrackView::setTrackItem(const std::shared_ptr<ZQAVBaseItem>& item) {
     if (!audio) return;
     const double assetSeconds = audio->asset() ? audio->asset()->duration().seconds() : 0.0;
     const media::TimeRange range = audio->timeRange();
-    const auto layout = TimelineGeometry::audioClipLayout(range.start.seconds(), range.duration.seconds(),
-                                                          assetSeconds, audio->speed(), timeScale());
+    const auto layout =
+        TimelineGeometry::audioClipLayout(range.start.seconds(), range.duration.seconds(), assetSeconds,
+                                          audio->speed(), TimelineViews::timeScale());
     QRectF f = frame();
     f.setWidth(layout.clipWidth);
     ZQBasicTrackView::setFrame(f);
@@ -144,7 +139,8 @@ void ZQAudioTrackView::commitRange(bool withStart) {
         TimelineGeometry::audioTrimRange(wave.x(), wave.width(), sourceSeconds(), frame().width(), maxWidth());
     auto item = trackItem();
     if (!range || !item) return;
-    if (withStart) item->updateStartTime(TimelineGeometry::timeForPoints(frame().x(), timeScale()));
+    if (withStart)
+        item->updateStartTime(TimelineGeometry::timeForPoints(frame().x(), TimelineViews::timeScale()));
     item->updateTimeRange(*range);
 }
 

@@ -28,7 +28,7 @@ core::NotificationCenter& center() {
 ZQClipRowCellView::ZQClipRowCellView(QWidget* parent) : ZQBasicTrackTableCellView(parent) {}
 
 double ZQClipRowCellView::timeScale() const {
-    return ZQTrackManager::trackManager().timeScale();
+    return TimelineViews::timeScale();
 }
 
 QRectF ZQClipRowCellView::frameFor(const ZQAVBaseItem& item) const {

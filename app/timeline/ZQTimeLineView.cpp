@@ -61,10 +61,23 @@ void ZQTimeLineView::paintEvent(QPaintEvent*) {
     painter.fillRect(QRectF(TimelineGeometry::kHeaderWidth, h - 2, width(), 1), TimelineLook::rulerGrey());
 }
 
-void ZQTimeLineView::mousePressEvent(QMouseEvent*) {
+void ZQTimeLineView::mousePressEvent(QMouseEvent* event) {
+    mouseLocation_ = event->globalPosition();
+    moved_ = false;
     if (delegate_) delegate_->timeLineViewTimeShaftViewStartDraged(this, nullptr);
 }
 
-void ZQTimeLineView::mouseReleaseEvent(QMouseEvent*) {
+void ZQTimeLineView::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    mouseLocation_ = event->globalPosition();
+    moved_ = true;
+    if (delegate_) delegate_->timeLineViewMouseDragged(this, mouseLocation_);
+}
+
+void ZQTimeLineView::mouseReleaseEvent(QMouseEvent* event) {
+    mouseLocation_ = event->globalPosition();
+    // A plain click places nothing; a drag ends where the mouse was let go.
+    if (moved_ && delegate_) delegate_->timeLineViewMouseDragged(this, mouseLocation_);
+    moved_ = false;
     if (delegate_) delegate_->timeLineViewTimeShaftViewEndDraged(this, nullptr);
 }

@@ -2,7 +2,8 @@
 // `lineScale` seconds), 5 points tall with an "hh:mm:ss" label on every fifth, 3 otherwise, standing on a
 // base line from x 64; grey 170 on grey 24. Only the ticks of the visible window (half a width either side)
 // are drawn. It carries the ruler's playhead, which keeps its time when the ruler's frame changes. A press
-// and a release report to the timeline (the start and end of a playhead scrub).
+// and a release report to the timeline (the start and end of a playhead scrub), and so does every move of
+// the pressed mouse (a step of the scrub); a release after a move reports that last place as a step first.
 //
 // Owned by the timeline view; main thread only.
 #pragma once
@@ -20,6 +21,8 @@ class ZQTimeLineViewDelegate {
     virtual ~ZQTimeLineViewDelegate() = default;
     virtual void timeLineViewTimeShaftViewStartDraged(ZQTimeLineView* /*view*/, ZQTimeShaftView* /*shaft*/) {}
     virtual void timeLineViewTimeShaftViewEndDraged(ZQTimeLineView* /*view*/, ZQTimeShaftView* /*shaft*/) {}
+    // The pressed mouse moved to `screenPoint`.
+    virtual void timeLineViewMouseDragged(ZQTimeLineView* /*view*/, QPointF /*screenPoint*/) {}
 };
 
 class ZQTimeLineView : public QWidget, public ZQTimeShaftViewDelegate {
@@ -43,10 +46,13 @@ class ZQTimeLineView : public QWidget, public ZQTimeShaftViewDelegate {
     ZQTimeShaftView* timeShaftView();
     QRectF frame() const { return frame_; }
     void setFrame(const QRectF& frame);
+    // Where the mouse was (screen coordinates) at the last press, move or release the ruler handled.
+    QPointF mouseLocation() const { return mouseLocation_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
@@ -56,4 +62,6 @@ class ZQTimeLineView : public QWidget, public ZQTimeShaftViewDelegate {
     double visibleWidth_ = -1;
     QRectF frame_;
     QPointer<ZQTimeShaftView> timeShaftView_;
+    QPointF mouseLocation_;
+    bool moved_ = false;
 };

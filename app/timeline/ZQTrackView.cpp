@@ -32,7 +32,6 @@
 #include "platform/core/MainQueue.h"
 #include "platform/core/SystemLog.h"
 
-#include <QCursor>
 #include <QLabel>
 #include <QPainter>
 
@@ -373,7 +372,7 @@ void ZQTrackView::skipTrackTime(const core::Notification& notification) {
 }
 
 void ZQTrackView::timeLineViewTimeShaftViewStartDraged(ZQTimeLineView*, ZQTimeShaftView*) {
-    startDragPoint_ = QCursor::pos();
+    startDragPoint_ = lineView_->mouseLocation();
     dragStartFrame_ = lineView_->timeShaftView()->frame();
     timeLineDarg_ = true;
 }

@@ -198,6 +198,9 @@ class ZQTrackView : public QWidget,
     void trackMovedViewDragEnd(ZQTrackMoveView* view, QPointF point) override;
     // The ruler's release ends a playhead scrub, whether or not the mouse moved.
     void timeLineViewTimeShaftViewEndDraged(ZQTimeLineView* view, ZQTimeShaftView* shaft) override;
+    // A step of the scrub: both playheads follow the mouse (never left of time 0), the player is paused
+    // and sought there. Nothing while the export button shows disabled (an empty timeline).
+    void timeLineViewMouseDragged(ZQTimeLineView* view, QPointF screenPoint) override;
 
   protected:
     // Notification handlers whose work belongs to copy and paste and to the audio-track upkeep.

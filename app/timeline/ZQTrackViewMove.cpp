@@ -1,8 +1,8 @@
 // The timeline view's clip moves and trims on the rows other than the main one: the drag start (a clip of
 // a row holding two or more is lifted onto a track of its own), each drag step with the snap guide, the
 // drop with its snap and the re-pack of the clip's track type, the clean-up after a row lost a clip, and
-// the end of a playhead scrub. Every drag end clears the playhead mode, so a plain ruler click can never
-// leave later clip drags scrubbing the playhead.
+// the playhead scrub from the ruler. Every drag end clears the playhead mode, so a plain ruler click can
+// never leave later clip drags scrubbing the playhead.
 #include "ZQTrackView.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
@@ -22,6 +22,7 @@
 #include "app/timeline/ZQVideoTrackPreviewView.h"
 #include "app/timeline/ZQVideoTrackTableCellView.h"
 #include "app/timeline/ZQWatermarkTrackView.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
 
 #include <QCursor>
 #include <QMetaObject>
@@ -328,6 +329,23 @@ void ZQTrackView::trackTableCellVie(ZQBasicTrackTableCellView* row, ZQBasicTrack
     rulerFrame.moveLeft(line.x() - (rulerFrame.width() - line.width()) / 2);
     ruler->setFrame(rulerFrame);
     setSelectedItem(view->trackItem());
+    const auto player = ZQAVBuilder::sharedInstance().player();
+    player->pause();
+    player->seekToTime(media::Time::makeWithSeconds(ruler->currentTime(), kStartUnitsScale));
+}
+
+void ZQTrackView::timeLineViewMouseDragged(ZQTimeLineView*, QPointF screenPoint) {
+    if (!timeLineDarg_ || !trackExportBtn_->enabledToAlpha()) return;
+    ZQTimeShaftView* ruler = lineView_->timeShaftView();
+    const double w = ruler->frame().width();
+    const double x = std::max(dragStartFrame_.x() + screenPoint.x() - startDragPoint_.x(),
+                              TimelineGeometry::kHeaderWidth - w / 2);
+    QRectF rulerFrame = ruler->frame();
+    rulerFrame.moveLeft(x);
+    ruler->setFrame(rulerFrame);
+    QRectF line = timeShaftView_->frame();
+    line.moveLeft(x + (w - line.width()) / 2);
+    timeShaftView_->setFrame(line);
     const auto player = ZQAVBuilder::sharedInstance().player();
     player->pause();
     player->seekToTime(media::Time::makeWithSeconds(ruler->currentTime(), kStartUnitsScale));

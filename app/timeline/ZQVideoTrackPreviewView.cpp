@@ -22,12 +22,8 @@
 
 namespace {
 
-double timeScale() {
-    return ZQTrackManager::trackManager().timeScale();
-}
-
 double points(double seconds) {
-    return TimelineGeometry::pointsForSeconds(seconds, timeScale());
+    return TimelineGeometry::pointsForSeconds(seconds, TimelineViews::timeScale());
 }
 
 }  // namespace
@@ -87,7 +83,7 @@ VideoStripLayout::Input ZQVideoTrackPreviewView::stripInput() const {
     } else {
         in.visibleWidth = frame().width();
     }
-    in.timeScale = timeScale();
+    in.timeScale = TimelineViews::timeScale();
     if (item) {
         in.startTime = item->startTime().seconds();
         in.rangeStart = item->timeRange().start.seconds();
@@ -190,8 +186,9 @@ ZQTransforTrackView* ZQVideoTrackPreviewView::transforView() {
     if (!transforView_) {
         transforView_ = new ZQTransforTrackView(this);
         transforView_->setDelegate(this);
-        transforView_->setFrame(TimelineGeometry::badgeInitialFrame(frame().width(), timeScale()),
-                                frame().height());
+        transforView_->setFrame(
+            TimelineGeometry::badgeInitialFrame(frame().width(), TimelineViews::timeScale()),
+            frame().height());
         transforView_->show();
         transforView_->raise();
     }
@@ -267,7 +264,8 @@ void ZQVideoTrackPreviewView::setMovedFrame(const QRectF& proposed) {
 }
 
 void ZQVideoTrackPreviewView::setMovedLeftEnd(const QRectF& proposed) {
-    const auto write = VideoClipTrim::movedLeftEnd(trim_, proposed, timeScale(), sourceAtSpeed());
+    const auto write =
+        VideoClipTrim::movedLeftEnd(trim_, proposed, TimelineViews::timeScale(), sourceAtSpeed());
     if (write) applyTrim();
     if (const auto item = trackItem(); write && item) {
         item->updateStartTime(media::Time::make(write->startTimeUnits.value_or(0), 600));

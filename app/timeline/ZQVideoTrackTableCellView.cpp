@@ -3,33 +3,61 @@
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
+#include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
 #include "ZQToolsKit/Tools/ToolFile.h"
+#include "app/controls/ZQDrawImageView.h"
 #include "app/dialogs/ZQDeleteFileWindow.h"
+#include "app/library/ZQPlistHelper.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/project/ZQTrackType.h"
 #include "app/timeline/ClipMoveRules.h"
+#include "app/timeline/DropPreviewPlacement.h"
+#include "app/timeline/MainRowMenus.h"
 #include "app/timeline/TimelineGeometry.h"
 #include "app/timeline/TimelineViews.h"
+#include "app/timeline/TrackCopyRules.h"
 #include "app/timeline/TrackDropRules.h"
 #include "app/timeline/ZQBasicTrackTableCellViewDelegate.h"
 #include "app/timeline/ZQVideoTrackPreviewView.h"
 #include "app/timeline/ZQWatermarkTrackView.h"
+#include "frameworks/ZQCommonUtils/ZQImageLibrary.h"
+#include "platform/core/SystemLog.h"
 
+#include <QCursor>
 #include <QUrl>
 
 namespace {
 
 constexpr double kPictureSeconds = 4.0;
 
-double timeScale() {
-    return ZQTrackManager::trackManager().timeScale();
-}
-
 bool isVideoExtension(const QString& path) {
     const QString ext = TrackDropRules::lowerExtension(path);
     return ext == QLatin1String("mp4") || ext == QLatin1String("mov") || ext == QLatin1String("3gp");
+}
+
+bool isTransition(const QString& path) {
+    return TrackDropRules::lowerExtension(path) == QLatin1String("transition");
+}
+
+// A picture on the main row lasts 4 s, whatever the default duration.
+std::shared_ptr<ZQAVPhotoItem> pictureItem(const QString& path, const media::Time& start) {
+    auto photo = ZQAVPhotoItem::create(QUrl::fromLocalFile(path), start);
+    if (photo)
+        photo->setTimeRange(media::TimeRange::make(media::Time::make(0, 600),
+                                                   media::Time::make(int64_t(kPictureSeconds * 600), 600)));
+    return photo;
+}
+
+// The transition template a placeholder file names; nullptr for any other template.
+std::shared_ptr<ZQReTransitionEntity> transitionTemplate(const QString& path) {
+    return std::dynamic_pointer_cast<ZQReTransitionEntity>(
+        ZQPlistHelper::instance().getItemWithFilePath(path));
+}
+
+core::NotificationCenter& center() {
+    return core::NotificationCenter::defaultCenter();
 }
 
 }  // namespace
@@ -39,13 +67,13 @@ ZQVideoTrackTableCellView::ZQVideoTrackTableCellView(QWidget* parent) : ZQBasicT
 }
 
 QRectF ZQVideoTrackTableCellView::frameFor(const ZQTrackModel::ItemPtr& item) const {
-    const double scale = timeScale();
+    const double scale = TimelineViews::timeScale();
     return {TimelineGeometry::pointsForSeconds(item->startTime().seconds(), scale), 0,
             TimelineGeometry::pointsForSeconds(item->timeRange().duration.seconds(), scale),
             double(height())};
 }
 
-ZQBasicTrackView* ZQVideoTrackTableCellView::makeClipView(const ZQTrackModel::ItemPtr& item) {
+ZQBasicTrackView* ZQVideoTrackTableCellView::makeClipView(const ZQTrackModel::ItemPtr& item, bool preview) {
     ZQBasicTrackView* view = nullptr;
     if (std::dynamic_pointer_cast<ZQAVPhotoItem>(item)) {
         auto* box = new ZQWatermarkTrackView(this);
@@ -62,7 +90,8 @@ ZQBasicTrackView* ZQVideoTrackTableCellView::makeClipView(const ZQTrackModel::It
         clip->setTrackItem(item);
         view = clip;
     }
-    view->setDelegate(this);
+    // A preview only shows where the clip would go: it reports nothing to the row.
+    if (!preview) view->setDelegate(this);
     view->show();
     return view;
 }
@@ -183,31 +212,30 @@ void ZQVideoTrackTableCellView::basicTrackViewasicTrackView(ZQBasicTrackView* vi
     }
 }
 
-void ZQVideoTrackTableCellView::addFileList(const QStringList& paths, QPointF) {
+void ZQVideoTrackTableCellView::addFileList(const QStringList& paths, QPointF rowPoint) {
     if (paths.isEmpty()) return;
     const QString path = paths.first();
-    auto& center = core::NotificationCenter::defaultCenter();
-    center.post(AppNotification::NtificationSureExport);
+    center().post(AppNotification::NtificationSureExport);
     ZQTrackManager::trackManager().setProjectChange(true);
-    if (TrackDropRules::lowerExtension(path) == QLatin1String("transition")) return;
+    if (isTransition(path)) {
+        applyTransition(path, rowPoint);
+        return;
+    }
+    removeDragView();
     if (!ToolFile::isFileExistsAtPath(path)) {
         if (ZQDeleteFileWindow* dialog = ZQDeleteFileWindow::present(window())) dialog->setPathString(path);
         return;
     }
     const auto model = trackItem();
     if (!model) return;
-    center.post(AppNotification::NtificationCancelItemSelected);
+    center().post(AppNotification::NtificationCancelItemSelected);
     const media::Time start =
         model->trackItems().isEmpty() ? media::Time::zero() : model->trackItems().last()->insertRange().end();
     ZQTrackModel::ItemPtr item;
     if (isVideoExtension(path)) {
         item = ZQAVVideoItem::create(QUrl::fromLocalFile(path), start);
     } else {
-        auto photo = ZQAVPhotoItem::create(QUrl::fromLocalFile(path), start);
-        if (photo)
-            photo->setTimeRange(media::TimeRange::make(
-                media::Time::make(0, 600), media::Time::make(int64_t(kPictureSeconds * 600), 600)));
-        item = photo;
+        item = pictureItem(path, start);
     }
     if (!item) return;
     item->setSelected(true);
@@ -217,9 +245,200 @@ void ZQVideoTrackTableCellView::addFileList(const QStringList& paths, QPointF) {
     trackItems_.append(view);
     ZQAVBuilder::sharedInstance().addAsset(item);
     if (isVideoExtension(path))
-        center.post(AppNotification::NotificationAddVideoFile, {},
-                    {{AppNotification::AddMaxTime,
-                      item->startTime().seconds() + item->insertRange().duration.seconds()}});
+        center().post(AppNotification::NotificationAddVideoFile, {},
+                      {{AppNotification::AddMaxTime,
+                        item->startTime().seconds() + item->insertRange().duration.seconds()}});
     AppSettings::importFileWithSourcePath(path);
     if (delegate()) delegate()->trackTableCellVie(this, view);
+}
+
+// ---- Drop feedback
+
+ZQBasicTrackView* ZQVideoTrackTableCellView::clipViewAt(QPointF rowPoint) const {
+    for (const auto& view : trackItems_)
+        if (view && DropPreviewPlacement::contains(view->frame(), rowPoint)) return view;
+    return nullptr;
+}
+
+double ZQVideoTrackTableCellView::trackEndX() const {
+    for (qsizetype i = trackItems_.size() - 1; i >= 0; --i)
+        if (trackItems_[i]) return trackItems_[i]->frame().right();
+    return 0;
+}
+
+void ZQVideoTrackTableCellView::applyTransition(const QString& path, QPointF rowPoint) {
+    removeTransitionPreview();
+    ZQBasicTrackView* target = clipViewAt(rowPoint);
+    const auto transition = target ? transitionTemplate(path) : nullptr;
+    if (!transition) return;
+    if (auto* clip = qobject_cast<ZQVideoTrackPreviewView*>(target))
+        clip->addTransforType(transition->transitionType());
+    else if (auto* box = qobject_cast<ZQWatermarkTrackView*>(target))
+        box->addTransforType(transition->transitionType());
+}
+
+void ZQVideoTrackTableCellView::dragWithList(const QStringList& paths, QPointF rowPoint) {
+    if (paths.isEmpty()) return;
+    if (isTransition(paths.first()))
+        previewTransition(paths.first(), rowPoint);
+    else if (!dragView_)
+        previewMedia(paths.first());
+}
+
+void ZQVideoTrackTableCellView::previewTransition(const QString& path, QPointF rowPoint) {
+    ZQBasicTrackView* target = clipViewAt(rowPoint);
+    if (!target) return;
+    if (!dragImageView_) {
+        dragImageView_ = new ZQDrawImageView(target);
+        if (const auto transition = transitionTemplate(path))
+            dragImageView_->setImage(ZQImageLibrary::imageNamed(transition->imageName()).toImage());
+    } else if (dragImageView_->parentWidget() != target) {
+        dragImageView_->setParent(target);
+    }
+    const auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(target->trackItem());
+    const bool keepsSound = video && !video->isSeparatedAudio();
+    TimelineViews::applyFrame(
+        dragImageView_, TimelineGeometry::transitionPreviewFrame(target->frame().width(),
+                                                                 TimelineViews::timeScale(), keepsSound));
+    dragImageView_->show();
+    dragImageView_->raise();
+}
+
+void ZQVideoTrackTableCellView::previewMedia(const QString& path) {
+    const double x = trackEndX();
+    const double scale = TimelineViews::timeScale();
+    ZQTrackModel::ItemPtr item;
+    if (isVideoExtension(path))
+        item = ZQAVVideoItem::create(QUrl::fromLocalFile(path), TimelineGeometry::timeForPoints(x, scale));
+    else
+        item = pictureItem(path, media::Time::make(0, 600));
+    if (!item) return;
+    ZQBasicTrackView* preview = makeClipView(item, true);
+    preview->setFrame(QRectF(
+        x, 0, TimelineGeometry::pointsForSeconds(item->timeRange().duration.seconds(), scale), height()));
+    dragView_ = preview;
+}
+
+void ZQVideoTrackTableCellView::removeDragView() {
+    if (dragView_) TimelineViews::release(dragView_);
+    dragView_ = nullptr;
+}
+
+void ZQVideoTrackTableCellView::removeTransitionPreview() {
+    if (dragImageView_) TimelineViews::release(dragImageView_);
+    dragImageView_ = nullptr;
+}
+
+void ZQVideoTrackTableCellView::draggingFileExited() {
+    removeDragView();
+    removeTransitionPreview();
+}
+
+// ---- Context menus
+
+void ZQVideoTrackTableCellView::popOperationWithPoint(QPointF windowPoint) {
+    rightCheckDragView_ = clipViewAt(mapFrom(window(), windowPoint));
+    // Empty row space opens no menu.
+    if (!rightCheckDragView_) return;
+    if (qobject_cast<ZQWatermarkTrackView*>(rightCheckDragView_.data()))
+        popCheckOperationWatermarkWithPoint();
+    else
+        popCheckOperationWithPoint();
+}
+
+void ZQVideoTrackTableCellView::popCheckOperationWithPoint() {
+    const auto video = targetItem<ZQAVVideoItem>();
+    popMenu(MainRowMenus::videoEntries(video && video->muted()));
+}
+
+void ZQVideoTrackTableCellView::popCheckOperationWatermarkWithPoint() {
+    const auto photo = targetItem<ZQAVPhotoItem>();
+    popMenu(MainRowMenus::pictureEntries(photo && photo->animationType() != 0));
+}
+
+void ZQVideoTrackTableCellView::popMenu(const QList<TimelineMenuEntry>& entries) {
+    if (menu_) menu_->close();
+    QPointer<ZQVideoTrackTableCellView> self(this);
+    menu_ = TimelineMenu::make(entries, [self](int tag) {
+        if (self) self->chooseMenuTag(tag);
+    });
+    // Opens and returns at once; the choice arrives through the entry's action.
+    menu_->popMenuToMouseLocation(QCursor::pos());
+}
+
+void ZQVideoTrackTableCellView::chooseMenuTag(int tag) {
+    switch (tag) {
+        case MainRowMenus::kCopy:
+            selectCopyFile();
+            break;
+        case MainRowMenus::kPaste:
+            selectPasteFile();
+            break;
+        case MainRowMenus::kEdit:
+            selectEditFile();
+            break;
+        case MainRowMenus::kMute:
+            silenceFile();
+            break;
+        case MainRowMenus::kSplit:
+            selectCutFile();
+            break;
+        case MainRowMenus::kAudioDetach:
+            selectSeparationFile();
+            break;
+        case MainRowMenus::kDelete:
+            selectDeleteFile();
+            break;
+        case MainRowMenus::kRemoveMotion:
+            selectDeleteMotion();
+            break;
+        default:
+            break;
+    }
+}
+
+void ZQVideoTrackTableCellView::selectCopyFile() {
+    if (rightCheckDragView_ && delegate())
+        delegate()->basicTrackViewaCopy(
+            this, TrackCopyRules::nameOf(trackType(), rightCheckDragView_->trackItem()));
+}
+
+void ZQVideoTrackTableCellView::selectPasteFile() {
+    if (delegate()) delegate()->basicTrackViewaPaste(this);
+}
+
+void ZQVideoTrackTableCellView::selectEditFile() {
+    if (rightCheckDragView_)
+        center().post(AppNotification::KNotificationEditFile,
+                      TimelineViews::itemObject(rightCheckDragView_->trackItem()));
+}
+
+void ZQVideoTrackTableCellView::silenceFile() {
+    const auto video = targetItem<ZQAVVideoItem>();
+    if (video) video->setMuted(!video->muted());
+}
+
+void ZQVideoTrackTableCellView::selectCutFile() {
+    if (rightCheckDragView_ && delegate())
+        delegate()->basicTrackViewaCut(this, rightCheckDragView_->trackItem());
+}
+
+void ZQVideoTrackTableCellView::selectSeparationFile() {
+    const auto video = targetItem<ZQAVVideoItem>();
+    if (!video || video->isSeparatedAudio()) return;
+    const auto audio = video->separateAudio();
+    core::SystemLog::info(QStringLiteral("音视频开始分离"));
+    if (auto* clip = qobject_cast<ZQVideoTrackPreviewView*>(rightCheckDragView_.data()))
+        clip->setVideoWithAudioSeparation(true);
+    center().post(AppNotification::NotifacationSeparateAudio, TimelineViews::itemObject(audio));
+    center().post(AppNotification::NtificationCancelItemSelected);
+    core::SystemLog::info(QStringLiteral("音视频分离成功"));
+}
+
+void ZQVideoTrackTableCellView::selectDeleteFile() {
+    if (rightCheckDragView_) basicTrackViewaDelete(rightCheckDragView_);
+}
+
+void ZQVideoTrackTableCellView::selectDeleteMotion() {
+    if (auto* box = qobject_cast<ZQWatermarkTrackView*>(rightCheckDragView_.data())) box->removeMotion();
 }

@@ -9,7 +9,6 @@
 #include "Veltrane/Play/ZQAVVideoPlayer.h"
 #include "app/library/ZQPlistHelper.h"
 #include "app/project/ZQNotificationNames.h"
-#include "app/project/ZQTrackManager.h"
 #include "app/timeline/BoxIconCache.h"
 #include "app/timeline/TimelineGeometry.h"
 #include "app/timeline/TimelineLook.h"
@@ -24,10 +23,6 @@
 #include <QPainter>
 
 namespace {
-
-double timeScale() {
-    return ZQTrackManager::trackManager().timeScale();
-}
 
 constexpr double kPictureTitleInset = 80.0;
 constexpr double kTemplateTitleInset = 30.0;
@@ -125,7 +120,9 @@ ZQTransforTrackView* ZQWatermarkTrackView::transforView() {
     if (!transforView_) {
         transforView_ = new ZQTransforTrackView(this);
         transforView_->setDelegate(this);
-        transforView_->setFrame(TimelineGeometry::badgeInitialFrame(frame().width(), timeScale()), frame().height());
+        transforView_->setFrame(
+            TimelineGeometry::badgeInitialFrame(frame().width(), TimelineViews::timeScale()),
+            frame().height());
         transforView_->show();
         transforView_->raise();
     }
@@ -202,7 +199,7 @@ void ZQWatermarkTrackView::dragViewMouseUpDrag(ZQDragView* view, QPointF point, 
 void ZQWatermarkTrackView::commitTiming(bool withStart) {
     auto item = trackItem();
     if (!item) return;
-    const double scale = timeScale();
+    const double scale = TimelineViews::timeScale();
     if (withStart) item->updateStartTime(TimelineGeometry::timeForPoints(frame().x(), scale));
     item->updateTimeRange(
         media::TimeRange::make(media::Time::make(0, 600), TimelineGeometry::timeForPoints(frame().width(), scale)));

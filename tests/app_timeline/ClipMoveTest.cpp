@@ -7,6 +7,7 @@
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
 #include "Veltrane/Edit/TimeLine/ZQAVTimelineTrack.h"
+#include "Veltrane/Play/ZQAVVideoPlayer.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/project/ZQTrackResourceInfo.h"
@@ -19,6 +20,7 @@
 #include "app/timeline/ZQTrackView.h"
 #include "app/timeline/ZQWatermarkTrackView.h"
 #include "frameworks/ZQCustomUI/ZQCheckHoverButton.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -229,6 +231,61 @@ TEST_F(ClipMoveTest, APlainRulerClickLeavesNoPlayheadScrubBehind) {
     EXPECT_FALSE(view->timeLineDarg());
     drainAndDelete();
     expectConsistent("after the drag");
+}
+
+namespace {
+
+void sendMouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+double centre(const ZQTimeShaftView* playhead) {
+    return playhead->frame().x() + playhead->frame().width() / 2;
+}
+
+}  // namespace
+
+TEST_F(ClipMoveTest, ARulerDragScrubsBothPlayheadsAndThePlayerNeverBeforeTimeZero) {
+    ZQTimeLineView* ruler = view->lineView();
+    ZQTimeShaftView* rulerHead = ruler->timeShaftView();
+    auto player = ZQAVBuilder::sharedInstance().player();
+    // An empty timeline: the export button shows disabled and the playhead stays.
+    ASSERT_FALSE(view->trackExportBtn()->enabledToAlpha());
+    const double parked = centre(rulerHead);
+    sendMouse(ruler, QEvent::MouseButtonPress, QPointF(100, 10), Qt::LeftButton);
+    sendMouse(ruler, QEvent::MouseMove, QPointF(160, 10), Qt::LeftButton);
+    sendMouse(ruler, QEvent::MouseButtonRelease, QPointF(160, 10), Qt::NoButton);
+    EXPECT_DOUBLE_EQ(centre(rulerHead), parked);
+    EXPECT_FALSE(view->timeLineDarg());
+
+    view->addTrackUrl(QUrl::fromLocalFile(testsupport::fixture("clip_av.mp4")), ZQTrackTypeVideo);  // 2 s
+    advance(0.31);
+    drain();
+    player = ZQAVBuilder::sharedInstance().player();
+    ASSERT_TRUE(view->trackExportBtn()->enabledToAlpha());
+    view->parkPlayheads(0);
+    const double start = centre(rulerHead);
+    ASSERT_DOUBLE_EQ(start, TimelineGeometry::kHeaderWidth);
+    sendMouse(ruler, QEvent::MouseButtonPress, QPointF(100, 10), Qt::LeftButton);
+    sendMouse(ruler, QEvent::MouseMove, QPointF(112, 10), Qt::LeftButton);  // 1 s later
+    EXPECT_DOUBLE_EQ(centre(rulerHead), start + 12);
+    EXPECT_DOUBLE_EQ(centre(view->timeShaftView()), centre(rulerHead)) << "the line over the rows follows";
+    EXPECT_NEAR(rulerHead->currentTime(), 1.0, 1e-3);
+    EXPECT_NEAR(player->currentTime().seconds(), 1.0, 1.0 / 600);
+    // Far left of the start: the centre stays on time 0.
+    sendMouse(ruler, QEvent::MouseMove, QPointF(-400, 10), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(centre(rulerHead), TimelineGeometry::kHeaderWidth);
+    EXPECT_DOUBLE_EQ(player->currentTime().seconds(), 0.0);
+    // The release places it where the mouse was let go and ends the scrub.
+    sendMouse(ruler, QEvent::MouseButtonRelease, QPointF(106, 10), Qt::NoButton);
+    EXPECT_DOUBLE_EQ(centre(rulerHead), start + 6);
+    EXPECT_NEAR(player->currentTime().seconds(), 0.5, 1.0 / 600);
+    EXPECT_FALSE(view->timeLineDarg());
+    // A move with no button held is no scrub.
+    sendMouse(ruler, QEvent::MouseMove, QPointF(300, 10), Qt::NoButton);
+    EXPECT_DOUBLE_EQ(centre(rulerHead), start + 6);
+    expectConsistent("after the scrub");
 }
 
 TEST_F(ClipMoveTest, AnEmptiedFilterRowGoesAndAnEmptiedTextRowStays) {

@@ -1,6 +1,8 @@
 // The main video row and its clip views on the timeline view with the real builder: drops, the reorder
-// drag, edge trims with the close-up, deletes (also with a selected transition badge), and a zoom step
-// keeping the row's clip views. The project's main track and the engine's agree after every step.
+// drag, edge trims with the close-up, deletes (also with a selected transition badge), a zoom step
+// keeping the row's clip views, the clip menus and their commands, transition drops and the previews of
+// a drag over the row, and the strip's reload after scrolling. The project's main track and the engine's
+// agree after every step.
 #include "TrackViewFixture.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
@@ -8,14 +10,26 @@
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
 #include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
+#include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
+#include "app/controls/ZQDrawImageView.h"
 #include "app/dialogs/ZQDeleteFileWindow.h"
+#include "app/library/ZQPlistHelper.h"
+#include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
+#include "app/timeline/MainRowMenus.h"
+#include "app/timeline/TimelineGeometry.h"
+#include "app/timeline/TimelineViews.h"
+#include "app/timeline/ZQTrackScrollView.h"
 #include "app/timeline/ZQTrackView.h"
 #include "app/timeline/ZQTransforTrackView.h"
 #include "app/timeline/ZQVideoTrackPreviewView.h"
 #include "app/timeline/ZQVideoTrackTableCellView.h"
 #include "app/timeline/ZQWatermarkTrackView.h"
+#include "app/timeline/ZQWaveView.h"
+#include "frameworks/ZQCustomUI/ZQMenu.h"
+#include "frameworks/ZQCustomUI/ZQMenuItem.h"
+#include "frameworks/ZQCustomUI/ZQMenuSeparatorItem.h"
 #include "platform/media/Composition.h"
 
 #include <QApplication>
@@ -39,9 +53,35 @@ class MainRowTest : public TrackViewFixture {
     ZQVideoTrackTableCellView* row() const {
         return dynamic_cast<ZQVideoTrackTableCellView*>(view->rowAt(0));
     }
-    void drop(const QStringList& paths) {
-        row()->addFileList(paths, {});
+    void drop(const QStringList& paths, QPointF at = {}) {
+        row()->addFileList(paths, at);
         drain();
+    }
+    // A right click at `rowPoint`, as the row base hands it on (window coordinates).
+    void rightClick(QPointF rowPoint) {
+        row()->popOperationWithPoint(row()->mapTo(row()->window(), rowPoint));
+    }
+    // Chooses the entry with `tag` of the menu now open, as a click on it would.
+    void choose(int tag) {
+        ZQMenu* menu = row()->menu();
+        ASSERT_TRUE(menu);
+        const auto items = menu->items();
+        for (int i = 0; i < items.size(); ++i)
+            if (!items[i]->isSeparator() && items[i]->tag() == tag) {
+                ASSERT_TRUE(menu->chooseItemAtIndex(i));
+                drain();
+                return;
+            }
+        FAIL() << "no entry " << tag;
+    }
+    // The library's placeholder file of the first transition template.
+    static QString transitionPlaceholder() {
+        const QString folder = AppSettings::pathForSourceThumbDir();
+        QDir().mkpath(folder);
+        const QString path = QDir(folder).filePath(QStringLiteral("7-0.transition"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
     }
     void dragBy(double d) { view->trackMovedViewDrag(nullptr, view->startDragPoint() + QPointF(d, 0)); }
     void endBy(double d) { view->trackMovedViewDragEnd(nullptr, view->startDragPoint() + QPointF(d, 0)); }
@@ -243,4 +283,272 @@ TEST_F(MainRowTest, TheRowDrawsItsClipWithTilesAndWaveform) {
     row()->grab().save(QStringLiteral(VT_RENDER_DIR "/main_row.png"));
     EXPECT_GT(count(image, QColor(64, 88, 149)), 20);  // the bar
     EXPECT_GT(count(image, QColor(51, 70, 119)), 20);  // the waveform
+}
+
+namespace {
+
+class MainRowMenuTest : public TimelineFixture {};
+
+// The menu as tags, "|" for a separator, "*" after a ticked entry and "-" after one that cannot be chosen.
+QStringList shape(const QList<TimelineMenuEntry>& entries) {
+    QStringList out;
+    for (const auto& e : entries)
+        out << (e.separator ? QStringLiteral("|")
+                            : QString::number(e.tag) + (e.ticked ? "*" : "") + (e.enabled ? "" : "-"));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(MainRowMenuTest, EntriesTicksAndEnabledStates) {
+    using namespace MainRowMenus;
+    const struct {
+        const char* what;
+        QList<TimelineMenuEntry> entries;
+        QStringList shape;
+    } cases[] = {
+        {"video", videoEntries(false), {"0", "1", "|", "2", "7", "3", "8", "|", "5"}},
+        {"muted video", videoEntries(true), {"0", "1", "|", "2", "7*", "3", "8", "|", "5"}},
+        {"picture", pictureEntries(false), {"0", "1", "|", "2", "3", "|", "5", "6-"}},
+        {"moving picture", pictureEntries(true), {"0", "1", "|", "2", "3", "|", "5", "6"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shape(c.entries), c.shape) << c.what;
+        EXPECT_TRUE(c.entries[0].title.endsWith(QStringLiteral("Ctrl+C"))) << c.what;
+        EXPECT_TRUE(c.entries[1].title.endsWith(QStringLiteral("Ctrl+V"))) << c.what;
+        EXPECT_TRUE(c.entries[c.shape.indexOf("5")].title.endsWith(QStringLiteral("Del"))) << c.what;
+    }
+    const auto video = videoEntries(false);
+    EXPECT_EQ(video[4].title, AppSettings::GetAppLang(QStringLiteral("mute")));
+    EXPECT_EQ(video[6].title, AppSettings::GetAppLang(QStringLiteral("audio_detach")));
+    // "remove motion" is padded as if it had a shortcut.
+    EXPECT_EQ(pictureEntries(true).last().title.size(), 30);
+    EXPECT_TRUE(pictureEntries(true).last().title.startsWith(AppSettings::GetAppLang("remove_motion")));
+}
+
+TEST_F(MainRowTest, ARightClickOpensTheClipsOwnMenuAndEmptySpaceNone) {
+    drop({testsupport::fixture("clip_av.mp4")});  // 0 to 24 points
+    drop({testsupport::fixture("picture.png")});  // 24 to 72
+    rightClick(QPointF(40, 10));
+    EXPECT_EQ(row()->rightCheckDragView(), row()->trackItems()[1].data());
+    ASSERT_TRUE(row()->menu());
+    EXPECT_TRUE(row()->menu()->isVisible()) << "the menu opens and the call has returned";
+    auto items = row()->menu()->items();
+    ASSERT_EQ(items.size(), 8);
+    auto* line = dynamic_cast<ZQMenuSeparatorItem*>(items[2]);
+    ASSERT_TRUE(line);
+    EXPECT_DOUBLE_EQ(line->lineWidth(), 0.5);
+    EXPECT_EQ(line->color(), QColor(225, 225, 225));
+    EXPECT_FALSE(items[7]->isEnabled()) << "a still picture has no motion to remove";
+    EXPECT_EQ(items[0]->hoverBackgroundColor(), QColor(24, 119, 225));
+
+    rightClick(QPointF(10, 10));
+    EXPECT_EQ(row()->rightCheckDragView(), row()->trackItems()[0].data());
+    ASSERT_TRUE(row()->menu());
+    EXPECT_EQ(row()->menu()->items().size(), 9);
+
+    row()->menu()->close();
+    drainAndDelete();
+    rightClick(QPointF(300, 10));
+    EXPECT_FALSE(row()->rightCheckDragView());
+    EXPECT_FALSE(row()->menu());
+}
+
+TEST_F(MainRowTest, MenuCommandsActOnTheClickedClip) {
+    drop({testsupport::fixture("clip_av.mp4")});
+    drop({testsupport::fixture("clip_av.mp4")});
+    const auto first = std::dynamic_pointer_cast<ZQAVVideoItem>(mainTrack()->trackItems()[0]);
+    const auto second = std::dynamic_pointer_cast<ZQAVVideoItem>(mainTrack()->trackItems()[1]);
+    ASSERT_TRUE(first && second);
+
+    rightClick(QPointF(30, 10));
+    choose(MainRowMenus::kMute);
+    EXPECT_TRUE(second->muted());
+    EXPECT_DOUBLE_EQ(second->volume(), 0.0);
+    EXPECT_FALSE(first->muted());
+    rightClick(QPointF(30, 10));
+    EXPECT_TRUE(row()->menu()->items()[4]->isSelected()) << "the tick shows the clip is muted";
+    choose(MainRowMenus::kMute);
+    EXPECT_FALSE(second->muted());
+    EXPECT_DOUBLE_EQ(second->volume(), 1.0);
+
+    apptest::NotificationRecorder posted({AppNotification::KNotificationEditFile});
+    rightClick(QPointF(10, 10));
+    choose(MainRowMenus::kEdit);
+    ASSERT_EQ(posted.notifications().size(), 1);
+    EXPECT_EQ(TimelineViews::itemFromObject(posted.notifications()[0].object), first);
+
+    rightClick(QPointF(10, 10));
+    choose(MainRowMenus::kCopy);
+    ASSERT_TRUE(view->messegeCopy().has_value());
+
+    rightClick(QPointF(10, 10));
+    choose(MainRowMenus::kDelete);
+    drainAndDelete();
+    ASSERT_EQ(mainTrack()->trackItems().size(), 1);
+    EXPECT_EQ(mainTrack()->trackItems()[0], second);
+    expectConsistent("deleted from the menu");
+
+    rightClick(QPointF(10, 10));
+    choose(MainRowMenus::kPaste);
+    drainAndDelete();
+    advance(0.5);
+    EXPECT_EQ(mainTrack()->trackItems().size(), 2) << "the copied clip comes back";
+    expectConsistent("pasted");
+
+    view->parkPlayheads(0.5f);
+    rightClick(QPointF(10, 10));
+    choose(MainRowMenus::kSplit);
+    drainAndDelete();
+    ASSERT_EQ(mainTrack()->trackItems().size(), 3) << "split at the playhead";
+    EXPECT_NEAR(mainTrack()->trackItems()[0]->timeRange().duration.seconds(), 0.5, 1e-2);
+    expectConsistent("split");
+}
+
+TEST_F(MainRowTest, AudioDetachPostsTheSoundOnceAndHidesTheWaveform) {
+    drop({testsupport::fixture("clip_av.mp4")});
+    drop({testsupport::fixture("picture.png")});
+    auto* clip = qobject_cast<ZQVideoTrackPreviewView*>(row()->trackItems()[0].data());
+    ASSERT_TRUE(clip);
+    const auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(clip->trackItem());
+    apptest::NotificationRecorder posted(
+        {AppNotification::NotifacationSeparateAudio, AppNotification::NtificationCancelItemSelected});
+
+    rightClick(QPointF(10, 10));
+    choose(MainRowMenus::kAudioDetach);
+    EXPECT_EQ(posted.names(), (QStringList{AppNotification::NotifacationSeparateAudio,
+                                           AppNotification::NtificationCancelItemSelected}));
+    const auto audio = std::dynamic_pointer_cast<ZQAVAudioItem>(
+        TimelineViews::itemFromObject(posted.notifications().value(0).object));
+    EXPECT_TRUE(audio) << "the new audio item travels with the notice";
+    EXPECT_TRUE(video->isSeparatedAudio());
+    EXPECT_TRUE(clip->videoWithAudioSeparation());
+    EXPECT_FALSE(clip->waveView()->isVisible());
+
+    posted.clear();
+    rightClick(QPointF(10, 10));
+    choose(MainRowMenus::kAudioDetach);
+    rightClick(QPointF(40, 10));
+    row()->chooseMenuTag(MainRowMenus::kAudioDetach);  // not in a picture's menu; still nothing
+    EXPECT_TRUE(posted.names().isEmpty()) << "a detached clip and a picture have nothing to detach";
+    expectConsistent("detached");
+}
+
+TEST_F(MainRowTest, RemoveMotionOnlyForAMovingPicture) {
+    drop({testsupport::fixture("picture.png")});
+    auto* box = qobject_cast<ZQWatermarkTrackView*>(row()->trackItems()[0].data());
+    ASSERT_TRUE(box);
+    const auto picture = std::dynamic_pointer_cast<ZQAVPhotoItem>(box->trackItem());
+    picture->setAnimationType(2);
+    rightClick(QPointF(10, 10));
+    EXPECT_TRUE(row()->menu()->items().last()->isEnabled());
+    choose(MainRowMenus::kRemoveMotion);
+    EXPECT_EQ(picture->animationType(), 0);
+    rightClick(QPointF(10, 10));
+    EXPECT_FALSE(row()->menu()->items().last()->isEnabled());
+}
+
+TEST_F(MainRowTest, TransitionsGoOnTheClipUnderThePointWithAPreviewFirst) {
+    const auto templates = ZQPlistHelper::instance().transitionArray();
+    ASSERT_FALSE(templates.isEmpty());
+    const int64_t type = templates.first()->transitionType();
+    ASSERT_NE(type, 0);
+    const QString placeholder = transitionPlaceholder();
+    drop({testsupport::fixture("clip_av.mp4")});  // 0 to 24 points, with sound
+    drop({testsupport::fixture("picture.png")});  // 24 to 72
+
+    // The preview: the last 2 s of the clip under the pointer, under a video's waveform, at the top of a
+    // picture; moved, never doubled.
+    row()->dragWithList({placeholder}, QPointF(50, 10));
+    QPointer<ZQDrawImageView> preview = row()->dragImageView();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->parentWidget(), row()->trackItems()[1].data());
+    EXPECT_EQ(preview->geometry(), QRect(24, 0, 24, 20));
+    row()->dragWithList({placeholder}, QPointF(10, 10));
+    EXPECT_EQ(row()->dragImageView(), preview.data());
+    EXPECT_EQ(preview->parentWidget(), row()->trackItems()[0].data());
+    EXPECT_EQ(preview->geometry(), QRect(0, 20, 24, 20));
+    row()->dragWithList({placeholder}, QPointF(500, 10));  // no clip there: it stays where it was
+    EXPECT_EQ(preview->parentWidget(), row()->trackItems()[0].data());
+
+    // Dropped where no clip lies: nothing but the change mark.
+    project().setProjectChange(false);
+    drop({placeholder}, QPointF(500, 10));
+    EXPECT_TRUE(project().projectChange());
+    for (const auto& item : mainTrack()->trackItems())
+        EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(item)->transitionType(), 0);
+    drainAndDelete();
+    EXPECT_FALSE(preview) << "the drop took the preview away";
+
+    drop({placeholder}, QPointF(50, 10));
+    auto* box = qobject_cast<ZQWatermarkTrackView*>(row()->trackItems()[1].data());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(box->trackItem())->transitionType(), type);
+    EXPECT_TRUE(box->hasTransforView());
+    EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(mainTrack()->trackItems()[0])->transitionType(), 0);
+    expectConsistent("a transition");
+}
+
+TEST(TransitionPreviewFrame, CoversTheLastTwoSecondsOrTheWholeShortClip) {
+    const struct {
+        double clipSeconds;
+        bool keepsSound;
+        QRectF frame;
+    } cases[] = {
+        {1.5, true, QRectF(0, 20, 18, 20)},
+        {10, true, QRectF(96, 20, 24, 20)},
+        {10, false, QRectF(96, 0, 24, 20)},
+        {2, false, QRectF(0, 0, 24, 20)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TimelineGeometry::transitionPreviewFrame(c.clipSeconds * 12, 1.0, c.keepsSound), c.frame)
+            << c.clipSeconds << " s";
+}
+
+TEST_F(MainRowTest, AMediaDragPreviewsTheClipAtTheTracksEndOnce) {
+    drop({testsupport::fixture("clip_av.mp4")});  // 0 to 24 points
+    const auto engineClips =
+        ZQAVTimeLineDataManager::sharedManager().mainVideoTrackData()->dataArray().size();
+
+    row()->dragWithList({testsupport::fixture("picture.png")}, QPointF(5, 10));
+    QPointer<ZQBasicTrackView> preview = row()->dragView();
+    ASSERT_TRUE(qobject_cast<ZQWatermarkTrackView*>(preview.data()));
+    EXPECT_EQ(preview->frame(), QRectF(24, 0, 48, row()->height()));
+    row()->dragWithList({testsupport::fixture("clip_av.mp4")}, QPointF(50, 10));
+    EXPECT_EQ(row()->dragView(), preview.data()) << "one preview per drag";
+    EXPECT_EQ(row()->trackItems().size(), 1);
+    EXPECT_EQ(ZQAVTimeLineDataManager::sharedManager().mainVideoTrackData()->dataArray().size(), engineClips);
+    row()->draggingFileExited();
+    drainAndDelete();
+    EXPECT_FALSE(preview);
+
+    row()->dragWithList({testsupport::fixture("clip_av.mp4")}, QPointF(5, 10));
+    preview = row()->dragView();
+    ASSERT_TRUE(qobject_cast<ZQVideoTrackPreviewView*>(preview.data()));
+    EXPECT_EQ(preview->frame(), QRectF(24, 0, 24, row()->height()));
+    EXPECT_EQ(preview->trackItem()->startTime(), media::Time::make(1200, 600));
+    drop({testsupport::fixture("clip_av.mp4")});
+    drainAndDelete();
+    EXPECT_FALSE(preview) << "the drop replaced the preview by the clip";
+    ASSERT_EQ(row()->trackItems().size(), 2);
+    expectConsistent("dropped after the preview");
+}
+
+TEST_F(MainRowTest, TheStripIsLaidOutAgainOneSecondAfterTheLastScroll) {
+    view->setTimeScale(0.2);  // 2 s are 120 points; the column is far wider than the view
+    drainAndDelete();
+    drop({testsupport::fixture("clip_av.mp4")});
+    auto* clip = qobject_cast<ZQVideoTrackPreviewView*>(row()->trackItems()[0].data());
+    ASSERT_TRUE(clip);
+    ASSERT_DOUBLE_EQ(clip->stripLayout().offset, 0);
+    // 100 points of the clip scroll out of sight on the left, in two steps 0.6 s apart.
+    view->scrollView()->clipView()->scrollToPoint(QPointF(114, 0));
+    advance(0.6);
+    view->scrollView()->clipView()->scrollToPoint(QPointF(164, 0));
+    advance(0.6);
+    EXPECT_DOUBLE_EQ(clip->stripLayout().offset, 0) << "1.2 s after the first scroll, 0.6 s after the last";
+    advance(0.39);
+    EXPECT_DOUBLE_EQ(clip->stripLayout().offset, 0);
+    advance(0.02);
+    EXPECT_NEAR(clip->stripLayout().offset, 100, 0.5);
 }

@@ -30,8 +30,10 @@ std::optional<QString> timelineProblem(const ZQTrackView& view);
 class TimelineFixture : public apptest::AppFixture {
   protected:
     void SetUp() override;
-    // Waits (real time, running the event loop) until `done` holds.
-    bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+    // Waits (real time, running the event loop) until `done` holds. Worker results (thumbnails, waveforms)
+    // take a few seconds under the sanitizers on a busy machine, so the limit is generous; a wait that
+    // succeeds returns at once.
+    bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000);
     // Runs the pending steps, then deletes the views released with deleteLater (the test body runs outside
     // any event handler, where the main loop alone would leave them).
     void drainAndDelete();

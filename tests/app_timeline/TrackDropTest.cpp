@@ -1,8 +1,12 @@
 // Drops on the row base: what each row takes (the acceptance matrix), which hooks and delegate messages a
 // drag reaches, and when a drag ends — leaving one row for the next is no end; the library grid's notice,
-// an outside drop or leaving the table is.
+// an outside drop or leaving the table is; and template drags over the real rows (a filter onto the row
+// made for it, a transition that never adds a track).
 #include "TimelineTestSupport.h"
 
+#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Edit/TimeLine/ZQAVFilterItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
 #include "Veltrane/Edit/TimeLine/ZQAVOverLayerItem.h"
 #include "app/library/grid/JXGridView.h"
 #include "app/project/AppSettings.h"
@@ -382,4 +386,82 @@ TEST_F(DragEndTest, ATemplateNamingNoTrackTypeMakesNoTrack) {
     leave(view->rowAt(0));
     drain();
     EXPECT_EQ(ZQTrackManager::trackManager().tracklists(), before) << "and its end removes no track";
+}
+
+// ---- Template drags over the timeline's own rows, with the real builder
+
+namespace {
+
+class RealRowDragTest : public TrackDropTest {
+  protected:
+    void SetUp() override {
+        TrackDropTest::SetUp();
+        ZQTrackManager::trackManager().reloadData();  // main, picture in picture, text, audio
+        view = std::make_unique<ZQTrackView>();
+        view->resize(900, 400);
+        view->reloadData();
+        view->show();
+        drainAndDelete();
+    }
+    void TearDown() override {
+        view.reset();
+        drainAndDelete();
+        TrackDropTest::TearDown();
+    }
+    static QList<uint32_t> trackTypes() {
+        QList<uint32_t> types;
+        for (const auto& track : ZQTrackManager::trackManager().tracklists()) types.append(track->trackType());
+        return types;
+    }
+    // One row per track, each showing its track, and the engine's store checks itself.
+    void expectConsistent(const char* step) {
+        SCOPED_TRACE(step);
+        const auto& tracks = ZQTrackManager::trackManager().tracklists();
+        ASSERT_EQ(view->numberOfRows(), tracks.size());
+        for (int i = 0; i < tracks.size(); ++i) EXPECT_EQ(view->rowAt(i)->trackItem(), tracks[i]) << "row " << i;
+        EXPECT_EQ(ZQAVBuilder::sharedInstance().store().checkConsistency(), std::nullopt);
+    }
+
+    std::unique_ptr<ZQTrackView> view;
+};
+
+}  // namespace
+
+TEST_F(RealRowDragTest, AFilterDraggedOverTheMainRowOntoItsNewRowBecomesOneClip) {
+    const auto mime = mimeOf({placeholder("5-0.filter")});
+    enterRow(view->rowAt(0), mime.get());
+    ASSERT_EQ(trackTypes(), (QList<uint32_t>{1, 5, 2, 4, 3})) << "a filter track appears at row 1";
+    expectConsistent("over the main row");
+    EXPECT_FALSE(moveOver(view->rowAt(0), mime.get()));
+
+    leave(view->rowAt(0));
+    enterRow(view->rowAt(1), mime.get());
+    EXPECT_TRUE(moveOver(view->rowAt(1), mime.get()));
+    EXPECT_TRUE(drop(view->rowAt(1), mime.get()));
+    drainAndDelete();
+    advance(1.0);
+    drainAndDelete();
+    EXPECT_EQ(trackTypes(), (QList<uint32_t>{1, 5, 2, 4, 3})) << "no row lost";
+    const auto filterTrack = ZQTrackManager::trackManager().tracklists()[1];
+    ASSERT_EQ(filterTrack->trackItems().size(), 1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ZQAVFilterItem>(filterTrack->trackItems()[0]));
+    expectConsistent("dropped on the filter row");
+}
+
+TEST_F(RealRowDragTest, ATransitionDraggedOverAnyRowNeverAddsATrack) {
+    const auto before = trackTypes();
+    const auto mime = mimeOf({placeholder("7-0.transition")});
+    for (int i = 0; i < view->numberOfRows(); ++i) {
+        enterRow(view->rowAt(i), mime.get());
+        EXPECT_EQ(trackTypes(), before) << "entering row " << i;
+        moveOver(view->rowAt(i), mime.get());
+        leave(view->rowAt(i));
+        enterRow(view->tableView(), mime.get());  // still inside the table
+    }
+    drop(view->rowAt(2), mime.get());
+    drainAndDelete();
+    advance(1.0);
+    drainAndDelete();
+    EXPECT_EQ(trackTypes(), before);
+    expectConsistent("after the drag");
 }
