@@ -49,6 +49,7 @@
 #include "app/timeline/ZQImageTableCellView.h"
 #include "app/timeline/TimelineGeometry.h"
 #include "app/timeline/ZQDragView.h"
+#include "app/timeline/ZQTimeLineView.h"
 #include "app/timeline/ZQTimeShaftView.h"
 #include "app/timeline/ZQTrackView.h"
 
@@ -742,7 +743,8 @@ void ScenarioTest::muteMainTrack() {
 }
 
 // 5. Space plays, a little real time passes, space pauses: the playheads moved and the surface shows the
-// frame whose number matches the player's time; a ruler click seeks; full screen and back.
+// frame whose number matches the player's time; one frame forward; a press and drag on the ruler seeks;
+// full screen and back.
 void ScenarioTest::previewPlayback() {
     ZQAVPreView* panel = preview();
     // The trim left the playhead at the timeline's end: a click early in clip A brings it back there.
@@ -801,6 +803,30 @@ void ScenarioTest::previewPlayback() {
     clickOn(panel->findChild<QWidget*>(QStringLiteral("nextFpsBtn")));
     ASSERT_TRUE(waitUntil([&] { return player->currentTime().seconds() > paused + kFrame / 2; }, 5));
     EXPECT_NEAR(player->currentTime().seconds(), paused + kFrame, kFrame / 2 + 1e-3) << "one frame forward";
+
+    // A seek by a press on the ruler and a drag to the left: both playheads follow the mouse by as much as
+    // it moved, and the player goes to their time.
+    {
+        ASSERT_TRUE(waitUntil([&] { return std::abs(timeline()->timeShaftView()->currentTime() - player->currentTime().seconds()) < 0.1; }, 5))
+            << "the playheads follow the player";
+        ZQTimeLineView* ruler = timeline()->lineView();
+        ZQTimeShaftView* rulerHead = ruler->timeShaftView();
+        const double before = rulerHead->currentTime();
+        ASSERT_GT(before, 0.5);
+        const int back = int(std::lround(xOfTime(0.4)));
+        const QPoint press(int(rulerHead->frame().center().x()) + 30, ruler->height() / 2);
+        ASSERT_NO_FATAL_FAILURE(mouseDrag(ruler, {press, press - QPoint(back, 0)}));
+        const double after = rulerHead->currentTime();
+        EXPECT_NEAR(after, before - 0.4, 1.5 / xOfTime(1.0)) << "the playhead moves with the mouse";
+        EXPECT_NEAR(timeline()->timeShaftView()->currentTime(), after, 1e-3) << "both playheads";
+        ASSERT_TRUE(waitUntil([&] { return std::abs(player->currentTime().seconds() - after) < 1.0 / 600 + 1e-6; }, 5))
+            << "the player seeks to the playhead: " << player->currentTime().seconds() << " for " << after;
+        EXPECT_EQ(player->avplayer()->rate(), 0.0) << "a seek by the ruler leaves the player paused";
+        const QImage image = checkpoint(QStringLiteral("06a_ruler_seek"));
+        // The ruler's playhead is drawn where the mouse left it.
+        const QColor head = scenario::pixelOf(image, window(), rulerHead, rulerHead->rect().center());
+        EXPECT_GT(head.blue(), head.red() + 60) << "the blue playhead: " << head.name().toStdString();
+    }
 
     // Full screen and back.
     clickOn(panel->findChild<QWidget*>(QStringLiteral("fullScreenBtn")));
