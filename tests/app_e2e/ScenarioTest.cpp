@@ -4,6 +4,7 @@
 // list, exports, and bad input. After every step the timeline, the project and the engine must agree, and
 // a screenshot is saved (<build>/renders/scenario) and read at a few pixels chosen for the step.
 #include "tests/app_e2e/ScenarioSupport.h"
+#include "tests/app_timeline/TimelineTestSupport.h"
 #include "tests/engine_integration/IntegrationSupport.h"
 #include "tests/frameworks/WidgetEvents.h"
 #include "tests/support/AppTestSupport.h"
@@ -46,6 +47,9 @@
 #include "app/timeline/ZQBasicTrackTableCellView.h"
 #include "app/timeline/ZQBasicTrackView.h"
 #include "app/timeline/ZQImageTableCellView.h"
+#include "app/timeline/TimelineGeometry.h"
+#include "app/timeline/ZQDragView.h"
+#include "app/timeline/ZQTimeLineView.h"
 #include "app/timeline/ZQTimeShaftView.h"
 #include "app/timeline/ZQTrackView.h"
 
@@ -59,6 +63,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QWheelEvent>
+#include <QWindow>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -102,6 +109,52 @@ void dragSlider(ZQSlider* slider, double value) {
 void dragSliderAlong(ZQSlider* slider, double fraction) {
     ASSERT_TRUE(slider);
     dragSlider(slider, slider->valueForPoint(QPointF(slider->width() * fraction, slider->height() / 2.0)));
+}
+
+// A press at the first point of `path`, a drag through the others in steps and a release at the last
+// (points of `target`), delivered through the window as the window system delivers them; a hover at the
+// press first, as the pointer arrives there (the clip handles pick a move or an edge trim from the hover).
+// The pointer itself is put at the press: the timeline reads it when a drag starts.
+void mouseDrag(QWidget* target, const QList<QPoint>& path, const std::function<void()>& beforeRelease = {}) {
+    ASSERT_TRUE(target && target->isVisible());
+    ASSERT_GE(path.size(), 2);
+    QWidget* top = target->window();
+    QWindow* handle = top->windowHandle();
+    ASSERT_TRUE(handle);
+    const QPoint a = target->mapTo(top, path.first());
+    QCursor::setPos(top->mapToGlobal(a));
+    QTest::mouseMove(handle, a);
+    QTest::mousePress(handle, Qt::LeftButton, {}, a);
+    constexpr int kSteps = 8;
+    QPoint at = a;
+    for (qsizetype leg = 1; leg < path.size(); ++leg) {
+        const QPoint from = at, to = target->mapTo(top, path[leg]);
+        for (int i = 1; i <= kSteps; ++i) QTest::mouseMove(handle, at = from + (to - from) * i / kSteps);
+    }
+    if (beforeRelease) beforeRelease();
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+}
+
+// Whether a press at `at` of `view` would reach it (nothing covers it, it lies in the visible part).
+bool reachable(QWidget* view, QPoint at) {
+    QWidget* top = view->window();
+    QWidget* hit = top->childAt(view->mapTo(top, at));
+    return hit && (hit == view || view->isAncestorOf(hit));
+}
+
+// The timeline's rows scrolled with the mouse wheel until `at` of `view` can be pressed.
+void scrollIntoReach(ZQTrackView* timeline, QWidget* view, QPoint at) {
+    QWidget* viewport = timeline->scrollView()->viewport();
+    for (int turn = 0; turn < 20 && !reachable(view, at); ++turn) {
+        const QPoint inViewport = view->mapTo(viewport, at);
+        const int notch = inViewport.y() > viewport->height() / 2 ? -120 : 120;
+        const QPointF over(viewport->width() / 2.0, viewport->height() / 2.0);
+        QWheelEvent wheel(over, viewport->mapToGlobal(over), QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(reachable(view, at)) << "the wheel brings the clip into view";
 }
 
 // A click on a button as a user makes it.
@@ -183,6 +236,8 @@ class ScenarioTest : public apptest::AppFixture {
     QImage checkpoint(const QString& name) {
         waitUntil([] { return false; }, 0.15);  // the repaints of the step
         EXPECT_EQ(scenario::timelineDisagreement(), QString()) << name.toStdString();
+        const auto problem = timelinetest::timelineProblem(*timeline());
+        EXPECT_FALSE(problem) << name.toStdString() << ": " << problem.value_or(QString()).toStdString();
         return screenshot(window(), name);
     }
 
@@ -194,7 +249,15 @@ class ScenarioTest : public apptest::AppFixture {
     void addFilter();
     void editClipA();
     void cropAndBlur();
+    void splitClipB();
+    void snapTextClip();
+    void trimPicture();
     void muteMainTrack();
+    // The point of the timeline's rows at `seconds`, in `row`'s points.
+    double xOfTime(double seconds) const { return TimelineGeometry::pointsForSeconds(seconds, project().timeScale()); }
+    std::shared_ptr<ZQAVBaseItem> itemOf(uint32_t type, qsizetype index) const {
+        return project().tracklists()[rowOfType(type)]->trackItems().value(index);
+    }
     // The clip view that shows `item` on its row; null when none.
     ZQBasicTrackView* clipView(const std::shared_ptr<ZQAVBaseItem>& item) const {
         for (ZQBasicTrackView* view : timeline()->findChildren<ZQBasicTrackView*>()) {
@@ -243,6 +306,7 @@ class ScenarioTest : public apptest::AppFixture {
     double musicStart = 0;
     QRectF cropKept;
     QList<QRectF> blurKept;
+    double textStartKept = -1;
     // Frames of the timeline rendered on the player's path before saving, at kCompareTimes.
     QList<QImage> framesBeforeSave;
     static inline const QList<double> kCompareTimes = {0.2, 1.2, 2.5};
@@ -536,6 +600,136 @@ void ScenarioTest::cropAndBlur() {
     checkpoint(QStringLiteral("05f_crop_and_blur"));
 }
 
+// Clip B split at the playhead: a click on clip B selects it and puts the playhead where it was clicked;
+// the toolbar's split button cuts it there into two clips that play on one after the other.
+void ScenarioTest::splitClipB() {
+    const auto b = itemOf(ZQTrackTypeVideo, 1);
+    ASSERT_TRUE(b);
+    const double bStart = b->startTime().seconds();
+    const double bEnd = b->insertRange().end().seconds();
+    const auto picture = itemOf(ZQTrackTypeVideo, 2);
+    ZQBasicTrackView* view = clipView(b);
+    ASSERT_TRUE(view);
+    ZQDragView* handle = view->dragView();
+    ASSERT_TRUE(handle);
+    // 0.6 s into clip B.
+    const QPoint at(int(std::lround(xOfTime(0.6))), handle->height() / 2);
+    QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(waitUntil([&] { return timeline()->selectedItem() == b; }, 5));
+    const double cut = timeline()->timeShaftView()->currentTime();
+    EXPECT_NEAR(cut, bStart + 0.6, 0.1) << "the playhead goes where clip B was clicked";
+    ASSERT_TRUE(timeline()->trackTrimBtn()->isEnabled()) << "a selected main clip can be split";
+    clickOn(timeline()->trackTrimBtn());
+    ASSERT_TRUE(waitUntil([&] { return itemsOn(ZQTrackTypeVideo) == 4; }, 5)) << "the split makes two clips of B";
+    settleEngine();
+    const auto first = itemOf(ZQTrackTypeVideo, 1), second = itemOf(ZQTrackTypeVideo, 2);
+    EXPECT_EQ(first, b);
+    ASSERT_TRUE(std::dynamic_pointer_cast<ZQAVVideoItem>(second));
+    EXPECT_EQ(QFileInfo(second->assetUrl().toLocalFile()).fileName(), "clip_b.mp4");
+    EXPECT_NEAR(second->startTime().seconds(), cut, 1.0 / 600);
+    EXPECT_EQ(first->insertRange().end(), second->startTime()) << "the parts meet at the cut";
+    EXPECT_NEAR(second->insertRange().end().seconds(), bEnd, 1.0 / 300) << "the parts last as long as B did";
+    EXPECT_EQ(itemOf(ZQTrackTypeVideo, 3), picture);
+    EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(second)->cropFrame(), cropKept) << "the second part keeps the crop";
+    // Either side of the cut the player shows clip B's orange.
+    for (double t : {cut - 0.2, cut + 0.2}) {
+        const QImage frame = e2e::playerFrameAt(ZQAVBuilder::sharedInstance(), media::Time::makeWithSeconds(t));
+        ASSERT_FALSE(frame.isNull()) << t;
+        const QColor centre = frame.pixelColor(frame.width() / 4, frame.height() / 2);
+        EXPECT_TRUE(scenario::near(centre, QColor(0xD8, 0x8C, 0x28), 40)) << t << " " << centre.name().toStdString();
+    }
+    const QImage image = checkpoint(QStringLiteral("05g_split"));
+    // Both parts show on the main row: two clip views, the second starting at the cut.
+    ZQBasicTrackView* secondView = clipView(second);
+    ASSERT_TRUE(secondView);
+    EXPECT_NEAR(secondView->frame().x(), xOfTime(cut), 2.0);
+    ZQBasicTrackTableCellView* mainRow = timeline()->rowAt(rowOfType(ZQTrackTypeVideo));
+    const QColor strip = scenario::pixelOf(image, window(), secondView, QPoint(8, secondView->height() / 2));
+    EXPECT_TRUE(scenario::near(strip, QColor(0xD8, 0x8C, 0x28), 40)) << strip.name().toStdString();
+    EXPECT_TRUE(mainRow->isAncestorOf(secondView));
+}
+
+// The text clip dragged along its row until its left edge comes near the music's end: it snaps there,
+// rather than staying where it was let go.
+void ScenarioTest::snapTextClip() {
+    const auto text = itemOf(ZQTrackTypeText, 0);
+    ASSERT_TRUE(text);
+    const double duration = text->timeRange().duration.seconds();
+    const double target = itemOf(ZQTrackTypeAudio, 0)->insertRange().end().seconds();
+    ZQBasicTrackView* view = clipView(text);
+    ASSERT_TRUE(view);
+    ZQDragView* handle = view->dragView();
+    ASSERT_TRUE(handle);
+    const QPoint from(handle->width() / 2, handle->height() / 2);
+    ASSERT_NO_FATAL_FAILURE(scrollIntoReach(timeline(), handle, from));
+    // Let go with the left edge 1 to 2 points past the music's end, nearer to it than to any other clip's
+    // edge.
+    const QPoint letGo = from + QPoint(int(std::lround(xOfTime(target) + 1.5 - view->frame().x())), 0);
+    ASSERT_GT(letGo.x() - from.x(), 12) << "a drag of some length";
+    bool guideShown = false;
+    ASSERT_NO_FATAL_FAILURE(mouseDrag(handle, {from, letGo},
+                                      [&] { guideShown = timeline()->adsorbTimeLineView()->isVisible(); }));
+    EXPECT_TRUE(guideShown) << "the snap guide shows while the edge is near the music's end";
+    ASSERT_TRUE(waitUntil([&] { return !timeline()->dragView() || !timeline()->trackViewNeedDrag(); }, 5));
+    waitUntil([] { return false; }, 0.3);  // the re-pack after the drop
+    const auto moved = itemOf(ZQTrackTypeText, 0);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved, text);
+    // A left-edge snap starts the clip one unit (1/600 s) after the edge it meets, raised to whole units
+    // first (the music's end lies between them).
+    EXPECT_GT(moved->startTime().seconds(), target);
+    EXPECT_LE(moved->startTime().seconds(), target + 2.0 / 600) << "the snap, not the points of the drop";
+    EXPECT_NEAR(moved->timeRange().duration.seconds(), duration, 1.0 / 300) << "a move keeps the length";
+    textStartKept = moved->startTime().seconds();
+    settleEngine();
+    const QImage image = checkpoint(QStringLiteral("05h_text_snapped"));
+    ZQBasicTrackView* shown = clipView(moved);
+    ASSERT_TRUE(shown);
+    EXPECT_NEAR(shown->frame().x(), xOfTime(target), 1.0);
+    EXPECT_FALSE(timeline()->adsorbTimeLineView()->isVisible()) << "the guide goes with the drop";
+    // The clip is drawn from the snap on: inside it the row shows the clip, just left of it the empty row.
+    ZQBasicTrackTableCellView* row = timeline()->rowAt(rowOfType(ZQTrackTypeText));
+    const QPoint left = shown->mapTo(row, QPoint(0, shown->height() / 2)) - QPoint(6, 0);
+    const QColor before = scenario::pixelOf(image, window(), row, left);
+    const QColor inside = scenario::pixelOf(image, window(), shown, QPoint(shown->width() / 2, shown->height() / 2));
+    EXPECT_FALSE(scenario::near(before, inside, 20)) << before.name().toStdString() << " " << inside.name().toStdString();
+}
+
+// The picture's right edge dragged a second to the left: the picture lasts a second less and the
+// timeline ends earlier.
+void ScenarioTest::trimPicture() {
+    const auto picture = itemOf(ZQTrackTypeVideo, 3);
+    ASSERT_TRUE(std::dynamic_pointer_cast<ZQAVPhotoItem>(picture));
+    const double start = picture->startTime().seconds();
+    const double duration = picture->insertRange().duration.seconds();
+    ASSERT_GT(duration, 2.0);
+    ZQBasicTrackView* view = clipView(picture);
+    ASSERT_TRUE(view);
+    ZQDragView* handle = view->dragView();
+    // A click selects it (its edges take trims only then).
+    ASSERT_NO_FATAL_FAILURE(scrollIntoReach(timeline(), handle, handle->rect().center()));
+    QTest::mouseClick(handle, Qt::LeftButton, {}, handle->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return timeline()->selectedItem() == picture; }, 5));
+    view = clipView(picture);
+    ASSERT_TRUE(view);
+    handle = view->dragView();
+    const QPoint edge(handle->width() - 2, handle->height() / 2);
+    ASSERT_NO_FATAL_FAILURE(scrollIntoReach(timeline(), handle, edge));
+    ASSERT_NO_FATAL_FAILURE(mouseDrag(handle, {edge, edge - QPoint(int(std::lround(xOfTime(1.0))), 0)}));
+    ASSERT_TRUE(waitUntil([&] { return picture->insertRange().duration.seconds() < duration - 0.5; }, 5))
+        << "the edge drag shortens the picture: " << picture->insertRange().duration.seconds();
+    EXPECT_NEAR(picture->insertRange().duration.seconds(), duration - 1.0, 0.1);
+    EXPECT_NEAR(picture->startTime().seconds(), start, 1.0 / 300) << "a right trim keeps the start";
+    settleEngine();
+    EXPECT_NEAR(ZQAVBuilder::sharedInstance().videoTrack()->timeRange().end().seconds(),
+                picture->insertRange().end().seconds(), 1.0 / 30)
+        << "the engine's main track ends with the trimmed picture";
+    checkpoint(QStringLiteral("05i_picture_trimmed"));
+    ZQBasicTrackView* shown = clipView(picture);
+    ASSERT_TRUE(shown);
+    EXPECT_NEAR(shown->frame().width(), xOfTime(picture->insertRange().duration.seconds()), 2.0);
+}
+
 // The main track muted from its header: the engine mutes its sound.
 void ScenarioTest::muteMainTrack() {
     const int mainRow = rowOfType(ZQTrackTypeVideo);
@@ -549,9 +743,20 @@ void ScenarioTest::muteMainTrack() {
 }
 
 // 5. Space plays, a little real time passes, space pauses: the playheads moved and the surface shows the
-// frame whose number matches the player's time; a ruler click seeks; full screen and back.
+// frame whose number matches the player's time; one frame forward; a press and drag on the ruler seeks;
+// full screen and back.
 void ScenarioTest::previewPlayback() {
     ZQAVPreView* panel = preview();
+    // The trim left the playhead at the timeline's end: a click early in clip A brings it back there.
+    {
+        ZQBasicTrackView* a = clipView(clipA());
+        ASSERT_TRUE(a);
+        const QPoint at(int(std::lround(xOfTime(0.3))), a->dragView()->height() / 2);
+        ASSERT_NO_FATAL_FAILURE(scrollIntoReach(timeline(), a->dragView(), at));
+        QTest::mouseClick(a->dragView(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(waitUntil([&] { return timeline()->selectedItem() == clipA(); }, 5));
+        EXPECT_NEAR(timeline()->timeShaftView()->currentTime(), 0.3, 0.1) << "the playhead where clip A was clicked";
+    }
     settleEngine();
     auto player = ZQAVBuilder::sharedInstance().player();
     ASSERT_TRUE(player);
@@ -599,6 +804,30 @@ void ScenarioTest::previewPlayback() {
     ASSERT_TRUE(waitUntil([&] { return player->currentTime().seconds() > paused + kFrame / 2; }, 5));
     EXPECT_NEAR(player->currentTime().seconds(), paused + kFrame, kFrame / 2 + 1e-3) << "one frame forward";
 
+    // A seek by a press on the ruler and a drag to the left: both playheads follow the mouse by as much as
+    // it moved, and the player goes to their time.
+    {
+        ASSERT_TRUE(waitUntil([&] { return std::abs(timeline()->timeShaftView()->currentTime() - player->currentTime().seconds()) < 0.1; }, 5))
+            << "the playheads follow the player";
+        ZQTimeLineView* ruler = timeline()->lineView();
+        ZQTimeShaftView* rulerHead = ruler->timeShaftView();
+        const double before = rulerHead->currentTime();
+        ASSERT_GT(before, 0.5);
+        const int back = int(std::lround(xOfTime(0.4)));
+        const QPoint press(int(rulerHead->frame().center().x()) + 30, ruler->height() / 2);
+        ASSERT_NO_FATAL_FAILURE(mouseDrag(ruler, {press, press - QPoint(back, 0)}));
+        const double after = rulerHead->currentTime();
+        EXPECT_NEAR(after, before - 0.4, 1.5 / xOfTime(1.0)) << "the playhead moves with the mouse";
+        EXPECT_NEAR(timeline()->timeShaftView()->currentTime(), after, 1e-3) << "both playheads";
+        ASSERT_TRUE(waitUntil([&] { return std::abs(player->currentTime().seconds() - after) < 1.0 / 600 + 1e-6; }, 5))
+            << "the player seeks to the playhead: " << player->currentTime().seconds() << " for " << after;
+        EXPECT_EQ(player->avplayer()->rate(), 0.0) << "a seek by the ruler leaves the player paused";
+        const QImage image = checkpoint(QStringLiteral("06a_ruler_seek"));
+        // The ruler's playhead is drawn where the mouse left it.
+        const QColor head = scenario::pixelOf(image, window(), rulerHead, rulerHead->rect().center());
+        EXPECT_GT(head.blue(), head.red() + 60) << "the blue playhead: " << head.name().toStdString();
+    }
+
     // Full screen and back.
     clickOn(panel->findChild<QWidget*>(QStringLiteral("fullScreenBtn")));
     ASSERT_TRUE(waitUntil([&] { return panel->fullScreenWindow() && panel->fullScreenWindow()->isVisible(); }, 5));
@@ -642,7 +871,7 @@ void ScenarioTest::reopen() {
     // reached through the application's own recent list (the delegate's recent-project command).
     EXPECT_FALSE(window()->mainMenu()->actionNamed(QStringLiteral("recentProject0")));
     program->delegate().openSubFile(int(recent.indexOf(savedProject)));
-    ASSERT_TRUE(waitUntil([&] { return itemsOn(ZQTrackTypeVideo) == 3 && itemsOn(ZQTrackTypeAudio) == 1; }, 15));
+    ASSERT_TRUE(waitUntil([&] { return itemsOn(ZQTrackTypeVideo) == 4 && itemsOn(ZQTrackTypeAudio) == 1; }, 15));
     waitUntil([] { return false; }, 0.5);
     EXPECT_EQ(project().currentFileName(), savedProject);
     EXPECT_TRUE(project().tracklists()[rowOfType(ZQTrackTypeVideo)]->Mute());
@@ -650,6 +879,8 @@ void ScenarioTest::reopen() {
     const auto& reopened = project().tracklists()[rowOfType(ZQTrackTypeVideo)]->trackItems();
     EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(reopened[1])->cropFrame(), cropKept) << "the crop as saved";
     EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(reopened[0])->gaussAreas(), blurKept) << "the blur area as saved";
+    ASSERT_EQ(itemsOn(ZQTrackTypeText), 1);
+    EXPECT_NEAR(itemOf(ZQTrackTypeText, 0)->startTime().seconds(), textStartKept, 1.0 / 600) << "the text where it snapped";
     checkpoint(QStringLiteral("09_reopened"));
     for (int i = 0; i < kCompareTimes.size(); ++i) {
         const QImage frame =
@@ -665,10 +896,14 @@ void pick(ZQComboBox* box, const QString& text) {
     if (box->selectedBlock()) box->selectedBlock()(text, std::nullopt);
 }
 
-// The timeline's end: the latest end of any item.
-double timelineEnd() {
+// The film's end: the latest end of a clip with media of its own (main, picture-in-picture and audio
+// tracks). Texts, filters and overlays are drawn over the film and do not lengthen it: a text running on
+// past the last clip is cut at the film's end.
+double filmEnd() {
     double end = 0;
     for (const auto& track : ZQTrackManager::trackManager().tracklists()) {
+        const uint32_t type = track->trackType();
+        if (type != ZQTrackTypeVideo && type != ZQTrackTypePip && type != ZQTrackTypeAudio) continue;
         for (const auto& item : track->trackItems())
             end = std::max(end, item->startTime().seconds() + item->timeRange().duration.seconds());
     }
@@ -713,7 +948,10 @@ QString runExport(ZQMainWindow* window, core::RecordingDesktopServices& desktop,
 // 8. The export dialog (MP4, 640x360, the documents folder), its progress and success; the file holds
 // what the player shows, and the sound of the unmuted tracks only. Then the same project as M4A.
 void ScenarioTest::exportMp4() {
-    const double end = timelineEnd();
+    const double end = filmEnd();
+    // The text was moved to run on past the trimmed picture, the film's last clip.
+    const auto text = project().tracklists()[rowOfType(ZQTrackTypeText)]->trackItems().first();
+    EXPECT_GT(text->insertRange().end().seconds(), end + 1.0);
     const QString file = runExport(window(), desktop(), QStringLiteral("MP4"), QStringLiteral("640x360"),
                                    QStringLiteral("Holiday"), QStringLiteral("10_export_mp4"));
     ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
@@ -817,6 +1055,9 @@ TEST_F(ScenarioTest, AUserMakesAFilmFromTheFirstLaunchToTheExport) {
     ASSERT_NO_FATAL_FAILURE(addFilter());
     ASSERT_NO_FATAL_FAILURE(editClipA());
     ASSERT_NO_FATAL_FAILURE(cropAndBlur());
+    ASSERT_NO_FATAL_FAILURE(splitClipB());
+    ASSERT_NO_FATAL_FAILURE(snapTextClip());
+    ASSERT_NO_FATAL_FAILURE(trimPicture());
     ASSERT_NO_FATAL_FAILURE(muteMainTrack());
     ASSERT_NO_FATAL_FAILURE(previewPlayback());
     ASSERT_NO_FATAL_FAILURE(saveAs());
