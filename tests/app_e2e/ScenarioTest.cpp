@@ -52,6 +52,7 @@
 #include "app/timeline/ZQTimeLineView.h"
 #include "app/timeline/ZQTimeShaftView.h"
 #include "app/timeline/ZQTrackView.h"
+#include "app/timeline/ZQVideoTrackPreviewView.h"
 
 #include "frameworks/ZQCustomUI/ZQCheckHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
@@ -246,6 +247,7 @@ class ScenarioTest : public apptest::AppFixture {
     void importFolder();
     void addClips();
     void addTextTemplate();
+    void addTransition();
     void addFilter();
     void editClipA();
     void cropAndBlur();
@@ -268,6 +270,14 @@ class ScenarioTest : public apptest::AppFixture {
     std::shared_ptr<ZQAVVideoItem> clipA() const {
         return std::dynamic_pointer_cast<ZQAVVideoItem>(project().tracklists()[rowOfType(ZQTrackTypeVideo)]->trackItems().first());
     }
+    // A point of the clip at `x` where the clip itself is under the pointer: its middle height, or above or
+    // below a transition's badge that covers it (a press there selects the transition, not the clip).
+    static QPoint uncovered(ZQBasicTrackView* view, int x) {
+        for (int y : {view->height() / 2, view->height() - 4, 4}) {
+            if (!qobject_cast<ZQTransforTrackView*>(view->childAt(QPoint(x, y)))) return {x, y};
+        }
+        return {x, view->height() / 2};
+    }
     // Selects the clip by a click on it, then opens the video panel with the toolbar's edit button.
     QWidget* openVideoPanel(const std::shared_ptr<ZQAVBaseItem>& item) {
         return openPanel(item, timeline()->trackEditBtn(), ShellPanels::kVideo);
@@ -277,10 +287,12 @@ class ScenarioTest : public apptest::AppFixture {
         ZQBasicTrackView* view = clipView(item);
         EXPECT_TRUE(view);
         if (!view) return nullptr;
-        // The press lands on whatever the clip shows at its centre, as under a pointer.
-        QWidget* under = view->childAt(view->rect().center());
+        // The press lands on whatever the clip shows there, as under a pointer: at its centre, or above or
+        // below a badge that covers the centre (a transition's badge selects the transition, not the clip).
+        const QPoint at = uncovered(view, view->width() / 2);
+        QWidget* under = view->childAt(at);
         QWidget* target = under ? under : view;
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(view, view->rect().center()));
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(view, at));
         waitUntil([&] { return timeline()->selectedItem() == item; }, 5);
         EXPECT_EQ(timeline()->selectedItem(), item);
         clickOn(button);
@@ -304,6 +316,7 @@ class ScenarioTest : public apptest::AppFixture {
     QString media;
     QString savedProject;
     double musicStart = 0;
+    int64_t transitionKept = 0;
     QRectF cropKept;
     QList<QRectF> blurKept;
     double textStartKept = -1;
@@ -478,6 +491,98 @@ void ScenarioTest::addTextTemplate() {
     ASSERT_TRUE(waitUntil([&] { return itemsOn(ZQTrackTypeText) == 1; }, 10));
     window()->sideBar(window()->sideBar(), 0);
     checkpoint(QStringLiteral("04b_text_template"));
+}
+
+// The mean colour of a frame.
+QColor meanColour(const QImage& frame) {
+    const QImage rgb = frame.convertToFormat(QImage::Format_RGB32);
+    double r = 0, g = 0, b = 0;
+    const double n = double(rgb.width()) * rgb.height();
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            r += qRed(p), g += qGreen(p), b += qBlue(p);
+        }
+    return QColor(int(r / n), int(g / n), int(b / n));
+}
+
+// A transition dragged from its library's grid onto clip A, through the grid's drag runner: clip A shows
+// the transition's badge, the engine's clip carries its type, and inside the transition the player shows
+// neither clip's colour alone.
+void ScenarioTest::addTransition() {
+    window()->sideBar(window()->sideBar(), 4);
+    auto* library = window()->findChild<QWidget*>(QStringLiteral("transitionLibraryView"));
+    ASSERT_TRUE(library);
+    ASSERT_TRUE(waitUntil([&] { return library->isVisible(); }, 5));
+    JXGridView* grid = library->findChild<JXGridView*>();
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(waitUntil([&] { return grid->shownItem(0) != nullptr; }, 10));
+    const auto a = clipA();
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->transitionType(), 0);
+    ZQBasicTrackView* aView = clipView(a);
+    ASSERT_TRUE(aView);
+    ZQBasicTrackTableCellView* row = timeline()->rowAt(rowOfType(ZQTrackTypeVideo));
+    QString dropped;
+    bool accepted = false;
+    grid->setDragRunner([&](std::unique_ptr<QMimeData> mime, const QImage&, JXGridView*) {
+        if (mime->hasUrls() && !mime->urls().isEmpty()) dropped = mime->urls().first().toLocalFile();
+        const QPoint at = aView->mapTo(row, aView->rect().center());
+        QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(row, &enter);
+        QDragMoveEvent move(at + QPoint(4, 0), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(row, &move);
+        QDropEvent drop(QPointF(at + QPoint(4, 0)), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject*>(row)->event(&drop);
+        accepted = drop.isAccepted();
+    });
+    const QPointF from = grid->shownItem(0)->geometry().center();
+    events::press(grid, from);
+    events::drag(grid, from + QPointF(10, 10));
+    events::drag(grid, from + QPointF(20, 20));
+    events::release(grid, from + QPointF(20, 20));
+    grid->setDragRunner({});
+    window()->sideBar(window()->sideBar(), 0);
+    EXPECT_TRUE(dropped.endsWith(QLatin1String(".transition"))) << dropped.toStdString();
+    EXPECT_TRUE(accepted) << "clip A takes the transition";
+    ASSERT_TRUE(waitUntil([&] { return a->transitionType() != 0; }, 5)) << "the transition is on clip A";
+    EXPECT_TRUE(a->containTransition()) << "the engine plays clip A into the next clip";
+    EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(itemOf(ZQTrackTypeVideo, 1))->transitionType(), 0)
+        << "only clip A";
+    transitionKept = a->transitionType();
+    auto* shown = qobject_cast<ZQVideoTrackPreviewView*>(clipView(a));
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->hasTransforView()) << "clip A shows the transition's badge";
+    ZQTransforTrackView* badge = shown->transforView();
+    EXPECT_TRUE(badge->isVisible());
+    // The press on the grid played the transition's demo in the preview; a click on clip A brings the
+    // preview back to the timeline.
+    auto player = ZQAVBuilder::sharedInstance().player();
+    ASSERT_TRUE(player);
+    QTest::mouseClick(shown->dragView(), Qt::LeftButton, {}, QPoint(int(std::lround(xOfTime(0.3))), shown->dragView()->height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return timeline()->selectedItem() == a; }, 5));
+    ASSERT_TRUE(waitUntil([&] { return !player->isPreViewMode(); }, 5)) << "the preview shows the timeline again";
+    settleEngine();
+    // The engine's redraw after the preview plays a few frames and pauses: wait until the picture stays.
+    double still = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& shownFrame = player->playerLayer()->currentFrame();
+        const double now = shownFrame.isNull() ? -1 : shownFrame.time.seconds();
+        const bool kept = player->avplayer()->rate() == 0.0 && now >= 0 && now == still;
+        still = now;
+        return kept && !waitUntil([&] { return player->avplayer()->rate() != 0.0; }, 1.0);
+    }, 15)) << "the preview comes to rest";
+    // Clip A's blue turns into clip B's orange over clip A: halfway the picture is neither.
+    const QImage frame = e2e::playerFrameAt(ZQAVBuilder::sharedInstance(), media::Time::makeWithSeconds(1.0));
+    ASSERT_FALSE(frame.isNull());
+    const QColor mean = meanColour(frame);
+    EXPECT_FALSE(scenario::near(mean, QColor(0x28, 0x50, 0xC8), 30)) << "not clip A alone: " << mean.name().toStdString();
+    EXPECT_FALSE(scenario::near(mean, QColor(0xD8, 0x8C, 0x28), 30)) << "not clip B alone: " << mean.name().toStdString();
+    const QImage image = checkpoint(QStringLiteral("04bb_transition"));
+    // The badge is drawn over the clip: its middle is not the clip's bar.
+    const QColor drawn = scenario::pixelOf(image, window(), badge, badge->rect().center());
+    const QColor bar = scenario::pixelOf(image, window(), shown, QPoint(2, shown->height() - 3));
+    EXPECT_FALSE(scenario::near(drawn, bar, 20)) << drawn.name().toStdString() << " " << bar.name().toStdString();
 }
 
 // A filter dragged from its library over the main row: a filter track appears below it, and the drop
@@ -751,7 +856,7 @@ void ScenarioTest::previewPlayback() {
     {
         ZQBasicTrackView* a = clipView(clipA());
         ASSERT_TRUE(a);
-        const QPoint at(int(std::lround(xOfTime(0.3))), a->dragView()->height() / 2);
+        const QPoint at = a->dragView()->mapFrom(a, uncovered(a, int(std::lround(xOfTime(0.3)))));
         ASSERT_NO_FATAL_FAILURE(scrollIntoReach(timeline(), a->dragView(), at));
         QTest::mouseClick(a->dragView(), Qt::LeftButton, {}, at);
         ASSERT_TRUE(waitUntil([&] { return timeline()->selectedItem() == clipA(); }, 5));
@@ -879,6 +984,8 @@ void ScenarioTest::reopen() {
     const auto& reopened = project().tracklists()[rowOfType(ZQTrackTypeVideo)]->trackItems();
     EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(reopened[1])->cropFrame(), cropKept) << "the crop as saved";
     EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(reopened[0])->gaussAreas(), blurKept) << "the blur area as saved";
+    EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(reopened[0])->transitionType(), transitionKept)
+        << "the transition as saved";
     ASSERT_EQ(itemsOn(ZQTrackTypeText), 1);
     EXPECT_NEAR(itemOf(ZQTrackTypeText, 0)->startTime().seconds(), textStartKept, 1.0 / 600) << "the text where it snapped";
     checkpoint(QStringLiteral("09_reopened"));
@@ -1052,6 +1159,7 @@ TEST_F(ScenarioTest, AUserMakesAFilmFromTheFirstLaunchToTheExport) {
     ASSERT_NO_FATAL_FAILURE(importFolder());
     ASSERT_NO_FATAL_FAILURE(addClips());
     ASSERT_NO_FATAL_FAILURE(addTextTemplate());
+    ASSERT_NO_FATAL_FAILURE(addTransition());
     ASSERT_NO_FATAL_FAILURE(addFilter());
     ASSERT_NO_FATAL_FAILURE(editClipA());
     ASSERT_NO_FATAL_FAILURE(cropAndBlur());
