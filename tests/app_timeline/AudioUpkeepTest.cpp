@@ -2,7 +2,7 @@
 // sound takes the first gap of the first audio track that holds its file, and is moved there in the
 // engine too; a speed change re-sorts every audio clip first-fit onto adjacent audio tracks; clips that
 // were silenced stay silenced in the project and the engine.
-#include "TimelineTestSupport.h"
+#include "TrackViewFixture.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
@@ -29,24 +29,12 @@ media::Time seconds(double s) {
     return media::Time::make(int64_t(s * 600), 600);
 }
 
-class AudioUpkeepTest : public TimelineFixture {
+class AudioUpkeepTest : public TrackViewFixture {
   protected:
     void SetUp() override {
-        TimelineFixture::SetUp();
-        ZQTrackManager::trackManager().reloadData();  // main, picture in picture, text, audio
-        view = std::make_unique<ZQTrackView>();
-        view->resize(1000, 400);
-        view->show();
-        drain();
-        advance(0.3);
-        view->setTimeScale(1.0);
+        TrackViewFixture::SetUp();
+        setUnitZoom();
     }
-    void TearDown() override {
-        view.reset();
-        drainAndDelete();
-        TimelineFixture::TearDown();
-    }
-    static ZQTrackManager::TrackList& tracks() { return ZQTrackManager::trackManager().tracklists(); }
     static QList<int> audioRows() {
         QList<int> rows;
         for (int i = 0; i < tracks().size(); ++i)
@@ -80,7 +68,6 @@ class AudioUpkeepTest : public TimelineFixture {
         EXPECT_FALSE(problem) << step << ": " << problem.value_or(QString()).toStdString();
     }
 
-    std::unique_ptr<ZQTrackView> view;
 };
 
 }  // namespace

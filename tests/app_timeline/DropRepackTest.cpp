@@ -2,7 +2,7 @@
 // neighbour (a file longer than the preview's probe, or a preview pushed back to the row's start) ends
 // with the tracks of its type re-packed, so no track holds overlapping clips; a clip moved onto another
 // through the drag machinery, and a clip deleted from its own menu, leave the rows and the engine in step.
-#include "TimelineTestSupport.h"
+#include "TrackViewFixture.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoLayerItem.h"
@@ -26,25 +26,12 @@ namespace {
 
 using ItemPtr = std::shared_ptr<ZQAVBaseItem>;
 
-class DropRepackTest : public TimelineFixture {
+class DropRepackTest : public TrackViewFixture {
   protected:
     void SetUp() override {
-        TimelineFixture::SetUp();
-        ZQTrackManager::trackManager().reloadData();  // main, picture in picture, text, audio
-        view = std::make_unique<ZQTrackView>();
-        view->resize(1000, 400);
-        view->show();
-        drain();
-        advance(0.3);
-        view->setTimeScale(1.0);  // 12 points a second
-        drain();
+        TrackViewFixture::SetUp();
+        setUnitZoom();
     }
-    void TearDown() override {
-        view.reset();
-        drainAndDelete();
-        TimelineFixture::TearDown();
-    }
-    static ZQTrackManager::TrackList& tracks() { return ZQTrackManager::trackManager().tracklists(); }
     static QList<int> rowsOfType(uint32_t type) {
         QList<int> rows;
         for (int i = 0; i < tracks().size(); ++i)
@@ -64,7 +51,6 @@ class DropRepackTest : public TimelineFixture {
         EXPECT_FALSE(problem) << step << ": " << problem.value_or(QString()).toStdString();
     }
 
-    std::unique_ptr<ZQTrackView> view;
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Copy, paste and split of main-track clips through the timeline view, with the real builder: a split
 // keeps both parts on the main track in order and, at any speed, shows the same source frames on both
 // sides of the cut as the whole clip did.
-#include "TimelineTestSupport.h"
+#include "TrackViewFixture.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
@@ -20,24 +20,13 @@ using namespace timelinetest;
 
 namespace {
 
-class MainClipEditTest : public TimelineFixture {
+class MainClipEditTest : public TrackViewFixture {
   protected:
     void SetUp() override {
-        TimelineFixture::SetUp();
-        ZQTrackManager::trackManager().reloadData();  // main, picture in picture, text, audio
-        view = std::make_unique<ZQTrackView>();
-        view->resize(1000, 400);
-        view->show();
-        drain();
-        advance(0.3);
-        view->setTimeScale(1.0);
+        TrackViewFixture::SetUp();
+        setUnitZoom();
         clip = tempPath(QStringLiteral("clip.mp4"));
         ASSERT_TRUE(QFile::copy(testsupport::fixture("clip_av.mp4"), clip));
-    }
-    void TearDown() override {
-        view.reset();
-        drainAndDelete();
-        TimelineFixture::TearDown();
     }
     static QList<std::shared_ptr<ZQAVBaseItem>>& mainItems() {
         return ZQTrackManager::trackManager().tracklists().first()->trackItems();
@@ -58,7 +47,6 @@ class MainClipEditTest : public TimelineFixture {
         EXPECT_FALSE(problem) << problem.value_or(QString()).toStdString();
     }
 
-    std::unique_ptr<ZQTrackView> view;
     QString clip;
 };
 

@@ -1,6 +1,6 @@
 // Copy, paste and split through the timeline view: the copy buffer, pastes placed as adds (with the add's
 // missing-file check), and splits at the track playhead that reload the clip's row.
-#include "TimelineTestSupport.h"
+#include "TrackViewFixture.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVFilterItem.h"
@@ -25,23 +25,8 @@ using namespace timelinetest;
 
 namespace {
 
-class TrackViewEditTest : public TimelineFixture {
+class TrackViewEditTest : public TrackViewFixture {
   protected:
-    void SetUp() override {
-        TimelineFixture::SetUp();
-        ZQTrackManager::trackManager().reloadData();  // main, picture in picture, text, audio
-        view = std::make_unique<ZQTrackView>();
-        view->resize(1000, 400);
-        view->show();
-        drain();
-        advance(0.3);
-    }
-    void TearDown() override {
-        view.reset();
-        drainAndDelete();
-        TimelineFixture::TearDown();
-    }
-    static ZQTrackManager::TrackList& tracks() { return ZQTrackManager::trackManager().tracklists(); }
     static std::shared_ptr<ZQTrackModel> firstTrack(uint32_t type) {
         for (const auto& track : tracks())
             if (track->trackType() == type) return track;
@@ -49,12 +34,6 @@ class TrackViewEditTest : public TimelineFixture {
     }
     static void post(const QString& name, const QVariantMap& info = {}) {
         core::NotificationCenter::defaultCenter().post(name, {}, info);
-    }
-    static int missingFileDialogs() {
-        int count = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<ZQDeleteFileWindow*>(w); dialog && dialog->isVisible()) ++count;
-        return count;
     }
     // Adds a file to the track of its type and lets the add finish.
     void addFile(uint32_t type, const QString& path) {
@@ -65,7 +44,6 @@ class TrackViewEditTest : public TimelineFixture {
         EXPECT_EQ(ZQAVBuilder::sharedInstance().store().checkConsistency(), std::nullopt);
     }
 
-    std::unique_ptr<ZQTrackView> view;
 };
 
 TEST_F(TrackViewEditTest, CopyWithoutSelectionKeepsTheBufferAndAnEmptyBufferPastesNothing) {
@@ -113,7 +91,7 @@ TEST_F(TrackViewEditTest, MainVideoPastedTwiceAppendsTwiceAndADeletedFileShowsTh
     view->basicTrackViewaPaste(nullptr);
     advance(1.0);
     EXPECT_EQ(main->trackItems().size(), 3);
-    EXPECT_EQ(missingFileDialogs(), 1);
+    EXPECT_EQ(missingFileDialogs().size(), 1);
     expectConsistent();
 }
 
