@@ -559,7 +559,8 @@ void ScenarioTest::addTransition() {
     // preview back to the timeline.
     auto player = ZQAVBuilder::sharedInstance().player();
     ASSERT_TRUE(player);
-    QTest::mouseClick(shown->dragView(), Qt::LeftButton, {}, QPoint(int(std::lround(xOfTime(0.3))), shown->dragView()->height() / 2));
+    const QPoint press = shown->dragView()->mapFrom(shown, uncovered(shown, int(std::lround(xOfTime(0.3)))));
+    QTest::mouseClick(shown->dragView(), Qt::LeftButton, {}, press);
     ASSERT_TRUE(waitUntil([&] { return timeline()->selectedItem() == a; }, 5));
     ASSERT_TRUE(waitUntil([&] { return !player->isPreViewMode(); }, 5)) << "the preview shows the timeline again";
     settleEngine();
@@ -576,8 +577,10 @@ void ScenarioTest::addTransition() {
     const QImage frame = e2e::playerFrameAt(ZQAVBuilder::sharedInstance(), media::Time::makeWithSeconds(1.0));
     ASSERT_FALSE(frame.isNull());
     const QColor mean = meanColour(frame);
-    EXPECT_FALSE(scenario::near(mean, QColor(0x28, 0x50, 0xC8), 30)) << "not clip A alone: " << mean.name().toStdString();
-    EXPECT_FALSE(scenario::near(mean, QColor(0xD8, 0x8C, 0x28), 30)) << "not clip B alone: " << mean.name().toStdString();
+    EXPECT_FALSE(scenario::near(mean, QColor(0x28, 0x50, 0xC8), 30))
+        << "not clip A alone: " << mean.name().toStdString();
+    EXPECT_FALSE(scenario::near(mean, QColor(0xD8, 0x8C, 0x28), 30))
+        << "not clip B alone: " << mean.name().toStdString();
     const QImage image = checkpoint(QStringLiteral("04bb_transition"));
     // The badge is drawn over the clip: its middle is not the clip's bar.
     const QColor drawn = scenario::pixelOf(image, window(), badge, badge->rect().center());
