@@ -40,6 +40,10 @@ ZQShaderProgram::RowPassUse rowPassUseOf(const std::string& fragment) {
     return ZQShaderProgram::RowPassUse::InPlace;
 }
 
+bool namesColumnSums(const std::string& fragment) {
+    return fragment.find(ZQShaderProgram::kColumnSumsMacro) != std::string::npos;
+}
+
 bool looksLikePath(const std::string& text) {
     return text.find('\n') == std::string::npos && text.find('\r') == std::string::npos;
 }
@@ -197,11 +201,13 @@ bool ZQShaderProgram::build_from_file(const std::string& vertex, const std::stri
     cached_ = false;
     rowPass_.reset();
     rowPassUse_ = RowPassUse::InPlace;
+    columnSums_ = false;
     std::string vertexSource = resolveText(vertex, kind);
     std::string fragmentSource = resolveText(fragment, kind);
     if (vertexSource.empty()) vertexSource = defaultVertexSource();
     if (fragmentSource.empty()) fragmentSource = defaultFragmentSource();
     if (!compileAndLink(vertexSource, fragmentSource)) return false;
+    columnSums_ = namesColumnSums(fragmentSource);
     if (namesRowPass(fragmentSource)) {
         rowPassUse_ = rowPassUseOf(fragmentSource);
         rowPass_ = std::make_shared<ZQShaderProgram>();
@@ -258,6 +264,7 @@ bool ZQShaderProgram::build_shader(uint32_t kind, uint32_t id, const std::string
     }
     const bool needsRowPass = namesRowPass(fragment);
     rowPassUse_ = needsRowPass ? rowPassUseOf(fragment) : RowPassUse::InPlace;
+    columnSums_ = namesColumnSums(fragment);
     if (pair->vertex != 0 && pair->fragment != 0 && *program != 0 && (!needsRowPass || *rowPass)) {
         id_ = *program;
         rowPass_ = needsRowPass ? *rowPass : nullptr;

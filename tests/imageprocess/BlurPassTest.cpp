@@ -1,8 +1,8 @@
 // The blur-type effects drawn as a row pass and a column pass (Gaussian blur, blur dissolve, background
 // fill kind 2) give what their one-pass forms gave, within 2 levels, on noise at a preview size and at
-// an odd size, alone and in an effect chain; the jump glow, whose smear is summed from runs of rows, gives
+// an odd size, alone and in an effect chain; the jump glow, whose smear is summed from running column sums, gives
 // what its 123-sample form gave within 2 levels on a scene picture over its whole cycle; and the row-pass
-// contracts on a caller's shader. The one-pass forms below are the effects' earlier shaders, kept here as
+// and column-sum contracts on a caller's shader. The one-pass forms below are the effects' earlier shaders, kept here as
 // the reference.
 #include "GlTestSupport.h"
 
@@ -300,6 +300,56 @@ TEST(BlurPasses, JumpGlowMatchesThe123SampleSmearOverItsWholeCycleAloneAndInACha
     }
     ZQOpenglDestroy(reference);
     ZQOpenglDestroyFilter(glow);
+}
+
+TEST(BlurPasses, ColumnSumsBesideTheInputsHoldEachColumnsRunningSumAtEveryHeight) {
+    REQUIRE_ENGINE();
+    // The probe writes the running sums of red and alpha at its pixel in levels, as two bytes each; the
+    // heights take the sums through no, one and two coarser steps and a last block cut short, and an
+    // input narrower than the output is summed at the column under each pixel's centre.
+    const std::string source = kPreamble + R"(
+// ZQ_COLUMN_SUMS_BESIDE_INPUTS
+vec2 twoBytes(float sum) {
+    float levels = floor(sum * 255.0 + 0.5);
+    return vec2(floor(levels / 256.0), mod(levels, 256.0)) / 255.0;
+}
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    vec4 sum = texelFetch(iChannel[8], ivec2(fragCoord), 0);
+    fragColor = vec4(twoBytes(sum.r), twoBytes(sum.a));
+}
+)" + kEntry;
+    ZQOpenglHandle handle = ZQOpenglCreateByFragment(source.c_str());
+    ASSERT_NE(handle, nullptr);
+    struct Case {
+        int inWidth;
+        int width;
+        int height;
+    };
+    for (const Case c : {Case{7, 7, 1}, Case{7, 7, 16}, Case{7, 7, 17}, Case{20, 30, 61}, Case{9, 9, 200},
+                         Case{5, 5, 250}}) {
+        const Picture in = Picture::noise(c.inWidth, c.height, uint32_t(c.height), true);
+        Picture out(c.width, c.height);
+        ASSERT_EQ(ZQOpenglFilterOneChannel(handle, out.data(), c.width, c.height, 4, in.data(), c.inWidth, c.height, 4),
+                  1);
+        int wrong = 0;
+        std::string firstWrong;
+        for (int x = 0; x < c.width; ++x) {
+            const int column = int((x + 0.5) / c.width * c.inWidth);
+            int red = 0, alpha = 0;
+            for (int y = 0; y < c.height; ++y) {
+                red += in.at(column, y)[0];
+                alpha += in.at(column, y)[3];
+                const gltest::Rgba got = out.at(x, y);
+                const int gotRed = got[0] * 256 + got[1], gotAlpha = got[2] * 256 + got[3];
+                if (gotRed == red && gotAlpha == alpha) continue;
+                if (wrong++ == 0)
+                    firstWrong = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(gotRed) + " for " +
+                                 std::to_string(red) + ", " + std::to_string(gotAlpha) + " for " + std::to_string(alpha);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.width << "x" << c.height << ", first at " << firstWrong;
+    }
+    ZQOpenglDestroy(handle);
 }
 
 TEST(BlurPasses, ARowPassBesideTheInputsKeepsThemAndBindsItsPictureToTheLastUnit) {
