@@ -45,6 +45,39 @@ struct RowPictures {
 }  // namespace
 
 void ZQRenderPass::draw(const ZQShaderProgram& program) const {
+    if (const ZQShaderProgram* prePass = program.prePass()) {
+        drawWithPrePass(program, *prePass);
+        return;
+    }
+    drawAfterPrePass(program);
+}
+
+void ZQRenderPass::drawWithPrePass(const ZQShaderProgram& program, const ZQShaderProgram& prePass) const {
+    ZQOpenglServer* server = ZQOpenglServer::renderingServer();
+    if (server == nullptr) throw std::runtime_error("pre-pass outside the rendering thread");
+    if (textures.empty() || textures[0] == 0) {
+        drawAfterPrePass(program);
+        return;
+    }
+    const auto [inWidth, inHeight] = inputSize(0);
+    RowPictures pictures{server->renderTargets(), {}};
+    const ZQRenderTargetPool::Target target = pictures.pool.acquire(int32_t(inWidth), int32_t(inHeight));
+    if (!target.valid()) throw std::runtime_error("pre-pass picture failed");
+    pictures.targets.push_back(target);
+    ZQRenderPass pre = *this;
+    pre.framebuffer = target.framebuffer;
+    pre.width = target.width;
+    pre.height = target.height;
+    pre.drawOnce(prePass);
+
+    ZQRenderPass rest = *this;
+    rest.textures = {target.texture};
+    rest.channelTimes = {channelTimes.empty() ? 0.0f : channelTimes[0]};
+    rest.channelResolutions = {inWidth, inHeight, 0.0f};
+    rest.drawAfterPrePass(program);
+}
+
+void ZQRenderPass::drawAfterPrePass(const ZQShaderProgram& program) const {
     if (const ZQShaderProgram* rowPass = program.rowPass()) {
         drawWithRowPass(program, *rowPass);
         return;

@@ -10,7 +10,8 @@
 // picture to the last unit, the inputs staying where they are; for a joint row pass, draws all the inputs
 // through it at once into one picture of input 0's height, which takes input 0's place. A program drawn with
 // column sums gets the running sums down input 0's columns (at the output's width, input 0's height) on
-// the last unit, the inputs staying where they are.
+// the last unit, the inputs staying where they are. A program with a pre-pass first draws all the inputs
+// through it into one picture of input 0's size, which is then the draw's only input.
 // Rendering thread only.
 #pragma once
 
@@ -54,6 +55,8 @@ struct ZQRenderPass {
 
 private:
     void drawOnce(const ZQShaderProgram& program) const;
+    void drawWithPrePass(const ZQShaderProgram& program, const ZQShaderProgram& prePass) const;
+    void drawAfterPrePass(const ZQShaderProgram& program) const;
     void drawWithRowPass(const ZQShaderProgram& program, const ZQShaderProgram& rowPass) const;
     void drawWithColumnSums(const ZQShaderProgram& program) const;
     // Input i's size: its resolution, or the output's where it has none.

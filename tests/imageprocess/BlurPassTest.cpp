@@ -1,9 +1,10 @@
-// The blur-type effects drawn as a row pass and a column pass (Gaussian blur, blur dissolve, background
-// fill kind 2) give what their one-pass forms gave, within 2 levels, on noise at a preview size and at
-// an odd size, alone and in an effect chain; the jump glow, whose smear is summed from running column sums, gives
-// what its 123-sample form gave within 2 levels on a scene picture over its whole cycle; and the row-pass
-// and column-sum contracts on a caller's shader. The one-pass forms below are the effects' earlier shaders, kept here as
-// the reference.
+// The blur-type effects drawn as a row pass and a column pass (Gaussian blur, blur dissolve after a
+// pre-pass that cross-fades its inputs, background fill kind 2) give what their one-pass forms gave,
+// within 2 levels, on noise at a preview size and at an odd size, alone and in an effect chain; the jump
+// glow, whose smear is summed from running column sums, gives what its 123-sample form gave within 2
+// levels on a scene picture over its whole cycle; and the row-pass, pre-pass and column-sum contracts on
+// a caller's shader. The one-pass forms below are the effects' earlier shaders, kept here as the
+// reference.
 #include "GlTestSupport.h"
 
 #include "ImageProcess/ZQOpenGLServer.h"
@@ -408,6 +409,33 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     ZQOpenglDestroy(handle);
 }
 
+TEST(BlurPasses, APrePassDrawsAllInputsIntoOnePictureOfInputZerosSizeThatIsTheOnlyInputAfter) {
+    REQUIRE_ENGINE();
+    // The pre-pass writes input 0's red, input 1's green and its own size; the main pass reads that through
+    // input 0 and adds up the heights it is told input 0 has and the width input 1 has. Inputs 20 x 10 and
+    // 12 x 6, output 30 x 15: the picture is 20 x 10, and input 1 is gone.
+    const std::string source = kPreamble + R"(
+#ifdef ZQ_PRE_PASS
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    fragColor = vec4(texture(iChannel[0], vec2(0.5)).r, texture(iChannel[1], vec2(0.5)).g, iResolution.xy / 255.0);
+}
+#else
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    vec4 picture = texture(iChannel[0], vec2(0.5));
+    fragColor = vec4(picture.rgb, (iChannelResolution[0].y + iChannelResolution[1].x) / 255.0);
+}
+#endif
+)" + kEntry;
+    ZQOpenglHandle handle = ZQOpenglCreateByFragment(source.c_str());
+    ASSERT_NE(handle, nullptr);
+    const Picture first(20, 10, {40, 50, 60, 255}), second(12, 6, {70, 80, 90, 255});
+    Picture out(30, 15);
+    ASSERT_EQ(ZQOpenglFilterChannels(handle, out.data(), 30, 15, 4, first.data(), 20, 10, 4, second.data(), 12, 6, 4),
+              1);
+    expectEverywhere(out, {40, 80, 20, 10});
+    ZQOpenglDestroy(handle);
+}
+
 TEST(BlurPasses, ARowPassDrawsAtTheOutputsWidthAndTheInputsHeightAndReplacesTheInput) {
     REQUIRE_ENGINE();
     // The row pass writes its own size and its input's width; the main pass reads them back through input 0
@@ -432,15 +460,16 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     ZQOpenglDestroy(handle);
 }
 
-TEST(BlurPasses, ARowPassThatDoesNotCompileFailsTheBuild) {
+TEST(BlurPasses, ARowPassOrPrePassThatDoesNotCompileFailsTheBuild) {
     REQUIRE_ENGINE();
-    const std::string source = kPreamble + R"(
-#ifdef ZQ_ROW_PASS
+    for (const std::string pass : {"ZQ_ROW_PASS", "ZQ_PRE_PASS"}) {
+        const std::string source = kPreamble + "#ifdef " + pass + R"(
 this is not glsl
 #endif
 void mainImage(out vec4 fragColor, in vec2 fragCoord) { fragColor = vec4(1.0); }
 )" + kEntry;
-    EXPECT_EQ(ZQOpenglCreateByFragment(source.c_str()), nullptr);
+        EXPECT_EQ(ZQOpenglCreateByFragment(source.c_str()), nullptr) << pass;
+    }
 }
 
 namespace {
