@@ -142,14 +142,16 @@ namespace detail {
 
 void unpackRow(const QRgb* in, int n, float* r, float* g, float* b, float* a) {
     for (int i = 0; i < n; ++i) {
-        const QRgb p = in[i];
-        const float alpha = float(qAlpha(p));
-        // Unpremultiply; a transparent pixel has no colour to speak of and stays black.
-        const float k = alpha > 0 ? 1.0f / alpha : 0.0f;
+        const int ia = qAlpha(in[i]);
+        // Unpremultiply; a transparent pixel has no colour to speak of and stays black. Its colour is
+        // cleared and its division made by 1, so that the loop has no branch and runs several pixels
+        // at a time.
+        const QRgb p = ia != 0 ? in[i] : 0u;
+        const float k = 1.0f / float(std::max(ia, 1));
         r[i] = float(qRed(p)) * k;
         g[i] = float(qGreen(p)) * k;
         b[i] = float(qBlue(p)) * k;
-        a[i] = alpha;
+        a[i] = float(ia);
     }
 }
 
@@ -165,12 +167,15 @@ void unpackStraightRow(const QRgb* in, int n, float* r, float* g, float* b, floa
 }
 
 void packRow(const float* r, const float* g, const float* b, const float* a, int n, QRgb* out) {
+    // Through int, not unsigned: the values are never negative, and the processor converts floats to
+    // signed integers four at a time but has no such instruction for unsigned ones.
     for (int i = 0; i < n; ++i) {
-        const float alpha = float(int(std::min(255.0f, std::max(0.0f, a[i])) + 0.5f));
-        const unsigned ur = unsigned(clamp01(r[i]) * alpha + 0.5f);
-        const unsigned ug = unsigned(clamp01(g[i]) * alpha + 0.5f);
-        const unsigned ub = unsigned(clamp01(b[i]) * alpha + 0.5f);
-        out[i] = (unsigned(alpha) << 24) | (ur << 16) | (ug << 8) | ub;
+        const int ia = int(std::min(255.0f, std::max(0.0f, a[i])) + 0.5f);
+        const float alpha = float(ia);
+        const int ir = int(clamp01(r[i]) * alpha + 0.5f);
+        const int ig = int(clamp01(g[i]) * alpha + 0.5f);
+        const int ib = int(clamp01(b[i]) * alpha + 0.5f);
+        out[i] = (unsigned(ia) << 24) | (unsigned(ir) << 16) | (unsigned(ig) << 8) | unsigned(ib);
     }
 }
 
