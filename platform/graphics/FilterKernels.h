@@ -26,13 +26,27 @@ namespace graphics::filters::kernels {
 
 // --- Threads ---------------------------------------------------------------------------------------------
 
-// The cores this process may run on (its CPU affinity), at least 1.
+// The cores the calling thread may run on (its CPU affinity), at least 1.
 int workerCount();
 
-// Runs work(begin, end) over [0, count) split into contiguous chunks, on up to workerCount() threads: the
-// calling thread and kept helper threads claim chunks until none is left. `costPerItem` is a rough count
-// of basic operations per item: small jobs run inline on the caller, so tiny pictures do not pay for
-// threads. Returns when every chunk is done.
+// While alive, workerCount() answers `workers` on the thread that made it (0: the affinity again), so that
+// a test can split work over a known number of threads whatever the machine offers. Not to be moved to
+// another thread.
+class WorkerCountOverride {
+  public:
+    explicit WorkerCountOverride(int workers);
+    ~WorkerCountOverride();
+    WorkerCountOverride(const WorkerCountOverride&) = delete;
+    WorkerCountOverride& operator=(const WorkerCountOverride&) = delete;
+
+  private:
+    int previous_;
+};
+
+// Runs work(begin, end) over [0, count) split into contiguous bands, on up to workerCount() threads: the
+// calling thread and kept helper threads claim bands until none is left. `costPerItem` is a rough count
+// of basic operations per item: it sets the band size, and small jobs run inline on the caller, so small
+// pictures do not pay for threads. Returns when every band is done.
 void parallelFor(int count, double costPerItem, const std::function<void(int begin, int end)>& work);
 
 // --- Formats ---------------------------------------------------------------------------------------------
