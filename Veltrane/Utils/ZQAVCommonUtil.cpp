@@ -26,10 +26,10 @@ double ZQAVCommonUtil::fixVideoRotationFromVideoAsset(const std::shared_ptr<cons
 }
 
 double ZQAVCommonUtil::fixVideoRotationFromTransform(const QTransform& transform) {
-    // A mirrored transform is the flip (−1, 0, 0, 1) followed by a turn; taking the flip back out negates
-    // the first row.
-    const double sign = isVideoMirroredFromTransform(transform) ? -1 : 1;
-    const QTransform t(sign * transform.m11(), sign * transform.m12(), transform.m21(), transform.m22(), 0, 0);
+    // A mirrored transform is the flip (−1, 0, 0, 1) followed by a turn; the flip is its own inverse, so
+    // the turn is the flip followed by the transform.
+    const QTransform flip(-1, 0, 0, 1, 0, 0);
+    const QTransform t = isVideoMirroredFromTransform(transform) ? flip * transform : transform;
     if (hasLinearPart(t, 0, 1, -1, 0)) return -std::numbers::pi / 2;
     if (hasLinearPart(t, 0, -1, 1, 0)) return std::numbers::pi / 2;
     if (hasLinearPart(t, -1, 0, 0, -1)) return std::numbers::pi;

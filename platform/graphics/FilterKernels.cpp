@@ -182,7 +182,8 @@ void parallelFor(int count, double costPerItem, const std::function<void(int, in
     auto loop = std::make_shared<SharedLoop>();
     loop->work = &work;
     loop->count = count;
-    loop->bands = int(std::clamp(total / kBandCost, double(tasks), double(std::min(count, tasks * kMaxBandsPerTask))));
+    loop->bands =
+        int(std::clamp(total / kBandCost, double(tasks), double(std::min(count, tasks * kMaxBandsPerTask))));
     HelperThreads::instance().post([loop] { loop->runBands(); }, tasks - 1);
     loop->runBands();
     loop->waitForAll();

@@ -126,9 +126,10 @@ TEST_F(BuilderExport, AClipOfAMirroredRecordingIsExportedMirrored) {
     // The file stores 320x180 pictures and shows them transposed: a 180x320 portrait whose top-left
     // corner, with the frame-number block, is the stored top-left corner.
     const QString path = testsupport::fixture("clip_mirrored.mp4");
-    builder().addAssetWithUpdate(ZQAVVideoItem::create(QUrl::fromLocalFile(path),
-                                                       media::TimeRange::make(media::Time::zero(), sec(1)), sec(0)),
-                                 false);
+    builder().addAssetWithUpdate(
+        ZQAVVideoItem::create(QUrl::fromLocalFile(path), media::TimeRange::make(media::Time::zero(), sec(1)),
+                              sec(0)),
+        false);
     driveFor(scope.clock, 0.5);
     auto exporter = start("film.mp4", "180x320");
     ASSERT_TRUE(reported(1));

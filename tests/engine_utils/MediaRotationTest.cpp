@@ -34,8 +34,10 @@ TEST(ZQAVCommonUtil, MirroredTransformsAreAFlipThenATurn) {
         QTransform transform;
         double angle;
     } cases[] = {
-        {QTransform(-1, 0, 0, 1, 0, 0), 0},          {QTransform(-1, 0, 0, 1, 320, 0), 0},
-        {QTransform(1, 0, 0, -1, 0, 180), pi},       {QTransform(0, 1, 1, 0, 0, 0), pi / 2},
+        {QTransform(-1, 0, 0, 1, 0, 0), 0},
+        {QTransform(-1, 0, 0, 1, 320, 0), 0},
+        {QTransform(1, 0, 0, -1, 0, 180), pi},
+        {QTransform(0, 1, 1, 0, 0, 0), pi / 2},
         {QTransform(0, -1, -1, 0, 180, 320), -pi / 2},
     };
     for (const auto& c : cases) {
@@ -86,7 +88,8 @@ TEST(ZQAVCommonUtil, RotationOfFiles) {
                          c.angle)
             << c.path.toStdString();
         EXPECT_EQ(StringExtension::degressFromVideoFile(c.path), c.code) << c.path.toStdString();
-        EXPECT_EQ(ZQAVCommonUtil::isVideoMirroredFromVideoAsset(media::Asset::forUrl(c.path)), c.path == mirrored)
+        EXPECT_EQ(ZQAVCommonUtil::isVideoMirroredFromVideoAsset(media::Asset::forUrl(c.path)),
+                  c.path == mirrored)
             << c.path.toStdString();
     }
     EXPECT_EQ(ZQAVCommonUtil::fixVideoRotationFromVideoAsset(nullptr), 0);

@@ -82,11 +82,17 @@ TEST(FilterConcurrency, ASplitRunGivesTheSamePixelsAsOneThread) {
         {"highlightShadowAdjust", [&] { return gf::highlightShadowAdjust(a, 0.4f, 0.6f); }},
         {"vibrance", [&] { return gf::vibrance(a, 0.8f); }},
         {"sepiaTone", [&] { return gf::sepiaTone(a, 0.9f); }},
-        {"temperatureAndTint", [&] { return gf::temperatureAndTint(a, {6500, 0}, {4000, 20}); }},
+        {"temperatureAndTint",
+         [&] {
+             return gf::temperatureAndTint(a, {6500, 0}, {4000, 20});
+         }},
         {"whitePointAdjust", [&] { return gf::whitePointAdjust(a, QColor(250, 200, 120)); }},
         {"colorInvert", [&] { return gf::colorInvert(a); }},
         {"linearToSRGBToneCurve", [&] { return gf::linearToSRGBToneCurve(a); }},
-        {"colorMatrix", [&] { return gf::colorMatrix(a, {0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 0.8f}); }},
+        {"colorMatrix",
+         [&] {
+             return gf::colorMatrix(a, {0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 0.8f});
+         }},
         {"spotColor", [&] { return gf::spotColor(a); }},
         {"photoEffectProcess", [&] { return gf::photoEffectProcess(a); }},
         {"photoEffectNoir", [&] { return gf::photoEffectNoir(a); }},
@@ -129,7 +135,8 @@ TEST(FilterConcurrency, ASplitRunGivesTheSamePixelsAsOneThread) {
         ASSERT_EQ(split.format(), alone.format()) << c.name;
         int differing = 0;
         for (int y = 0; y < alone.height(); ++y)
-            differing += std::memcmp(alone.constScanLine(y), split.constScanLine(y), size_t(alone.width()) * 4) != 0;
+            differing +=
+                std::memcmp(alone.constScanLine(y), split.constScanLine(y), size_t(alone.width()) * 4) != 0;
         EXPECT_EQ(differing, 0) << c.name << ": rows that differ";
     }
 }
