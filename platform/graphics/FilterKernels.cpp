@@ -266,20 +266,14 @@ QImage applyLook(const QImage& image, float saturation, const Curve& cr, const C
     });
 }
 
-namespace {
-constexpr int kEncodeSteps = 16384;
-}
-
-float encodeSrgb(float linear) {
+SrgbEncoder::SrgbEncoder() {
     static const std::vector<float> table = [] {
-        std::vector<float> t(kEncodeSteps + 2);
-        for (int i = 0; i <= kEncodeSteps; ++i) t[size_t(i)] = linearToSrgb(float(i) / kEncodeSteps);
-        t[kEncodeSteps + 1] = t[kEncodeSteps];
+        std::vector<float> t(kSteps + 2);
+        for (int i = 0; i <= kSteps; ++i) t[size_t(i)] = linearToSrgb(float(i) / kSteps);
+        t[kSteps + 1] = t[kSteps];
         return t;
     }();
-    const float x = clamp01(linear) * kEncodeSteps;
-    const int i = int(x);
-    return table[size_t(i)] + (table[size_t(i) + 1] - table[size_t(i)]) * (x - float(i));
+    table_ = table.data();
 }
 
 const std::array<float, 256>& decodedSrgb() {

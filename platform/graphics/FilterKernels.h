@@ -161,9 +161,22 @@ inline float sCurve(float v, float k) {
 // through its curve.
 QImage applyLook(const QImage& image, float saturation, const Curve& r, const Curve& g, const Curve& b);
 
-// Encoding linear light back to sRGB through a table (fast enough for per-pixel use), and the decoded value
-// of every 8-bit sRGB code.
-float encodeSrgb(float linear);
+// Encoding linear light back to sRGB through a table read with linear interpolation. Made once per filter
+// call and used inline in its pixel loop, so that a pixel pays no call.
+class SrgbEncoder {
+  public:
+    static constexpr int kSteps = 16384;
+    SrgbEncoder();
+    float operator()(float linear) const {
+        const float x = clamp01(linear) * kSteps;
+        const int i = int(x);
+        return table_[i] + (table_[i + 1] - table_[i]) * (x - float(i));
+    }
+
+  private:
+    const float* table_;  // kSteps + 2 entries, the last repeated so that a read at 1.0 needs no test
+};
+// The decoded value of every 8-bit sRGB code.
 const std::array<float, 256>& decodedSrgb();
 
 // Per-channel tables over unpremultiplied 8-bit values; for maps where each channel depends only on itself.
