@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -119,8 +120,9 @@ QImage mapRows(const QImage& image, double costPerPixel, RowMap map) {
     if (out.isNull()) return {};
     const int w = in.width();
     parallelFor(in.height(), costPerPixel * w, [&](int begin, int end) {
-        std::vector<float> buffer(size_t(w) * 4);
-        float *r = buffer.data(), *g = r + w, *b = g + w, *a = b + w;
+        // Left unset: every row is unpacked into it before it is read.
+        const std::unique_ptr<float[]> buffer(new float[size_t(w) * 4]);
+        float *r = buffer.get(), *g = r + w, *b = g + w, *a = b + w;
         for (int y = begin; y < end; ++y) {
             const auto* src = reinterpret_cast<const QRgb*>(in.constScanLine(y));
             if (straight)
