@@ -34,10 +34,10 @@ struct ScissorEnd {
 };
 
 // The intermediate pictures of one draw, handed back to the server's pool however the draw ends.
-struct RowPictures {
+struct PassPictures {
     ZQRenderTargetPool& pool;
     std::vector<ZQRenderTargetPool::Target> targets;
-    ~RowPictures() {
+    ~PassPictures() {
         for (const auto& target : targets) pool.release(target);
     }
 };
@@ -60,7 +60,7 @@ void ZQRenderPass::drawWithPrePass(const ZQShaderProgram& program, const ZQShade
         return;
     }
     const auto [inWidth, inHeight] = inputSize(0);
-    RowPictures pictures{server->renderTargets(), {}};
+    PassPictures pictures{server->renderTargets(), {}};
     const ZQRenderTargetPool::Target target = pictures.pool.acquire(int32_t(inWidth), int32_t(inHeight));
     if (!target.valid()) throw std::runtime_error("pre-pass picture failed");
     pictures.targets.push_back(target);
@@ -107,7 +107,7 @@ void ZQRenderPass::drawWithColumnSums(const ZQShaderProgram& program) const {
         return;
     }
     const auto [inWidth, inHeight] = inputSize(0);
-    RowPictures pictures{server->renderTargets(), {}};
+    PassPictures pictures{server->renderTargets(), {}};
     const ZQRenderTargetPool::Target sums =
         server->columnSums().draw(textures[0], int32_t(inWidth), int32_t(inHeight), width, pictures.pool);
     if (!sums.valid()) throw std::runtime_error("column sums failed");
@@ -125,7 +125,7 @@ void ZQRenderPass::drawWithColumnSums(const ZQShaderProgram& program) const {
 void ZQRenderPass::drawWithRowPass(const ZQShaderProgram& program, const ZQShaderProgram& rowPass) const {
     ZQOpenglServer* server = ZQOpenglServer::renderingServer();
     if (server == nullptr) throw std::runtime_error("row pass outside the rendering thread");
-    RowPictures pictures{server->renderTargets(), {}};
+    PassPictures pictures{server->renderTargets(), {}};
     using Use = ZQShaderProgram::RowPassUse;
     const Use use = program.rowPassUse();
     const size_t beside = ZQShaderProgram::kBesideUnit;

@@ -280,7 +280,10 @@ TEST(BlurPasses, JumpGlowMatchesThe123SampleSmearOverItsWholeCycleAloneAndInACha
     };
     const Case cases[] = {{{640, 360}, std::vector<float>(std::begin(inWindows), std::end(inWindows))},
                           // The longest smears, a shift that is no whole number of rows, no smear.
-                          {{1280, 720}, {0.355f, 0.56f, 1.18f, 0.7f}}};
+                          {{1280, 720}, {0.355f, 0.56f, 1.18f, 0.7f}},
+                          // Pictures a row or a few high, where the smear reaches past a whole turn.
+                          {{7, 1}, {0.355f, 0.27f}},
+                          {{5, 3}, {0.355f, 0.27f, 1.52f}}};
     for (const Case& c : cases) {
         const Picture in = scene(c.size.width, c.size.height);
         for (float time : c.times) {

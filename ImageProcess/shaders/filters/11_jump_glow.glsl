@@ -7,7 +7,7 @@
 // changes little between neighbouring samples, and it costs a few reads per pixel instead of 122. The
 // integral up to a point u of the way from row k to row k + 1 is the trapezoid sum of the rows up to k,
 // that is the running column sum to row k - 1 and half of row k, plus (u - u^2 / 2) row k + (u^2 / 2)
-// row k + 1. The running sums are on unit 8 (ZQ_COLUMN_SUMS_BESIDE_INPUTS), and they wrap as the shift
+// row k + 1 (at the seam where the column wraps, the clamped halves instead). The running sums are on unit 8 (ZQ_COLUMN_SUMS_BESIDE_INPUTS), and they wrap as the shift
 // does: each whole turn of the column adds its total.
 const int WINDOWS = 19;
 const float kStart[19] = float[19](0.25, 0.29, 0.336, 0.375, 0.417, 0.458, 0.5, 0.542, 0.86, 0.917, 0.959,
@@ -24,31 +24,34 @@ int inputColumn(float column) {
     return int((column + 0.5) / iResolution.x * float(textureSize(iChannel[0], 0).x));
 }
 
-// Whole turns of the column before row r; the rows read lie within one turn either side of the picture
-// (the longest smear reaches 0.2 of the height beyond the shifted pixel).
+// Whole turns of the column before row r (GLSL leaves % of negatives undefined).
 int turnsBefore(int r, int height) {
-    return r < 0 ? -1 : (r >= height ? 1 : 0);
+    return int(floor(float(r) / float(height)));
 }
 
 vec4 rowAt(int x, int r, int height) {
     return texelFetch(iChannel[0], ivec2(x, r - height * turnsBefore(r, height)), 0);
 }
 
-// The running sum of the column's rows from row 0 to row r, r any row within a turn of the picture;
+// The running sum of the column's rows from row 0 to row r, for any r;
 // `total` is the whole column's.
 vec4 sumTo(int column, int r, int height, vec4 total) {
     int turns = turnsBefore(r, height);
     return texelFetch(iChannel[8], ivec2(column, r - height * turns), 0) + float(turns) * total;
 }
 
-// The integral of the linearly filtered column up to `at` rows (row centres at whole numbers), less half
-// of row 0 - a constant that cancels in every difference.
+// The integral of the filtered column up to `at` rows (row centres at whole numbers), less half of row 0 -
+// a constant that cancels in every difference. Between the last row and the first of the next turn the
+// sampler clamps instead of filtering: half a row of each.
 vec4 integralTo(int x, int column, float at, int height, vec4 total) {
     float k = floor(at);
     float u = at - k;
     int row = int(k);
-    return sumTo(column, row - 1, height, total) + (0.5 + u - 0.5 * u * u) * rowAt(x, row, height) +
-           (0.5 * u * u) * rowAt(x, row + 1, height);
+    bool seam = row - height * turnsBefore(row, height) == height - 1;
+    float first = seam ? min(u, 0.5) : u - 0.5 * u * u;
+    float second = seam ? max(u - 0.5, 0.0) : 0.5 * u * u;
+    return sumTo(column, row - 1, height, total) + (0.5 + first) * rowAt(x, row, height) +
+           second * rowAt(x, row + 1, height);
 }
 
 void mainImage(out vec4 fragColor, in vec2 fragCoord) {
