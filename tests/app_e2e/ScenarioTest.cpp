@@ -540,6 +540,9 @@ void ScenarioTest::addTransition() {
     ZQBasicTrackTableCellView* row = timeline()->rowAt(rowOfType(ZQTrackTypeVideo));
     QString dropped;
     bool accepted = false;
+    auto player = ZQAVBuilder::sharedInstance().player();
+    ASSERT_TRUE(player);
+    bool previewBeforeDrop = false, previewAfterDrop = true;
     grid->setDragRunner([&](std::unique_ptr<QMimeData> mime, const QImage&, JXGridView*) {
         if (mime->hasUrls() && !mime->urls().isEmpty()) dropped = mime->urls().first().toLocalFile();
         const QPoint at = aView->mapTo(row, aView->rect().center());
@@ -548,10 +551,15 @@ void ScenarioTest::addTransition() {
         QDragMoveEvent move(at + QPoint(4, 0), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(row, &move);
         QDropEvent drop(QPointF(at + QPoint(4, 0)), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        previewBeforeDrop = player->isPreViewMode();
         static_cast<QObject*>(row)->event(&drop);
+        previewAfterDrop = player->isPreViewMode();
         accepted = drop.isAccepted();
     });
     const QPointF from = grid->shownItem(0)->geometry().center();
+    // A double click previews the transition on the player; the drag that follows carries it to clip A.
+    QTest::mouseDClick(grid, Qt::LeftButton, {}, from.toPoint());
+    ASSERT_TRUE(waitUntil([&] { return player->isPreViewMode(); }, 5)) << "the double click previews the transition";
     events::press(grid, from);
     events::drag(grid, from + QPointF(10, 10));
     events::drag(grid, from + QPointF(20, 20));
@@ -560,6 +568,8 @@ void ScenarioTest::addTransition() {
     window()->sideBar(window()->sideBar(), 0);
     EXPECT_TRUE(dropped.endsWith(QLatin1String(".transition"))) << dropped.toStdString();
     EXPECT_TRUE(accepted) << "clip A takes the transition";
+    EXPECT_TRUE(previewBeforeDrop) << "the preview plays while the transition is dragged";
+    EXPECT_FALSE(previewAfterDrop) << "the drop ends the library's preview";
     ASSERT_TRUE(waitUntil([&] { return a->transitionType() != 0; }, 5)) << "the transition is on clip A";
     EXPECT_TRUE(a->containTransition()) << "the engine plays clip A into the next clip";
     EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(itemOf(ZQTrackTypeVideo, 1))->transitionType(), 0)
@@ -570,10 +580,7 @@ void ScenarioTest::addTransition() {
     ASSERT_TRUE(shown->hasTransforView()) << "clip A shows the transition's badge";
     ZQTransforTrackView* badge = shown->transforView();
     EXPECT_TRUE(badge->isVisible());
-    // The press on the grid played the transition's demo in the preview; a click on clip A brings the
-    // preview back to the timeline.
-    auto player = ZQAVBuilder::sharedInstance().player();
-    ASSERT_TRUE(player);
+    // A click on clip A selects it; the preview shows the timeline.
     const QPoint press = shown->dragView()->mapFrom(shown, uncovered(shown, int(std::lround(xOfTime(0.3)))));
     QTest::mouseClick(shown->dragView(), Qt::LeftButton, {}, press);
     ASSERT_TRUE(waitUntil([&] { return timeline()->selectedItem() == a; }, 5));
