@@ -1,5 +1,5 @@
 # vt_add_test_suite(<name> [CONCURRENCY] [FAST] [DISPLAY] [APP none|core|gui|widgets]
-#                   [SOURCES files...] [LIBS targets...])
+#                   [SERIAL] [SOURCES files...] [LIBS targets...])
 # One GoogleTest executable per area. Without SOURCES it takes every *.cpp beside its CMakeLists.
 #   CONCURRENCY  the suite runs under ThreadSanitizer in CI (label "concurrency")
 #   FAST         a quick unit suite, also run under ASan+UBSan (label "fast")
@@ -8,6 +8,8 @@
 #                for code that must cope without one; app for the application's suites; desktop for
 #                application suites on the X display, xcb); widgets suites also depend on the
 #                application's generated resources
+#   SERIAL       each case runs with no other test beside it: it needs the X display's keyboard focus,
+#                which any window of a parallel test process on the same display can take
 # Sanitizer trees build only the target vt_all_tests, so everything a suite reads at run time
 # (fixtures, the engine bundle, the application's resources) is a dependency of the suite.
 include(GoogleTest)
@@ -16,7 +18,7 @@ find_package(GTest REQUIRED)
 add_custom_target(vt_all_tests)
 
 function(vt_add_test_suite name)
-  cmake_parse_arguments(A "CONCURRENCY;FAST;DISPLAY" "APP" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "CONCURRENCY;FAST;DISPLAY;SERIAL" "APP" "SOURCES;LIBS" ${ARGN})
   if(VT_TEST_SET STREQUAL "fast" AND NOT A_FAST)
     return()
   endif()
@@ -52,8 +54,12 @@ function(vt_add_test_suite name)
   else()
     set(label unit)
   endif()
+  set(serial)
+  if(A_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label} TIMEOUT 300)
+    PROPERTIES LABELS ${label} TIMEOUT 300 ${serial})
 endfunction()

@@ -2,9 +2,11 @@
 
 #include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
 #include "app/project/ZQTrackManager.h"
+#include "app/library/grid/JXGridViewItemBase.h"
 #include "app/timeline/ZQBasicTrackTableCellView.h"
 #include "app/timeline/ZQBasicTrackView.h"
 #include "app/timeline/ZQTrackView.h"
+#include "tests/frameworks/WidgetEvents.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -74,6 +76,31 @@ bool dropFiles(QWidget* target, const QStringList& paths, QPoint at, bool* enter
     // A drop reaches the widget straight from its window.
     static_cast<QObject*>(target)->event(&drop);
     return drop.isAccepted();
+}
+
+void dragOver(QWidget* target, QMimeData* mime, QPoint at) {
+    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at + QPoint(4, 0), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+}
+
+bool dragAndDrop(QWidget* target, QMimeData* mime, QPoint at) {
+    dragOver(target, mime, at);
+    QDropEvent drop(QPointF(at + QPoint(4, 0)), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    // A drop reaches the widget straight from its window.
+    static_cast<QObject*>(target)->event(&drop);
+    return drop.isAccepted();
+}
+
+void dragFirstItem(JXGridView* grid, JXGridView::DragRunner runner) {
+    grid->setDragRunner(std::move(runner));
+    const QPointF from = grid->shownItem(0)->geometry().center();
+    events::press(grid, from);
+    events::drag(grid, from + QPointF(10, 10));
+    events::drag(grid, from + QPointF(20, 20));
+    events::release(grid, from + QPointF(20, 20));
+    grid->setDragRunner({});
 }
 
 QString timelineDisagreement() {

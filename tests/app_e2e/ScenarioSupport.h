@@ -4,6 +4,8 @@
 // timeline shows, what the project holds and what the engine holds.
 #pragma once
 
+#include "app/library/grid/JXGridView.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QImage>
@@ -32,6 +34,14 @@ bool near(const QColor& a, const QColor& b, int tolerance = 12);
 // `target`, as the window delivers them. Answers whether the drop was accepted; `entered` tells whether
 // the enter was.
 bool dropFiles(QWidget* target, const QStringList& paths, QPoint at, bool* entered = nullptr);
+
+// A drag of the program's own data passing over `target`: enter at `at`, then a move 4 points right.
+void dragOver(QWidget* target, QMimeData* mime, QPoint at);
+// dragOver, then the drop where the move ended; answers whether the drop was accepted.
+bool dragAndDrop(QWidget* target, QMimeData* mime, QPoint at);
+// Drags the grid's first shown item a little way with the mouse; the grid hands the drag to `runner`,
+// which stands in for the window system's drag loop (and delivers the drag events itself).
+void dragFirstItem(JXGridView* grid, JXGridView::DragRunner runner);
 
 // The visible widget of that type (and object name, unless empty) anywhere in the application; null when
 // none.

@@ -89,6 +89,9 @@
 
 namespace {
 
+using scenario::dragAndDrop;
+using scenario::dragFirstItem;
+using scenario::dragOver;
 using scenario::screenshot;
 using scenario::waitUntil;
 
@@ -402,8 +405,9 @@ void ScenarioTest::importFolder() {
     for (const auto& record : panel->dataArray()) {
         names << QFileInfo(record->filePath()).fileName();
         // Pictures and videos keep a cover made from their frames; a sound shows the music badge.
-        if (!record->filePath().endsWith(QLatin1String(".mp3")))
+        if (!record->filePath().endsWith(QLatin1String(".mp3"))) {
             EXPECT_TRUE(QFile::exists(record->coverPath())) << record->filePath().toStdString();
+        }
     }
     names.sort();
     EXPECT_EQ(names, (QStringList{"clip_a.mp4", "clip_b.mp4", "music.mp3", "photo.heic", "picture.png"}));
@@ -486,22 +490,9 @@ void ScenarioTest::addTextTemplate() {
     ASSERT_GE(textRow, 0);
     ZQBasicTrackTableCellView* row = timeline()->rowAt(textRow);
     bool accepted = false;
-    grid->setDragRunner([&](std::unique_ptr<QMimeData> mime, const QImage&, JXGridView*) {
-        const QPoint at(30, row->height() / 2);
-        QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(row, &enter);
-        QDragMoveEvent move(at + QPoint(4, 0), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(row, &move);
-        QDropEvent drop(QPointF(at + QPoint(4, 0)), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        static_cast<QObject*>(row)->event(&drop);
-        accepted = drop.isAccepted();
+    dragFirstItem(grid, [&](std::unique_ptr<QMimeData> mime, const QImage&, JXGridView*) {
+        accepted = dragAndDrop(row, mime.get(), QPoint(30, row->height() / 2));
     });
-    const QPointF from = grid->shownItem(0)->geometry().center();
-    events::press(grid, from);
-    events::drag(grid, from + QPointF(10, 10));
-    events::drag(grid, from + QPointF(20, 20));
-    events::release(grid, from + QPointF(20, 20));
-    grid->setDragRunner({});
     EXPECT_TRUE(accepted) << "the text row takes the template";
     ASSERT_TRUE(waitUntil([&] { return itemsOn(ZQTrackTypeText) == 1; }, 10));
     window()->sideBar(window()->sideBar(), 0);
@@ -542,29 +533,16 @@ void ScenarioTest::addTransition() {
     bool accepted = false;
     auto player = ZQAVBuilder::sharedInstance().player();
     ASSERT_TRUE(player);
-    bool previewBeforeDrop = false, previewAfterDrop = true;
-    grid->setDragRunner([&](std::unique_ptr<QMimeData> mime, const QImage&, JXGridView*) {
-        if (mime->hasUrls() && !mime->urls().isEmpty()) dropped = mime->urls().first().toLocalFile();
-        const QPoint at = aView->mapTo(row, aView->rect().center());
-        QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(row, &enter);
-        QDragMoveEvent move(at + QPoint(4, 0), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(row, &move);
-        QDropEvent drop(QPointF(at + QPoint(4, 0)), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        previewBeforeDrop = player->isPreViewMode();
-        static_cast<QObject*>(row)->event(&drop);
-        previewAfterDrop = player->isPreViewMode();
-        accepted = drop.isAccepted();
-    });
-    const QPointF from = grid->shownItem(0)->geometry().center();
     // A double click previews the transition on the player; the drag that follows carries it to clip A.
-    QTest::mouseDClick(grid, Qt::LeftButton, {}, from.toPoint());
+    QTest::mouseDClick(grid, Qt::LeftButton, {}, grid->shownItem(0)->geometry().center().toPoint());
     ASSERT_TRUE(waitUntil([&] { return player->isPreViewMode(); }, 5)) << "the double click previews the transition";
-    events::press(grid, from);
-    events::drag(grid, from + QPointF(10, 10));
-    events::drag(grid, from + QPointF(20, 20));
-    events::release(grid, from + QPointF(20, 20));
-    grid->setDragRunner({});
+    bool previewBeforeDrop = false, previewAfterDrop = true;
+    dragFirstItem(grid, [&](std::unique_ptr<QMimeData> mime, const QImage&, JXGridView*) {
+        if (mime->hasUrls() && !mime->urls().isEmpty()) dropped = mime->urls().first().toLocalFile();
+        previewBeforeDrop = player->isPreViewMode();
+        accepted = dragAndDrop(row, mime.get(), aView->mapTo(row, aView->rect().center()));
+        previewAfterDrop = player->isPreViewMode();
+    });
     window()->sideBar(window()->sideBar(), 0);
     EXPECT_TRUE(dropped.endsWith(QLatin1String(".transition"))) << dropped.toStdString();
     EXPECT_TRUE(accepted) << "clip A takes the transition";
@@ -623,32 +601,17 @@ void ScenarioTest::addFilter() {
     const int mainRow = rowOfType(ZQTrackTypeVideo);
     const qsizetype rowsBefore = project().tracklists().size();
     bool appeared = false, accepted = false;
-    grid->setDragRunner([&](std::unique_ptr<QMimeData> mime, const QImage&, JXGridView*) {
+    dragFirstItem(grid, [&](std::unique_ptr<QMimeData> mime, const QImage&, JXGridView*) {
         ZQBasicTrackTableCellView* over = timeline()->rowAt(mainRow);
         const QPoint at(40, over->height() / 2);
-        QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(over, &enter);
-        QDragMoveEvent move(at + QPoint(4, 0), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(over, &move);
+        dragOver(over, mime.get(), at);
         appeared = waitUntil([&] { return rowOfType(ZQTrackTypeFilter) == mainRow + 1; }, 5);
         if (!appeared) return;
         QDragLeaveEvent leave;
         QApplication::sendEvent(over, &leave);
         ZQBasicTrackTableCellView* filterRow = timeline()->rowAt(rowOfType(ZQTrackTypeFilter));
-        QDragEnterEvent enterBelow(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(filterRow, &enterBelow);
-        QDragMoveEvent moveBelow(at + QPoint(4, 0), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(filterRow, &moveBelow);
-        QDropEvent drop(QPointF(at + QPoint(4, 0)), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        static_cast<QObject*>(filterRow)->event(&drop);
-        accepted = drop.isAccepted();
+        accepted = dragAndDrop(filterRow, mime.get(), at);
     });
-    const QPointF from = grid->shownItem(0)->geometry().center();
-    events::press(grid, from);
-    events::drag(grid, from + QPointF(10, 10));
-    events::drag(grid, from + QPointF(20, 20));
-    events::release(grid, from + QPointF(20, 20));
-    grid->setDragRunner({});
     EXPECT_TRUE(appeared) << "a filter track appears below the main row";
     EXPECT_TRUE(accepted) << "the filter track takes the filter";
     ASSERT_TRUE(waitUntil([&] { return itemsOn(ZQTrackTypeFilter) == 1; }, 10));

@@ -182,6 +182,12 @@ struct Size {
 };
 const Size kSizes[] = {{640, 360}, {97, 61}};
 
+// The probe shaders below draw one colour over their whole 30 x 15 output: its corners and centre.
+void expectEverywhere(const Picture& out, gltest::Rgba colour) {
+    for (auto [x, y] : {std::pair{0, 0}, {29, 14}, {15, 7}})
+        EXPECT_EQ(gltest::describe(out.at(x, y)), gltest::describe(colour)) << x << "," << y;
+}
+
 }  // namespace
 
 TEST(BlurPasses, GaussianBlurMatchesTheOnePassKernelAloneAndInAChain) {
@@ -318,8 +324,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     const Picture in(20, 10, {1, 2, 3, 255});
     Picture out(30, 15);
     ASSERT_EQ(ZQOpenglFilterOneChannel(handle, out.data(), 30, 15, 4, in.data(), 20, 10, 4), 1);
-    for (auto [x, y] : {std::pair{0, 0}, {29, 14}, {15, 7}})
-        EXPECT_EQ(gltest::describe(out.at(x, y)), gltest::describe({1, 10, 20, 30})) << x << "," << y;
+    expectEverywhere(out, {1, 10, 20, 30});
 
     ZQOpenglDestroy(handle);
 }
@@ -349,8 +354,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     Picture out(30, 15);
     ASSERT_EQ(ZQOpenglFilterChannels(handle, out.data(), 30, 15, 4, first.data(), 20, 10, 4, second.data(), 12, 6, 4),
               1);
-    for (auto [x, y] : {std::pair{0, 0}, {29, 14}, {15, 7}})
-        EXPECT_EQ(gltest::describe(out.at(x, y)), gltest::describe({40, 80, 10, 30})) << x << "," << y;
+    expectEverywhere(out, {40, 80, 10, 30});
     ZQOpenglDestroy(handle);
 }
 
@@ -374,8 +378,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     const Picture in(20, 10, {1, 2, 3, 255});
     Picture out(30, 15);
     ASSERT_EQ(ZQOpenglFilterOneChannel(handle, out.data(), 30, 15, 4, in.data(), 20, 10, 4), 1);
-    for (auto [x, y] : {std::pair{0, 0}, {29, 14}, {15, 7}})
-        EXPECT_EQ(gltest::describe(out.at(x, y)), gltest::describe({30, 10, 20, 30})) << x << "," << y;
+    expectEverywhere(out, {30, 10, 20, 30});
     ZQOpenglDestroy(handle);
 }
 
