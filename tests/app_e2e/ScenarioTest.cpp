@@ -534,7 +534,7 @@ void ScenarioTest::addTransition() {
     auto player = ZQAVBuilder::sharedInstance().player();
     ASSERT_TRUE(player);
     // A double click previews the transition on the player; the drag that follows carries it to clip A.
-    QTest::mouseDClick(grid, Qt::LeftButton, {}, grid->shownItem(0)->geometry().center().toPoint());
+    QTest::mouseDClick(grid, Qt::LeftButton, {}, grid->shownItem(0)->geometry().center());
     ASSERT_TRUE(waitUntil([&] { return player->isPreViewMode(); }, 5)) << "the double click previews the transition";
     bool previewBeforeDrop = false, previewAfterDrop = true;
     dragFirstItem(grid, [&](std::unique_ptr<QMimeData> mime, const QImage&, JXGridView*) {
