@@ -3,6 +3,8 @@
 // must refuse changes nothing.
 #include "BuilderTestSupport.h"
 
+#include "Veltrane/Edit/TimeLine/ZQAVOverLayerItem.h"
+
 using namespace buildertest;
 
 namespace {
@@ -96,6 +98,23 @@ TEST_F(BuilderTest, AClipFiledOntoAMutedTrackIsSilent) {
     EXPECT_TRUE(presentedAt(composition(), c->trackID(), 3.5).media);
     EXPECT_FALSE(presentedAt(composition(), a->trackID(), 3.5).media);
     expectConsistent("onto the muted track");
+}
+
+// Layers have no media to move: items that only swapped places are put back in start order.
+TEST_F(BuilderTest, LayersThatSwappedPlacesAreFiledInStartOrder) {
+    auto first = ZQAVOverLayerItem::create(QStringLiteral("ss"), sec(0));
+    auto second = ZQAVOverLayerItem::create(QStringLiteral("ss"), sec(10));
+    for (const auto& item : {first, second}) {
+        item->setTimeRange(range(0, 4));
+        builder->addAsset(item);
+    }
+    drain();
+    ASSERT_EQ(first->trackID(), second->trackID());
+    first->setStartTime(sec(10));
+    second->setStartTime(sec(0));
+    EXPECT_TRUE(builder->fileItemsInGroups({{first, second}}));
+    EXPECT_EQ(store->trackWithTrackId(first->trackID())->dataArray(), (ItemList{second, first}));
+    expectConsistent("swapped");
 }
 
 // Refused groups leave their items, their media and the inputs as they were; the others are filed.

@@ -143,7 +143,10 @@ bool ZQAVBuilder::fileItemsInGroups(const QList<ItemList>& groups) {
             moved.append(item);
         }
     }
-    if (moved.isEmpty()) return allFiled;
+    // Items without media of their own (layers drawn from the store) may only have changed order.
+    const bool reordered = std::any_of(plans.begin(), plans.end(),
+                                       [](const GroupPlan& plan) { return plan.target->dataArray() != plan.items; });
+    if (moved.isEmpty() && !reordered) return allFiled;
     {
         ZQAVTimeLineDataManager::PublishBatch batch(store_);
         for (const auto& plan : plans) {
