@@ -2,6 +2,7 @@
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
+#include "app/project/ZQTrackType.h"
 #include "app/timeline/ZQImageTableCellView.h"
 
 #include <QSet>
@@ -84,6 +85,14 @@ Result repack(TrackList& tracks, uint32_t trackType) {
         ++index;
     }
     return result;
+}
+
+void fileInEngine(const TrackList& tracks) {
+    QList<ZQAVTimelineTrack::ItemList> groups;
+    for (const auto& track : tracks)
+        if (track && track->trackType() != ZQTrackTypeVideo && !track->trackItems().isEmpty())
+            groups.append(track->trackItems());
+    if (!groups.isEmpty()) ZQAVBuilder::sharedInstance().fileItemsInGroups(groups);
 }
 
 void syncMute(const TrackList& tracks) {

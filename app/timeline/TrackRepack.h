@@ -4,8 +4,9 @@
 // keep their order), and the tracks made and removed around a library template drag.
 //
 // Mute: a lifted clip's track copies its origin's flag; a re-packed track is muted when it holds an item
-// that was the first item of a muted track. syncMute hands each re-packed audio track's state to the
-// builder by the header's track-ID rule.
+// that was the first item of a muted track. fileInEngine has the engine group the items as the new tracks
+// do, so that syncMute, which hands each re-packed audio track's state to the builder by the header's
+// track-ID rule, reaches exactly the clips of that track.
 //
 // Edits the project's track list in place; main thread. The caller renumbers (ZQTrackManager::reloadIndex)
 // and reloads the table.
@@ -43,6 +44,10 @@ struct Result {
     TrackList tracks;
 };
 Result repack(TrackList& tracks, uint32_t trackType);
+
+// Has the builder file each track's items on an engine track of their own, so that the engine's tracks
+// group the items as `tracks` do (the main track's order is the builder's own: it is left out).
+void fileInEngine(const TrackList& tracks);
 
 // Hands each audio or main track's mute flag to the builder (the tracks' first item's engine track).
 void syncMute(const TrackList& tracks);

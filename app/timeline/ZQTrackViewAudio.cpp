@@ -1,7 +1,8 @@
 // ZQTrackView: the audio tracks after edits made elsewhere. A video clip's detached sound goes onto the
-// first audio track by the add's gap rule and is moved there in the composition too; a speed change of an
-// audio clip re-sorts every audio clip onto as few audio tracks as need be, keeping silenced clips silent,
-// and hands each new track's mute state to the builder.
+// first audio track by the add's gap rule, and the engine files it there with that track's clips; a speed
+// change of an audio clip re-sorts every audio clip onto as few audio tracks as need be, keeping silenced
+// clips silent, has the engine file the clips the same way and hands each new track's mute state to the
+// builder.
 #include "app/timeline/ZQTrackView.h"
 
 #include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
@@ -28,9 +29,13 @@ void ZQTrackView::videoWithAudioSeparation(const core::Notification& notificatio
     for (const auto& item : track->trackItems())
         if (item) ranges.append(item->insertRange());
     const auto place = AddPlacement::byGap(ZQTrackTypeAudio, ranges, needed);
-    // The builder filed the sound at the end of its own audio track; it follows to the chosen place.
-    audio->updateStartTime(place.start);
+    // The builder filed the sound at the end of its own audio track. It takes the chosen place, and the
+    // engine files it with the track's other clips (its media follows the plainly stored start), so that
+    // the track's mute reaches it.
+    audio->setStartTime(place.start);
     track->trackItems().insert(std::clamp<qsizetype>(place.index, 0, track->trackItems().size()), audio);
+    TrackRepack::fileInEngine({track});
+    TrackRepack::syncMute({track});
     if (made)
         insertRowAtIndex(row);
     else
@@ -42,5 +47,6 @@ void ZQTrackView::updateAudioSpeedChange(const core::Notification&) {
     const auto result = AudioTrackResort::resort(ZQTrackManager::trackManager().tracklists());
     ZQTrackManager::reloadIndex();
     reloadData();
+    TrackRepack::fileInEngine(result.tracks);
     TrackRepack::syncMute(result.tracks);
 }

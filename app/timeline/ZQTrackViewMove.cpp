@@ -298,6 +298,9 @@ void ZQTrackView::repackAfterDrop(uint32_t trackType) {
             const auto result = TrackRepack::repack(tracks, trackType);
             ZQTrackManager::reloadIndex();
             reloadData();
+            // The engine re-filed a moved sound on its own first track with room; the mute of each new
+            // audio track must reach the very clips the track shows.
+            if (trackType == ZQTrackTypeAudio) TrackRepack::fileInEngine(result.tracks);
             TrackRepack::syncMute(result.tracks);
         },
         Qt::QueuedConnection);

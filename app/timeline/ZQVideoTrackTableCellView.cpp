@@ -271,6 +271,9 @@ void ZQVideoTrackTableCellView::applyTransition(const QString& path, QPointF row
     ZQBasicTrackView* target = clipViewAt(rowPoint);
     const auto transition = target ? transitionTemplate(path) : nullptr;
     if (!transition) return;
+    // As a dropped filter or text does: the selection goes, and with it the library's preview, so the
+    // player shows the timeline with its new transition.
+    center().post(AppNotification::NtificationCancelItemSelected);
     if (auto* clip = qobject_cast<ZQVideoTrackPreviewView*>(target))
         clip->addTransforType(transition->transitionType());
     else if (auto* box = qobject_cast<ZQWatermarkTrackView*>(target))

@@ -53,6 +53,11 @@
 #include "app/timeline/ZQTimeShaftView.h"
 #include "app/timeline/ZQTrackView.h"
 #include "app/timeline/ZQVideoTrackPreviewView.h"
+#include "app/timeline/ZQVideoTrackTableCellView.h"
+#include "app/timeline/ZQWaveView.h"
+#include "app/timeline/MainRowMenus.h"
+#include "frameworks/ZQCustomUI/ZQMenu.h"
+#include "frameworks/ZQCustomUI/ZQMenuItem.h"
 
 #include "frameworks/ZQCustomUI/ZQCheckHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
@@ -235,6 +240,13 @@ class ScenarioTest : public apptest::AppFixture {
         const int row = rowOfType(type);
         return row < 0 ? 0 : project().tracklists()[row]->trackItems().size();
     }
+    // The items on all the tracks of `type`.
+    qsizetype itemsOnAll(uint32_t type) const {
+        qsizetype count = 0;
+        for (const auto& track : project().tracklists())
+            if (track->trackType() == type) count += track->trackItems().size();
+        return count;
+    }
 
     // What every step ends with: the three views of the timeline agree, and the window's picture.
     QImage checkpoint(const QString& name) {
@@ -257,6 +269,7 @@ class ScenarioTest : public apptest::AppFixture {
     void splitClipB();
     void snapTextClip();
     void trimPicture();
+    void detachClipASound();
     void muteMainTrack();
     // The point of the timeline's rows at `seconds`, in `row`'s points.
     double xOfTime(double seconds) const { return TimelineGeometry::pointsForSeconds(seconds, project().timeScale()); }
@@ -319,6 +332,8 @@ class ScenarioTest : public apptest::AppFixture {
     QString media;
     QString savedProject;
     double musicStart = 0;
+    // Where clip A's detached sound plays.
+    double detachedStart = 0, detachedEnd = 0;
     int64_t transitionKept = 0;
     QRectF cropKept;
     QList<QRectF> blurKept;
@@ -516,13 +531,23 @@ void ScenarioTest::addTransition() {
     ZQBasicTrackTableCellView* row = timeline()->rowAt(rowOfType(ZQTrackTypeVideo));
     QString dropped;
     bool accepted = false;
+    auto player = ZQAVBuilder::sharedInstance().player();
+    ASSERT_TRUE(player);
+    // A double click previews the transition on the player; the drag that follows carries it to clip A.
+    QTest::mouseDClick(grid, Qt::LeftButton, {}, grid->shownItem(0)->geometry().center());
+    ASSERT_TRUE(waitUntil([&] { return player->isPreViewMode(); }, 5)) << "the double click previews the transition";
+    bool previewBeforeDrop = false, previewAfterDrop = true;
     dragFirstItem(grid, [&](std::unique_ptr<QMimeData> mime, const QImage&, JXGridView*) {
         if (mime->hasUrls() && !mime->urls().isEmpty()) dropped = mime->urls().first().toLocalFile();
+        previewBeforeDrop = player->isPreViewMode();
         accepted = dragAndDrop(row, mime.get(), aView->mapTo(row, aView->rect().center()));
+        previewAfterDrop = player->isPreViewMode();
     });
     window()->sideBar(window()->sideBar(), 0);
     EXPECT_TRUE(dropped.endsWith(QLatin1String(".transition"))) << dropped.toStdString();
     EXPECT_TRUE(accepted) << "clip A takes the transition";
+    EXPECT_TRUE(previewBeforeDrop) << "the preview plays while the transition is dragged";
+    EXPECT_FALSE(previewAfterDrop) << "the drop ends the library's preview";
     ASSERT_TRUE(waitUntil([&] { return a->transitionType() != 0; }, 5)) << "the transition is on clip A";
     EXPECT_TRUE(a->containTransition()) << "the engine plays clip A into the next clip";
     EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(itemOf(ZQTrackTypeVideo, 1))->transitionType(), 0)
@@ -533,10 +558,7 @@ void ScenarioTest::addTransition() {
     ASSERT_TRUE(shown->hasTransforView()) << "clip A shows the transition's badge";
     ZQTransforTrackView* badge = shown->transforView();
     EXPECT_TRUE(badge->isVisible());
-    // The press on the grid played the transition's demo in the preview; a click on clip A brings the
-    // preview back to the timeline.
-    auto player = ZQAVBuilder::sharedInstance().player();
-    ASSERT_TRUE(player);
+    // A click on clip A selects it; the preview shows the timeline.
     const QPoint press = shown->dragView()->mapFrom(shown, uncovered(shown, int(std::lround(xOfTime(0.3)))));
     QTest::mouseClick(shown->dragView(), Qt::LeftButton, {}, press);
     ASSERT_TRUE(waitUntil([&] { return timeline()->selectedItem() == a; }, 5));
@@ -801,6 +823,63 @@ void ScenarioTest::trimPicture() {
     EXPECT_NEAR(shown->frame().width(), xOfTime(picture->insertRange().duration.seconds()), 2.0);
 }
 
+// Clip A's sound detached from its menu (a right click on clip A, the detach entry): the sound becomes an
+// audio item on an audio track, and clip A's waveform goes.
+void ScenarioTest::detachClipASound() {
+    const auto a = clipA();
+    ASSERT_TRUE(a);
+    ASSERT_FALSE(a->isSeparatedAudio());
+    auto* view = qobject_cast<ZQVideoTrackPreviewView*>(clipView(a));
+    ASSERT_TRUE(view);
+    auto waveShown = [&] {
+        for (ZQWaveView* wave : view->findChildren<ZQWaveView*>())
+            if (wave->isVisible()) return true;
+        return false;
+    };
+    EXPECT_TRUE(waveShown()) << "clip A shows its sound's waveform";
+    const qsizetype audioItems = itemsOnAll(ZQTrackTypeAudio);
+    auto* row = qobject_cast<ZQVideoTrackTableCellView*>(timeline()->rowAt(rowOfType(ZQTrackTypeVideo)));
+    ASSERT_TRUE(row);
+    ZQDragView* handle = view->dragView();
+    const QPoint at = handle->mapFrom(view, uncovered(view, int(std::lround(xOfTime(0.5)))));
+    ASSERT_NO_FATAL_FAILURE(scrollIntoReach(timeline(), handle, at));
+    // The menu opens where the pointer is.
+    QCursor::setPos(handle->mapToGlobal(at));
+    QTest::mouseClick(handle, Qt::RightButton, {}, at);
+    ZQMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = row->menu()) && menu->isVisible(); }, 5)) << "a right click opens clip A's menu";
+    EXPECT_EQ(row->rightCheckDragView(), view);
+    int entry = -1;
+    const auto items = menu->items();
+    for (int i = 0; i < items.size(); ++i)
+        if (!items[i]->isSeparator() && items[i]->tag() == MainRowMenus::kAudioDetach) entry = i;
+    ASSERT_GE(entry, 0) << "the menu has the detach entry";
+    ASSERT_TRUE(menu->canChoose(entry));
+    screenshot(menu, QStringLiteral("05j_clip_menu"));
+    const QPoint over = menu->rowRect(entry).center();
+    QTest::mouseMove(menu, over);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, over);
+    ASSERT_TRUE(waitUntil([&] { return itemsOnAll(ZQTrackTypeAudio) == audioItems + 1; }, 10))
+        << "the sound goes to an audio track";
+    EXPECT_TRUE(a->isSeparatedAudio());
+    EXPECT_TRUE(view->videoWithAudioSeparation());
+    EXPECT_FALSE(waveShown()) << "clip A's waveform goes with its sound";
+    // The detached sound lies on an audio track (in the first gap that holds it), as long as clip A.
+    std::shared_ptr<ZQAVAudioItem> sound;
+    for (const auto& track : project().tracklists()) {
+        if (track->trackType() != ZQTrackTypeAudio) continue;
+        for (const auto& item : track->trackItems())
+            if (QFileInfo(item->assetUrl().toLocalFile()).fileName() == QLatin1String("clip_a.mp4"))
+                sound = std::dynamic_pointer_cast<ZQAVAudioItem>(item);
+    }
+    ASSERT_TRUE(sound) << "an audio item of clip A's file";
+    EXPECT_NEAR(sound->timeRange().duration.seconds(), a->timeRange().duration.seconds(), 1.0 / 30);
+    detachedStart = sound->startTime().seconds();
+    detachedEnd = detachedStart + sound->timeRange().duration.seconds();
+    settleEngine();
+    checkpoint(QStringLiteral("05j_sound_detached"));
+}
+
 // The main track muted from its header: the engine mutes its sound.
 void ScenarioTest::muteMainTrack() {
     const int mainRow = rowOfType(ZQTrackTypeVideo);
@@ -942,7 +1021,8 @@ void ScenarioTest::reopen() {
     // reached through the application's own recent list (the delegate's recent-project command).
     EXPECT_FALSE(window()->mainMenu()->actionNamed(QStringLiteral("recentProject0")));
     program->delegate().openSubFile(int(recent.indexOf(savedProject)));
-    ASSERT_TRUE(waitUntil([&] { return itemsOn(ZQTrackTypeVideo) == 4 && itemsOn(ZQTrackTypeAudio) == 1; }, 15));
+    // The music and clip A's detached sound.
+    ASSERT_TRUE(waitUntil([&] { return itemsOn(ZQTrackTypeVideo) == 4 && itemsOnAll(ZQTrackTypeAudio) == 2; }, 15));
     waitUntil([] { return false; }, 0.5);
     EXPECT_EQ(project().currentFileName(), savedProject);
     EXPECT_TRUE(project().tracklists()[rowOfType(ZQTrackTypeVideo)]->Mute());
@@ -952,6 +1032,7 @@ void ScenarioTest::reopen() {
     EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(reopened[0])->gaussAreas(), blurKept) << "the blur area as saved";
     EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(reopened[0])->transitionType(), transitionKept)
         << "the transition as saved";
+    EXPECT_TRUE(std::dynamic_pointer_cast<ZQAVVideoItem>(reopened[0])->isSeparatedAudio()) << "clip A's sound stays detached";
     ASSERT_EQ(itemsOn(ZQTrackTypeText), 1);
     EXPECT_NEAR(itemOf(ZQTrackTypeText, 0)->startTime().seconds(), textStartKept, 1.0 / 600) << "the text where it snapped";
     checkpoint(QStringLiteral("09_reopened"));
@@ -1049,6 +1130,9 @@ void ScenarioTest::exportMp4() {
     ASSERT_FALSE(sound.empty());
     // Clip B plays from 2 s to 4 s on the muted main track; the music (1 kHz, 3 s) from where it was dropped.
     EXPECT_LT(e2e::toneAmplitude(sound, 660, 2.2, 3.8), 0.01) << "the main track is muted";
+    // Clip A's sound was detached to an audio track before the main track was muted: it still plays.
+    EXPECT_GT(e2e::toneAmplitude(sound, 440, detachedStart + 0.2, detachedEnd - 0.2), 0.05) << "clip A's detached sound";
+    EXPECT_LT(e2e::toneAmplitude(sound, 440, detachedEnd + 0.3, end), 0.01) << "clip A's sound has ended";
     EXPECT_GT(e2e::toneAmplitude(sound, 1000, musicStart + 0.2, musicStart + 2.8), 0.05) << "the music plays";
     EXPECT_LT(e2e::toneAmplitude(sound, 1000, musicStart + 3.3, end), 0.01) << "the music has ended";
     EXPECT_LT(e2e::toneAmplitude(sound, 1000, 0.0, musicStart - 0.2), 0.01) << "the music has not begun";
@@ -1064,6 +1148,7 @@ void ScenarioTest::exportM4a() {
     const std::vector<float> sound = e2e::monoSamples(file);
     EXPECT_GT(e2e::toneAmplitude(sound, 1000, musicStart + 0.2, musicStart + 2.8), 0.05);
     EXPECT_LT(e2e::toneAmplitude(sound, 660, 2.2, 3.8), 0.01);
+    EXPECT_GT(e2e::toneAmplitude(sound, 440, detachedStart + 0.2, detachedEnd - 0.2), 0.05);
 }
 
 // 9. Bad input: a damaged project opened from the menu shows the error and leaves the project; a text
@@ -1132,6 +1217,7 @@ TEST_F(ScenarioTest, AUserMakesAFilmFromTheFirstLaunchToTheExport) {
     ASSERT_NO_FATAL_FAILURE(splitClipB());
     ASSERT_NO_FATAL_FAILURE(snapTextClip());
     ASSERT_NO_FATAL_FAILURE(trimPicture());
+    ASSERT_NO_FATAL_FAILURE(detachClipASound());
     ASSERT_NO_FATAL_FAILURE(muteMainTrack());
     ASSERT_NO_FATAL_FAILURE(previewPlayback());
     ASSERT_NO_FATAL_FAILURE(saveAs());

@@ -497,15 +497,20 @@ TEST_F(MainRowTest, TransitionsGoOnTheClipUnderThePointWithAPreviewFirst) {
     EXPECT_EQ(preview->parentWidget(), row()->trackItems()[0].data());
 
     // Dropped where no clip lies: nothing but the change mark.
+    apptest::NotificationRecorder posted({AppNotification::NtificationCancelItemSelected});
     project().setProjectChange(false);
     drop({placeholder}, QPointF(500, 10));
     EXPECT_TRUE(project().projectChange());
+    EXPECT_TRUE(posted.names().isEmpty()) << "the selection stays";
     for (const auto& item : mainTrack()->trackItems())
         EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(item)->transitionType(), 0);
     drainAndDelete();
     EXPECT_FALSE(preview) << "the drop took the preview away";
 
+    // Dropped on a clip, the transition ends the selection and with it a library preview, as a dropped
+    // filter or text does.
     drop({placeholder}, QPointF(50, 10));
+    EXPECT_EQ(posted.names(), QStringList{AppNotification::NtificationCancelItemSelected});
     auto* box = qobject_cast<ZQWatermarkTrackView*>(row()->trackItems()[1].data());
     ASSERT_TRUE(box);
     EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(box->trackItem())->transitionType(), type);

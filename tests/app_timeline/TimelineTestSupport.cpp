@@ -92,6 +92,12 @@ std::optional<QString> timelineProblem(const ZQTrackView& view) {
                     return QStringLiteral("clips %1 and %2 of track %3 overlap").arg(a).arg(b).arg(i);
             }
         }
+        // The engine groups the clips as the track does: its mute then reaches exactly these clips.
+        if (track->trackType() == ZQTrackTypeAudio && !items.isEmpty() &&
+            store.trackWithTrackId(items.first()->trackID())->dataArray() != items)
+            return QStringLiteral("audio track %1 is not the engine's track %2")
+                .arg(i)
+                .arg(items.first()->trackID());
         if (!ZQImageTableCellView::hasMuteToggle(track->trackType()) || items.isEmpty()) continue;
         const auto engineTrack = store.trackWithTrackId(*ZQImageTableCellView::muteTrackId(*track));
         if (engineTrack && engineTrack->isMuted() != track->Mute())

@@ -23,8 +23,8 @@ namespace timelinetest {
 
 // What is wrong with the open project as `view` shows it, or nothing: the engine store's own check; one row
 // per track showing that track at its index; every clip held by the engine; no two clips of a track other
-// than the main one overlapping; each main and audio track's Mute equal to the engine's state of the track
-// its first clip lies on.
+// than the main one overlapping; each audio track's clips exactly those of one engine track, in order; each
+// main and audio track's Mute equal to the engine's state of the track its first clip lies on.
 std::optional<QString> timelineProblem(const ZQTrackView& view);
 
 class TimelineFixture : public apptest::AppFixture {

@@ -101,6 +101,24 @@ TEST_F(TrackStore, FirstTrackOfAKindWithoutTracksNeverGoesBeforeTheMainTrack) {
     EXPECT_CONSISTENT(store);
 }
 
+// A sound of 43115840/14112000 s at 813/600 s ends where the next item starts; summed in floating point
+// that end lies a hair past the start, so the items seemed to overlap and the second opened a track.
+TEST_F(TrackStore, AnItemStartingExactlyAtItsNeighboursEndSharesItsTrack) {
+    auto first = PlainItem::create(0, 0);
+    first->setStartTime(media::Time::make(813, 600));
+    first->setTimeRange({media::Time::zero(), media::Time::make(43115840, 14112000)});
+    auto second = PlainItem::create(0, 2);
+    second->setStartTime(first->insertRange().end());
+    ASSERT_GT(first->startTime().seconds() + first->timeRange().duration.seconds(), second->startTime().seconds())
+        << "the floating-point sum must overshoot for this case to mean anything";
+    const auto track = store.addItem(first, ZQAVTimelineTrackTypeAudio);
+    EXPECT_EQ(store.addItem(second, ZQAVTimelineTrackTypeAudio), track);
+    EXPECT_EQ(track->dataArray(), (ZQAVTimelineTrack::ItemList{first, second}));
+    EXPECT_CONSISTENT(store);
+    EXPECT_EQ(store.checkSpaceForItem(second), track) << "re-filed in place";
+    EXPECT_CONSISTENT(store);
+}
+
 TEST_F(TrackStore, CheckSpaceMovesAnItemThatNowOverlapsAndKeepsOneThatStillFits) {
     auto a = PlainItem::create(0, 2);
     auto b = PlainItem::create(3, 2);

@@ -29,6 +29,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QSizeF>
 #include <QString>
 
@@ -37,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace media {
 class Asset;
@@ -238,6 +240,18 @@ class ZQAVBuilder : public ZQAVBuilderNotices, public std::enable_shared_from_th
     // (opening a project applies every saved mute before its one rebuild).
     void setAudioWithTrackIdIsMutedWithUpdate(int32_t trackId, bool isMuted, bool update);
 
+    // ---- Filing items as the application groups them ----
+    // Puts the items of each group (items off the main track that the store holds, all of one track type,
+    // none overlapping another of its group) on one engine track of their own, in start order, so that the
+    // store's tracks hold them as the caller's tracks show them. A group keeps the engine track most of
+    // its items lie on unless an earlier group took it or it holds an item that no group names; else it
+    // takes a track of its type that holds nothing, made when there is none. Items whose track changes, or
+    // whose media no longer lies at their start (a start stored with the plain setter), get their media
+    // moved; the sound inputs of every track touched are built again (silent while the track is muted)
+    // and the player is rebuilt once. A group that breaks these conditions is left as it was; the answer
+    // is whether every group was filed.
+    bool fileItemsInGroups(const QList<ZQAVTimelineTrack::ItemList>& groups);
+
     // ---- Item notices: speed, volume, fades (2.113), trims (2.120), moves (2.121) ----
     void timelineItemChangedSpeed(const ItemPtr& item, double speed) override;
     void timelineItemChangedVolume(const ItemPtr& item, double volume) override;
@@ -350,6 +364,14 @@ class ZQAVBuilder : public ZQAVBuilderNotices, public std::enable_shared_from_th
     void removeFromMainTracks(const media::TimeRange& range);
     // The first track of a kind of the item's asset, or none.
     static std::optional<media::AssetTrack> firstTrack(const ItemPtr& item, media::MediaType type);
+
+    // ---- Filing by groups ----
+    // The group sorted by start, with its track type; none when fileItemsInGroups must refuse it (an item
+    // of the main track, one the store does not hold or that `taken` already names, mixed types, overlaps).
+    std::optional<std::pair<ZQAVTimelineTrack::ItemList, int64_t>> groupToFile(
+        const ZQAVTimelineTrack::ItemList& group, const QSet<const ZQAVBaseItem*>& taken) const;
+    // A track of the type that holds nothing and is not `claimed`, added to the store when there is none.
+    TrackPtr emptyTrackOfType(int64_t trackType, const QSet<const ZQAVTimelineTrack*>& claimed);
 
     // ---- Stack layers (deferred steps) ----
     void makeStackVideoLayer(const std::shared_ptr<ZQAVVideoStackItem>& item, bool update);

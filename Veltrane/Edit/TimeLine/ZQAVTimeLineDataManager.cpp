@@ -292,7 +292,7 @@ std::optional<QString> ZQAVTimeLineDataManager::checkConsistency() const {
                 return QStringLiteral("items of track %1 overlap or are out of order at %2 s")
                     .arg(id)
                     .arg(start);
-            previousEnd = start + range.duration.seconds();
+            previousEnd = range.end().seconds();  // summed exactly: a clip may start at its neighbour's end
         }
     }
     return std::nullopt;

@@ -18,10 +18,11 @@ struct Span {
     double end;
 };
 
+// The end is summed as a rational time before it becomes seconds: summed in floating point, an item
+// placed exactly at its neighbour's end could seem to start a hair before it and overlap.
 Span spanOf(const ZQAVBaseItem& item) {
     const media::TimeRange range = item.insertRange();
-    const double start = range.start.seconds();
-    return {start, start + range.duration.seconds()};
+    return {range.start.seconds(), range.end().seconds()};
 }
 
 }  // namespace
