@@ -124,7 +124,13 @@ int main(int argc, char** argv) {
 
     // The longest run of frames dropped in a row: a stall shows here even when the total is small.
     int longestRun = 0;
-    for (size_t i = 1; i < shownFrames.size(); ++i) longestRun = std::max(longestRun, shownFrames[i] - shownFrames[i - 1] - 1);
+    QStringList gaps;  // where frames were dropped, for finding the cause (stderr)
+    for (size_t i = 1; i < shownFrames.size(); ++i) {
+        const int run = shownFrames[i] - shownFrames[i - 1] - 1;
+        longestRun = std::max(longestRun, run);
+        if (run > 0) gaps << QStringLiteral("%1 s (%2)").arg(shownFrames[i - 1] / double(kFrameRate), 0, 'f', 2).arg(run);
+    }
+    if (!gaps.isEmpty()) std::fprintf(stderr, "dropped after: %s\n", qPrintable(gaps.join(", ")));
     std::printf("playback_cores: %d\n", held);
     std::printf("playback_gpu_effects: %d\n", gpuOn ? 1 : 0);
     std::printf("playback_transition: %lld\n", (long long)effects.transition);
