@@ -3,7 +3,8 @@
 // going into the second over 2 s (a CPU dissolve, or the GPU transition --transition names), with a text
 // layer, background music and optionally a filter over the whole film (--filter), at the 16:9 play frame
 // size (640x360), on the silent sink, for 20 s of real time, with the whole process held to two cores.
-// Prints the frames due, presented and dropped, and the longest run of frames dropped in a row.
+// Prints the frames due, presented and dropped, and the longest run of frames dropped in a row (and on
+// stderr, where in the film each run of dropped frames fell).
 //
 //   engine_playback_bench [--cores N] [--source 1280x720] [--transition 101] [--filter 101] [--no-gpu]
 //                         [work folder]
