@@ -3,7 +3,8 @@
 // going into the second over 2 s (a CPU dissolve, or the GPU transition --transition names), with a text
 // layer, background music and optionally a filter over the whole film (--filter), at the 16:9 play frame
 // size (640x360), on the silent sink, for 20 s of real time, with the whole process held to two cores.
-// Prints the frames due, presented and dropped, and the longest run of frames dropped in a row.
+// Prints the frames due, presented and dropped, and the longest run of frames dropped in a row (and on
+// stderr, where in the film each run of dropped frames fell).
 //
 //   engine_playback_bench [--cores N] [--source 1280x720] [--transition 101] [--filter 101] [--no-gpu]
 //                         [work folder]
@@ -124,7 +125,13 @@ int main(int argc, char** argv) {
 
     // The longest run of frames dropped in a row: a stall shows here even when the total is small.
     int longestRun = 0;
-    for (size_t i = 1; i < shownFrames.size(); ++i) longestRun = std::max(longestRun, shownFrames[i] - shownFrames[i - 1] - 1);
+    QStringList gaps;  // where frames were dropped, for finding the cause (stderr)
+    for (size_t i = 1; i < shownFrames.size(); ++i) {
+        const int run = shownFrames[i] - shownFrames[i - 1] - 1;
+        longestRun = std::max(longestRun, run);
+        if (run > 0) gaps << QStringLiteral("%1 s (%2)").arg(shownFrames[i - 1] / double(kFrameRate), 0, 'f', 2).arg(run);
+    }
+    if (!gaps.isEmpty()) std::fprintf(stderr, "dropped after: %s\n", qPrintable(gaps.join(", ")));
     std::printf("playback_cores: %d\n", held);
     std::printf("playback_gpu_effects: %d\n", gpuOn ? 1 : 0);
     std::printf("playback_transition: %lld\n", (long long)effects.transition);

@@ -3,7 +3,8 @@
 //      played for 20 s of real time: frames presented and frames dropped;
 //   2. 50 random exact seeks in a 60 s 640x360 clip with a key frame every 10 s: median and 95th
 //      percentile time from the seek to its frame on display.
-// Run it on two cores as the goal states: taskset -c 0,1 player_bench [work folder]
+// Run it on two cores as the goal states: taskset -c 0,1 player_bench [--seeks-only] [work folder]
+// (--seeks-only leaves out the playback part; inputs already in the work folder are used again).
 #include "bench/BenchSupport.h"
 #include "platform/core/MainQueue.h"
 #include "platform/media/Asset.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -77,27 +79,32 @@ double percentile(std::vector<double> values, double p) {
 int main(int argc, char** argv) {
     qputenv("VT_AUDIO_SINK", "silent");
     QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const bool seeksOnly = args.removeAll(QStringLiteral("--seeks-only")) > 0;
     QTemporaryDir temp;
-    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
+    const QString dir = args.isEmpty() ? temp.path() : args.first();
     const QString a = dir + "/play_a.mp4", b = dir + "/play_b.mp4", longClip = dir + "/seek_60s.mp4";
     const QString clipSeconds = QString::number(kClipSeconds);
     const QStringList x264 = {"-c:v", "libx264", "-preset", "medium", "-pix_fmt", "yuv420p"};
-    if (!ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=" + clipSeconds,
+    const auto made = [](const QString& path, const QStringList& arguments) {
+        return QFile::exists(path) || ffmpeg(arguments);
+    };
+    if (!made(a, QStringList{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=" + clipSeconds,
                             "-f", "lavfi", "-i",
                             "sine=frequency=440:sample_rate=44100:duration=" + clipSeconds} +
                 x264 + QStringList{"-c:a", "aac", "-shortest", a}) ||
-        !ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=" + clipSeconds,
+        !made(b, QStringList{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=" + clipSeconds,
                             "-f", "lavfi", "-i",
                             "sine=frequency=660:sample_rate=44100:duration=" + clipSeconds, "-vf", "hflip"} +
                 x264 + QStringList{"-c:a", "aac", "-shortest", b}) ||
-        !ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=60"} + x264 +
+        !made(longClip, QStringList{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=60"} + x264 +
                 QStringList{"-g", "300", "-keyint_min", "300", "-sc_threshold", "0", longClip})) {
         std::fprintf(stderr, "player_bench: could not make the inputs with %s\n", VT_FFMPEG_TOOL);
         return 1;
     }
 
     // 1. Playback.
-    {
+    if (!seeksOnly) {
         auto player = Player::create(crossFadeItem(a, b));
         if (player->status() != Player::Status::ReadyToPlay) {
             std::fprintf(stderr, "player_bench: %s\n", qPrintable(player->error().toString()));

@@ -136,11 +136,37 @@ ColorTags CompositionReader::colorTags() const {
     return ColorTags{};
 }
 
+int CompositionReader::decodersForPictureSize(const QSize& size) {
+    if (size.isEmpty()) return 1;
+    // A decoder holds up to 16 reference pictures plus those its threads and its caller hold, in 4:2:0.
+    const qsizetype perDecoder = qsizetype(size.width()) * size.height() * 3 / 2 * 24;
+    return int(std::clamp<qsizetype>(kJumpDecoderBytes / perDecoder, 1, kMaxDecodersPerTrack));
+}
+
 VideoDecoder* CompositionReader::decoderFor(VideoTrackState& state, const CompositionTrackSegment& segment,
                                             const Time& near, core::Error& error) {
-    if (state.decoder && state.asset == segment.asset.get() && state.sourceTrackID == segment.sourceTrackID)
-        return state.decoder.get();
-    state.decoder.reset();  // back to the pool, at its position
+    auto& decoders = state.decoders;
+    if (!decoders.empty() && state.asset == segment.asset.get() && state.sourceTrackID == segment.sourceTrackID) {
+        // The one that reads on to the time from nearest before it; else a further one while there is room;
+        // else the one used longest ago seeks.
+        auto chosen = decoders.end();
+        for (auto it = decoders.begin(); it != decoders.end(); ++it) {
+            if (!(*it)->readsOnTo(near)) continue;
+            if (chosen == decoders.end() || (*it)->position() > (*chosen)->position()) chosen = it;
+        }
+        if (chosen == decoders.end() &&
+            int(decoders.size()) < decodersForPictureSize(decoders.front()->pictureSize())) {
+            DecoderPool::VideoCheckout checkout = DecoderPool::shared().checkOutVideo(*state.assetTrack, near);
+            if (checkout.decoder) {
+                decoders.insert(decoders.begin(), std::move(checkout.decoder));
+                return decoders.front().get();
+            }
+        }
+        if (chosen == decoders.end()) chosen = std::prev(decoders.end());
+        std::rotate(decoders.begin(), chosen, std::next(chosen));
+        return decoders.front().get();
+    }
+    decoders.clear();  // back to the pool, at their positions
     state.asset = nullptr;
     state.assetTrack = segment.asset->trackWithTrackID(segment.sourceTrackID);
     if (!state.assetTrack) {
@@ -154,10 +180,10 @@ VideoDecoder* CompositionReader::decoderFor(VideoTrackState& state, const Compos
         error = checkout.error;
         return nullptr;
     }
-    state.decoder = std::move(checkout.decoder);
+    decoders.push_back(std::move(checkout.decoder));
     state.asset = segment.asset.get();
     state.sourceTrackID = segment.sourceTrackID;
-    return state.decoder.get();
+    return decoders.front().get();
 }
 
 QHash<int, VideoFrame> CompositionReader::sourceFrames(

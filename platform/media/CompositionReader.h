@@ -7,9 +7,12 @@
 // sourceSizeForRenderSize; none for an empty segment) and hands them all to the video
 // composition's compositor in one request, then waits for the composed frame. When the calls step
 // through time evenly (the player playing, an export), the sources of the next step are decoded while the
-// compositor draws, and that call starts with them. A track keeps one decoder,
-// checked out of the DecoderPool, per source it reads, so frames read in order never re-seek and a jump
-// lands on the exact frame. The audio is AudioMixer's. Without a video composition (or compositor), the
+// compositor draws, and that call starts with them. A track keeps decoders, checked out of the
+// DecoderPool, for the source it reads, so frames read in order never re-seek and a jump lands on the
+// exact frame. For small pictures it keeps a few (within kJumpDecoderBytes): a jump goes on with the one
+// that reaches the time by decoding on from where it stopped, and when none does, one more is taken (up
+// to kMaxDecodersPerTrack) or the one used longest ago seeks — the others stay where they are, so a later
+// jump into their stretch between key frames decodes only from there. The audio is AudioMixer's. Without a video composition (or compositor), the
 // frame is the lowest-numbered track's source frame fitted over black.
 //
 // It works on its own copies of the composition, video composition and audio mix, taken when it is made,
@@ -32,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace media {
 
@@ -65,13 +69,19 @@ class CompositionReader : public FrameSource {
     core::Error audioSamples(const Time& start, int frameCount, const AudioFormat& format,
                              float* out) override;
 
+    static constexpr int kMaxDecodersPerTrack = 3;
+    static constexpr qsizetype kJumpDecoderBytes = 48 * 1024 * 1024;
+    // How many decoders a track keeps for pictures of `size`: what their reference frames take, within the
+    // budget, at least one.
+    static int decodersForPictureSize(const QSize& size);
+
   private:
     CompositionReader() = default;
     struct VideoTrackState {
         const Asset* asset = nullptr;
         int sourceTrackID = 0;
         std::optional<AssetTrack> assetTrack;
-        VideoDecoderLease decoder;
+        std::vector<VideoDecoderLease> decoders;  // the one used last first
     };
     Picture compose(const Time& time, const QSize& size);
     // The instruction that covers `time` (the reader's own empty one when the video composition has

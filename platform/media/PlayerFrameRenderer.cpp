@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace media {
@@ -39,6 +40,11 @@ void PlayerFrameRenderer::halt() {
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
+}
+
+int PlayerFrameRenderer::aheadFor(qsizetype frameBytes) {
+    if (frameBytes <= 0) return kMinAhead;
+    return int(std::clamp<qsizetype>(kAheadBytes / frameBytes, kMinAhead, kAhead));
 }
 
 Time PlayerFrameRenderer::gridTimeAfter(const Time& time, const Time& frameDuration) {
@@ -103,7 +109,7 @@ std::optional<PlayerFrameRenderer::Rendered> PlayerFrameRenderer::takeLatest(uin
 
 bool PlayerFrameRenderer::hasWork() const {
     if (!plan_.reader || !next_) return false;
-    return int(queue_.size()) < (plan_.playing ? kAhead : 1);
+    return int(queue_.size()) < (plan_.playing ? ahead_ : 1);
 }
 
 void PlayerFrameRenderer::run() {
@@ -126,6 +132,7 @@ void PlayerFrameRenderer::run() {
         lock.lock();
         if (generation != generation_) continue;
         const bool failed = !rendered.error.isNull();
+        if (!failed) ahead_ = aheadFor(rendered.frame.image.sizeInBytes());
         queue_.push_back(std::move(rendered));
         next_.reset();
         if (plan.playing && !failed) {

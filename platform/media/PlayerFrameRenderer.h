@@ -1,8 +1,10 @@
 // media::PlayerFrameRenderer — the player's render-ahead: one worker thread that asks the item's
 // CompositionReader for the frames the player is about to show, draws the player's overlay over each at
 // its time and fits it into the display size. Paused, it renders the one frame of the playhead; playing,
-// it renders the frames of the frame grid after it, up to kAhead frames ahead, and passes over frames
-// that the playhead has already left behind (late frames are dropped, the clock never waits for them).
+// it renders the frames of the frame grid after it, up to kAhead frames ahead while they take no more than
+// kAheadBytes (never fewer than kMinAhead), and passes over frames that the playhead has already left
+// behind (late frames are dropped, the clock never waits for them). The deeper the queue, the longer a
+// stall of the machine or of one costly frame it rides out without a drop.
 //
 // Composed frames are never kept beyond what is queued: restart() drops them all, so a seek or a new
 // item always composes anew (decoded source frames stay with the reader's decoders).
@@ -30,7 +32,11 @@ namespace media {
 
 class PlayerFrameRenderer {
   public:
-    static constexpr int kAhead = 6;
+    static constexpr int kAhead = 15;
+    static constexpr int kMinAhead = 6;
+    static constexpr qsizetype kAheadBytes = 16 * 1024 * 1024;
+    // How many frames of `frameBytes` each are rendered ahead while playing.
+    static int aheadFor(qsizetype frameBytes);
 
     struct Plan {
         std::shared_ptr<CompositionReader> reader;  // null: nothing to render
@@ -80,6 +86,7 @@ class PlayerFrameRenderer {
     std::optional<Time> next_;
     double playhead_ = 0;
     std::deque<Rendered> queue_;
+    int ahead_ = kMinAhead;  // frames rendered ahead, from the size of the last frame rendered
     bool stopping_ = false;
     std::thread thread_;
     core::WorkerShutdown::Registration shutdown_ = 0;

@@ -69,6 +69,10 @@ bool VideoDecoder::seekNeededFor(int64_t ts) const {
     return ts - current_.pts > av_rescale_q(int64_t(kForwardDecodeSeconds * 1000), AVRational{1, 1000}, stream()->time_base);
 }
 
+bool VideoDecoder::readsOnTo(const Time& time) const {
+    return time.isNumeric() && !seekNeededFor(ff::toStreamTs(time, stream()->time_base));
+}
+
 QSize VideoDecoder::pictureSize() const {
     return QSize(stream()->codecpar->width, stream()->codecpar->height);
 }

@@ -35,6 +35,9 @@ public:
     Result nextFrame();
 
     Time position() const override;
+    // Whether `frameAt(time)` would get there by decoding on from the frame last returned, without a seek
+    // (the time lies at or after it, and no key frame to start from lies between).
+    bool readsOnTo(const Time& time) const;
     // The size of the decoded pictures as the stream describes them.
     QSize pictureSize() const;
     ColorTags colorTags() const { return tags_; }

@@ -109,13 +109,14 @@ TEST(CompositorEffects, PictureClipIsDrawnFromItsFileWithoutASourceFrame) {
     EXPECT_TRUE(sameColour(pixelAt(frame, 0.03, 0.5), Qt::black));
 }
 
-TEST(CompositorEffects, StillOfTheNextVideoClipIsKeptOnlyWhileItsWindowIsDrawn) {
-    // Three video clips, each dissolving into the next: windows [1, 3) into the second, [4, 6) into the
-    // third.
+TEST(CompositorEffects, StillOfTheNextVideoClipIsKeptOnlyWhileItsWindowOrItsLeadIsDrawn) {
+    // Three video clips of 5 s, each dissolving into the next: windows [3, 5) into the second and [8, 10)
+    // into the third, each made ready from kPrepareLeadSeconds (1 s) before it.
+    ASSERT_EQ(ZQAVVideoCompositor::kPrepareLeadSeconds, 1.0);
     Timeline timeline;
-    const auto first = timeline.addVideo(3.0);
-    const auto second = timeline.addVideo(3.0);
-    const auto third = timeline.addVideo(3.0);
+    const auto first = timeline.addVideo(5.0);
+    const auto second = timeline.addVideo(5.0);
+    const auto third = timeline.addVideo(5.0);
     timeline.store.addTransitionOnItem(first, 1);
     timeline.store.addTransitionOnItem(second, 1);
     auto compositor = makeCompositor(timeline);
@@ -127,31 +128,43 @@ TEST(CompositorEffects, StillOfTheNextVideoClipIsKeptOnlyWhileItsWindowIsDrawn) 
 
     struct Step {
         double time;
-        Held want;  // whether the second's and the third's stills are kept after the frame
+        Held want;  // whether the second's and the third's stills are kept once the frame is drawn
     };
     const Step steps[] = {
-        {0.5, {false, false}},  // before any window
-        {1.5, {true, false}},   // the first clip's window blends into the second's still
-        {2.5, {true, false}},   // still inside: kept, not remade
-        {3.5, {false, false}},  // drawn elsewhere: let go
-        {4.5, {false, true}},   // the second clip's window
-        {1.2, {true, false}},   // a seek back into the first window makes it again, the third goes
-        {7.0, {false, false}},
+        {1.5, {false, false}},  // before any window's lead
+        {2.5, {true, false}},   // the lead of the first clip's window: the second's still is made ahead
+        {3.5, {true, false}},   // the window blends into it: kept, not remade
+        {4.9, {true, false}},
+        {5.5, {false, false}},  // drawn elsewhere: let go
+        {7.5, {false, true}},   // the lead of the second clip's window
+        {8.5, {false, true}},   // its window
+        {3.2, {true, false}},   // a seek back into the first window makes it again, the third goes
+        {2.2, {true, false}},   // back into its lead: still kept
+        {12.0, {false, false}},
     };
-    QImage inWindow;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.time);
         const QImage frame = compose(*compositor, step.time, red, kRender);
         ASSERT_FALSE(frame.isNull());
+        compositor->waitForPreparedWindow();
         EXPECT_EQ(held(), step.want);
-        if (step.time == 2.5) inWindow = frame;
     }
-    // A still made again draws the same blend.
-    const QImage again = compose(*compositor, 2.5, red, kRender);
-    EXPECT_TRUE(sameColour(pixelAt(again, 0.5, 0.5), pixelAt(inWindow, 0.5, 0.5), 2));
-    // A compositor that goes lets its stills go.
+
+    // The still made ahead is the one the window makes itself: a window frame drawn after the lead equals
+    // the same frame of a compositor that comes straight into the window.
+    compose(*compositor, 2.5, red, kRender);
+    compositor->waitForPreparedWindow();
+    const QImage afterLead = compose(*compositor, 4.0, red, kRender);
+    compose(*compositor, 0.0, red, kRender);
+    ASSERT_EQ(held(), Held(false, false));
+    auto straight = makeCompositor(timeline);
+    const QImage direct = compose(*straight, 4.0, red, kRender);
+    EXPECT_FALSE(afterLead.isNull());
+    EXPECT_EQ(afterLead, direct);
+    straight.reset();
+
+    // A compositor that goes lets its stills go, also one it was making ahead.
     compose(*compositor, 2.0, red, kRender);
-    ASSERT_TRUE(held().first);
     compositor.reset();
     EXPECT_EQ(held(), Held(false, false));
 }

@@ -102,7 +102,9 @@ TEST_F(CompositorConcurrencyTest, TwoCompositorsAtOnceRenderWhatOneRendersAlone)
     }
     // Every handle made was destroyed once its compositor was done with it; none is pending.
     EXPECT_EQ(releaser->pendingCount(), 0u);
-    EXPECT_EQ(destroyed.load(), 4);  // one per compositor that drew inside the window
+    // One per compositor: those inside the window made it there, those outside made it ahead in the
+    // window's lead (the last second before it) and gave it up unused.
+    EXPECT_EQ(destroyed.load(), 6);
     EXPECT_EQ(first->glTransition(), nullptr);
 }
 

@@ -1,5 +1,6 @@
 // The frames a player shows: composed anew at every seek, the overlay drawn at the frame's time, fitted
-// into the display, late frames dropped while the clock runs on, failures of the compositor reported.
+// into the display, late frames dropped while the clock runs on, failures of the compositor reported, and
+// how far ahead of the playhead frames are rendered.
 #include "PlayerTestSupport.h"
 
 #include "TestSupport.h"
@@ -7,6 +8,8 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Layer.h"
 #include "platform/graphics/LayerRenderer.h"
+#include "platform/media/CompositionReader.h"
+#include "platform/media/PlayerFrameRenderer.h"
 #include "platform/media/PlayerItem.h"
 #include "platform/media/VideoComposition.h"
 
@@ -15,8 +18,10 @@
 #include <QPainter>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace playertest;
@@ -295,4 +300,40 @@ TEST_F(PlayerDisplay, FilesPlayUprightAtTheirOwnFrameRate) {
     EXPECT_TRUE(sound->hasAudio());
     EXPECT_TRUE(seekAndWait(*listener, S(0.5)));
     EXPECT_TRUE(listener->currentFrame().isNull());
+}
+
+TEST(PlayerFrameRendering, PlayingRendersAheadAsDeepAsTheFramesBytesAllow) {
+    // Small frames: the whole depth; frames of a large display: as many as the byte budget holds, but never
+    // fewer than the least depth.
+    const struct {
+        QSize display;
+        int queued;
+    } cases[] = {{QSize(64, 36), media::PlayerFrameRenderer::kAhead},
+                 {QSize(960, 540), int(media::PlayerFrameRenderer::kAheadBytes / (960 * 540 * 4))},
+                 {QSize(1920, 1080), media::PlayerFrameRenderer::kMinAhead}};
+    ASSERT_LT(cases[0].queued * 64 * 36 * 4, media::PlayerFrameRenderer::kAheadBytes);
+    ASSERT_GT(cases[1].queued, media::PlayerFrameRenderer::kMinAhead);
+    ASSERT_LT(cases[1].queued, media::PlayerFrameRenderer::kAhead);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.display.width());
+        std::atomic<int> rendered{0};
+        media::PlayerFrameRenderer renderer([&rendered] { ++rendered; });
+        media::PlayerFrameRenderer::Plan plan;
+        plan.reader = media::CompositionReader::create(clipComposition("clip_av.mp4", 0, 2));
+        plan.duration = S(2);
+        plan.displaySize = c.display;
+        plan.playing = true;
+        const uint64_t generation = renderer.restart(std::move(plan));
+        // Nothing is taken and the playhead stays at 0: the renderer fills its queue, then waits.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return rendered.load() >= c.queued; }, 30000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(rendered.load(), c.queued);
+        int passedOver = 0;
+        const auto latest = renderer.takeLatest(generation, 60.0, &passedOver);
+        ASSERT_TRUE(latest.has_value());
+        EXPECT_EQ(passedOver + 1, c.queued);
+        EXPECT_EQ(latest->frame.image.size(), c.display);
+        // Taking them makes room: it renders on.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return rendered.load() > c.queued; }, 30000));
+    }
 }

@@ -1,4 +1,5 @@
 #include "platform/media/CompositionReader.h"
+#include "platform/media/DecoderPool.h"
 
 #include "ReaderTestSupport.h"
 
@@ -110,6 +111,47 @@ TEST(CompositionReader, SourceFramesAreBgraAtNaturalSize) {
 TEST(CompositionReader, ExactFrameAfterSeeksBothWays) {
     auto reader = CompositionReader::create(videoComposition({{0, 2}}));
     for (int k : {50, 10, 45, 3, 59, 0, 31, 30, 29, 58}) EXPECT_EQ(frameNumberAt(*reader, frameTime(k)), k);
+}
+
+// Jumps back and forth between the stretches of the clip between key frames (every 15 frames): each
+// stretch read last keeps its decoder where it stopped, and a jump further into it goes on from there.
+// Every frame is the one asked for, and the reader holds no more decoders than its bound.
+TEST(CompositionReader, JumpsBetweenKeyFrameStretchesGiveExactFramesWithinTheDecoderBound) {
+    ASSERT_EQ(CompositionReader::decodersForPictureSize(QSize(320, 240)), CompositionReader::kMaxDecodersPerTrack);
+    media::DecoderPool& pool = media::DecoderPool::shared();
+    pool.clear();
+    {
+        // Read in order: one decoder does it all.
+        auto reader = CompositionReader::create(videoComposition({{0, 2}}));
+        for (int k = 0; k < 60; ++k) ASSERT_EQ(frameNumberAt(*reader, frameTime(k)), k) << k;
+    }
+    EXPECT_EQ(pool.idleCount(), 1);
+    pool.clear();
+    {
+        auto reader = CompositionReader::create(videoComposition({{0, 2}}));
+        const int asked[] = {20, 50, 22, 52, 25, 55, 5, 24, 54, 57, 8, 21, 35, 29, 59, 0, 14, 44, 46, 16};
+        for (int k : asked) EXPECT_EQ(frameNumberAt(*reader, frameTime(k)), k) << "frame " << k;
+    }
+    EXPECT_EQ(pool.idleCount(), CompositionReader::kMaxDecodersPerTrack);
+    pool.clear();
+}
+
+// How many decoders a track keeps: a few for small pictures, one where their reference pictures would
+// take more than the budget.
+TEST(CompositionReader, DecodersPerTrackStayWithinTheirMemoryBudget) {
+    const int most = CompositionReader::kMaxDecodersPerTrack;
+    const struct {
+        QSize size;
+        int decoders;
+    } cases[] = {{QSize(320, 240), most}, {QSize(640, 360), most}, {QSize(960, 540), 2}, {QSize(1280, 720), 1},
+                 {QSize(1920, 1080), 1},  {QSize(3840, 2160), 1},  {QSize(), 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompositionReader::decodersForPictureSize(c.size), c.decoders) << c.size.width();
+        // What they hold, at 24 pictures of 1.5 bytes a pixel each, fits the budget when there is more than one.
+        if (c.decoders > 1)
+            EXPECT_LE(qsizetype(c.decoders) * c.size.width() * c.size.height() * 3 / 2 * 24,
+                      CompositionReader::kJumpDecoderBytes);
+    }
 }
 
 // Steady runs (the reader decodes each next frame while the compositor draws) broken by jumps back and

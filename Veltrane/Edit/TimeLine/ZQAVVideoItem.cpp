@@ -248,10 +248,11 @@ QSizeF ZQAVVideoItem::videoDefaultSize() {
 
 QImage ZQAVVideoItem::thumbImageRefwithSize(const QSizeF& size) {
     std::lock_guard picture(pictureMutex_);
+    QImage fullFrame;  // decoded at most once per call
     if (defaultSize().width() == 0) {
-        const QImage frame = fullFrameAtStart();
-        store(thumbImageRef_, frame);
-        if (!frame.isNull()) setDefaultSize(QSizeF(frame.size()));
+        fullFrame = fullFrameAtStart();
+        store(thumbImageRef_, fullFrame);
+        if (!fullFrame.isNull()) setDefaultSize(QSizeF(fullFrame.size()));
     }
     const QSizeF source = defaultSize();
     const double W = source.width(), H = source.height(), w = size.width(), h = size.height();
@@ -269,7 +270,7 @@ QImage ZQAVVideoItem::thumbImageRefwithSize(const QSizeF& size) {
         (kept.height() == fittedHeight || kept.width() == fittedWidth || load(thumbFittedFor_) == size))
         return kept;
 
-    const QImage frame = fullFrameAtStart();
+    const QImage frame = fullFrame.isNull() ? fullFrameAtStart() : fullFrame;
     const QImage fitted = frame.isNull() ? QImage() : ZQAVCommonUtil::scaleCGImageFromCGImageScale(frame, s);
     {
         std::lock_guard lock(fieldsMutex_);

@@ -24,4 +24,5 @@ struct ZQAVCompositorFrame {
     QList<std::shared_ptr<ZQAVFilterItem>> filters;
     const ZQAVBaseItem* windowClip = nullptr;
     const ZQAVBaseItem* stillClip = nullptr;
+    bool windowPrepared = false;  // the frame lies in a window or its lead: its preparation is kept
 };

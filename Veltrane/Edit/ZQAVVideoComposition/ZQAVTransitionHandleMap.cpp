@@ -35,6 +35,23 @@ ZQOpenglHandle ZQAVTransitionHandleMap::handleInWindow(const std::shared_ptr<ZQA
     return handle;
 }
 
+void ZQAVTransitionHandleMap::adopt(const std::shared_ptr<ZQAVBaseItem>& clip, int64_t transitionType,
+                                    ZQOpenglHandle handle) {
+    if (!handle) return;
+    if (!clip || holds(clip, transitionType)) {
+        if (release_) release_(handle);
+        return;
+    }
+    if (auto it = entries_.find(clip.get()); it != entries_.end()) erase(it);
+    entries_.emplace(clip.get(), Entry{clip, transitionType, handle});
+    count_.store(entries_.size());
+}
+
+bool ZQAVTransitionHandleMap::holds(const std::shared_ptr<ZQAVBaseItem>& clip, int64_t transitionType) const {
+    const auto it = clip ? entries_.find(clip.get()) : entries_.end();
+    return it != entries_.end() && it->second.transitionType == transitionType && it->second.clip.lock() == clip;
+}
+
 void ZQAVTransitionHandleMap::leaveWindow(const ZQAVBaseItem* clip) {
     auto it = entries_.find(clip);
     if (it != entries_.end()) erase(it);

@@ -33,6 +33,11 @@ class ZQAVTransitionHandleMap {
     // made for that code, else a new one (a handle of another code is given up first). nullptr for a CPU
     // code (the held handle, if any, is given up) or when the engine makes none (tried again next call).
     ZQOpenglHandle handleInWindow(const std::shared_ptr<ZQAVBaseItem>& clip, int64_t transitionType);
+    // Takes `handle`, made elsewhere for `clip` and `transitionType`, as the clip's handle (any other handle
+    // of the clip is given up). When the clip already holds one for that code, `handle` is given up instead.
+    void adopt(const std::shared_ptr<ZQAVBaseItem>& clip, int64_t transitionType, ZQOpenglHandle handle);
+    // Whether `clip` holds a handle made for `transitionType`.
+    bool holds(const std::shared_ptr<ZQAVBaseItem>& clip, int64_t transitionType) const;
     // The clip is drawn outside its window: its handle, if any, is given up.
     void leaveWindow(const ZQAVBaseItem* clip);
     // Gives up the handles of clips that no longer exist.

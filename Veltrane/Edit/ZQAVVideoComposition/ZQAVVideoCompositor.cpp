@@ -17,6 +17,9 @@ ZQAVVideoCompositor::ZQAVVideoCompositor(const ZQAVVideoCompositorSetup& setup)
       transitionHandles_(
           [](uint32_t id) { return ZQOpenGLTransitionHelper::createGLTransitionWithTransitionType(id); },
           [releaser = releaser_](ZQOpenglHandle handle) { releaser->releaseTransition(handle); }),
+      preparation_(
+          [](uint32_t id) { return ZQOpenGLTransitionHelper::createGLTransitionWithTransitionType(id); },
+          [releaser = releaser_](ZQOpenglHandle handle) { releaser->releaseTransition(handle); }),
       renderingQueue_(
           std::make_unique<core::SerialQueue>(QStringLiteral("com.morvella.veltrane.renderingqueue"))) {}
 
@@ -75,6 +78,10 @@ ZQOpenglHandle ZQAVVideoCompositor::glBlurBackground() const {
 
 std::size_t ZQAVVideoCompositor::liveTransitionHandleCount() const {
     return transitionHandles_.count();
+}
+
+void ZQAVVideoCompositor::waitForPreparedWindow() {
+    preparation_.waitUntilIdle();
 }
 
 // ---- Requests ----
@@ -145,7 +152,8 @@ void ZQAVVideoCompositor::composeFrame(ZQAVCompositorFrame& frame) {
         }
     }
     if (!mainItemSeen) renderImageRefToBuffer(QImage(), frame.buffer);
-    // Handles and stills of clips whose window this frame did not draw are not kept.
+    // Handles and stills of clips whose window this frame did not draw (or prepare) are not kept.
+    if (!frame.windowPrepared) preparation_.withdraw();
     transitionHandles_.keepOnly(frame.windowClip);
     releaseStillsExcept(frame.stillClip);
 }
@@ -199,6 +207,8 @@ void ZQAVVideoCompositor::drawMainItem(ZQAVCompositorFrame& frame, const ZQAVTra
     const media::Time windowLength = media::Time::makeWithSeconds(kTransitionWindowSeconds, 600);
     const media::Time end = clip->startTime() + clip->timeRange().duration;
     const media::Time windowStart = end - windowLength;
+    if (frame.time >= windowStart - media::Time::makeWithSeconds(kPrepareLeadSeconds, 600) && frame.time < end)
+        prepareWindow(frame, record, clip, frame.time >= windowStart);
     if (frame.time < windowStart || frame.time >= end) {
         drawPlainly(frame, clip, fitted, t);
         return;
@@ -206,6 +216,22 @@ void ZQAVVideoCompositor::drawMainItem(ZQAVCompositorFrame& frame, const ZQAVTra
     const double tween = double(float((frame.time - windowStart).seconds()));
     frame.windowClip = clip.get();
     drawInsideWindow(frame, record, clip, fitted, t, tween);
+}
+
+void ZQAVVideoCompositor::prepareWindow(ZQAVCompositorFrame& frame, const ZQAVTrackRecord& record,
+                                        const ClipPtr& clip, bool inside) {
+    const int64_t transitionType = clip->transitionType();
+    const auto still = std::dynamic_pointer_cast<ZQAVVideoItem>(record.nextItem());
+    frame.windowPrepared = true;
+    preparation_.want({clip, transitionType, still, frame.renderSize});
+    if (still) {
+        // Kept from now until a frame is drawn outside this window and its lead.
+        frame.stillClip = still.get();
+        heldStills_[still.get()] = still;
+    }
+    // Inside the window a handle made ahead becomes the clip's own (waited for while it is being made).
+    if (inside && !transitionHandles_.holds(clip, transitionType))
+        transitionHandles_.adopt(clip, transitionType, preparation_.takeHandle(clip.get(), transitionType));
 }
 
 void ZQAVVideoCompositor::drawPlainly(ZQAVCompositorFrame& frame, const ClipPtr& clip, const QImage& fitted,

@@ -14,7 +14,10 @@
 // releaser when the clip leaves it, its code changes, the clip is gone or the compositor is destroyed). A
 // clip's `glTransition` field is not used. Likewise the fitted still of a video clip that a window blends
 // into is kept by the clip only while this compositor draws that window: the first frame drawn elsewhere
-// lets it go, so the memory a timeline holds does not grow with its number of transitions.
+// lets it go, so the memory a timeline holds does not grow with its number of transitions. Both are made
+// ahead: from kPrepareLeadSeconds before a window, a worker of the compositor makes the still and the handle
+// (ZQAVWindowPreparation), so the window's first frame does not stall playback making them; they are kept
+// from then on, and let go as soon as a frame is drawn neither in the window nor in its lead.
 //
 // Threads: renderContextChanged and startVideoCompositionRequest may be called from any thread; the second
 // only queues the frame on the compositor's serial rendering queue and returns. finishCompositionRequest
@@ -35,6 +38,7 @@
 #include "Veltrane/Edit/ZQAVVideoComposition/ZQAVCompositorLog.h"
 #include "Veltrane/Edit/ZQAVVideoComposition/ZQAVFrameConversions.h"
 #include "Veltrane/Edit/ZQAVVideoComposition/ZQAVTransitionHandleMap.h"
+#include "Veltrane/Edit/ZQAVVideoComposition/ZQAVWindowPreparation.h"
 #include "Veltrane/Utils/Custom/LayerView/ZQAVContentLayer.h"
 #include "Veltrane/Utils/Helper/ZQGLDeferredReleaser.h"
 #include "platform/core/SerialQueue.h"
@@ -79,6 +83,8 @@ class ZQAVVideoCompositor : public media::VideoCompositor,
 
     // The length of the transition window at the end of a clip, in seconds.
     static constexpr double kTransitionWindowSeconds = 2.0;
+    // How long before a transition window its still and GPU handle start being made.
+    static constexpr double kPrepareLeadSeconds = 1.0;
 
     static std::shared_ptr<ZQAVVideoCompositor> create(const ZQAVVideoCompositorSetup& setup = {});
     // Makes a new compositor with `setup` for each reader.
@@ -119,8 +125,10 @@ class ZQAVVideoCompositor : public media::VideoCompositor,
     // The background-fill handle (kind 0), made by the first frame; null until then or while the effects
     // engine cannot make one.
     ZQOpenglHandle glBlurBackground() const;
-    // GPU transition handles this compositor holds now.
+    // GPU transition handles this compositor holds now (not counting one made ahead and not yet used).
     std::size_t liveTransitionHandleCount() const;
+    // Waits until the window being made ready ahead, if any, is made.
+    void waitForPreparedWindow();
 
     // ---- Clip adjustments ----
     // Blur areas, crop, rotation and flips, colour controls, hue — in that order. A null picture gives a
@@ -176,6 +184,10 @@ class ZQAVVideoCompositor : public media::VideoCompositor,
     void pushStackFrame(ZQAVCompositorFrame& frame, const ZQAVTrackRecord& record);
     void drawMainItem(ZQAVCompositorFrame& frame, const ZQAVTrackRecord& record);
     void drawPlainly(ZQAVCompositorFrame& frame, const ClipPtr& clip, const QImage& fitted, double t);
+    // In a clip's window (`inside`) or its lead: keeps (or starts) the window's preparation; inside, takes
+    // the handle made ahead.
+    void prepareWindow(ZQAVCompositorFrame& frame, const ZQAVTrackRecord& record, const ClipPtr& clip,
+                       bool inside);
     void drawInsideWindow(ZQAVCompositorFrame& frame, const ZQAVTrackRecord& record, const ClipPtr& clip,
                           const QImage& fitted, double t, double tween);
     // The clip's picture for `t` seconds after its start, adjusted, filled and filtered; null when none.
@@ -195,6 +207,7 @@ class ZQAVVideoCompositor : public media::VideoCompositor,
     media::Time compositionTime_;
     ZQOpenglHandle glBlurBackground_ = nullptr;
     ZQAVTransitionHandleMap transitionHandles_;
+    ZQAVWindowPreparation preparation_;
     // The video clips whose fitted still this compositor had them keep.
     std::map<const ZQAVBaseItem*, std::weak_ptr<ZQAVVideoItem>> heldStills_;
     ZQAVCompositorLog log_;
