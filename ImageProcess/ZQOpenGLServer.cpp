@@ -215,6 +215,7 @@ bool ZQOpenglServer::init_opengl_env() {
 
 void ZQOpenglServer::releaseGL() {
     renderTargets_.clear();
+    columnSums_.clear();
     if (vao_ != 0) {
         glBindVertexArray(0);
         glDeleteVertexArrays(1, &vao_);
@@ -284,30 +285,64 @@ bool gen_texture(GLuint& texture, int32_t width, int32_t height, int32_t channel
     return ok;
 }
 
-bool gen_fbo_with_texture(GLuint& framebuffer, GLuint& texture, int32_t width, int32_t height,
-                          int32_t channels, const void* pixels) {
-    framebuffer = 0;
-    texture = 0;
-    if (!(GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object)) {
-        WriteLogNew("framebuf not support");
-        return false;
-    }
-    GLuint tex = 0;
-    if (!gen_texture(tex, width, height, channels, pixels)) return false;
+namespace {
+
+// A new complete framebuffer with `texture` as colour attachment 0; on failure the texture is deleted too.
+bool attachToFramebuffer(GLuint& framebuffer, GLuint& texture, GLuint made) {
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, made, 0);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
         glDeleteFramebuffers(1, &fbo);
-        glDeleteTextures(1, &tex);
+        glDeleteTextures(1, &made);
         return false;
     }
     framebuffer = fbo;
-    texture = tex;
+    texture = made;
     return true;
+}
+
+bool framebuffersSupported() {
+    if (GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object) return true;
+    WriteLogNew("framebuf not support");
+    return false;
+}
+
+}  // namespace
+
+bool gen_fbo_with_texture(GLuint& framebuffer, GLuint& texture, int32_t width, int32_t height,
+                          int32_t channels, const void* pixels) {
+    framebuffer = 0;
+    texture = 0;
+    if (!framebuffersSupported()) return false;
+    GLuint tex = 0;
+    if (!gen_texture(tex, width, height, channels, pixels)) return false;
+    return attachToFramebuffer(framebuffer, texture, tex);
+}
+
+bool gen_float_fbo_with_texture(GLuint& framebuffer, GLuint& texture, int32_t width, int32_t height) {
+    framebuffer = 0;
+    texture = 0;
+    if (!framebuffersSupported()) return false;
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    if (tex == 0) return false;
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+    const bool ok = glGetError() == GL_NO_ERROR;
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!ok) {
+        glDeleteTextures(1, &tex);
+        return false;
+    }
+    return attachToFramebuffer(framebuffer, texture, tex);
 }
 
 std::array<float, 4> get_datetime() {

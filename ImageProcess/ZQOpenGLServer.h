@@ -13,6 +13,7 @@
 #pragma once
 
 #include "ImageProcess/ZQBlockingQueue.h"
+#include "ImageProcess/ZQColumnSums.h"
 #include "ImageProcess/ZQRenderTargetPool.h"
 
 #include <GL/glew.h>
@@ -65,6 +66,8 @@ public:
     GLint maxTextureSize() const { return maxTextureSize_; }
     // The intermediate pictures of multi-pass draws. Rendering thread only.
     ZQRenderTargetPool& renderTargets() { return renderTargets_; }
+    // The passes that sum pictures down their columns. Rendering thread only.
+    ZQColumnSums& columnSums() { return columnSums_; }
 
     ZQOpenglServer() = default;
     ZQOpenglServer(const ZQOpenglServer&) = delete;
@@ -82,6 +85,7 @@ private:
     GLint maxTextureSize_ = 0;
     std::string version_;
     ZQRenderTargetPool renderTargets_;
+    ZQColumnSums columnSums_;
     ZQBlockingQueue<Task> queue_;
 };
 
@@ -102,6 +106,8 @@ bool gen_texture(GLuint& texture, int32_t width, int32_t height, int32_t channel
 // failure both names are 0 and nothing is left behind.
 bool gen_fbo_with_texture(GLuint& framebuffer, GLuint& texture, int32_t width, int32_t height,
                           int32_t channels, const void* pixels);
+// On the rendering thread: the same with an RGBA texture of 32-bit floats, storage only, read by texel.
+bool gen_float_fbo_with_texture(GLuint& framebuffer, GLuint& texture, int32_t width, int32_t height);
 
 // Four floats for "iDate": year, month (0-based), day of the month, seconds since local midnight.
 std::array<float, 4> get_datetime();

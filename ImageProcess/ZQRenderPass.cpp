@@ -33,11 +33,11 @@ struct ScissorEnd {
     ~ScissorEnd() { glDisable(GL_SCISSOR_TEST); }
 };
 
-// The row-pass pictures of one draw, handed back to the server's pool however the draw ends.
-struct RowPictures {
+// The intermediate pictures of one draw, handed back to the server's pool however the draw ends.
+struct PassPictures {
     ZQRenderTargetPool& pool;
     std::vector<ZQRenderTargetPool::Target> targets;
-    ~RowPictures() {
+    ~PassPictures() {
         for (const auto& target : targets) pool.release(target);
     }
 };
@@ -45,17 +45,87 @@ struct RowPictures {
 }  // namespace
 
 void ZQRenderPass::draw(const ZQShaderProgram& program) const {
+    if (const ZQShaderProgram* prePass = program.prePass()) {
+        drawWithPrePass(program, *prePass);
+        return;
+    }
+    drawAfterPrePass(program);
+}
+
+void ZQRenderPass::drawWithPrePass(const ZQShaderProgram& program, const ZQShaderProgram& prePass) const {
+    ZQOpenglServer* server = ZQOpenglServer::renderingServer();
+    if (server == nullptr) throw std::runtime_error("pre-pass outside the rendering thread");
+    if (textures.empty() || textures[0] == 0) {
+        drawAfterPrePass(program);
+        return;
+    }
+    const auto [inWidth, inHeight] = inputSize(0);
+    PassPictures pictures{server->renderTargets(), {}};
+    const ZQRenderTargetPool::Target target = pictures.pool.acquire(int32_t(inWidth), int32_t(inHeight));
+    if (!target.valid()) throw std::runtime_error("pre-pass picture failed");
+    pictures.targets.push_back(target);
+    ZQRenderPass pre = *this;
+    pre.framebuffer = target.framebuffer;
+    pre.width = target.width;
+    pre.height = target.height;
+    pre.drawOnce(prePass);
+
+    ZQRenderPass rest = *this;
+    rest.textures = {target.texture};
+    rest.channelTimes = {channelTimes.empty() ? 0.0f : channelTimes[0]};
+    rest.channelResolutions = {inWidth, inHeight, 0.0f};
+    rest.drawAfterPrePass(program);
+}
+
+void ZQRenderPass::drawAfterPrePass(const ZQShaderProgram& program) const {
     if (const ZQShaderProgram* rowPass = program.rowPass()) {
         drawWithRowPass(program, *rowPass);
+        return;
+    }
+    if (program.columnSums()) {
+        drawWithColumnSums(program);
         return;
     }
     drawOnce(program);
 }
 
+std::pair<float, float> ZQRenderPass::inputSize(size_t i) const {
+    const float inWidth = 3 * i + 1 < channelResolutions.size() ? channelResolutions[3 * i] : 0.0f;
+    const float inHeight = 3 * i + 1 < channelResolutions.size() ? channelResolutions[3 * i + 1] : 0.0f;
+    if (inWidth <= 0.0f || inHeight <= 0.0f) return {float(width), float(height)};
+    return {inWidth, inHeight};
+}
+
+void ZQRenderPass::drawWithColumnSums(const ZQShaderProgram& program) const {
+    ZQOpenglServer* server = ZQOpenglServer::renderingServer();
+    if (server == nullptr) throw std::runtime_error("column sums outside the rendering thread");
+    const size_t beside = ZQShaderProgram::kBesideUnit;
+    if (textures.size() > beside && textures[beside] != 0)
+        throw std::runtime_error("column sums and an input on one unit");
+    if (textures.empty() || textures[0] == 0) {
+        drawOnce(program);
+        return;
+    }
+    const auto [inWidth, inHeight] = inputSize(0);
+    PassPictures pictures{server->renderTargets(), {}};
+    const ZQRenderTargetPool::Target sums =
+        server->columnSums().draw(textures[0], int32_t(inWidth), int32_t(inHeight), width, pictures.pool);
+    if (!sums.valid()) throw std::runtime_error("column sums failed");
+    pictures.targets.push_back(sums);
+    ZQRenderPass main = *this;
+    main.textures.resize(beside + 1, 0);
+    main.channelTimes.resize(std::max(main.channelTimes.size(), beside + 1), 0.0f);
+    main.channelResolutions.resize(std::max(main.channelResolutions.size(), (beside + 1) * 3), 0.0f);
+    main.textures[beside] = sums.texture;
+    main.channelResolutions[3 * beside] = float(width);
+    main.channelResolutions[3 * beside + 1] = inHeight;
+    main.drawOnce(program);
+}
+
 void ZQRenderPass::drawWithRowPass(const ZQShaderProgram& program, const ZQShaderProgram& rowPass) const {
     ZQOpenglServer* server = ZQOpenglServer::renderingServer();
     if (server == nullptr) throw std::runtime_error("row pass outside the rendering thread");
-    RowPictures pictures{server->renderTargets(), {}};
+    PassPictures pictures{server->renderTargets(), {}};
     using Use = ZQShaderProgram::RowPassUse;
     const Use use = program.rowPassUse();
     const size_t beside = ZQShaderProgram::kBesideUnit;
@@ -70,12 +140,7 @@ void ZQRenderPass::drawWithRowPass(const ZQShaderProgram& program, const ZQShade
     const size_t draws = use == Use::InPlace ? textures.size() : std::min<size_t>(textures.size(), 1);
     for (size_t i = 0; i < draws; ++i) {
         if (textures[i] == 0) continue;
-        float inWidth = main.channelResolutions[3 * i];
-        float inHeight = main.channelResolutions[3 * i + 1];
-        if (inWidth <= 0.0f || inHeight <= 0.0f) {
-            inWidth = float(width);
-            inHeight = float(height);
-        }
+        const auto [inWidth, inHeight] = inputSize(i);
         const ZQRenderTargetPool::Target target = pictures.pool.acquire(width, int32_t(inHeight));
         if (!target.valid()) throw std::runtime_error("row pass picture failed");
         pictures.targets.push_back(target);
@@ -112,7 +177,7 @@ void ZQRenderPass::drawOnce(const ZQShaderProgram& program) const {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glViewport(0, 0, width, height);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (clear) glClear(GL_COLOR_BUFFER_BIT);
     PassEnd end{program};
     program.use(true);
     if (const ZQOpenglServer* server = ZQOpenglServer::renderingServer())

@@ -8,7 +8,10 @@
 // resolution is taken at the output's size), then draws with those pictures in place of the inputs - or,
 // for a program whose row pass goes beside its inputs, draws input 0 alone through it and binds that
 // picture to the last unit, the inputs staying where they are; for a joint row pass, draws all the inputs
-// through it at once into one picture of input 0's height, which takes input 0's place.
+// through it at once into one picture of input 0's height, which takes input 0's place. A program drawn with
+// column sums gets the running sums down input 0's columns (at the output's width, input 0's height) on
+// the last unit, the inputs staying where they are. A program with a pre-pass first draws all the inputs
+// through it into one picture of input 0's size, which is then the draw's only input.
 // Rendering thread only.
 #pragma once
 
@@ -17,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ZQShaderProgram;
@@ -44,10 +48,17 @@ struct ZQRenderPass {
     // drawn. Unset (last < first): every row.
     int32_t rowPassFirstRow = 0;
     int32_t rowPassLastRow = -1;
+    // Whether the target is cleared first; a program that writes every pixel (no discard) needs no clear.
+    bool clear = true;
 
     void draw(const ZQShaderProgram& program) const;
 
 private:
     void drawOnce(const ZQShaderProgram& program) const;
+    void drawWithPrePass(const ZQShaderProgram& program, const ZQShaderProgram& prePass) const;
+    void drawAfterPrePass(const ZQShaderProgram& program) const;
     void drawWithRowPass(const ZQShaderProgram& program, const ZQShaderProgram& rowPass) const;
+    void drawWithColumnSums(const ZQShaderProgram& program) const;
+    // Input i's size: its resolution, or the output's where it has none.
+    std::pair<float, float> inputSize(size_t i) const;
 };

@@ -2,17 +2,20 @@
 
 #include "ImageProcess/ZQOpenGLServer.h"
 
-ZQRenderTargetPool::Target ZQRenderTargetPool::acquire(int32_t width, int32_t height) {
+ZQRenderTargetPool::Target ZQRenderTargetPool::acquire(int32_t width, int32_t height, Format format) {
     for (auto it = free_.begin(); it != free_.end(); ++it) {
-        if (it->width == width && it->height == height) {
+        if (it->width == width && it->height == height && it->format == format) {
             const Target target = *it;
             keptBytes_ -= bytes(target);
             free_.erase(it);
             return target;
         }
     }
-    Target target{0, 0, width, height};
-    if (!gen_fbo_with_texture(target.framebuffer, target.texture, width, height, 4, nullptr)) return {};
+    Target target{0, 0, width, height, format};
+    const bool made = format == Format::Floats
+                          ? gen_float_fbo_with_texture(target.framebuffer, target.texture, width, height)
+                          : gen_fbo_with_texture(target.framebuffer, target.texture, width, height, 4, nullptr);
+    if (!made) return {};
     return target;
 }
 

@@ -1,5 +1,5 @@
-// ZQRenderTargetPool: render targets (a framebuffer with one RGBA texture) kept between draws for the
-// intermediate pictures of multi-pass effects, so that a render of the same size as the last one does
+// ZQRenderTargetPool: render targets (a framebuffer with one RGBA texture of bytes or of 32-bit floats) kept
+// between draws for the intermediate pictures of multi-pass effects, so that a render of the same size as the last one does
 // not allocate its storage again. At most kKept free targets of at most kKeptBytes together are kept; the
 // oldest goes first.
 //
@@ -15,15 +15,17 @@
 
 class ZQRenderTargetPool {
 public:
+    enum class Format { Bytes, Floats };
     struct Target {
         GLuint framebuffer = 0;
         GLuint texture = 0;
         int32_t width = 0;
         int32_t height = 0;
+        Format format = Format::Bytes;
         bool valid() const { return framebuffer != 0 && texture != 0; }
     };
 
-    static constexpr size_t kKept = 4;
+    static constexpr size_t kKept = 8;
     static constexpr size_t kKeptBytes = size_t(64) << 20;
 
     ZQRenderTargetPool() = default;
@@ -32,7 +34,7 @@ public:
     ZQRenderTargetPool& operator=(const ZQRenderTargetPool&) = delete;
 
     // A kept target of this size, or a new one; an invalid target when none can be made.
-    Target acquire(int32_t width, int32_t height);
+    Target acquire(int32_t width, int32_t height, Format format = Format::Bytes);
     // Keeps a target for a later acquire (deleting the oldest kept ones beyond the limits).
     void release(const Target& target);
     // Deletes every kept target.
@@ -42,7 +44,9 @@ public:
 
 private:
     static void destroy(const Target& target);
-    static size_t bytes(const Target& target) { return size_t(target.width) * size_t(target.height) * 4; }
+    static size_t bytes(const Target& target) {
+        return size_t(target.width) * size_t(target.height) * (target.format == Format::Floats ? 16 : 4);
+    }
 
     std::deque<Target> free_;
     size_t keptBytes_ = 0;

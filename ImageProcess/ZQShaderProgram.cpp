@@ -22,9 +22,11 @@ std::array<ShaderPair, 29> _compiled_filter{};
 std::array<GLuint, 29> _program_filter{};
 std::array<ShaderPair, 60> _compiled_transition{};
 std::array<GLuint, 60> _program_transition{};
-// The row passes of the cached built-in effects that have one (cached themselves).
+// The row passes and pre-passes of the cached built-in effects that have them (cached themselves).
 std::array<std::shared_ptr<ZQShaderProgram>, 29> _row_pass_filter{};
 std::array<std::shared_ptr<ZQShaderProgram>, 60> _row_pass_transition{};
+std::array<std::shared_ptr<ZQShaderProgram>, 29> _pre_pass_filter{};
+std::array<std::shared_ptr<ZQShaderProgram>, 60> _pre_pass_transition{};
 GLuint _v_shader_default = 0;
 GLuint _f_shader_default = 0;
 
@@ -38,6 +40,14 @@ ZQShaderProgram::RowPassUse rowPassUseOf(const std::string& fragment) {
     if (fragment.find(ZQShaderProgram::kRowPassJointMacro) != std::string::npos)
         return ZQShaderProgram::RowPassUse::Joint;
     return ZQShaderProgram::RowPassUse::InPlace;
+}
+
+bool namesPrePass(const std::string& fragment) {
+    return fragment.find(ZQShaderProgram::kPrePassMacro) != std::string::npos;
+}
+
+bool namesColumnSums(const std::string& fragment) {
+    return fragment.find(ZQShaderProgram::kColumnSumsMacro) != std::string::npos;
 }
 
 bool looksLikePath(const std::string& text) {
@@ -196,22 +206,31 @@ GLuint ZQShaderProgram::link(GLuint vertexShader, GLuint fragmentShader) {
 bool ZQShaderProgram::build_from_file(const std::string& vertex, const std::string& fragment, TextKind kind) {
     cached_ = false;
     rowPass_.reset();
+    prePass_.reset();
     rowPassUse_ = RowPassUse::InPlace;
+    columnSums_ = false;
     std::string vertexSource = resolveText(vertex, kind);
     std::string fragmentSource = resolveText(fragment, kind);
     if (vertexSource.empty()) vertexSource = defaultVertexSource();
     if (fragmentSource.empty()) fragmentSource = defaultFragmentSource();
     if (!compileAndLink(vertexSource, fragmentSource)) return false;
-    if (namesRowPass(fragmentSource)) {
-        rowPassUse_ = rowPassUseOf(fragmentSource);
-        rowPass_ = std::make_shared<ZQShaderProgram>();
-        if (!rowPass_->compileAndLink(vertexSource, rowPassSource(fragmentSource))) {
-            rowPass_.reset();
-            glDeleteProgram(id_);
-            id_ = 0;
-            return false;
-        }
+    columnSums_ = namesColumnSums(fragmentSource);
+    auto pass = [&](std::shared_ptr<ZQShaderProgram>& slot, const char* macro) {
+        slot = std::make_shared<ZQShaderProgram>();
+        if (slot->compileAndLink(vertexSource, passSource(fragmentSource, macro))) return true;
+        slot.reset();
+        return false;
+    };
+    const bool built = (!namesRowPass(fragmentSource) || pass(rowPass_, kRowPassMacro)) &&
+                       (!namesPrePass(fragmentSource) || pass(prePass_, kPrePassMacro));
+    if (!built) {
+        rowPass_.reset();
+        prePass_.reset();
+        glDeleteProgram(id_);
+        id_ = 0;
+        return false;
     }
+    if (rowPass_) rowPassUse_ = rowPassUseOf(fragmentSource);
     return true;
 }
 
@@ -228,9 +247,9 @@ bool ZQShaderProgram::compileAndLink(const std::string& vertexSource, const std:
     return id_ != 0;
 }
 
-std::string ZQShaderProgram::rowPassSource(const std::string& fragment) {
+std::string ZQShaderProgram::passSource(const std::string& fragment, const char* macro) {
     const size_t lineEnd = fragment.find('\n');
-    const std::string define = std::string("#define ") + kRowPassMacro + " 1\n";
+    const std::string define = std::string("#define ") + macro + " 1\n";
     if (lineEnd == std::string::npos) return fragment + "\n" + define;
     return fragment.substr(0, lineEnd + 1) + define + fragment.substr(lineEnd + 1);
 }
@@ -245,33 +264,38 @@ bool ZQShaderProgram::build_shader(uint32_t kind, uint32_t id, const std::string
     ShaderPair* pair = nullptr;
     GLuint* program = nullptr;
     std::shared_ptr<ZQShaderProgram>* rowPass = nullptr;
+    std::shared_ptr<ZQShaderProgram>* prePass = nullptr;
     if (kind == 1 && id >= 1 && id < _program_filter.size()) {
         pair = &_compiled_filter[id];
         program = &_program_filter[id];
         rowPass = &_row_pass_filter[id];
+        prePass = &_pre_pass_filter[id];
     } else if (kind == 2 && id >= 1 && id < _program_transition.size()) {
         pair = &_compiled_transition[id];
         program = &_program_transition[id];
         rowPass = &_row_pass_transition[id];
+        prePass = &_pre_pass_transition[id];
     } else {
         return false;
     }
     const bool needsRowPass = namesRowPass(fragment);
+    const bool needsPrePass = namesPrePass(fragment);
     rowPassUse_ = needsRowPass ? rowPassUseOf(fragment) : RowPassUse::InPlace;
-    if (pair->vertex != 0 && pair->fragment != 0 && *program != 0 && (!needsRowPass || *rowPass)) {
-        id_ = *program;
-        rowPass_ = needsRowPass ? *rowPass : nullptr;
-        return true;
-    }
-    if (needsRowPass && !*rowPass) {
-        auto row = std::make_shared<ZQShaderProgram>();
-        row->cached_ = true;
-        if (!row->compileAndLink(vertex.empty() ? std::string(defaultVertexSource()) : vertex,
-                                 rowPassSource(fragment)))
+    columnSums_ = namesColumnSums(fragment);
+    // The passes drawn before the program, built once with their macro and cached with it.
+    auto pass = [&](bool needed, std::shared_ptr<ZQShaderProgram>& slot, const char* macro) {
+        if (!needed || slot) return true;
+        auto built = std::make_shared<ZQShaderProgram>();
+        built->cached_ = true;
+        if (!built->compileAndLink(vertex.empty() ? std::string(defaultVertexSource()) : vertex,
+                                   passSource(fragment, macro)))
             return false;
-        *rowPass = std::move(row);
-    }
+        slot = std::move(built);
+        return true;
+    };
+    if (!pass(needsRowPass, *rowPass, kRowPassMacro) || !pass(needsPrePass, *prePass, kPrePassMacro)) return false;
     rowPass_ = needsRowPass ? *rowPass : nullptr;
+    prePass_ = needsPrePass ? *prePass : nullptr;
     if (pair->vertex != 0 && pair->fragment != 0 && *program != 0) {
         id_ = *program;
         return true;

@@ -14,6 +14,15 @@
 // all the inputs into one picture (input 0's height), which takes input 0's place, for effects whose
 // inputs can be combined before the column pass.
 //
+// Pre-pass: a fragment source that names ZQ_PRE_PASS is also built with that macro defined. That program
+// draws first, over all the inputs at once, into one picture of input 0's size; the rest of the draw (row
+// pass and program) then has that picture as its only input, for effects that can combine their inputs
+// before they filter them.
+//
+// Column sums: a fragment source that names ZQ_COLUMN_SUMS_BESIDE_INPUTS is drawn with the running sums
+// down the columns of input 0 (ZQColumnSums, at the output's width) bound beside its inputs on kBesideUnit,
+// for effects that sum long runs of rows.
+//
 // Ownership: pipelines hold programs as shared objects; the last owner deletes the GL program unless it
 // is cached - and only on the rendering thread, where the context is current (elsewhere the engine has
 // stopped and the context is gone with it). Every member that calls OpenGL, and the caches, are used on
@@ -45,9 +54,13 @@ public:
     bool cached() const { return cached_; }
     // The row pass drawn before this program; null for a one-pass program.
     const ZQShaderProgram* rowPass() const { return rowPass_.get(); }
+    // The pre-pass drawn before everything else; null without one.
+    const ZQShaderProgram* prePass() const { return prePass_.get(); }
     // How the row pass's pictures reach the main program.
     enum class RowPassUse { InPlace, Beside, Joint };
     RowPassUse rowPassUse() const { return rowPassUse_; }
+    // Whether the program is drawn with the column sums of input 0 on kBesideUnit.
+    bool columnSums() const { return columnSums_; }
 
     // Runs the callback, if any, with the id; an exception it throws is logged and goes no further.
     void operator()() const;
@@ -91,8 +104,12 @@ public:
     static constexpr size_t kBesideUnit = 8;
     // The name that draws the row pass once over all the inputs.
     static constexpr const char* kRowPassJointMacro = "ZQ_ROW_PASS_JOINT";
-    // `fragment` with kRowPassMacro defined after its first line (the version line).
-    static std::string rowPassSource(const std::string& fragment);
+    // The macro that selects the pre-pass.
+    static constexpr const char* kPrePassMacro = "ZQ_PRE_PASS";
+    // The name that binds the column sums of input 0 to kBesideUnit.
+    static constexpr const char* kColumnSumsMacro = "ZQ_COLUMN_SUMS_BESIDE_INPUTS";
+    // `fragment` with `macro` (kRowPassMacro, kPrePassMacro) defined after its first line (the version line).
+    static std::string passSource(const std::string& fragment, const char* macro);
 
 private:
     GLint uniformLocation(const char* name) const;
@@ -103,5 +120,7 @@ private:
     Callback callback_;
     bool cached_ = false;
     std::shared_ptr<ZQShaderProgram> rowPass_;
+    std::shared_ptr<ZQShaderProgram> prePass_;
     RowPassUse rowPassUse_ = RowPassUse::InPlace;
+    bool columnSums_ = false;
 };

@@ -19,6 +19,11 @@ extern const char* const kBackground_frosted_glass;  // kind 1, first pass
 extern const char* const kBackground_gaussian;       // kind 2, first pass
 extern const char* const kBackground_composite;      // kinds 1 and 2, second pass
 
+// The engine's own passes behind a program's column sums (ZQColumnSums).
+extern const char* const kPass_column_block_sum;
+extern const char* const kPass_column_prefix_scan;
+extern const char* const kPass_column_prefix_refine;
+
 extern const char* const kFilterTable[29];
 extern const char* const kTransitionTable[60];
 

@@ -1,11 +1,13 @@
 // Named filters and transitions benchmark: milliseconds per call (the fastest of several) at 640x360 (the
 // preview) and 1280x720, with the process pinned to one core and on all the cores it may use, in turn
 // over several rounds. Prints `name: value` lines per filter and size: both times and the speed-up.
+// An argument limits the run to the cases whose names contain it ("colorControls", "transition.").
 #include "platform/graphics/NamedFilters.h"
 #include "platform/graphics/NamedTransitions.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QString>
 
 #include <sched.h>
 
@@ -130,10 +132,12 @@ int main(int argc, char** argv) {
             break;
         }
     const int cores = CPU_COUNT(&all);
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     for (QSize size : {QSize(640, 360), QSize(1280, 720)}) {
         const QImage a = picture(size.width(), size.height(), 7),
                      b = picture(size.width(), size.height(), 91);
         for (const Case& c : cases(size.width(), size.height())) {
+            if (!QString::fromLatin1(c.name).contains(only)) continue;
             // One core and all cores in turn, so that a change in the machine's load reaches both.
             double single = 1e30, many = 1e30;
             for (int round = 0; round < kRounds; ++round) {

@@ -1,7 +1,8 @@
 # Writes OUTPUT, a C++ file holding every GLSL source of SHADER_DIR as a raw string literal:
 #   common/preamble.glsl + <effect body> + common/entry.glsl makes each built-in fragment source;
 #   filters/NN_*.glsl and transitions/NN_*.glsl fill their tables at index NN - 1;
-#   background/*.glsl and common/default_fragment.glsl are fragment bodies on the same preamble;
+#   background/*.glsl, passes/*.glsl and common/default_fragment.glsl are fragment bodies on the same
+#   preamble;
 #   common/default_vertex.glsl is a complete vertex source.
 cmake_minimum_required(VERSION 3.25)
 
@@ -33,6 +34,11 @@ string(APPEND code "const char* const kDefaultFragmentSource = ${lit};\n\n")
 foreach(name fitted_frame frosted_glass gaussian composite)
   vt_fragment(lit "${SHADER_DIR}/background/${name}.glsl")
   string(APPEND code "const char* const kBackground_${name} = ${lit};\n\n")
+endforeach()
+
+foreach(name column_block_sum column_prefix_scan column_prefix_refine)
+  vt_fragment(lit "${SHADER_DIR}/passes/${name}.glsl")
+  string(APPEND code "const char* const kPass_${name} = ${lit};\n\n")
 endforeach()
 
 # Table of `size` entries (the last stays null); a file NN_name.glsl lands at index NN - 1.

@@ -27,10 +27,18 @@ class ZQAVCommonUtil {
   public:
     // The angle in radians that turns the first video track of `asset` upright, from its preferred
     // transform (a, b, c, d), translation ignored: (0, 1, -1, 0) → −π/2, (0, −1, 1, 0) → π/2,
-    // (−1, 0, 0, −1) → π, anything else (identity included) and an asset without video → 0.
+    // (−1, 0, 0, −1) → π, anything else (identity included) and an asset without video → 0. A transform
+    // that mirrors (a quarter turn with a reflection) is a left-right flip of the stored picture followed
+    // by a turn, and answers that turn: (0, 1, 1, 0) → π/2, (0, −1, −1, 0) → −π/2, (1, 0, 0, −1) → π,
+    // (−1, 0, 0, 1) → 0.
     static double fixVideoRotationFromVideoAsset(const std::shared_ptr<const media::Asset>& asset);
     // The same angle for a preferred transform.
     static double fixVideoRotationFromTransform(const QTransform& transform);
+    // Whether the preferred transform of the first video track of `asset` mirrors the picture: one of the
+    // four quarter-turn transforms with a reflection above. False for every other transform and for an
+    // asset without video.
+    static bool isVideoMirroredFromVideoAsset(const std::shared_ptr<const media::Asset>& asset);
+    static bool isVideoMirroredFromTransform(const QTransform& transform);
 
     // ---- Picture geometry and colour. Pictures are values: each result is a new picture; a null
     // input (or a bitmap that cannot be made) gives a null picture. Any thread. ----

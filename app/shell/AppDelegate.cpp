@@ -13,6 +13,7 @@
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
+#include "ZQToolsKit/Tools/StringExtension.h"
 #include "frameworks/ZQCommonUtils/CommLog.h"
 #include "frameworks/ZQCommonUtils/ZQImageLibrary.h"
 #include "frameworks/ZQCustomUI/ZQWindowContextView.h"
@@ -169,6 +170,30 @@ void AppDelegate::openSubFile(int tag) {
     ShellProject::openAsking(list.at(tag));
 }
 
+QMenu* AppDelegate::applicationDockMenu() {
+    auto* menu = new QMenu;
+    menu->setObjectName(QStringLiteral("dockMenu"));
+    menu->addActions(recentProjectActions(menu, {}));
+    return menu;
+}
+
+QList<QAction*> AppDelegate::recentProjectActions(QObject* owner, const std::function<void()>& before) {
+    QList<QAction*> items;
+    const QStringList list = project().filePathList();
+    for (int tag = 0; tag < list.size(); ++tag) {
+        auto* item = new QAction(kit::StringExtension::fileName(list.at(tag)), owner);
+        item->setObjectName(QStringLiteral("dockRecentProject%1").arg(tag));
+        item->setData(tag);
+        // The tag is read when chosen: the path is looked up in the list as it is then.
+        connect(item, &QAction::triggered, this, [this, tag, before] {
+            if (before) before();
+            openSubFile(tag);
+        });
+        items.append(item);
+    }
+    return items;
+}
+
 // ---- Quit ----
 
 bool AppDelegate::applicationShouldTerminate(TerminationSource source) {
@@ -254,6 +279,7 @@ void AppDelegate::ensureTray() {
     tray_->setToolTip(AppSettings::AppIdentifyName());
     auto* menu = new QMenu;
     menu->setObjectName(QStringLiteral("trayMenu"));
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { refreshTrayRecentProjects(menu); });
     QAction* show = menu->addAction(AppSettings::GetAppLang(QStringLiteral("show")));
     show->setObjectName(QStringLiteral("trayShowItem"));
     QAction* quit = menu->addAction(AppSettings::GetAppLang(QStringLiteral("quit")));
@@ -265,6 +291,30 @@ void AppDelegate::ensureTray() {
     });
     connect(tray_, &QObject::destroyed, menu, &QObject::deleteLater);
     tray_->setContextMenu(menu);
+    refreshTrayRecentProjects(menu);
+}
+
+void AppDelegate::refreshTrayRecentProjects(QMenu* menu) {
+    // The recent entries stand above "show" and "quit", after a separator when there are any.
+    for (QAction* action : menu->actions()) {
+        if (action->property("recentEntry").toBool()) {
+            menu->removeAction(action);
+            delete action;
+        }
+    }
+    // A project chosen from the tray brings the hidden window back to show it.
+    const QList<QAction*> made = recentProjectActions(menu, [this] { showApplication(); });
+    QAction* first = menu->actions().value(0);
+    for (QAction* action : made) {
+        action->setProperty("recentEntry", true);
+        menu->insertAction(first, action);
+    }
+    if (!made.isEmpty()) {
+        QAction* separator = new QAction(menu);
+        separator->setSeparator(true);
+        separator->setProperty("recentEntry", true);
+        menu->insertAction(first, separator);
+    }
 }
 
 void AppDelegate::hideApplication() {

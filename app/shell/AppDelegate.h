@@ -1,7 +1,7 @@
 // AppDelegate — the application's delegate: it chooses the first window (the start window or the main
 // window), takes the ".ve" documents handed over (the command line, the single-instance channel), decides
-// every request to quit (the quit decision), hides the application into the tray, and stops the engine's
-// OpenGL service when the application ends. It is also the ShellServices the rest of the program calls.
+// every request to quit (the quit decision), hides the application into the tray (whose menu also offers the
+// recent projects), and stops the engine's OpenGL service when the application ends. It is also the ShellServices the rest of the program calls.
 // It holds no project state: the project is ZQTrackManager. One instance for the process (made by main,
 // or by a test); main thread only.
 //
@@ -22,6 +22,10 @@
 #include <QStringList>
 #include <QSystemTrayIcon>
 
+#include <functional>
+
+class QAction;
+class QMenu;
 class QSessionManager;
 
 // Who asks the application to end. Only a person can be asked; a signal or a session that ends without
@@ -60,6 +64,9 @@ class AppDelegate : public QObject {
     void applicationWillTerminate();
     // The recent project at that index of the list.
     void openSubFile(int tag);
+    // A new menu of the recent projects, oldest first, each titled by its file name without extension and
+    // opening through openSubFile; empty when there are none. The caller owns it.
+    QMenu* applicationDockMenu();
 
     // A termination request: the quit decision, then the end when it allows.
     void requestTermination(TerminationSource source);
@@ -88,6 +95,10 @@ class AppDelegate : public QObject {
     void promptBeforeQuit(const core::Error& error);
     void terminate();
     void ensureTray();
+    // The tray menu's recent projects, made again each time it opens (the list changes while it is hidden).
+    void refreshTrayRecentProjects(QMenu* menu);
+    // One entry per recent project, owned by `owner`; `before` runs ahead of the open.
+    QList<QAction*> recentProjectActions(QObject* owner, const std::function<void()>& before);
 
     QPointer<ZQMainWindow> window_;
     QPointer<ZQMainSelectWindow> mainSelectWindow_;

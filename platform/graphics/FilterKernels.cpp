@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -12,7 +13,39 @@
 
 namespace graphics::filters::kernels {
 
+namespace {
+
+// Set by WorkerCountOverride for the calling thread; 0 when the affinity decides.
+thread_local int workersOverride = 0;
+
+// A short pause in a busy wait, which lets the processor's other work go first.
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Waits until `ready` answers true or about `spinTime` has passed; answers `ready()`. A helper that has
+// just finished its part of one filter call, or a caller waiting for the last band, usually sees the next
+// job or the end within microseconds: waking a sleeping thread costs more than that.
+template <class Ready>
+bool spinUntil(const Ready& ready, std::chrono::microseconds spinTime) {
+    const auto deadline = std::chrono::steady_clock::now() + spinTime;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (ready()) return true;
+            relax();
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return ready();
+    }
+}
+
+constexpr std::chrono::microseconds kSpinTime{50};
+
+}  // namespace
+
 int workerCount() {
+    if (workersOverride > 0) return workersOverride;
     cpu_set_t set;
     CPU_ZERO(&set);
     // The affinity mask, not the machine's core count: a process pinned to one core (taskset, a container's
@@ -21,11 +54,20 @@ int workerCount() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+WorkerCountOverride::WorkerCountOverride(int workers) : previous_(workersOverride) {
+    workersOverride = std::max(0, workers);
+}
+
+WorkerCountOverride::~WorkerCountOverride() {
+    workersOverride = previous_;
+}
+
 namespace {
 
 // The threads that help parallelFor's callers, started on first need and kept for the process (never
 // destroyed, so that no helper outlives its pool at exit): starting a thread for every filter call costs
-// more than a small picture's work. Jobs run in the order posted.
+// more than a small picture's work. Jobs run in the order posted. A helper that runs out of jobs looks
+// for a new one for a moment before it sleeps, as filters come in runs (a frame's chain, the next frame).
 class HelperThreads {
 public:
     static HelperThreads& instance() {
@@ -33,14 +75,21 @@ public:
         return *helpers;
     }
 
-    void post(std::function<void()> job) {
+    // Queues `copies` runs of `job`, each for a different helper.
+    void post(const std::function<void()>& job, int copies) {
         std::lock_guard<std::mutex> lock(mutex_);
-        jobs_.push_back(std::move(job));
-        if (idle_ > 0) {
-            wake_.notify_one();
-        } else if (threads_ < maxThreads_) {
-            ++threads_;
-            std::thread([this] { serve(); }).detach();
+        for (int i = 0; i < copies; ++i) jobs_.push_back(job);
+        queued_.store(int(jobs_.size()), std::memory_order_release);
+        // Helpers that are awake come back to the queue by themselves.
+        int asleep = sleeping_;
+        for (int i = 0; i < copies; ++i) {
+            if (asleep > 0) {
+                --asleep;
+                wake_.notify_one();
+            } else if (threads_ < maxThreads_) {
+                ++threads_;
+                std::thread([this] { serve(); }).detach();
+            }
         }
     }
 
@@ -50,11 +99,19 @@ private:
     void serve() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            ++idle_;
-            wake_.wait(lock, [this] { return !jobs_.empty(); });
-            --idle_;
+            if (jobs_.empty()) {
+                lock.unlock();
+                spinUntil([this] { return queued_.load(std::memory_order_acquire) > 0; }, kSpinTime);
+                lock.lock();
+            }
+            if (jobs_.empty()) {
+                ++sleeping_;
+                wake_.wait(lock, [this] { return !jobs_.empty(); });
+                --sleeping_;
+            }
             std::function<void()> job = std::move(jobs_.front());
             jobs_.pop_front();
+            queued_.store(int(jobs_.size()), std::memory_order_release);
             lock.unlock();
             job();
             lock.lock();
@@ -64,32 +121,43 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
-    int idle_ = 0;
+    std::atomic<int> queued_{0};  // jobs_.size(), for helpers that look without the lock
+    int sleeping_ = 0;
     int threads_ = 0;
     const int maxThreads_;
 };
 
-// One parallelFor: the caller and its helpers claim chunks in order until none is left, so a helper that
+// One parallelFor: the caller and its helpers claim bands in order until none is left, so a helper that
 // starts late (a busy machine) finds the work already done rather than holding the caller up. The
-// caller returns once every claimed chunk has finished; a helper that finds nothing left never touches
+// caller returns once every claimed band has finished; a helper that finds nothing left never touches
 // `work`, which lives on the caller's stack.
 struct SharedLoop {
     const std::function<void(int, int)>* work = nullptr;
     int count = 0;
-    int chunks = 0;
+    int bands = 0;
     std::atomic<int> next{0};
+    std::atomic<int> finished{0};
     std::mutex mutex;
     std::condition_variable allDone;
-    int finished = 0;
 
-    int boundary(int chunk) const { return int(qint64(count) * chunk / chunks); }
+    int boundary(int band) const { return int(qint64(count) * band / bands); }
 
-    void runChunks() {
-        for (int chunk; (chunk = next.fetch_add(1)) < chunks;) {
-            (*work)(boundary(chunk), boundary(chunk + 1));
-            std::lock_guard<std::mutex> lock(mutex);
-            if (++finished == chunks) allDone.notify_all();
+    void runBands() {
+        for (int band; (band = next.fetch_add(1, std::memory_order_relaxed)) < bands;) {
+            (*work)(boundary(band), boundary(band + 1));
+            if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == bands) {
+                std::lock_guard<std::mutex> lock(mutex);
+                allDone.notify_all();
+            }
         }
+    }
+
+    bool done() const { return finished.load(std::memory_order_acquire) == bands; }
+
+    void waitForAll() {
+        if (spinUntil([this] { return done(); }, kSpinTime)) return;
+        std::unique_lock<std::mutex> lock(mutex);
+        allDone.wait(lock, [this] { return done(); });
     }
 };
 
@@ -97,10 +165,13 @@ struct SharedLoop {
 
 void parallelFor(int count, double costPerItem, const std::function<void(int, int)>& work) {
     if (count <= 0) return;
-    // Below about half a million basic operations a thread costs more than it saves.
-    constexpr double kMinCostPerTask = 500000.0;
-    // More chunks than threads, so that a thread the system holds back delays only a small one.
-    constexpr int kChunksPerThread = 4;
+    // Below this many basic operations (some 50 to 100 microseconds) a thread costs more than it saves.
+    constexpr double kMinCostPerTask = 250000.0;
+    // Bands of about this cost, at most kMaxBandsPerTask per thread: small enough that a thread the system
+    // holds back delays only a little work (the others take the rest), large enough that claiming one
+    // costs nothing to speak of and that neighbouring bands seldom write to the same cache line.
+    constexpr double kBandCost = 100000.0;
+    constexpr int kMaxBandsPerTask = 8;
     const double total = costPerItem * count;
     int tasks = std::min(workerCount(), count);
     tasks = std::max(1, std::min(tasks, int(total / kMinCostPerTask)));
@@ -111,11 +182,11 @@ void parallelFor(int count, double costPerItem, const std::function<void(int, in
     auto loop = std::make_shared<SharedLoop>();
     loop->work = &work;
     loop->count = count;
-    loop->chunks = std::min(count, tasks * kChunksPerThread);
-    for (int i = 1; i < tasks; ++i) HelperThreads::instance().post([loop] { loop->runChunks(); });
-    loop->runChunks();
-    std::unique_lock<std::mutex> lock(loop->mutex);
-    loop->allDone.wait(lock, [&] { return loop->finished == loop->chunks; });
+    loop->bands =
+        int(std::clamp(total / kBandCost, double(tasks), double(std::min(count, tasks * kMaxBandsPerTask))));
+    HelperThreads::instance().post([loop] { loop->runBands(); }, tasks - 1);
+    loop->runBands();
+    loop->waitForAll();
 }
 
 QImage premultiplied(const QImage& image) {
@@ -142,14 +213,16 @@ namespace detail {
 
 void unpackRow(const QRgb* in, int n, float* r, float* g, float* b, float* a) {
     for (int i = 0; i < n; ++i) {
-        const QRgb p = in[i];
-        const float alpha = float(qAlpha(p));
-        // Unpremultiply; a transparent pixel has no colour to speak of and stays black.
-        const float k = alpha > 0 ? 1.0f / alpha : 0.0f;
+        const int ia = qAlpha(in[i]);
+        // Unpremultiply; a transparent pixel has no colour to speak of and stays black. Its colour is
+        // cleared and its division made by 1, so that the loop has no branch and runs several pixels
+        // at a time.
+        const QRgb p = ia != 0 ? in[i] : 0u;
+        const float k = 1.0f / float(std::max(ia, 1));
         r[i] = float(qRed(p)) * k;
         g[i] = float(qGreen(p)) * k;
         b[i] = float(qBlue(p)) * k;
-        a[i] = alpha;
+        a[i] = float(ia);
     }
 }
 
@@ -165,12 +238,15 @@ void unpackStraightRow(const QRgb* in, int n, float* r, float* g, float* b, floa
 }
 
 void packRow(const float* r, const float* g, const float* b, const float* a, int n, QRgb* out) {
+    // Through int, not unsigned: the values are never negative, and the processor converts floats to
+    // signed integers four at a time but has no such instruction for unsigned ones.
     for (int i = 0; i < n; ++i) {
-        const float alpha = float(int(std::min(255.0f, std::max(0.0f, a[i])) + 0.5f));
-        const unsigned ur = unsigned(clamp01(r[i]) * alpha + 0.5f);
-        const unsigned ug = unsigned(clamp01(g[i]) * alpha + 0.5f);
-        const unsigned ub = unsigned(clamp01(b[i]) * alpha + 0.5f);
-        out[i] = (unsigned(alpha) << 24) | (ur << 16) | (ug << 8) | ub;
+        const int ia = int(std::min(255.0f, std::max(0.0f, a[i])) + 0.5f);
+        const float alpha = float(ia);
+        const int ir = int(clamp01(r[i]) * alpha + 0.5f);
+        const int ig = int(clamp01(g[i]) * alpha + 0.5f);
+        const int ib = int(clamp01(b[i]) * alpha + 0.5f);
+        out[i] = (unsigned(ia) << 24) | (unsigned(ir) << 16) | (unsigned(ig) << 8) | unsigned(ib);
     }
 }
 
@@ -190,20 +266,14 @@ QImage applyLook(const QImage& image, float saturation, const Curve& cr, const C
     });
 }
 
-namespace {
-constexpr int kEncodeSteps = 16384;
-}
-
-float encodeSrgb(float linear) {
+SrgbEncoder::SrgbEncoder() {
     static const std::vector<float> table = [] {
-        std::vector<float> t(kEncodeSteps + 2);
-        for (int i = 0; i <= kEncodeSteps; ++i) t[size_t(i)] = linearToSrgb(float(i) / kEncodeSteps);
-        t[kEncodeSteps + 1] = t[kEncodeSteps];
+        std::vector<float> t(kSteps + 2);
+        for (int i = 0; i <= kSteps; ++i) t[size_t(i)] = linearToSrgb(float(i) / kSteps);
+        t[kSteps + 1] = t[kSteps];
         return t;
     }();
-    const float x = clamp01(linear) * kEncodeSteps;
-    const int i = int(x);
-    return table[size_t(i)] + (table[size_t(i) + 1] - table[size_t(i)]) * (x - float(i));
+    table_ = table.data();
 }
 
 const std::array<float, 256>& decodedSrgb() {

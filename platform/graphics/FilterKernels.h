@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -26,13 +27,27 @@ namespace graphics::filters::kernels {
 
 // --- Threads ---------------------------------------------------------------------------------------------
 
-// The cores this process may run on (its CPU affinity), at least 1.
+// The cores the calling thread may run on (its CPU affinity), at least 1.
 int workerCount();
 
-// Runs work(begin, end) over [0, count) split into contiguous chunks, on up to workerCount() threads: the
-// calling thread and kept helper threads claim chunks until none is left. `costPerItem` is a rough count
-// of basic operations per item: small jobs run inline on the caller, so tiny pictures do not pay for
-// threads. Returns when every chunk is done.
+// While alive, workerCount() answers `workers` on the thread that made it (0: the affinity again), so that
+// a test can split work over a known number of threads whatever the machine offers. Not to be moved to
+// another thread.
+class WorkerCountOverride {
+  public:
+    explicit WorkerCountOverride(int workers);
+    ~WorkerCountOverride();
+    WorkerCountOverride(const WorkerCountOverride&) = delete;
+    WorkerCountOverride& operator=(const WorkerCountOverride&) = delete;
+
+  private:
+    int previous_;
+};
+
+// Runs work(begin, end) over [0, count) split into contiguous bands, on up to workerCount() threads: the
+// calling thread and kept helper threads claim bands until none is left. `costPerItem` is a rough count
+// of basic operations per item: it sets the band size, and small jobs run inline on the caller, so small
+// pictures do not pay for threads. Returns when every band is done.
 void parallelFor(int count, double costPerItem, const std::function<void(int begin, int end)>& work);
 
 // --- Formats ---------------------------------------------------------------------------------------------
@@ -105,8 +120,9 @@ QImage mapRows(const QImage& image, double costPerPixel, RowMap map) {
     if (out.isNull()) return {};
     const int w = in.width();
     parallelFor(in.height(), costPerPixel * w, [&](int begin, int end) {
-        std::vector<float> buffer(size_t(w) * 4);
-        float *r = buffer.data(), *g = r + w, *b = g + w, *a = b + w;
+        // Left unset: every row is unpacked into it before it is read.
+        const std::unique_ptr<float[]> buffer(new float[size_t(w) * 4]);
+        float *r = buffer.get(), *g = r + w, *b = g + w, *a = b + w;
         for (int y = begin; y < end; ++y) {
             const auto* src = reinterpret_cast<const QRgb*>(in.constScanLine(y));
             if (straight)
@@ -147,9 +163,22 @@ inline float sCurve(float v, float k) {
 // through its curve.
 QImage applyLook(const QImage& image, float saturation, const Curve& r, const Curve& g, const Curve& b);
 
-// Encoding linear light back to sRGB through a table (fast enough for per-pixel use), and the decoded value
-// of every 8-bit sRGB code.
-float encodeSrgb(float linear);
+// Encoding linear light back to sRGB through a table read with linear interpolation. Made once per filter
+// call and used inline in its pixel loop, so that a pixel pays no call.
+class SrgbEncoder {
+  public:
+    static constexpr int kSteps = 16384;
+    SrgbEncoder();
+    float operator()(float linear) const {
+        const float x = clamp01(linear) * kSteps;
+        const int i = int(x);
+        return table_[i] + (table_[i + 1] - table_[i]) * (x - float(i));
+    }
+
+  private:
+    const float* table_;  // kSteps + 2 entries, the last repeated so that a read at 1.0 needs no test
+};
+// The decoded value of every 8-bit sRGB code.
 const std::array<float, 256>& decodedSrgb();
 
 // Per-channel tables over unpremultiplied 8-bit values; for maps where each channel depends only on itself.

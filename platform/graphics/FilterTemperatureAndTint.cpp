@@ -73,12 +73,13 @@ QImage temperatureAndTint(const QImage& image, QPointF neutral, QPointF targetNe
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) f[i][j] = float(m[i][j]);
     const auto& decode = kernels::decodedSrgb();
+    const kernels::SrgbEncoder encode;
     return kernels::mapColors(image, 40, [&](float& r, float& g, float& b) {
         const float lr = decode[size_t(kernels::toByte(r))], lg = decode[size_t(kernels::toByte(g))],
                     lb = decode[size_t(kernels::toByte(b))];
-        r = kernels::encodeSrgb(f[0][0] * lr + f[0][1] * lg + f[0][2] * lb);
-        g = kernels::encodeSrgb(f[1][0] * lr + f[1][1] * lg + f[1][2] * lb);
-        b = kernels::encodeSrgb(f[2][0] * lr + f[2][1] * lg + f[2][2] * lb);
+        r = encode(f[0][0] * lr + f[0][1] * lg + f[0][2] * lb);
+        g = encode(f[1][0] * lr + f[1][1] * lg + f[1][2] * lb);
+        b = encode(f[2][0] * lr + f[2][1] * lg + f[2][2] * lb);
     });
 }
 

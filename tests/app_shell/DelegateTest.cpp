@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include <memory>
+
 namespace {
 
 using shelltest::ShellFixture;
@@ -357,6 +359,69 @@ TEST_F(DocumentsTest, RecentProjectThroughTheDelegateAsksOnlyWithUnsavedChanges)
     EXPECT_EQ(delegate->window()->title(), "Second");
     delegate->openSubFile(7);  // no such entry: nothing
     EXPECT_EQ(manager().currentFileName(), second);
+}
+
+QStringList menuTitles(const QMenu& menu) {
+    QStringList titles;
+    for (const QAction* action : menu.actions()) titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return titles;
+}
+
+TEST_F(DocumentsTest, TheDockMenuListsTheRecentProjectsOldestFirstAndOpensTheChosenOne) {
+    std::unique_ptr<QMenu> none(delegate->applicationDockMenu());
+    EXPECT_TRUE(none->actions().isEmpty());
+
+    manager().saveCurrentVallueWithFilePath(first);
+    manager().saveCurrentVallueWithFilePath(second);
+    manager().openNewProjectWithRatioType(0);
+    ASSERT_EQ(manager().filePathList(), (QStringList{first, second}));
+    std::unique_ptr<QMenu> menu(delegate->applicationDockMenu());
+    EXPECT_EQ(menuTitles(*menu), (QStringList{"First", "Second"}));
+    EXPECT_EQ(menu->actions().at(1)->data().toInt(), 1);
+    std::unique_ptr<QMenu> again(delegate->applicationDockMenu());
+    EXPECT_NE(again.get(), menu.get()) << "each request builds a new menu";
+
+    // Unsaved changes go through the save prompt, as the other ways to open a project do.
+    manager().setProjectChange(true);
+    menu->actions().at(1)->trigger();
+    ZQWorkChangeSaveWindow* prompt = savePrompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->openNewUrl(), second);
+    prompt->actionForCancel();
+    drain();
+    manager().setProjectChange(false);
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(manager().currentFileName(), second);
+    EXPECT_EQ(delegate->window()->title(), "Second");
+}
+
+TEST_F(DocumentsTest, TheTrayMenuOffersTheRecentProjectsAsTheListStandsWhenItOpens) {
+    trayAvailable = true;
+    manager().saveCurrentVallueWithFilePath(first);
+    manager().openNewProjectWithRatioType(0);
+    manager().setProjectChange(false);
+    ShellServices::instance().hideApplication();
+    ASSERT_TRUE(delegate->trayIcon());
+    QMenu* menu = delegate->trayIcon()->contextMenu();
+    const QStringList tail = menuTitles(*menu).mid(menuTitles(*menu).size() - 2);
+    EXPECT_EQ(tail, (QStringList{"Show window", menu->actions().last()->text()}));
+    EXPECT_EQ(menuTitles(*menu), (QStringList{"First", "-"} + tail));
+
+    // The list changed while the window was hidden: the next opening of the menu shows it as it is.
+    manager().filePathList().append(second);
+    emit menu->aboutToShow();
+    EXPECT_EQ(menuTitles(*menu), (QStringList{"First", "Second", "-"} + tail));
+    emit menu->aboutToShow();
+    EXPECT_EQ(menuTitles(*menu), (QStringList{"First", "Second", "-"} + tail)) << "entries are replaced, not added";
+
+    // Choosing one brings the window back with that project.
+    menu->actions().at(1)->trigger();
+    EXPECT_TRUE(delegate->window()->isVisible());
+    EXPECT_EQ(manager().currentFileName(), second);
+
+    manager().filePathList().clear();
+    emit menu->aboutToShow();
+    EXPECT_EQ(menuTitles(*menu), tail) << "no recent projects: no entries and no separator";
 }
 
 // ---- Hiding ----

@@ -92,6 +92,38 @@ TEST_F(AdjustTest, RotationsAndFlipsTurnTheClipAsSet) {
     }
 }
 
+TEST(AdjustFromFile, AMirroredRecordingStandsAsItsFileShowsIt) {
+    // The stored pictures are 320x180; the file shows them transposed, as a 180x320 portrait whose
+    // top-left corner is the stored top-left corner: a left-right flip, then a quarter turn.
+    Timeline timeline;
+    auto clip = timeline.addVideo(3.0, QStringLiteral("clip_mirrored.mp4"));
+    ASSERT_TRUE(clip->sourceMirrored());
+    auto compositor = makeCompositor(timeline);
+    const QSize stored(320, 180);
+    struct Case {
+        const char* name;
+        bool flipH;
+        Quadrants expected;
+    };
+    const Case cases[] = {
+        {"as the file shows it", false, {Qt::red, Qt::blue, Qt::green, Qt::white}},
+        // The clip's own mirror undoes the file's: the plain quarter turn is left.
+        {"mirrored back by the clip's flip", true, {Qt::green, Qt::white, Qt::red, Qt::blue}},
+    };
+    for (const Case& c : cases) {
+        clip->setFlipHorizontal(c.flipH);
+        const QImage frame = compose(*compositor, 1.0, {{1, quadrants(stored)}}, kRender);
+        ASSERT_FALSE(frame.isNull()) << c.name;
+        // The picture stands upright in the frame: taller than wide, bars beside it.
+        QRect picture;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                if (frame.pixelColor(x, y).value() > 60) picture |= QRect(x, y, 1, 1);
+        EXPECT_GT(picture.height(), picture.width()) << c.name;
+        expectQuadrants(frame, QRectF(picture), c.expected, c.name);
+    }
+}
+
 TEST_F(AdjustTest, CropShowsTheSelectedPartFitted) {
     // The top-left quadrant, measured from the bottom left in the clip's natural pixels.
     clip->setCropFrame(QRectF(0, 120, 160, 120));

@@ -57,8 +57,8 @@ double Timeline::mainEnd() const {
     return end;
 }
 
-std::shared_ptr<ZQAVVideoItem> Timeline::addVideo(double duration) {
-    const QUrl url = QUrl::fromLocalFile(testsupport::fixture(QStringLiteral("clip_noaudio.mp4")));
+std::shared_ptr<ZQAVVideoItem> Timeline::addVideo(double duration, const QString& fixtureName) {
+    const QUrl url = QUrl::fromLocalFile(testsupport::fixture(fixtureName));
     auto clip = ZQAVVideoItem::create(url, media::TimeRange{sec(0), sec(duration)}, sec(mainEnd()));
     clip->setTrackID(1);
     EXPECT_TRUE(store.addAsset(clip));

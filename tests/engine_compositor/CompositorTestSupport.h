@@ -46,8 +46,10 @@ QColor pixelAt(const QImage& frame, double fx, double fy);
 class Timeline {
   public:
     Timeline();
-    // A video clip of the fixture clip_noaudio.mp4 (320x240), [start, start + duration); trackID 1.
-    std::shared_ptr<ZQAVVideoItem> addVideo(double duration);
+    // A video clip of the fixture `fixtureName` (clip_noaudio.mp4 is 320x240), following the last main
+    // clip, `duration` long; trackID 1.
+    std::shared_ptr<ZQAVVideoItem> addVideo(double duration,
+                                            const QString& fixtureName = QStringLiteral("clip_noaudio.mp4"));
     // A picture clip of `picture` (written to a file), following the last main clip.
     std::shared_ptr<ZQAVPhotoItem> addPhoto(const QImage& picture, double duration);
     std::shared_ptr<ZQAVFilterItem> addFilter(int64_t filterType, double start, double duration);

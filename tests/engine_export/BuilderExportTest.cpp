@@ -122,6 +122,34 @@ TEST_F(BuilderExport, EditsWhileExportingDoNotReachTheFilmsFrames) {
     EXPECT_EQ(builder().getAllMainTrackItems().size(), 1);
 }
 
+TEST_F(BuilderExport, AClipOfAMirroredRecordingIsExportedMirrored) {
+    // The file stores 320x180 pictures and shows them transposed: a 180x320 portrait whose top-left
+    // corner, with the frame-number block, is the stored top-left corner.
+    const QString path = testsupport::fixture("clip_mirrored.mp4");
+    builder().addAssetWithUpdate(
+        ZQAVVideoItem::create(QUrl::fromLocalFile(path), media::TimeRange::make(media::Time::zero(), sec(1)),
+                              sec(0)),
+        false);
+    driveFor(scope.clock, 0.5);
+    auto exporter = start("film.mp4", "180x320");
+    ASSERT_TRUE(reported(1));
+    ASSERT_TRUE(completions[0].isNull()) << completions[0].toString().toStdString();
+
+    const std::vector<media::VideoFrame> stored = framesOf(path);
+    const std::vector<media::VideoFrame> got = framesOf(dir.filePath("film.mp4"));
+    ASSERT_GE(got.size(), 25u);
+    ASSERT_GE(stored.size(), got.size());
+    for (size_t i = 0; i < got.size(); i += 6) {
+        SCOPED_TRACE(i);
+        const QImage shown = stored[i].image.transformed(QTransform(0, 1, 1, 0, 0, 0));
+        ASSERT_EQ(got[i].image.size(), shown.size());
+        EXPECT_EQ(mediatest::frameNumber(got[i].image), int(i));
+        // The same picture, and not its mirror image (the file's turn alone).
+        EXPECT_LT(meanDifference(got[i].image, shown), 4 * kEncodeTolerance);
+        EXPECT_GT(meanDifference(got[i].image, shown.mirrored(true, false)), 8 * kEncodeTolerance);
+    }
+}
+
 TEST_F(BuilderExport, StackLayersKeepTheirPreviewFramesWhateverEndsTheExportAndWhenTheLayoutComes) {
     enum class End { Done, Failed, Cancelled };
     struct Case {

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
+#include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
 #include "Veltrane/Edit/ZQAVVideoComposition/ZQAVVideoCompositorForIos.h"
 #include "Veltrane/Utils/Helper/ZQOpenGLTransitionHelper.h"
 #include "platform/media/Asset.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -63,6 +65,22 @@ class PhotoTimeline {
         store.publish();
         return clip;
     }
+    // A video clip of the fixture `fixtureName`, `duration` long, its own pictures on track 1.
+    std::shared_ptr<ZQAVVideoItem> addVideo(const QString& fixtureName, double duration) {
+        const QString path = testsupport::fixture(fixtureName);
+        auto clip = ZQAVVideoItem::create(QUrl::fromLocalFile(path), media::TimeRange{sec(0), sec(duration)},
+                                          sec(end_));
+        clip->setTrackID(1);
+        EXPECT_TRUE(store.addAsset(clip));
+        clip->setTrackID(1);
+        const auto asset = media::Asset::forUrl(path);
+        const auto video = asset->tracksWithMediaType(media::MediaType::Video).value(0);
+        EXPECT_FALSE(
+            track1_->insertTimeRange({sec(0), sec(duration)}, asset, video.trackID(), sec(end_)).has_value());
+        end_ += duration;
+        store.publish();
+        return clip;
+    }
     ZQAVTimeLineDataManager store;
 
   private:
@@ -73,13 +91,12 @@ class PhotoTimeline {
     double end_ = 0;
 };
 
-QImage compose(ZQAVVideoCompositorForIos& compositor, double time) {
+QImage compose(ZQAVVideoCompositorForIos& compositor, double time, const QHash<int, QImage>& sources = {}) {
     const auto context = media::VideoCompositionRenderContext::create(kSize);
     compositor.renderContextChanged(context);
     QImage frame;
     auto request = std::make_shared<media::VideoCompositionRequest>(
-        sec(time), context, nullptr, QHash<int, QImage>{},
-        [&frame](media::VideoCompositionRequest::Result r) {
+        sec(time), context, nullptr, sources, [&frame](media::VideoCompositionRequest::Result r) {
             if (r.status == media::VideoCompositionRequest::Result::Status::Composed) frame = r.frame;
         });
     compositor.finishCompositionRequest(request);
@@ -120,6 +137,46 @@ TEST(AlternateCompositor, TransitionRunsOverTheClipsOwnLengthTowardsItsNextClip)
     EXPECT_TRUE(near(centre(compose(*compositor, 5.8)), QColor(0, 0, 255))) << "no next clip: drawn plainly";
     EXPECT_TRUE(near(centre(compose(*compositor, 7.0)), QColor(0, 0, 0))) << "no main clip: black";
     EXPECT_EQ(compositor->liveTransitionHandleCount(), 0u) << "a CPU transition makes no GPU handle";
+}
+
+TEST(AlternateCompositor, AClipOfAMirroredRecordingIsDrawnMirrored) {
+    // The file stores 320x180 pictures and shows them transposed: a portrait whose top-left quarter is the
+    // stored top-left quarter and whose top-right quarter is the stored bottom-left one.
+    PhotoTimeline timeline;
+    auto clip = timeline.addVideo(QStringLiteral("clip_mirrored.mp4"), 2.0);
+    auto compositor = makeCompositor(timeline);
+    QImage stored(320, 180, QImage::Format_ARGB32_Premultiplied);
+    stored.fill(Qt::white);
+    QPainter painter(&stored);
+    painter.fillRect(0, 0, 160, 90, Qt::red);
+    painter.fillRect(0, 90, 160, 90, Qt::blue);
+    painter.end();
+
+    const QImage frame = compose(*compositor, 1.0, {{1, stored}});
+    ASSERT_FALSE(frame.isNull());
+    // The portrait stands in the middle of the wide frame, with bars beside it.
+    QRect picture;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            if (frame.pixelColor(x, y).value() > 60) picture |= QRect(x, y, 1, 1);
+    ASSERT_GT(picture.height(), picture.width());
+    const auto at = [&](double u, double v) {
+        return frame.pixelColor(picture.x() + int(u * picture.width()),
+                                picture.y() + int(v * picture.height()));
+    };
+    EXPECT_TRUE(near(at(0.25, 0.25), QColor(255, 0, 0)));
+    EXPECT_TRUE(near(at(0.75, 0.25), QColor(0, 0, 255)));
+    EXPECT_TRUE(near(at(0.5, 0.75), QColor(255, 255, 255)));
+
+    // The clip's own mirror undoes the file's: the plain quarter turn puts the blue quarter bottom right.
+    clip->setFlipHorizontal(true);
+    const QImage flipped = compose(*compositor, 1.0, {{1, stored}});
+    EXPECT_TRUE(near(flipped.pixelColor(picture.x() + int(0.75 * picture.width()),
+                                        picture.y() + int(0.75 * picture.height())),
+                     QColor(0, 0, 255)));
+    EXPECT_TRUE(near(flipped.pixelColor(picture.x() + int(0.25 * picture.width()),
+                                        picture.y() + int(0.75 * picture.height())),
+                     QColor(255, 0, 0)));
 }
 
 TEST(AlternateCompositor, EachClipsGpuFilterHasItsOwnHandleMadeAgainWhenTheCodeChanges) {

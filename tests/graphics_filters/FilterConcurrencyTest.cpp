@@ -6,6 +6,11 @@
 #include "platform/graphics/NamedTransitions.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -49,6 +54,121 @@ TEST(FilterConcurrency, CallsFromSeveralThreadsMatchASingleCall) {
         for (size_t i = 0; i < jobs.size(); ++i)
             EXPECT_EQ(maxDifference(results[size_t(t)][i], expected[(i + size_t(t) * 3) % jobs.size()]), 0)
                 << "thread " << t << " job " << (i + size_t(t) * 3) % jobs.size();
+}
+
+TEST(FilterConcurrency, ASplitRunGivesTheSamePixelsAsOneThread) {
+    // Odd sizes, so that no band boundary falls on a round row or column, and pictures with every kind of
+    // alpha (opaque, partly and wholly transparent) for the premultiplied paths.
+    constexpr int w = 723, h = 489;
+    QImage a = pattern(w, h);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(a.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int alpha = (x + 2 * y) % 5 == 0 ? (x * 7 + y * 3) % 256 : 255;
+            row[x] = qPremultiply(qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), alpha));
+        }
+    }
+    const QImage b = pattern(h, w).transformed(QTransform().rotate(90));
+    const QPointF centre(w / 2.0, h / 2.0);
+    const QRectF extent(0, 0, w, h);
+    const struct {
+        const char* name;
+        std::function<QImage()> run;
+    } cases[] = {
+        {"colorControls", [&] { return gf::colorControls(a, 1.3f, 0.1f, 1.2f); }},
+        {"hueAdjust", [&] { return gf::hueAdjust(a, 0.7f); }},
+        {"exposureAdjust", [&] { return gf::exposureAdjust(a, 0.5f); }},
+        {"gammaAdjust", [&] { return gf::gammaAdjust(a, 1.4f); }},
+        {"highlightShadowAdjust", [&] { return gf::highlightShadowAdjust(a, 0.4f, 0.6f); }},
+        {"vibrance", [&] { return gf::vibrance(a, 0.8f); }},
+        {"sepiaTone", [&] { return gf::sepiaTone(a, 0.9f); }},
+        {"temperatureAndTint",
+         [&] {
+             return gf::temperatureAndTint(a, {6500, 0}, {4000, 20});
+         }},
+        {"whitePointAdjust", [&] { return gf::whitePointAdjust(a, QColor(250, 200, 120)); }},
+        {"colorInvert", [&] { return gf::colorInvert(a); }},
+        {"linearToSRGBToneCurve", [&] { return gf::linearToSRGBToneCurve(a); }},
+        {"colorMatrix",
+         [&] {
+             return gf::colorMatrix(a, {0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 0.8f});
+         }},
+        {"spotColor", [&] { return gf::spotColor(a); }},
+        {"photoEffectProcess", [&] { return gf::photoEffectProcess(a); }},
+        {"photoEffectNoir", [&] { return gf::photoEffectNoir(a); }},
+        {"vignette", [&] { return gf::vignette(a, 0.9f, 300); }},
+        {"oldFilm", [&] { return gf::oldFilm(a); }},
+        {"noiseReduction", [&] { return gf::noiseReduction(a, 0.05f, 0.8f); }},
+        {"boxBlur", [&] { return gf::boxBlur(a, 7); }},
+        {"gaussianBlur", [&] { return gf::gaussianBlur(a, 9); }},
+        {"discBlur", [&] { return gf::discBlur(a, 6); }},
+        {"motionBlur", [&] { return gf::motionBlur(a, 15, 0.6f); }},
+        {"zoomBlur", [&] { return gf::zoomBlur(a, centre, 25); }},
+        {"dotScreen", [&] { return gf::dotScreen(a, centre, 0.3f); }},
+        {"pixellate", [&] { return gf::pixellate(a, centre, 9); }},
+        {"opTile", [&] { return gf::opTile(a, centre); }},
+        {"lightTunnel", [&] { return gf::lightTunnel(a, centre, 0.5f, 80); }},
+        {"droste", [&] { return gf::droste(a, centre - QPointF(90, 70), centre + QPointF(110, 60)); }},
+        {"randomGenerator", [&] { return gf::randomGenerator(a.size()); }},
+        {"lanczosScaleTransform", [&] { return gf::lanczosScaleTransform(a, 0.77f, 1.3f); }},
+        {"sourceOverCompositing", [&] { return gf::sourceOverCompositing(a, b); }},
+        {"dissolve", [&] { return gt::dissolve(a, b, 0.37); }},
+        {"copyMachine", [&] { return gt::copyMachine(a, b, 0.4, extent); }},
+        {"pageCurl", [&] { return gt::pageCurl(a, b, 0.45, b, -0.6f); }},
+        {"flash", [&] { return gt::flash(a, b, 0.3, centre, extent); }},
+        {"mod", [&] { return gt::mod(a, b, 0.6, centre); }},
+        {"swipe", [&] { return gt::swipe(a, b, 0.5, extent); }},
+    };
+    for (const auto& c : cases) {
+        QImage alone, split;
+        {
+            const graphics::filters::kernels::WorkerCountOverride one(1);
+            alone = c.run();
+        }
+        {
+            // Five threads: band boundaries at uneven rows of every picture above.
+            const graphics::filters::kernels::WorkerCountOverride five(5);
+            split = c.run();
+        }
+        ASSERT_FALSE(alone.isNull()) << c.name;
+        ASSERT_EQ(split.size(), alone.size()) << c.name;
+        ASSERT_EQ(split.format(), alone.format()) << c.name;
+        int differing = 0;
+        for (int y = 0; y < alone.height(); ++y)
+            differing +=
+                std::memcmp(alone.constScanLine(y), split.constScanLine(y), size_t(alone.width()) * 4) != 0;
+        EXPECT_EQ(differing, 0) << c.name << ": rows that differ";
+    }
+}
+
+TEST(FilterConcurrency, WorkIsSplitOverTheThreadsAskedFor) {
+    namespace kernels = graphics::filters::kernels;
+    // How many threads run the bands of a heavy loop; each band waits (up to a deadline) until `expected`
+    // threads have come, so that a helper that starts late is still counted.
+    const auto threadsUsed = [](size_t expected) {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::set<std::thread::id> seen;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        kernels::parallelFor(1000, 1e6, [&](int, int) {
+            std::unique_lock<std::mutex> lock(mutex);
+            seen.insert(std::this_thread::get_id());
+            arrived.notify_all();
+            arrived.wait_until(lock, deadline, [&] { return seen.size() >= expected; });
+        });
+        return seen.size();
+    };
+    const int affinity = kernels::workerCount();
+    {
+        const kernels::WorkerCountOverride five(5);
+        EXPECT_EQ(kernels::workerCount(), 5);
+        EXPECT_EQ(threadsUsed(5), 5u);
+        // Only on the thread that made it.
+        std::thread([&] { EXPECT_EQ(kernels::workerCount(), affinity); }).join();
+    }
+    EXPECT_EQ(kernels::workerCount(), affinity);
+    const kernels::WorkerCountOverride one(1);
+    EXPECT_EQ(threadsUsed(1), 1u);
 }
 
 TEST(FilterConcurrency, ParallelLoopsFromSeveralCallersAndNestedLoopsVisitEveryItemOnce) {

@@ -1,9 +1,10 @@
-// The blur-type effects drawn as a row pass and a column pass (Gaussian blur, blur dissolve, background
-// fill kind 2) give what their one-pass forms gave, within 2 levels, on noise at a preview size and at
-// an odd size, alone and in an effect chain; the jump glow, whose smear is summed from runs of rows, gives
-// what its 123-sample form gave within 2 levels on a scene picture over its whole cycle; and the row-pass
-// contracts on a caller's shader. The one-pass forms below are the effects' earlier shaders, kept here as
-// the reference.
+// The blur-type effects drawn as a row pass and a column pass (Gaussian blur, blur dissolve after a
+// pre-pass that cross-fades its inputs, background fill kind 2) give what their one-pass forms gave,
+// within 2 levels, on noise at a preview size and at an odd size, alone and in an effect chain; the jump
+// glow, whose smear is summed from running column sums, gives what its 123-sample form gave within 2
+// levels on a scene picture over its whole cycle; and the row-pass, pre-pass and column-sum contracts on
+// a caller's shader. The one-pass forms below are the effects' earlier shaders, kept here as the
+// reference.
 #include "GlTestSupport.h"
 
 #include "ImageProcess/ZQOpenGLServer.h"
@@ -279,7 +280,10 @@ TEST(BlurPasses, JumpGlowMatchesThe123SampleSmearOverItsWholeCycleAloneAndInACha
     };
     const Case cases[] = {{{640, 360}, std::vector<float>(std::begin(inWindows), std::end(inWindows))},
                           // The longest smears, a shift that is no whole number of rows, no smear.
-                          {{1280, 720}, {0.355f, 0.56f, 1.18f, 0.7f}}};
+                          {{1280, 720}, {0.355f, 0.56f, 1.18f, 0.7f}},
+                          // Pictures a row or a few high, where the smear reaches past a whole turn.
+                          {{7, 1}, {0.355f, 0.27f}},
+                          {{5, 3}, {0.355f, 0.27f, 1.52f}}};
     for (const Case& c : cases) {
         const Picture in = scene(c.size.width, c.size.height);
         for (float time : c.times) {
@@ -300,6 +304,56 @@ TEST(BlurPasses, JumpGlowMatchesThe123SampleSmearOverItsWholeCycleAloneAndInACha
     }
     ZQOpenglDestroy(reference);
     ZQOpenglDestroyFilter(glow);
+}
+
+TEST(BlurPasses, ColumnSumsBesideTheInputsHoldEachColumnsRunningSumAtEveryHeight) {
+    REQUIRE_ENGINE();
+    // The probe writes the running sums of red and alpha at its pixel in levels, as two bytes each; the
+    // heights take the sums through no, one and two coarser steps and a last block cut short, and an
+    // input narrower than the output is summed at the column under each pixel's centre.
+    const std::string source = kPreamble + R"(
+// ZQ_COLUMN_SUMS_BESIDE_INPUTS
+vec2 twoBytes(float sum) {
+    float levels = floor(sum * 255.0 + 0.5);
+    return vec2(floor(levels / 256.0), mod(levels, 256.0)) / 255.0;
+}
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    vec4 sum = texelFetch(iChannel[8], ivec2(fragCoord), 0);
+    fragColor = vec4(twoBytes(sum.r), twoBytes(sum.a));
+}
+)" + kEntry;
+    ZQOpenglHandle handle = ZQOpenglCreateByFragment(source.c_str());
+    ASSERT_NE(handle, nullptr);
+    struct Case {
+        int inWidth;
+        int width;
+        int height;
+    };
+    for (const Case c : {Case{7, 7, 1}, Case{7, 7, 16}, Case{7, 7, 17}, Case{20, 30, 61}, Case{9, 9, 200},
+                         Case{5, 5, 250}}) {
+        const Picture in = Picture::noise(c.inWidth, c.height, uint32_t(c.height), true);
+        Picture out(c.width, c.height);
+        ASSERT_EQ(ZQOpenglFilterOneChannel(handle, out.data(), c.width, c.height, 4, in.data(), c.inWidth, c.height, 4),
+                  1);
+        int wrong = 0;
+        std::string firstWrong;
+        for (int x = 0; x < c.width; ++x) {
+            const int column = int((x + 0.5) / c.width * c.inWidth);
+            int red = 0, alpha = 0;
+            for (int y = 0; y < c.height; ++y) {
+                red += in.at(column, y)[0];
+                alpha += in.at(column, y)[3];
+                const gltest::Rgba got = out.at(x, y);
+                const int gotRed = got[0] * 256 + got[1], gotAlpha = got[2] * 256 + got[3];
+                if (gotRed == red && gotAlpha == alpha) continue;
+                if (wrong++ == 0)
+                    firstWrong = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(gotRed) + " for " +
+                                 std::to_string(red) + ", " + std::to_string(gotAlpha) + " for " + std::to_string(alpha);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.width << "x" << c.height << ", first at " << firstWrong;
+    }
+    ZQOpenglDestroy(handle);
 }
 
 TEST(BlurPasses, ARowPassBesideTheInputsKeepsThemAndBindsItsPictureToTheLastUnit) {
@@ -358,6 +412,33 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     ZQOpenglDestroy(handle);
 }
 
+TEST(BlurPasses, APrePassDrawsAllInputsIntoOnePictureOfInputZerosSizeThatIsTheOnlyInputAfter) {
+    REQUIRE_ENGINE();
+    // The pre-pass writes input 0's red, input 1's green and its own size; the main pass reads that through
+    // input 0 and adds up the heights it is told input 0 has and the width input 1 has. Inputs 20 x 10 and
+    // 12 x 6, output 30 x 15: the picture is 20 x 10, and input 1 is gone.
+    const std::string source = kPreamble + R"(
+#ifdef ZQ_PRE_PASS
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    fragColor = vec4(texture(iChannel[0], vec2(0.5)).r, texture(iChannel[1], vec2(0.5)).g, iResolution.xy / 255.0);
+}
+#else
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    vec4 picture = texture(iChannel[0], vec2(0.5));
+    fragColor = vec4(picture.rgb, (iChannelResolution[0].y + iChannelResolution[1].x) / 255.0);
+}
+#endif
+)" + kEntry;
+    ZQOpenglHandle handle = ZQOpenglCreateByFragment(source.c_str());
+    ASSERT_NE(handle, nullptr);
+    const Picture first(20, 10, {40, 50, 60, 255}), second(12, 6, {70, 80, 90, 255});
+    Picture out(30, 15);
+    ASSERT_EQ(ZQOpenglFilterChannels(handle, out.data(), 30, 15, 4, first.data(), 20, 10, 4, second.data(), 12, 6, 4),
+              1);
+    expectEverywhere(out, {40, 80, 20, 10});
+    ZQOpenglDestroy(handle);
+}
+
 TEST(BlurPasses, ARowPassDrawsAtTheOutputsWidthAndTheInputsHeightAndReplacesTheInput) {
     REQUIRE_ENGINE();
     // The row pass writes its own size and its input's width; the main pass reads them back through input 0
@@ -382,15 +463,16 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     ZQOpenglDestroy(handle);
 }
 
-TEST(BlurPasses, ARowPassThatDoesNotCompileFailsTheBuild) {
+TEST(BlurPasses, ARowPassOrPrePassThatDoesNotCompileFailsTheBuild) {
     REQUIRE_ENGINE();
-    const std::string source = kPreamble + R"(
-#ifdef ZQ_ROW_PASS
+    for (const std::string pass : {"ZQ_ROW_PASS", "ZQ_PRE_PASS"}) {
+        const std::string source = kPreamble + "#ifdef " + pass + R"(
 this is not glsl
 #endif
 void mainImage(out vec4 fragColor, in vec2 fragCoord) { fragColor = vec4(1.0); }
 )" + kEntry;
-    EXPECT_EQ(ZQOpenglCreateByFragment(source.c_str()), nullptr);
+        EXPECT_EQ(ZQOpenglCreateByFragment(source.c_str()), nullptr) << pass;
+    }
 }
 
 namespace {

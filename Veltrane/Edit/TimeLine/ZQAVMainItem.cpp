@@ -173,6 +173,9 @@ double ZQAVMainItem::defaultRadians() const {
 void ZQAVMainItem::setDefaultRadians(double v) {
     store(defaultRadians_, v);
 }
+bool ZQAVMainItem::sourceMirrored() const {
+    return ZQAVCommonUtil::isVideoMirroredFromVideoAsset(asset());
+}
 QSizeF ZQAVMainItem::defaultSize() const {
     return load(defaultSize_);
 }

@@ -71,6 +71,10 @@ class ZQAVMainItem : public ZQAVBaseItem {
     void setFilterType(int64_t type);
     double defaultRadians() const;
     void setDefaultRadians(double radians);
+    // The source file shows its stored pictures mirrored (a display matrix with a reflection): the
+    // compositor flips each stored picture left to right before turning it by `radians`, and the clip's
+    // own horizontal flip undoes that. Read from the asset, so it is neither archived nor copied.
+    bool sourceMirrored() const;
     // Natural pixel size of the source picture.
     QSizeF defaultSize() const;
     void setDefaultSize(const QSizeF& size);

@@ -24,8 +24,10 @@ QImage ZQAVVideoCompositor::adjustCGImageConfigWithItemWithThumbImage(const QIma
     const QImage blurred = item.gaussAreas().isEmpty() ? image : addGaussianBlur(image, item);
     QImage cropped = ZQAVCommonUtil::cropImageWithCGImageRefConfigWithItem(blurred, item);
     if (cropped.isNull()) cropped = blurred;
+    // A still stands upright already, its file's mirror included; a stored picture is mirrored here.
     const double radians = thumbImage ? 0.0 : item.radians();
-    const bool flipH = item.flipHorizontal(), flipV = item.flipVertical();
+    const bool flipH = item.flipHorizontal() != (!thumbImage && item.sourceMirrored());
+    const bool flipV = item.flipVertical();
     // An upright, unmirrored clip (nearly every frame) keeps its picture: redrawing it unturned would
     // copy the whole frame for nothing.
     QImage turned = radians == 0 && !flipH && !flipV ? cropped

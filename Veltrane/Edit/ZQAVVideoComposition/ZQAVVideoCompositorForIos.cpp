@@ -212,8 +212,9 @@ QImage ZQAVVideoCompositorForIos::backPicture(ZQAVCompositorFrame& frame,
 QImage ZQAVVideoCompositorForIos::adjustCGImageConfigWithItem(const QImage& image, const ZQAVMainItem& item) {
     if (image.isNull()) return {};
     std::lock_guard lock(frameMutex_);
-    const QImage rotated =
-        ZQAVCommonUtil::rotateCGImage(image, item.radians(), item.flipHorizontal(), item.flipVertical());
+    // The stored picture, mirrored first when its file shows it so.
+    const QImage rotated = ZQAVCommonUtil::rotateCGImage(
+        image, item.radians(), item.flipHorizontal() != item.sourceMirrored(), item.flipVertical());
     if (rotated.isNull()) return {};
     const QImage filled =
         ZQOpenGLTransitionHelper::renderBlurBackground(glBlurBackground_, rotated, QSizeF(renderSize()))

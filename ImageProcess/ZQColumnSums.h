@@ -1,0 +1,46 @@
+// ZQColumnSums: the running sums down the columns of a picture, for effects that need the sum of any run of
+// rows at the cost of two reads (the difference of two sums). The sums are drawn in 32-bit floats by the
+// engine's own passes, each reading a fixed few texels: block sums of 8 rows, again of 8 blocks, and so on
+// until a picture of at most kScanRows rows is left, whose sums are read down the whole column; then, one
+// step up at a time, each row's sum is the sum at the end of the block before plus the rows since.
+//
+// Ownership and threads: the rendering server owns one and clears it before its context goes; every member
+// runs on the rendering thread, with the context current.
+#pragma once
+
+#include "ImageProcess/ZQRenderTargetPool.h"
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <memory>
+
+class ZQShaderProgram;
+
+class ZQColumnSums {
+public:
+    static constexpr int32_t kScanRows = 16;
+
+    ZQColumnSums();
+    ~ZQColumnSums();  // clear() deletes the programs; the owner calls it with the context
+    ZQColumnSums(const ZQColumnSums&) = delete;
+    ZQColumnSums& operator=(const ZQColumnSums&) = delete;
+
+    // A float picture `width` wide and `inHeight` high from the pool, whose texel (x, y) holds the sum of
+    // `input`'s texels from row 0 to row y, down the input column under the centre of output column x of
+    // `width` (the input's own column when the widths match). The caller releases it to the pool. An
+    // invalid target when the passes cannot be built or drawn.
+    ZQRenderTargetPool::Target draw(GLuint input, int32_t inWidth, int32_t inHeight, int32_t width,
+                                    ZQRenderTargetPool& pool);
+    // Deletes the programs; the next draw builds them again.
+    void clear();
+
+private:
+    bool build();
+    ZQRenderTargetPool::Target sumsOf(GLuint texture, int32_t textureWidth, int32_t rows, int32_t width,
+                                      ZQRenderTargetPool& pool);
+
+    std::unique_ptr<ZQShaderProgram> blockSum_;
+    std::unique_ptr<ZQShaderProgram> scan_;
+    std::unique_ptr<ZQShaderProgram> refine_;
+};
