@@ -42,10 +42,16 @@ inline double peakMegabytes(int who) {
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+inline double cpuSeconds(const rusage& usage) {
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 struct Measured {
     bool ok = false;
     double wallSeconds = 0;
     double peakMegabytes = 0;
+    double cpuSeconds = 0;  // user and system time of the child's threads
     int status = 0;     // as wait4 answered it
     QByteArray output;  // the child's standard output
 };
@@ -83,6 +89,7 @@ inline Measured runMeasured(const QString& program, const QStringList& args) {
     if (wait4(pid, &status, 0, &usage) != pid) return result;
     result.wallSeconds = double(timer.nsecsElapsed()) / 1e9;
     result.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
+    result.cpuSeconds = cpuSeconds(usage);
     result.status = status;
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;

@@ -20,7 +20,9 @@
 //
 // The engine's wall time runs from the export request to its completion and includes the exporter's
 // fixed warm-up of the preview player (0.6 s + 0.5 s); the time from the start of the export session is
-// printed beside it.
+// printed beside it. The processor time of the session and of the tool are printed too: on a machine
+// whose cores are shared with other work, the wall times follow the share each gets, the processor
+// times what each costs.
 #include "EngineBenchTimeline.h"
 
 #include "Veltrane/Export/ZQAssetExport.h"
@@ -44,6 +46,7 @@ struct EngineExport {
     bool ok = false;
     double wallSeconds = 0;
     double sessionSeconds = 0;  // from the start of the export session
+    double sessionCpuSeconds = 0;  // the process's processor time over the same span
     double filmSeconds = 0;
     QString error;
 };
@@ -69,9 +72,13 @@ EngineExport exportTimeline(const Inputs& inputs, int totalSeconds, const QSize&
     });
     runUntil([&] { return exporter.exportSession() != nullptr || finished; }, 60);
     session.start();
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
     runUntil([&] { return finished; }, 24 * 3600);
+    getrusage(RUSAGE_SELF, &after);
     result.wallSeconds = double(timer.nsecsElapsed()) / 1e9;
     result.sessionSeconds = double(session.nsecsElapsed()) / 1e9;
+    result.sessionCpuSeconds = benchsupport::cpuSeconds(after) - benchsupport::cpuSeconds(before);
     result.ok = error.isNull();
     result.error = error.toString();
     runFor(0.3);  // the builder is put back after the report
@@ -118,6 +125,7 @@ int runOne(const QString& dir, int totalSeconds, const QSize& size, bool gpu) {
     std::printf("film_seconds: %.2f\n", run.filmSeconds);
     std::printf("wall_seconds: %.2f\n", run.wallSeconds);
     std::printf("session_seconds: %.2f\n", run.sessionSeconds);
+    std::printf("session_cpu_seconds: %.2f\n", run.sessionCpuSeconds);
     std::printf("frames_per_second: %.1f\n", run.filmSeconds * kFrameRate / run.wallSeconds);
     std::printf("peak_memory_mb: %.0f\n", peakMegabytes(RUSAGE_SELF));
     std::fflush(stdout);
@@ -229,9 +237,11 @@ int main(int argc, char** argv) {
         std::printf("export_engine_wall_seconds: %.2f\n", best.wall);
         std::printf("export_engine_session_seconds: %.2f\n", best.session);
         std::printf("export_engine_frames_per_second: %.1f\n", frames / best.wall);
+        std::printf("export_engine_session_cpu_seconds: %.2f\n", figure(best.engine.output, "session_cpu_seconds"));
         std::printf("export_engine_peak_memory_mb: %.0f\n", best.engine.peakMegabytes);
         std::printf("export_ffmpeg_wall_seconds: %.2f\n", best.tool.wallSeconds);
         std::printf("export_ffmpeg_frames_per_second: %.1f\n", frames / best.tool.wallSeconds);
+        std::printf("export_ffmpeg_cpu_seconds: %.2f\n", best.tool.cpuSeconds);
         std::printf("export_ffmpeg_peak_memory_mb: %.0f\n", best.tool.peakMegabytes);
         std::printf("export_engine_to_ffmpeg_ratio: %.2f\n", median(ratios));
         std::printf("export_engine_to_ffmpeg_ratio_min: %.2f\n", *std::min_element(ratios.begin(), ratios.end()));

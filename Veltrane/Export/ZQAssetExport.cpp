@@ -203,8 +203,10 @@ void ZQAssetExport::doExportContainVideoComposition(bool withVideo) {
     session->setOutputPath(exportPath_);
     session->setOutputFileType(run_->fileType);
     if (withVideo) session->setRenderSize(run_->renderSize);
-    // The session writes beside the target; an older file there stays until the final report.
-    session->exportAsynchronously({});
+    // The session writes beside the target; an older file there stays until the final report. Its end
+    // is looked at as soon as it comes, not only at the next status poll.
+    media::ExportSession* started = session.get();
+    session->exportAsynchronously([this, started] { checkStatus(started); });
     run_->session = std::move(session);
     monitorSingleExporter(run_->session.get());
 }

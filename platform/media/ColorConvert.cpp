@@ -165,7 +165,7 @@ bool BgraToYuv::convert(const QImage& source, AVFrame* frame, const ColorTags& r
         frame->height != dstHeight_ || frame->format != dstFormat_ || !(tags == tags_)) {
         context_.reset(newConversionContext(image.size(), AV_PIX_FMT_BGRA, QSize(frame->width, frame->height),
                                             AVPixelFormat(frame->format), SWS_BICUBIC | SWS_ACCURATE_RND,
-                                            conversionThreads(frame->height)));
+                                            threads_ > 0 ? threads_ : conversionThreads(frame->height)));
         if (!context_) return false;
         sws_setColorspaceDetails(context_.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
                                  sws_getCoefficients(swsMatrix(tags.matrix)), tags.range == AVCOL_RANGE_JPEG ? 1 : 0, 0,

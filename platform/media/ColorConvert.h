@@ -28,12 +28,16 @@ private:
 
 class BgraToYuv {
 public:
+    // `threads`: how many threads one conversion uses; 0 lets the picture's height decide.
+    explicit BgraToYuv(int threads = 0) : threads_(threads) {}
+
     // Scales and converts `image` into `frame`, which must be allocated with its format and size set;
     // encodes with the resolved `tags`. Answers false on failure.
     bool convert(const QImage& image, AVFrame* frame, const ColorTags& tags);
 
 private:
     ff::SwsPtr context_;
+    int threads_ = 0;
     int srcWidth_ = 0, srcHeight_ = 0, dstWidth_ = 0, dstHeight_ = 0, dstFormat_ = -1;
     ColorTags tags_;
 };

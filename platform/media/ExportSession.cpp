@@ -1,7 +1,7 @@
 #include "platform/media/ExportSession.h"
 
 #include "platform/core/MainQueue.h"
-#include "platform/media/PicturePrefetch.h"
+#include "platform/media/Prefetch.h"
 
 extern "C" {
 #include <libavutil/mathematics.h>
@@ -133,49 +133,166 @@ void ExportSession::run() {
     end(Status::Completed, {});
 }
 
+namespace {
+
+// How many results each stage keeps waiting. Pictures are full BGRA frames and prepared frames full
+// YUV frames, so those queues stay short; audio spans are small.
+constexpr size_t kPicturesAhead = 3;
+constexpr size_t kPreparedAhead = 3;
+constexpr size_t kAudioSpansAhead = 16;
+
+// The audio of an export in the spans it is read and written in: up to kAudioChunk sample frames each,
+// cut at every video frame's end so the audio written keeps pace with the pictures, and at the end.
+class AudioSpans {
+  public:
+    struct Span {
+        int64_t start = 0;  // in sample frames from the start of the range
+        int count = 0;
+    };
+    AudioSpans(const Time& duration, const Time& frameDuration, bool withVideo, int rate)
+        : duration_(duration),
+          frameDuration_(frameDuration),
+          withVideo_(withVideo),
+          rate_(rate),
+          total_(samplesAt(duration)) {}
+
+    int64_t total() const { return total_; }
+    // The sample frame at which the audio should stand once video frame `index` is written.
+    int64_t endOfFrame(int64_t index) const {
+        return std::min(total_,
+                        samplesAt(Time::minimum(frameDuration_.multiply(int32_t(index + 1)), duration_)));
+    }
+    // The span after `done` sample frames; none at the end.
+    std::optional<Span> after(int64_t done) {
+        if (done >= total_) return std::nullopt;
+        while (withVideo_ && frameDuration_.multiply(int32_t(frame_)) < duration_ &&
+               endOfFrame(frame_) <= done)
+            ++frame_;
+        const bool inFrames = withVideo_ && frameDuration_.multiply(int32_t(frame_)) < duration_;
+        const int64_t until = inFrames ? endOfFrame(frame_) : total_;
+        return Span{done, int(std::min<int64_t>(kAudioChunk, until - done))};
+    }
+
+  private:
+    int64_t samplesAt(const Time& t) const {
+        return av_rescale_rnd(t.value, rate_, t.timescale, AV_ROUND_NEAR_INF);
+    }
+
+    const Time duration_, frameDuration_;
+    const bool withVideo_;
+    const int rate_;
+    const int64_t total_;
+    int64_t frame_ = 0;
+};
+
+struct AudioChunk {
+    int64_t start = 0;
+    int count = 0;
+    std::vector<float> samples;
+    core::Error error;
+};
+
+}  // namespace
+
 core::Error ExportSession::encode(MediaWriter& writer, const TimeRange& range, bool withVideo, bool withAudio,
                                   const QSize& size) {
+    // Three stages run beside the encoding, each on a thread of its own: the pictures are composed, then
+    // converted to the encoder's format, while the audio is mixed; this thread only encodes and writes.
     const Time duration = range.duration;
     const double total = duration.seconds();
     const int rate = writer.settings().audio ? writer.settings().audio->sampleRate : 44100;
     const AudioFormat format{rate, writer.settings().audio ? writer.settings().audio->channels : 2,
                              AudioFormat::SampleType::Float32};
-    const int64_t totalSamples = av_rescale_rnd(duration.value, rate, duration.timescale, AV_ROUND_NEAR_INF);
-    int64_t samplesDone = 0;
-    std::vector<float> samples(size_t(kAudioChunk) * format.channels);
+    const Time frameDuration = withVideo ? writer.settings().video->frameDuration : Time::make(1, 30);
+    AudioSpans spans(duration, frameDuration, withVideo, rate);
+    const int64_t totalSamples = spans.total();
 
-    // Audio up to `until` samples, in chunks.
+    std::optional<Prefetch<AudioChunk>> audio;
+    if (withAudio) {
+        audio.emplace(
+            kAudioSpansAhead,
+            [this, spans, &range, format, rate, done = int64_t(0),
+             failed = false](int64_t) mutable -> std::optional<AudioChunk> {
+                if (failed || cancelRequested_.load()) return std::nullopt;
+                const std::optional<AudioSpans::Span> span = spans.after(done);
+                if (!span) return std::nullopt;
+                AudioChunk chunk{
+                    span->start, span->count, std::vector<float>(size_t(span->count) * format.channels), {}};
+                chunk.error = source_->audioSamples(range.start + Time::make(span->start, rate), span->count,
+                                                    format, chunk.samples.data());
+                failed = !chunk.error.isNull();
+                done += span->count;
+                return chunk;
+            });
+    }
+    int64_t samplesDone = 0;
+    // Audio up to `until` samples, in the spans the audio stage reads.
     auto audioUpTo = [&](int64_t until) -> core::Error {
         until = std::min(until, totalSamples);
         while (samplesDone < until) {
             if (cancelRequested_.load()) return cancelledError();
-            const int n = int(std::min<int64_t>(kAudioChunk, until - samplesDone));
-            const Time at = Time::make(samplesDone, rate);
-            if (core::Error e = source_->audioSamples(range.start + at, n, format, samples.data()); !e.isNull())
-                return makeExportError(ExportError::SourceFailed, e.message);
-            if (core::Error e = writer.appendAudioSamples(at, samples.data(), n); !e.isNull()) return e;
-            samplesDone += n;
-            if (!withVideo) progress_.store(float(double(samplesDone) / double(std::max<int64_t>(1, totalSamples))));
+            std::optional<AudioChunk> chunk = audio->next();
+            if (!chunk)
+                return cancelRequested_.load()
+                           ? cancelledError()
+                           : makeExportError(ExportError::SourceFailed,
+                                             QStringLiteral("The audio source ended early."));
+            if (!chunk->error.isNull())
+                return makeExportError(ExportError::SourceFailed, chunk->error.message);
+            if (core::Error e = writer.appendAudioSamples(Time::make(chunk->start, rate),
+                                                          chunk->samples.data(), chunk->count);
+                !e.isNull())
+                return e;
+            samplesDone = chunk->start + chunk->count;
+            if (!withVideo)
+                progress_.store(float(double(samplesDone) / double(std::max<int64_t>(1, totalSamples))));
         }
         return {};
     };
 
     if (withVideo) {
-        Time frameDuration = writer.settings().video->frameDuration;
-        PicturePrefetch pictures(source_, range.start, duration, frameDuration, size, cancelRequested_);
-        for (int32_t i = 0;; ++i) {
-            const Time at = frameDuration.multiply(i);
-            if (at >= duration) break;
+        auto framesIn = [&](int64_t i) { return frameDuration.multiply(int32_t(i)) < duration; };
+        Prefetch<FrameSource::Picture> pictures(
+            kPicturesAhead, [&, failed = false](int64_t i) mutable -> std::optional<FrameSource::Picture> {
+                if (failed || !framesIn(i) || cancelRequested_.load()) return std::nullopt;
+                FrameSource::Picture picture =
+                    source_->videoFrameAt(range.start + frameDuration.multiply(int32_t(i)), size);
+                failed = !picture.error.isNull();
+                return picture;
+            });
+        struct Prepared {
+            MediaWriter::PreparedFrame frame;
+            core::Error error;
+        };
+        // Used by the conversion stage's thread only, which keeps pace on one core: slicing each picture
+        // over more threads only adds hand-offs while the encoder wants every core.
+        MediaWriter::FramePreparer preparer = *writer.framePreparer(1);
+        Prefetch<Prepared> prepared(
+            kPreparedAhead, [&, failed = false](int64_t) mutable -> std::optional<Prepared> {
+                if (failed) return std::nullopt;
+                std::optional<FrameSource::Picture> picture = pictures.next();
+                if (!picture) return std::nullopt;
+                Prepared result;
+                if (!picture->error.isNull())
+                    result.error = makeExportError(ExportError::SourceFailed, picture->error.message);
+                else
+                    result.frame = preparer.prepare(picture->image, result.error);
+                failed = result.frame.isNull();
+                return result;
+            });
+        for (int64_t i = 0; framesIn(i); ++i) {
+            const Time at = frameDuration.multiply(int32_t(i));
             if (cancelRequested_.load()) return cancelledError();
-            std::optional<FrameSource::Picture> picture = pictures.next();
-            if (!picture) return cancelRequested_.load() ? cancelledError() : makeExportError(ExportError::SourceFailed, QStringLiteral("The picture source ended early."));
-            if (!picture->error.isNull()) return makeExportError(ExportError::SourceFailed, picture->error.message);
-            if (core::Error e = writer.appendVideoFrame(picture->image, at); !e.isNull()) return e;
-            if (withAudio) {
-                const Time next = Time::minimum(frameDuration.multiply(i + 1), duration);
-                if (core::Error e = audioUpTo(av_rescale_rnd(next.value, rate, next.timescale, AV_ROUND_NEAR_INF)); !e.isNull())
-                    return e;
-            }
+            std::optional<Prepared> frame = prepared.next();
+            if (!frame)
+                return cancelRequested_.load()
+                           ? cancelledError()
+                           : makeExportError(ExportError::SourceFailed,
+                                             QStringLiteral("The picture source ended early."));
+            if (frame->frame.isNull()) return frame->error;
+            if (core::Error e = writer.appendVideoFrame(std::move(frame->frame), at); !e.isNull()) return e;
+            if (withAudio)
+                if (core::Error e = audioUpTo(spans.endOfFrame(i)); !e.isNull()) return e;
             progress_.store(float(std::min(1.0, at.seconds() / total)));
         }
     }
@@ -187,14 +304,17 @@ core::Error ExportSession::encode(MediaWriter& writer, const TimeRange& range, b
 core::Error ExportSession::moveOutputIntoPlace() {
     std::lock_guard lock(mutex_);
     if (status_.load() != Status::Completed || temporaryPath_.isEmpty() || moved_)
-        return makeExportError(ExportError::NoOutput, QStringLiteral("There is no completed export to move into place."));
+        return makeExportError(ExportError::NoOutput,
+                               QStringLiteral("There is no completed export to move into place."));
     std::error_code ec;
     // rename() replaces an existing target in one step.
     std::filesystem::rename(std::filesystem::path(temporaryPath_.toStdString()),
-                            std::filesystem::path(QFileInfo(outputPath_).absoluteFilePath().toStdString()), ec);
+                            std::filesystem::path(QFileInfo(outputPath_).absoluteFilePath().toStdString()),
+                            ec);
     if (ec)
-        return makeExportError(ExportError::WriteFailed, QStringLiteral("Cannot move the export to \"%1\": %2.")
-                                                             .arg(outputPath_, QString::fromStdString(ec.message())));
+        return makeExportError(ExportError::WriteFailed,
+                               QStringLiteral("Cannot move the export to \"%1\": %2.")
+                                   .arg(outputPath_, QString::fromStdString(ec.message())));
     moved_ = true;
     return {};
 }

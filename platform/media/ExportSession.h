@@ -1,5 +1,6 @@
 // media::ExportSession — encodes what a FrameSource gives into a movie ("mp4", "mov": H.264 + AAC) or an
-// audio file ("m4a": AAC), on its own worker thread. Status runs waiting → exporting → completed,
+// audio file ("m4a": AAC), on its own worker thread, fed by a pipeline of short queues: the pictures are
+// composed and then converted to the encoder's format, and the audio mixed, each on a thread of its own. Status runs waiting → exporting → completed,
 // failed or cancelled; progress goes from 0 to 1. The file is written under a temporary name in the
 // target folder; the caller moves it into place with `moveOutputIntoPlace` at its own moment of success
 // (the export's completion alone never touches the target path). A failure, a cancel or dropping the

@@ -43,6 +43,45 @@ core::Error encodeError(const QString& what, int rc) {
 
 }  // namespace
 
+struct MediaWriter::FramePreparer::Impl {
+    explicit Impl(int threads) : converter(threads) {}
+    int width = 0, height = 0;
+    AVPixelFormat format = AV_PIX_FMT_NONE;
+    ColorTags tags;
+    BgraToYuv converter;
+};
+
+MediaWriter::FramePreparer::FramePreparer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+MediaWriter::FramePreparer::FramePreparer(FramePreparer&&) noexcept = default;
+MediaWriter::FramePreparer& MediaWriter::FramePreparer::operator=(FramePreparer&&) noexcept = default;
+MediaWriter::FramePreparer::~FramePreparer() = default;
+
+MediaWriter::PreparedFrame MediaWriter::FramePreparer::prepare(const QImage& image, core::Error& error) {
+    PreparedFrame prepared;
+    if (image.isNull()) {
+        error = makeExportError(ExportError::SourceFailed, QStringLiteral("No picture."));
+        return prepared;
+    }
+    std::shared_ptr<AVFrame> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    if (!frame) {
+        error = makeExportError(ExportError::EncodeFailed, QStringLiteral("Out of memory."));
+        return prepared;
+    }
+    frame->format = impl_->format;
+    frame->width = impl_->width;
+    frame->height = impl_->height;
+    if (av_frame_get_buffer(frame.get(), 0) < 0) {
+        error = makeExportError(ExportError::EncodeFailed, QStringLiteral("Out of memory."));
+        return prepared;
+    }
+    if (!impl_->converter.convert(image, frame.get(), impl_->tags)) {
+        error = makeExportError(ExportError::EncodeFailed, QStringLiteral("Cannot convert the picture."));
+        return prepared;
+    }
+    prepared.frame_ = std::move(frame);
+    return prepared;
+}
+
 struct MediaWriter::Impl {
     std::unique_ptr<AVFormatContext, OutputDeleter> output;
     bool headerWritten = false;
@@ -51,9 +90,9 @@ struct MediaWriter::Impl {
     // Video
     ff::CodecContextPtr video;
     AVStream* videoStream = nullptr;
-    BgraToYuv converter;
     ColorTags tags;
-    ff::FramePtr pendingFrame;  // held until the next frame's time gives its duration
+    std::optional<FramePreparer> preparer;  // for pictures handed over unconverted
+    std::shared_ptr<AVFrame> pendingFrame;  // held until the next frame's time gives its duration
     int64_t pendingPts = AV_NOPTS_VALUE;
     int64_t lastPts = AV_NOPTS_VALUE;
     int64_t nominalDuration = 3000;
@@ -257,22 +296,37 @@ MediaWriter::Opened MediaWriter::create(const Settings& requested) {
 core::Error MediaWriter::appendVideoFrame(const QImage& image, const Time& time) {
     Impl& d = *impl_;
     if (!d.video || d.finished) return makeExportError(ExportError::InvalidSettings, QStringLiteral("No video to write."));
-    if (image.isNull()) return makeExportError(ExportError::SourceFailed, QStringLiteral("No picture."));
+    if (!d.preparer) d.preparer = framePreparer();
+    core::Error error;
+    PreparedFrame prepared = d.preparer->prepare(image, error);
+    if (prepared.isNull()) return error;
+    return appendVideoFrame(std::move(prepared), time);
+}
+
+std::optional<MediaWriter::FramePreparer> MediaWriter::framePreparer(int threads) const {
+    const Impl& d = *impl_;
+    if (!d.video) return std::nullopt;
+    auto impl = std::make_unique<FramePreparer::Impl>(threads);
+    impl->width = d.video->width;
+    impl->height = d.video->height;
+    impl->format = d.video->pix_fmt;
+    impl->tags = d.tags;
+    return FramePreparer(std::move(impl));
+}
+
+core::Error MediaWriter::appendVideoFrame(PreparedFrame prepared, const Time& time) {
+    Impl& d = *impl_;
+    if (!d.video || d.finished) return makeExportError(ExportError::InvalidSettings, QStringLiteral("No video to write."));
+    const AVFrame* frame = prepared.frame_.get();
+    if (!frame || frame->width != d.video->width || frame->height != d.video->height ||
+        frame->format != d.video->pix_fmt)
+        return makeExportError(ExportError::InvalidSettings, QStringLiteral("The picture was not prepared for this video."));
     const int64_t pts = av_rescale_rnd(time.value, kVideoTimeBase.den, int64_t(time.timescale) * kVideoTimeBase.num,
                                        AV_ROUND_NEAR_INF);
     if (!time.isNumeric() || (d.lastPts != AV_NOPTS_VALUE && pts <= d.lastPts))
         return makeExportError(ExportError::InvalidSettings, QStringLiteral("Video frame times must increase."));
     if (core::Error e = d.flushPendingVideo(pts); !e.isNull()) return e;
-
-    ff::FramePtr frame = ff::makeFrame();
-    frame->format = d.video->pix_fmt;
-    frame->width = d.video->width;
-    frame->height = d.video->height;
-    if (av_frame_get_buffer(frame.get(), 0) < 0)
-        return makeExportError(ExportError::EncodeFailed, QStringLiteral("Out of memory."));
-    if (!d.converter.convert(image, frame.get(), d.tags))
-        return makeExportError(ExportError::EncodeFailed, QStringLiteral("Cannot convert the picture."));
-    d.pendingFrame = std::move(frame);
+    d.pendingFrame = std::move(prepared.frame_);
     d.pendingPts = pts;
     d.lastPts = pts;
     return {};

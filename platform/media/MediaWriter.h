@@ -21,6 +21,8 @@
 #include <memory>
 #include <optional>
 
+struct AVFrame;
+
 namespace media {
 
 enum class ExportError {
@@ -98,8 +100,40 @@ public:
     static Opened create(const Settings& settings);
     ~MediaWriter();
 
+    // A picture already in the video encoder's pixel format, size and colour tags, ready to append.
+    class PreparedFrame {
+      public:
+        bool isNull() const { return !frame_; }
+
+      private:
+        friend class MediaWriter;
+        std::shared_ptr<AVFrame> frame_;
+    };
+    // Converts pictures into PreparedFrames for one writer's video encoder, so that the conversion can run
+    // on another thread than the encoding (and beside it). Each preparer serves one thread at a time;
+    // several may work at once. It keeps what it needs of the writer and may outlive it.
+    class FramePreparer {
+      public:
+        FramePreparer(FramePreparer&&) noexcept;
+        FramePreparer& operator=(FramePreparer&&) noexcept;
+        ~FramePreparer();
+        // `image` (any size; scaled to the video size) converted; null with `error` set on failure.
+        PreparedFrame prepare(const QImage& image, core::Error& error);
+
+      private:
+        friend class MediaWriter;
+        struct Impl;
+        explicit FramePreparer(std::unique_ptr<Impl> impl);
+        std::unique_ptr<Impl> impl_;
+    };
+    // A preparer for this writer's video; null when the writer has no video. `threads`: how many threads
+    // one conversion uses (a pipeline stage of its own does best with 1); 0 lets the picture size decide.
+    std::optional<FramePreparer> framePreparer(int threads = 0) const;
+
     // A picture (any size; scaled to the video size) shown from `time` on; times must increase.
     core::Error appendVideoFrame(const QImage& image, const Time& time);
+    // The same for a picture converted by a FramePreparer of this writer.
+    core::Error appendVideoFrame(PreparedFrame frame, const Time& time);
     // Interleaved float samples from `start` on. A gap after the samples written so far becomes
     // silence; samples before that point are dropped.
     core::Error appendAudioSamples(const Time& start, const float* interleaved, int frameCount);

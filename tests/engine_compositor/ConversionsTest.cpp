@@ -1,6 +1,8 @@
 #include "CompositorTestSupport.h"
 #include "Veltrane/Edit/ZQAVVideoComposition/ZQAVFrameConversions.h"
 
+#include <QPainter>
+
 using namespace compositortest;
 
 TEST(FrameConversions, FittedSourceFrameKeepsAspectWithoutBars) {
@@ -53,6 +55,30 @@ TEST(FrameConversions, PictureOverBlackCoversTheRenderSizeWithBars) {
     EXPECT_TRUE(sameColour(frame.pixelColor(320, 5), Qt::black));  // bar above
     EXPECT_TRUE(sameColour(frame.pixelColor(320, 354), Qt::black));
     EXPECT_TRUE(sameColour(frame.pixelColor(320, 180), Qt::red));
+}
+
+TEST(FrameConversions, OpaquePictureFillingTheRenderSizeIsItsOwnPictureOverBlack) {
+    const QSize render(64, 36);
+    const QImage opaque = quadrants(render).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // What drawing it over black makes, pixel for pixel.
+    QImage drawn(render, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::black);
+    QPainter(&drawn).drawImage(0, 0, opaque);
+    const ZQAVPlacedImage over = ZQAVFrameConversions::imageAppendBgWithImage(
+        ZQAVFrameConversions::imageFixedWithImage(opaque, render), render);
+    EXPECT_EQ(over.extent, QRectF(0, 0, 64, 36));
+    EXPECT_EQ(over.image, drawn);
+    EXPECT_EQ(over.image.cacheKey(), opaque.cacheKey());  // taken as it is, not drawn again
+
+    // One see-through pixel, and the picture is drawn over black: that pixel comes out opaque.
+    QImage translucent = opaque.copy();
+    translucent.setPixel(3, 3, qRgba(100, 0, 0, 128));
+    const QImage composed = ZQAVFrameConversions::imageAppendBgWithImage(
+                                ZQAVFrameConversions::imageFixedWithImage(translucent, render), render)
+                                .image;
+    EXPECT_NE(composed.cacheKey(), translucent.cacheKey());
+    EXPECT_EQ(composed.pixel(3, 3), qRgba(100, 0, 0, 255));
+    EXPECT_EQ(composed.pixel(40, 30), opaque.pixel(40, 30));
 }
 
 TEST(FrameConversions, RenderingIntoABufferDrawsBlackThenThePictureFitted) {

@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -60,7 +63,70 @@ private:
     int frames_ = 0;
 };
 
+// A source that counts the calls it serves (and those under way), and can cancel the session at a
+// picture or fail at an audio span.
+class CountingSource : public AssetFrameSource {
+public:
+    CountingSource(std::shared_ptr<const Asset> asset, int cancelAtFrame, int failAtAudioCall)
+        : AssetFrameSource(std::move(asset)), cancelAtFrame_(cancelAtFrame), failAtAudioCall_(failAtAudioCall) {}
+    ExportSession* session = nullptr;
+    std::atomic<int> calls{0}, underWay{0};
+
+    Picture videoFrameAt(const Time& time, const QSize& size) override {
+        const Counted counted(*this);
+        if (frames_++ == cancelAtFrame_) session->cancelExport();
+        return AssetFrameSource::videoFrameAt(time, size);
+    }
+    core::Error audioSamples(const Time& start, int frameCount, const AudioFormat& format, float* out) override {
+        const Counted counted(*this);
+        if (audioCalls_++ == failAtAudioCall_) return core::Error("test", 8, "no sound here");
+        return AssetFrameSource::audioSamples(start, frameCount, format, out);
+    }
+
+private:
+    struct Counted {
+        explicit Counted(CountingSource& s) : source(s) {
+            ++source.calls;
+            ++source.underWay;
+        }
+        ~Counted() { --source.underWay; }
+        CountingSource& source;
+    };
+    int cancelAtFrame_, failAtAudioCall_;
+    int frames_ = 0, audioCalls_ = 0;
+};
+
 }  // namespace
+
+TEST(ExportSession, NothingReadsTheSourceOnceTheSessionHasEnded) {
+    struct Case {
+        const char* name;
+        int cancelAtFrame, failAtAudioCall;
+        ExportSession::Status status;
+        ExportError code;
+    } cases[] = {
+        {"cancelled mid-way", 25, -1, ExportSession::Status::Cancelled, ExportError::Cancelled},
+        {"audio failing mid-way", -1, 12, ExportSession::Status::Failed, ExportError::SourceFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        auto source = std::make_shared<CountingSource>(Asset::forUrl(fixture("clip_av.mp4")), c.cancelAtFrame,
+                                                       c.failAtAudioCall);
+        ExportSession session(source);
+        source->session = &session;
+        session.setOutputPath(dir.filePath("movie.mp4"));
+        ASSERT_TRUE(runToEnd(session));
+        EXPECT_EQ(session.status(), c.status);
+        EXPECT_EQ(session.error().code, int(c.code)) << session.error().message.toStdString();
+        // Every stage stopped before the end was reported: no call under way, and none comes later.
+        EXPECT_EQ(source->underWay.load(), 0);
+        const int calls = source->calls.load();
+        QThread::msleep(100);
+        EXPECT_EQ(source->calls.load(), calls);
+        EXPECT_TRUE(filesIn(dir.path()).isEmpty());
+    }
+}
 
 TEST(ExportSession, ExportsDecodeBackWithDurationFramesSizeAndAudio) {
     const char* types[] = {"mp4", "mov", "m4a"};

@@ -36,6 +36,17 @@ constexpr int kBackgroundSizesKept = 4;
 std::mutex backgroundMutex;
 std::vector<std::pair<QSize, ZQAVPlacedImage>> backgrounds;
 
+// Whether every pixel of a premultiplied picture has full alpha.
+bool isOpaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        QRgb all = 0xff000000u;
+        for (int x = 0; x < image.width(); ++x) all &= row[x];
+        if ((all & 0xff000000u) != 0xff000000u) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QImage ZQAVFrameConversions::pixelBufferrRefFixedWithpixelBufferRef(const QImage& pixelBuffer,
@@ -108,6 +119,12 @@ void ZQAVFrameConversions::drawFullFrame(const QImage& image, QImage& buffer) {
 ZQAVPlacedImage ZQAVFrameConversions::imageAppendBgWithImage(const ZQAVPlacedImage& image,
                                                              const QSize& renderSize) {
     if (renderSize.isEmpty()) return {};
+    // An opaque picture that covers the canvas pixel for pixel hides the background wholly: the result
+    // is the picture itself, without drawing a full frame (a video frame in a transition, each time).
+    const QRectF whole(QPointF(0, 0), QSizeF(renderSize));
+    if (!image.isNull() && image.extent == whole && image.image.size() == renderSize &&
+        image.image.format() == kBufferFormat && isOpaque(image.image))
+        return {image.image, whole};
     const ZQAVPlacedImage background = blackBackgroundForSize(renderSize);
     const bool backgroundFills = !background.isNull() && background.image.size() == renderSize &&
                                  background.extent == QRectF(QPointF(0, 0), QSizeF(renderSize)) &&
