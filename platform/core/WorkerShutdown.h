@@ -16,7 +16,8 @@ class WorkerShutdown {
     using Registration = uint64_t;
 
     static Registration add(std::function<void()> stopAndJoin);
-    // Waits while the shutdown runs, so the caller may destroy its worker afterwards.
+    // Waits while this registration's stop function runs, so the caller may destroy its worker afterwards.
+    // Other registrations, even those stopping during a shutdown, are removed at once.
     static void remove(Registration registration);
     // Runs every registered stop function (once); called when the application object is destroyed.
     static void stopAll();
