@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -249,6 +250,22 @@ class DocumentsTest : public ShellFixture {
         autoSaved = marker();
         ASSERT_FALSE(autoSaved.isEmpty());
     }
+    // With unsaved changes `choose` brings the save prompt for `path` (cancelled here); without, it opens
+    // `path` and the window takes `title`.
+    void expectAskedWithUnsavedChangesElseOpened(const std::function<void()>& choose, const QString& path,
+                                                 const QString& title) {
+        manager().setProjectChange(true);
+        choose();
+        ZQWorkChangeSaveWindow* prompt = savePrompt();
+        ASSERT_TRUE(prompt);
+        EXPECT_EQ(prompt->openNewUrl(), path);
+        prompt->actionForCancel();
+        drain();
+        manager().setProjectChange(false);
+        choose();
+        EXPECT_EQ(manager().currentFileName(), path);
+        EXPECT_EQ(delegate->window()->title(), title);
+    }
     QString first, second, autoSaved;
 };
 
@@ -346,17 +363,7 @@ TEST_F(DocumentsTest, RecentProjectThroughTheDelegateAsksOnlyWithUnsavedChanges)
     manager().saveCurrentVallueWithFilePath(second);
     manager().openNewProjectWithRatioType(0);
     ASSERT_EQ(manager().filePathList(), QStringList{second});
-    manager().setProjectChange(true);
-    delegate->openSubFile(0);
-    ZQWorkChangeSaveWindow* prompt = savePrompt();
-    ASSERT_TRUE(prompt);
-    EXPECT_EQ(prompt->openNewUrl(), second);
-    prompt->actionForCancel();
-    drain();
-    manager().setProjectChange(false);
-    delegate->openSubFile(0);
-    EXPECT_EQ(manager().currentFileName(), second);
-    EXPECT_EQ(delegate->window()->title(), "Second");
+    expectAskedWithUnsavedChangesElseOpened([&] { delegate->openSubFile(0); }, second, "Second");
     delegate->openSubFile(7);  // no such entry: nothing
     EXPECT_EQ(manager().currentFileName(), second);
 }
@@ -382,17 +389,7 @@ TEST_F(DocumentsTest, TheDockMenuListsTheRecentProjectsOldestFirstAndOpensTheCho
     EXPECT_NE(again.get(), menu.get()) << "each request builds a new menu";
 
     // Unsaved changes go through the save prompt, as the other ways to open a project do.
-    manager().setProjectChange(true);
-    menu->actions().at(1)->trigger();
-    ZQWorkChangeSaveWindow* prompt = savePrompt();
-    ASSERT_TRUE(prompt);
-    EXPECT_EQ(prompt->openNewUrl(), second);
-    prompt->actionForCancel();
-    drain();
-    manager().setProjectChange(false);
-    menu->actions().at(1)->trigger();
-    EXPECT_EQ(manager().currentFileName(), second);
-    EXPECT_EQ(delegate->window()->title(), "Second");
+    expectAskedWithUnsavedChangesElseOpened([&] { menu->actions().at(1)->trigger(); }, second, "Second");
 }
 
 TEST_F(DocumentsTest, TheTrayMenuOffersTheRecentProjectsAsTheListStandsWhenItOpens) {

@@ -189,6 +189,25 @@ void expectEverywhere(const Picture& out, gltest::Rgba colour) {
         EXPECT_EQ(gltest::describe(out.at(x, y)), gltest::describe(colour)) << x << "," << y;
 }
 
+// Draws a probe shader over one input of 20 x 10 (colour 1, 2, 3) or two (20 x 10 of 40, 50, 60 and
+// 12 x 6 of 70, 80, 90) into a 30 x 15 output, and expects `colour` everywhere.
+void expectProbeDraws(const std::string& source, gltest::Rgba colour, int inputs) {
+    ZQOpenglHandle handle = ZQOpenglCreateByFragment(source.c_str());
+    ASSERT_NE(handle, nullptr);
+    Picture out(30, 15);
+    if (inputs == 1) {
+        const Picture in(20, 10, {1, 2, 3, 255});
+        ASSERT_EQ(ZQOpenglFilterOneChannel(handle, out.data(), 30, 15, 4, in.data(), 20, 10, 4), 1);
+    } else {
+        const Picture first(20, 10, {40, 50, 60, 255}), second(12, 6, {70, 80, 90, 255});
+        ASSERT_EQ(ZQOpenglFilterChannels(handle, out.data(), 30, 15, 4, first.data(), 20, 10, 4, second.data(), 12,
+                                         6, 4),
+                  1);
+    }
+    expectEverywhere(out, colour);
+    ZQOpenglDestroy(handle);
+}
+
 }  // namespace
 
 TEST(BlurPasses, GaussianBlurMatchesTheOnePassKernelAloneAndInAChain) {
@@ -373,14 +392,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
 }
 #endif
 )" + kEntry;
-    ZQOpenglHandle handle = ZQOpenglCreateByFragment(source.c_str());
-    ASSERT_NE(handle, nullptr);
-    const Picture in(20, 10, {1, 2, 3, 255});
-    Picture out(30, 15);
-    ASSERT_EQ(ZQOpenglFilterOneChannel(handle, out.data(), 30, 15, 4, in.data(), 20, 10, 4), 1);
-    expectEverywhere(out, {1, 10, 20, 30});
-
-    ZQOpenglDestroy(handle);
+    expectProbeDraws(source, {1, 10, 20, 30}, 1);
 }
 
 TEST(BlurPasses, AJointRowPassDrawsAllInputsOnceIntoInputZerosPlace) {
@@ -402,14 +414,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
 }
 #endif
 )" + kEntry;
-    ZQOpenglHandle handle = ZQOpenglCreateByFragment(source.c_str());
-    ASSERT_NE(handle, nullptr);
-    const Picture first(20, 10, {40, 50, 60, 255}), second(12, 6, {70, 80, 90, 255});
-    Picture out(30, 15);
-    ASSERT_EQ(ZQOpenglFilterChannels(handle, out.data(), 30, 15, 4, first.data(), 20, 10, 4, second.data(), 12, 6, 4),
-              1);
-    expectEverywhere(out, {40, 80, 10, 30});
-    ZQOpenglDestroy(handle);
+    expectProbeDraws(source, {40, 80, 10, 30}, 2);
 }
 
 TEST(BlurPasses, APrePassDrawsAllInputsIntoOnePictureOfInputZerosSizeThatIsTheOnlyInputAfter) {
@@ -429,14 +434,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
 }
 #endif
 )" + kEntry;
-    ZQOpenglHandle handle = ZQOpenglCreateByFragment(source.c_str());
-    ASSERT_NE(handle, nullptr);
-    const Picture first(20, 10, {40, 50, 60, 255}), second(12, 6, {70, 80, 90, 255});
-    Picture out(30, 15);
-    ASSERT_EQ(ZQOpenglFilterChannels(handle, out.data(), 30, 15, 4, first.data(), 20, 10, 4, second.data(), 12, 6, 4),
-              1);
-    expectEverywhere(out, {40, 80, 20, 10});
-    ZQOpenglDestroy(handle);
+    expectProbeDraws(source, {40, 80, 20, 10}, 2);
 }
 
 TEST(BlurPasses, ARowPassDrawsAtTheOutputsWidthAndTheInputsHeightAndReplacesTheInput) {
@@ -454,13 +452,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
 }
 #endif
 )" + kEntry;
-    ZQOpenglHandle handle = ZQOpenglCreateByFragment(source.c_str());
-    ASSERT_NE(handle, nullptr);
-    const Picture in(20, 10, {1, 2, 3, 255});
-    Picture out(30, 15);
-    ASSERT_EQ(ZQOpenglFilterOneChannel(handle, out.data(), 30, 15, 4, in.data(), 20, 10, 4), 1);
-    expectEverywhere(out, {30, 10, 20, 30});
-    ZQOpenglDestroy(handle);
+    expectProbeDraws(source, {30, 10, 20, 30}, 1);
 }
 
 TEST(BlurPasses, ARowPassOrPrePassThatDoesNotCompileFailsTheBuild) {
