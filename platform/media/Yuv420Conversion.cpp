@@ -10,6 +10,15 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+// The row loops are built for AVX2 too, chosen when the library loads. ThreadSanitizer cannot start a
+// program whose libraries choose such versions at load time (the choice runs before its runtime does),
+// so its builds keep the baseline loops.
+#if defined(__SANITIZE_THREAD__)
+#define VT_ROW_LOOP
+#else
+#define VT_ROW_LOOP [[gnu::target_clones("avx2", "default")]]
+#endif
+
 namespace media {
 
 namespace {
@@ -65,7 +74,7 @@ inline uint32_t level(float value) {
 // One row's chroma offsets from 128 at every even and odd luma column: the nearer chroma row weighs three
 // quarters, the other one a quarter; across, even columns sit on a chroma sample (or three quarters of
 // the way to it when centred) and odd columns between two.
-[[gnu::target_clones("avx2", "default")]] void chromaForRow(const uint8_t* __restrict nearRow,
+VT_ROW_LOOP void chromaForRow(const uint8_t* __restrict nearRow,
                                                             const uint8_t* __restrict farRow, int chromaWidth,
                                                             bool centred, float* __restrict column,
                                                             float* __restrict even, float* __restrict odd) {
@@ -86,7 +95,7 @@ inline uint32_t level(float value) {
     }
 }
 
-[[gnu::target_clones("avx2", "default")]] void bgraRow(const uint8_t* __restrict luma, const float* __restrict evenU,
+VT_ROW_LOOP void bgraRow(const uint8_t* __restrict luma, const float* __restrict evenU,
                                                        const float* __restrict oddU, const float* __restrict evenV,
                                                        const float* __restrict oddV, int width, const ToRgb& m,
                                                        uint32_t* __restrict out) {
@@ -126,7 +135,7 @@ inline float channel(uint32_t pixel, int shift) {
     return float((pixel >> shift) & 0xffu);
 }
 
-[[gnu::target_clones("avx2", "default")]] void lumaRow(const uint32_t* __restrict in, int width, const ToYuv& m,
+VT_ROW_LOOP void lumaRow(const uint32_t* __restrict in, int width, const ToYuv& m,
                                                        uint8_t* __restrict out) {
     for (int x = 0; x < width; ++x) {
         const uint32_t p = in[x];
@@ -137,7 +146,7 @@ inline float channel(uint32_t pixel, int shift) {
 
 // The chroma of one row pair: red, green and blue summed down the two rows, then [1 2 1] across around
 // each even column (edges repeat), then converted.
-[[gnu::target_clones("avx2", "default")]] void chromaRow(const uint32_t* __restrict top,
+VT_ROW_LOOP void chromaRow(const uint32_t* __restrict top,
                                                          const uint32_t* __restrict bottom, int width,
                                                          const ToYuv& m, float* __restrict sums,
                                                          uint8_t* __restrict outU, uint8_t* __restrict outV) {
