@@ -41,13 +41,16 @@ run_ctest() {
   xvfb-run -a -s "$xvfb_args" ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error "$@"
 }
 
+# The three trees share one set of media fixtures, made by the first build.
+fixtures=(-DVT_FIXTURES_DIR="$top/build/fixtures")
+
 stage "Release: build"
-"$top/scripts/build.sh" Release
+"$top/scripts/build.sh" Release "${fixtures[@]}"
 stage "Release: tests"
 run_ctest "$top/build/release"
 
 stage "ThreadSanitizer: build"
-"$top/scripts/build.sh" Tsan -DVT_TEST_SET=concurrency --target vt_all_tests
+"$top/scripts/build.sh" Tsan -DVT_TEST_SET=concurrency "${fixtures[@]}" --target vt_all_tests
 stage "ThreadSanitizer: tests"
 # TSan needs the old address-space layout on recent kernels.
 setarch "$(uname -m)" -R true 2>/dev/null && tsan_prefix=(setarch "$(uname -m)" -R) || tsan_prefix=()
@@ -55,7 +58,7 @@ setarch "$(uname -m)" -R true 2>/dev/null && tsan_prefix=(setarch "$(uname -m)" 
 "${tsan_prefix[@]}" xvfb-run -a -s "$xvfb_args" ctest --test-dir "$top/build/tsan" -j"$jobs" --output-on-failure --no-tests=error
 
 stage "ASan+UBSan: build"
-"$top/scripts/build.sh" Asan -DVT_TEST_SET=fast --target vt_all_tests
+"$top/scripts/build.sh" Asan -DVT_TEST_SET=fast "${fixtures[@]}" --target vt_all_tests
 stage "ASan+UBSan: tests"
 run_ctest "$top/build/asan"
 end_stage

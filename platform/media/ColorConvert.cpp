@@ -1,5 +1,7 @@
 #include "platform/media/ColorConvert.h"
 
+#include "platform/media/Yuv420Conversion.h"
+
 #include <QThread>
 
 #include <algorithm>
@@ -46,7 +48,8 @@ AVPixelFormat unJ(AVPixelFormat format) {
     }
 }
 
-// Decoded frames are converted at their own size, with chroma interpolated for every pixel and accurate
+// 8-bit 4:2:0 frames at their own size take the direct conversions (Yuv420Conversion.h). Others are
+// converted by swscale at their own size, with chroma interpolated for every pixel and accurate
 // rounding: within half a level of the exact value. (swscale's fastest path truncates, darkening each
 // decode by half a level on average, which adds up over export and re-import; without full chroma
 // interpolation, accurate rounding leaves green two levels low.) Bilinear chroma costs half of bicubic.
@@ -102,6 +105,13 @@ ff::FramePtr frameOverImage(const QImage& image) {
     return frame;
 }
 
+void tagFrame(AVFrame* frame, const ColorTags& tags) {
+    frame->colorspace = AVColorSpace(tags.matrix);
+    frame->color_range = AVColorRange(tags.range);
+    frame->color_primaries = AVColorPrimaries(tags.primaries);
+    frame->color_trc = AVColorTransferCharacteristic(tags.transfer);
+}
+
 }  // namespace
 
 ColorTags resolvedColorTags(const ColorTags& tags, int height) {
@@ -123,6 +133,10 @@ QImage FrameToBgra::convert(const AVFrame* frame, const ColorTags& streamTags, c
     if (frame->color_range != AVCOL_RANGE_UNSPECIFIED) tags.range = frame->color_range;
     if (isFullRangeFormat(srcFormat)) tags.range = AVCOL_RANGE_JPEG;
     tags = resolvedColorTags(tags, frame->height);
+    if (out == natural) {
+        QImage direct;
+        if (yuv420ToBgra(*frame, tags, direct)) return direct;
+    }
 
     if (!context_ || frame->width != width_ || frame->height != height_ || frame->format != format_ ||
         out != outSize_ || !(tags == tags_)) {
@@ -161,6 +175,11 @@ bool BgraToYuv::convert(const QImage& source, AVFrame* frame, const ColorTags& r
                        ? source
                        : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const ColorTags tags = resolvedColorTags(requested, frame->height);
+    if (av_frame_make_writable(frame) < 0) return false;
+    if (bgraToYuv420(image, *frame, tags)) {
+        tagFrame(frame, tags);
+        return true;
+    }
     if (!context_ || image.width() != srcWidth_ || image.height() != srcHeight_ || frame->width != dstWidth_ ||
         frame->height != dstHeight_ || frame->format != dstFormat_ || !(tags == tags_)) {
         context_.reset(newConversionContext(image.size(), AV_PIX_FMT_BGRA, QSize(frame->width, frame->height),
@@ -178,12 +197,9 @@ bool BgraToYuv::convert(const QImage& source, AVFrame* frame, const ColorTags& r
         tags_ = tags;
     }
     const ff::FramePtr from = frameOverImage(image);
-    if (!from || av_frame_make_writable(frame) < 0) return false;
+    if (!from) return false;
     if (sws_scale_frame(context_.get(), frame, from.get()) < 0) return false;
-    frame->colorspace = AVColorSpace(tags.matrix);
-    frame->color_range = AVColorRange(tags.range);
-    frame->color_primaries = AVColorPrimaries(tags.primaries);
-    frame->color_trc = AVColorTransferCharacteristic(tags.transfer);
+    tagFrame(frame, tags);
     return true;
 }
 

@@ -1,7 +1,9 @@
 // Pixel conversion between decoded YUV frames and BGRA pictures through swscale, honouring the colour
 // matrix and range tags: BT.601, BT.709 or BT.2020 matrix, limited or full range. Untagged streams are read
 // as limited range with BT.601 below 720 lines and BT.709 from 720 lines up (the usual convention for
-// untagged SD and HD video). One converter per decoder or writer; not thread-safe.
+// untagged SD and HD video). 8-bit 4:2:0 frames at the picture's own size go through the direct
+// conversions of Yuv420Conversion.h, everything else through swscale. One converter per decoder or
+// writer; not thread-safe.
 #pragma once
 
 #include "platform/media/FFmpegPtr.h"

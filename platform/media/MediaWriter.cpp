@@ -235,6 +235,8 @@ MediaWriter::Opened MediaWriter::create(const Settings& requested) {
         c->color_range = AVColorRange(d.tags.range);
         c->color_primaries = AVColorPrimaries(d.tags.primaries);
         c->color_trc = AVColorTransferCharacteristic(d.tags.transfer);
+        // Where the frames' chroma was filtered to (see Yuv420Conversion.h), stated in the stream.
+        c->chroma_sample_location = AVCHROMA_LOC_LEFT;
         if (d.output->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         d.nominalDuration = std::max<int64_t>(1, av_rescale(v.frameDuration.value, kVideoTimeBase.den,
                                                             int64_t(v.frameDuration.timescale) * kVideoTimeBase.num));
