@@ -42,6 +42,8 @@ class AppSettings {
     // ---- Localisation
     // The current table's text, else the English one, else a null QString.
     static QString GetAppLang(const QString& key);
+    // The same for a key spelled in the code (ASCII).
+    static QString GetAppLang(const char* key);
     // Sets up the language (the system's on the first launch, else the stored one), loads both tables and
     // answers the current code.
     static QString AppLanguage();

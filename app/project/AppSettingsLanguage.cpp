@@ -107,6 +107,10 @@ QString AppSettings::GetAppLang(const QString& key) {
     return {};
 }
 
+QString AppSettings::GetAppLang(const char* key) {
+    return GetAppLang(QString::fromLatin1(key));
+}
+
 QString AppSettings::appLang() {
     auto& s = appsettings::state();
     QMutexLocker lock(&s.mutex);

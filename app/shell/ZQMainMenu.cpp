@@ -25,10 +25,6 @@
 
 namespace {
 
-QString lang(const char* key) {
-    return AppSettings::GetAppLang(QString::fromLatin1(key));
-}
-
 void post(const QString& name) {
     core::NotificationCenter::defaultCenter().post(name);
 }
@@ -154,32 +150,32 @@ QAction* ZQMainMenu::actionNamed(const QString& name) const {
 }
 
 void ZQMainMenu::langrageChange() {
-    fileItem_->setTitle(lang("file"));
-    fileNewItem_->setTitle(lang("new_project"));
-    openFileItem_->setText(lang("open_project"));
-    recentlyOpenFileItem_->setTitle(lang("recent_open"));
-    saveFileItem_->setText(lang("save"));
-    saveOhterFileItem_->setText(lang("save_as"));
-    importFileItem_->setTitle(lang("import"));
-    importFileSubItem_->setText(lang("import_file"));
-    importDocumentSubItem_->setText(lang("import_folder"));
-    exportItem_->setTitle(lang("output_media"));
-    exportVideoItem_->setText(lang("export_as_video"));
-    exportDeviceItem_->setText(lang("export_as_device"));
-    exportAudioItem_->setText(lang("export_as_audio"));
-    settingItem_->setText(lang("settings"));
-    quitItem_->setText(lang("quit"));
-    editItem_->setTitle(lang("edit"));
-    subCopyItem_->setText(lang("copy"));
-    pasteItem_->setText(lang("paste"));
-    deleteItem_->setText(lang("delete"));
-    windowItem_->setTitle(lang("window"));
-    minimizeItem_->setText(lang("minimize"));
-    zoomItem_->setText(lang("zoom"));
-    hideItem_->setText(lang("hide"));
-    helpItem_->setTitle(lang("help"));
-    supportItem_->setText(lang("tech_support"));
-    aboutItem_->setText(lang("about"));
+    fileItem_->setTitle(AppSettings::GetAppLang("file"));
+    fileNewItem_->setTitle(AppSettings::GetAppLang("new_project"));
+    openFileItem_->setText(AppSettings::GetAppLang("open_project"));
+    recentlyOpenFileItem_->setTitle(AppSettings::GetAppLang("recent_open"));
+    saveFileItem_->setText(AppSettings::GetAppLang("save"));
+    saveOhterFileItem_->setText(AppSettings::GetAppLang("save_as"));
+    importFileItem_->setTitle(AppSettings::GetAppLang("import"));
+    importFileSubItem_->setText(AppSettings::GetAppLang("import_file"));
+    importDocumentSubItem_->setText(AppSettings::GetAppLang("import_folder"));
+    exportItem_->setTitle(AppSettings::GetAppLang("output_media"));
+    exportVideoItem_->setText(AppSettings::GetAppLang("export_as_video"));
+    exportDeviceItem_->setText(AppSettings::GetAppLang("export_as_device"));
+    exportAudioItem_->setText(AppSettings::GetAppLang("export_as_audio"));
+    settingItem_->setText(AppSettings::GetAppLang("settings"));
+    quitItem_->setText(AppSettings::GetAppLang("quit"));
+    editItem_->setTitle(AppSettings::GetAppLang("edit"));
+    subCopyItem_->setText(AppSettings::GetAppLang("copy"));
+    pasteItem_->setText(AppSettings::GetAppLang("paste"));
+    deleteItem_->setText(AppSettings::GetAppLang("delete"));
+    windowItem_->setTitle(AppSettings::GetAppLang("window"));
+    minimizeItem_->setText(AppSettings::GetAppLang("minimize"));
+    zoomItem_->setText(AppSettings::GetAppLang("zoom"));
+    hideItem_->setText(AppSettings::GetAppLang("hide"));
+    helpItem_->setTitle(AppSettings::GetAppLang("help"));
+    supportItem_->setText(AppSettings::GetAppLang("tech_support"));
+    aboutItem_->setText(AppSettings::GetAppLang("about"));
     supportItem_->setEnabled(!ShellAddresses::webAddress(AppSettings::getCommAppInfo().urlSupport).isEmpty());
     // The recent list's "clear" item is titled when the list is rebuilt.
     reloadRecentlyMenu();
@@ -239,7 +235,7 @@ void ZQMainMenu::reloadRecentlyMenu() {
         connect(item, &QAction::triggered, this, [this, i] { openSubFile(i); });
     }
     if (!list.isEmpty()) menu->addSeparator();
-    QAction* clear = menu->addAction(lang("clear_recent_open_file"));
+    QAction* clear = menu->addAction(AppSettings::GetAppLang("clear_recent_open_file"));
     clear->setObjectName(QStringLiteral("clearRecentItem"));
     if (list.isEmpty()) {
         clear->setEnabled(false);  // no target and no action

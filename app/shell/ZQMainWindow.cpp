@@ -63,10 +63,6 @@ const QColor kMenuHoverBackground(92, 159, 228);
 constexpr int kSideBarWidth = 84;
 constexpr int kMoreButtonSize = 24;
 
-QString lang(const char* key) {
-    return AppSettings::GetAppLang(QString::fromLatin1(key));
-}
-
 // The side bar: title key, selected picture, unselected picture.
 struct LibraryButton {
     const char* titleKey;
@@ -139,7 +135,7 @@ ZQMainWindow::ZQMainWindow(QWidget* parent) : ZQWindow(parent) {
     ZQTrackManager::trackManager().reloadData();
     setupUI();
     auto& project = ZQTrackManager::trackManager();
-    setTitle(project.currentFileName().isEmpty() ? lang("untitled")
+    setTitle(project.currentFileName().isEmpty() ? AppSettings::GetAppLang("untitled")
                                                  : kit::StringExtension::fileName(project.currentFileName()));
     if (!AppSettings::defoultSaveWork().isEmpty()) {
         core::MainQueue::after(kRecoveryOfferDelay, [self = QPointer<ZQMainWindow>(this)] {
@@ -266,7 +262,7 @@ void ZQMainWindow::loadLibraryUI() {
     sideBar_->setFixedWidth(kSideBarWidth);
     sideBar_->setSidebarDelegate(this);
     for (const LibraryButton& button : kLibraryButtons) {
-        sideBar_->addButtonWithTitle(lang(button.titleKey),
+        sideBar_->addButtonWithTitle(AppSettings::GetAppLang(button.titleKey),
                                      ZQImageLibrary::imageNamed(QString::fromLatin1(button.image)),
                                      ZQImageLibrary::imageNamed(QString::fromLatin1(button.alternateImage)));
     }
@@ -403,10 +399,10 @@ void ZQMainWindow::trackItemCancelSelected(const core::Notification& notificatio
 
 void ZQMainWindow::langrageChange() {
     auto& project = ZQTrackManager::trackManager();
-    setTitle(project.currentFileName().isEmpty() ? lang("untitled")
+    setTitle(project.currentFileName().isEmpty() ? AppSettings::GetAppLang("untitled")
                                                  : kit::StringExtension::fileName(project.currentFileName()));
     QStringList titles;
-    for (const LibraryButton& button : kLibraryButtons) titles << lang(button.titleKey);
+    for (const LibraryButton& button : kLibraryButtons) titles << AppSettings::GetAppLang(button.titleKey);
     sideBar_->updateUIWithTitleArray(titles);
 }
 
@@ -517,16 +513,17 @@ ZQMenu* ZQMainWindow::buildMoreMenu() {
     menu->setBackgroundColor(Qt::white);
 
     const CommAppInfo info = AppSettings::getCommAppInfo();
-    ZQMenuItem* setting =
-        createMenuItem(lang("settings"), QStringLiteral("topMenuSet"), call(&ZQMainWindow::onSetting));
+    ZQMenuItem* setting = createMenuItem(AppSettings::GetAppLang("settings"), QStringLiteral("topMenuSet"),
+                                         call(&ZQMainWindow::onSetting));
     setting->setTag(0);
     menu->addItem(setting);
-    ZQMenuItem* video = createMenuItem(lang("tutorial_video"), QStringLiteral("videoTutorial"),
-                                       call(&ZQMainWindow::onLeanVideo));
+    ZQMenuItem* video = createMenuItem(AppSettings::GetAppLang("tutorial_video"),
+                                       QStringLiteral("videoTutorial"), call(&ZQMainWindow::onLeanVideo));
     video->setEnabled(!ShellAddresses::tutorialVideo(AppSettings::AppLanguage()).isEmpty());
     menu->addItem(video);
 
-    ZQMenuItem* languages = createMenuItem(lang("languages"), QStringLiteral("topLanguage"), nullptr);
+    ZQMenuItem* languages =
+        createMenuItem(AppSettings::GetAppLang("languages"), QStringLiteral("topLanguage"), nullptr);
     languages->setIndicatorEnable(true);
     ZQMenu* languageMenu = ZQMenu::NewMenu();
     languageMenu->setRadius(4);
@@ -548,18 +545,18 @@ ZQMenu* ZQMainWindow::buildMoreMenu() {
     languages->setSubMenu(languageMenu);
     menu->addItem(languages);
 
-    ZQMenuItem* tutorial =
-        createMenuItem(lang("tutorial"), QStringLiteral("topTutorial"), call(&ZQMainWindow::onTutorial));
+    ZQMenuItem* tutorial = createMenuItem(AppSettings::GetAppLang("tutorial"), QStringLiteral("topTutorial"),
+                                          call(&ZQMainWindow::onTutorial));
     tutorial->setTag(2);
     tutorial->setEnabled(hasAddress(info.urlFAQ));
     menu->addItem(tutorial);
-    ZQMenuItem* forum =
-        createMenuItem(lang("forum"), QStringLiteral("topForum"), call(&ZQMainWindow::onForum));
+    ZQMenuItem* forum = createMenuItem(AppSettings::GetAppLang("forum"), QStringLiteral("topForum"),
+                                       call(&ZQMainWindow::onForum));
     forum->setTag(3);
     forum->setEnabled(hasAddress(info.urlForum));
     menu->addItem(forum);
 
-    ZQMenuItem* help = createMenuItem(lang("help"), QStringLiteral("topHelp"), nullptr);
+    ZQMenuItem* help = createMenuItem(AppSettings::GetAppLang("help"), QStringLiteral("topHelp"), nullptr);
     help->setTag(4);
     help->setIndicatorEnable(true);
     ZQMenu* helpMenu = ZQMenu::NewMenu();
@@ -567,21 +564,21 @@ ZQMenu* ZQMainWindow::buildMoreMenu() {
     helpMenu->setRadius(6);
     helpMenu->setItemFont(font);
     helpMenu->setBackgroundColor(Qt::white);
-    ZQMenuItem* support =
-        createMenuItem(lang("tech_support"), QStringLiteral("surpport"), call(&ZQMainWindow::onHelp));
+    ZQMenuItem* support = createMenuItem(AppSettings::GetAppLang("tech_support"), QStringLiteral("surpport"),
+                                         call(&ZQMainWindow::onHelp));
     support->setEnabled(hasAddress(info.urlSupport));
     helpMenu->addItem(support);
-    helpMenu->addItem(
-        createMenuItem(lang("feedback"), QStringLiteral("feedback"), call(&ZQMainWindow::onFeedBack)));
+    helpMenu->addItem(createMenuItem(AppSettings::GetAppLang("feedback"), QStringLiteral("feedback"),
+                                     call(&ZQMainWindow::onFeedBack)));
     help->setSubMenu(helpMenu);
     menu->addItem(help);
 
-    ZQMenuItem* refresh =
-        createMenuItem(lang("check_update"), QStringLiteral("topReflesh"), call(&ZQMainWindow::onRefresh));
+    ZQMenuItem* refresh = createMenuItem(AppSettings::GetAppLang("check_update"),
+                                         QStringLiteral("topReflesh"), call(&ZQMainWindow::onRefresh));
     refresh->setTag(5);
     menu->addItem(refresh);
-    ZQMenuItem* about =
-        createMenuItem(lang("about"), QStringLiteral("topAboutUs"), call(&ZQMainWindow::onAboutUs));
+    ZQMenuItem* about = createMenuItem(AppSettings::GetAppLang("about"), QStringLiteral("topAboutUs"),
+                                       call(&ZQMainWindow::onAboutUs));
     about->setTag(6);
     menu->addItem(about);
     return menu;

@@ -3,21 +3,20 @@
 namespace AddPlacement {
 
 namespace {
-constexpr int32_t kTimescale = 600;
 
 media::Time afterNeighbour(ZQTrackType type, const media::Time& end) {
     if (type != ZQTrackTypeText) return end;
-    return end + media::Time::makeWithSeconds(kTextOffsetSeconds, kTimescale);
+    return end + media::Time::makeWithSeconds(kTextOffsetSeconds, media::kDefaultTimescale);
 }
 }  // namespace
 
 Placement onMainTrack(qsizetype count, const media::Time& lastStart, const media::Time& lastDuration) {
-    if (count == 0) return {0, media::Time::make(0, kTimescale)};
+    if (count == 0) return {0, media::Time::make(0, media::kDefaultTimescale)};
     return {count, lastStart + lastDuration};
 }
 
 Placement byGap(ZQTrackType type, const QList<media::TimeRange>& insertRanges, double gapThreshold) {
-    if (insertRanges.isEmpty()) return {0, media::Time::make(0, kTimescale)};
+    if (insertRanges.isEmpty()) return {0, media::Time::make(0, media::kDefaultTimescale)};
     for (qsizetype i = 1; i < insertRanges.size(); ++i) {
         const media::Time previousEnd = insertRanges[i - 1].end();
         const double gap = insertRanges[i].start.seconds() - previousEnd.seconds();

@@ -7,17 +7,13 @@
 
 namespace ClipSplit {
 
-namespace {
-constexpr int32_t kTimescale = 600;
-}
-
 std::optional<Plan> plan(const media::Time& start, const media::TimeRange& timeRange, double seconds) {
     const double s = start.seconds();
     const double e = s + timeRange.duration.seconds();
     if (!(s < seconds) || !(seconds < e)) return std::nullopt;
-    const auto firstUnits = static_cast<int64_t>(std::trunc((seconds - s) * kTimescale));
+    const auto firstUnits = static_cast<int64_t>(std::trunc((seconds - s) * media::kDefaultTimescale));
     if (firstUnits <= 0) return std::nullopt;
-    const media::Time firstDuration = media::Time::make(firstUnits, kTimescale);
+    const media::Time firstDuration = media::Time::make(firstUnits, media::kDefaultTimescale);
     const media::Time restDuration = timeRange.duration - firstDuration;
     if (restDuration <= media::Time::zero()) return std::nullopt;
 

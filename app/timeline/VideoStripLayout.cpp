@@ -11,10 +11,7 @@ namespace {
 
 using TimelineGeometry::kHeaderWidth;
 using TimelineGeometry::kPointsPerStep;
-
-double points(double seconds, double timeScale) {
-    return TimelineGeometry::pointsForSeconds(seconds, timeScale);
-}
+using TimelineGeometry::pointsForSeconds;
 
 }  // namespace
 
@@ -39,23 +36,24 @@ Layout layout(const Input& in) {
     Layout out;
     if (!(in.timeScale > 0)) return out;
     const TileSize tile = tileSize(in.kind);
-    out.maxWidth = points(sourceAtSpeed(in.sourceDuration, in.speed), in.timeScale);
+    out.maxWidth = pointsForSeconds(sourceAtSpeed(in.sourceDuration, in.speed), in.timeScale);
 
     const double visibleTime = in.timeScale * std::max(0.0, in.visibleLeft - kHeaderWidth) / kPointsPerStep;
     const double hidden = visibleTime - in.startTime;
-    out.offset = hidden > 0 ? points(hidden, in.timeScale) : 0;
+    out.offset = hidden > 0 ? pointsForSeconds(hidden, in.timeScale) : 0;
     out.showTimeStart = in.rangeStart + std::max(0.0, hidden);
 
     if (out.hasSource()) {
         out.imageMaxCount = int64_t(std::ceil(out.maxWidth / tile.width));
         const double inView = std::ceil(in.visibleWidth / tile.width);
-        const double left = std::ceil(
-            points(in.rangeStart + in.rangeDuration - out.showTimeStart, in.timeScale) / tile.width);
+        const double left =
+            std::ceil(pointsForSeconds(in.rangeStart + in.rangeDuration - out.showTimeStart, in.timeScale) /
+                      tile.width);
         out.showCount = std::max<int64_t>(0, int64_t(std::min(inView, left)));
     }
     out.strip = QRectF(out.offset, 0, double(out.showCount) * tile.width, tile.height);
     out.waveformShown = in.kind == Kind::WithSound && out.hasSource();
-    out.waveform = QRectF(-points(in.rangeStart, in.timeScale), 0, out.maxWidth, in.viewHeight);
+    out.waveform = QRectF(-pointsForSeconds(in.rangeStart, in.timeScale), 0, out.maxWidth, in.viewHeight);
     return out;
 }
 

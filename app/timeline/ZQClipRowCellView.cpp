@@ -17,14 +17,6 @@
 
 #include <QCursor>
 
-namespace {
-
-core::NotificationCenter& center() {
-    return core::NotificationCenter::defaultCenter();
-}
-
-}  // namespace
-
 ZQClipRowCellView::ZQClipRowCellView(QWidget* parent) : ZQBasicTrackTableCellView(parent) {}
 
 double ZQClipRowCellView::timeScale() const {
@@ -129,8 +121,8 @@ void ZQClipRowCellView::addFileList(const QStringList& paths, QPointF rowPoint) 
     if (!item) return;
 
     ZQTrackManager::trackManager().setProjectChange(true);
-    center().post(AppNotification::NtificationSureExport);
-    center().post(AppNotification::NtificationCancelItemSelected);
+    core::NotificationCenter::defaultCenter().post(AppNotification::NtificationSureExport);
+    core::NotificationCenter::defaultCenter().post(AppNotification::NtificationCancelItemSelected);
     ZQAVBuilder::sharedInstance().addAsset(item);
     item->setSelected(true);
 
@@ -217,7 +209,8 @@ void ZQClipRowCellView::chooseMenuTag(int tag) {
             if (delegate()) delegate()->basicTrackViewaPaste(this);
             break;
         case kEdit:
-            center().post(AppNotification::KNotificationEditFile, TimelineViews::itemObject(item));
+            core::NotificationCenter::defaultCenter().post(AppNotification::KNotificationEditFile,
+                                                           TimelineViews::itemObject(item));
             break;
         case kSplit:
             if (delegate()) delegate()->basicTrackViewaCut(this, item);
@@ -249,7 +242,8 @@ bool ZQClipRowCellView::basicTrackViewaDelete(ZQBasicTrackView* view) {
     if (const auto model = trackItem()) model->trackItems().removeAll(item);
     removeBox(box);
     if (delegate()) delegate()->trackTableCellViewUpdataCell(this);
-    center().post(AppNotification::KNotificationEndEdit, TimelineViews::itemObject(item));
+    core::NotificationCenter::defaultCenter().post(AppNotification::KNotificationEndEdit,
+                                                   TimelineViews::itemObject(item));
     return true;
 }
 

@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr int32_t kTimescale = 600;
-
 void logRefused(const QString& what) {
     core::SystemLog::warning(QStringLiteral("timeline: nothing added: %1").arg(what));
 }
@@ -50,14 +48,15 @@ QList<media::TimeRange> insertRanges(const ZQTrackModel& track) {
 }
 
 media::TimeRange templateRange() {
-    return media::TimeRange::make(media::Time::make(0, kTimescale),
-                                  media::Time::make(AddPlacement::kTemplateDurationUnits, kTimescale));
+    return media::TimeRange::make(
+        media::Time::make(0, media::kDefaultTimescale),
+        media::Time::make(AddPlacement::kTemplateDurationUnits, media::kDefaultTimescale));
 }
 
 // The whole file, for the clips that keep all of it.
 media::TimeRange wholeFile(const QUrl& url) {
     const auto asset = media::Asset::forUrl(url.toLocalFile());
-    return media::TimeRange::make(media::Time::make(0, kTimescale),
+    return media::TimeRange::make(media::Time::make(0, media::kDefaultTimescale),
                                   asset ? asset->duration() : media::Time::zero());
 }
 

@@ -19,7 +19,7 @@
 #include <QScrollBar>
 
 namespace {
-constexpr int kHeader = int(TimelineGeometry::kHeaderWidth);
+constexpr int kHeaderPixels = int(TimelineGeometry::kHeaderWidth);
 
 QString rectText(const QRectF& r) {
     return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -124,12 +124,12 @@ void ZQTrackView::layoutRows() {
     const int width = int(std::lround(columnWidth_));
     for (Row& row : rows_) {
         const int height = TrackRowFactory::rowHeight(row.type);
-        if (row.header) row.header->setGeometry(0, y, kHeader, height);
-        if (row.cell) row.cell->setGeometry(kHeader, y, width, height);
+        if (row.header) row.header->setGeometry(0, y, kHeaderPixels, height);
+        if (row.cell) row.cell->setGeometry(kHeaderPixels, y, width, height);
         y += height;
     }
     const int viewportHeight = scrollView_->viewport()->height();
-    tableView_->resize(kHeader + width, std::max(y, viewportHeight));
+    tableView_->resize(kHeaderPixels + width, std::max(y, viewportHeight));
     QRectF shaft = timeShaftView_->frame();
     shaft.setHeight(std::max(double(height()), double(tableView_->height())));
     timeShaftView_->setFrame(shaft);
@@ -139,7 +139,7 @@ void ZQTrackView::layoutRows() {
 
 void ZQTrackView::syncRuler() {
     const double left = scrollView_->horizontalScrollBar()->value();
-    lineView_->setFrame(QRectF(-left, 0, kHeader + columnWidth_, ZQTimeLineView::kHeight));
+    lineView_->setFrame(QRectF(-left, 0, kHeaderPixels + columnWidth_, ZQTimeLineView::kHeight));
     lineView_->setVisibleWindow(left, scrollView_->viewport()->width());
     lineView_->update();
 }

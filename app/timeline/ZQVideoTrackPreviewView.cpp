@@ -22,7 +22,7 @@
 
 namespace {
 
-double points(double seconds) {
+double pointsAtTimelineScale(double seconds) {
     return TimelineGeometry::pointsForSeconds(seconds, TimelineViews::timeScale());
 }
 
@@ -60,9 +60,10 @@ void ZQVideoTrackPreviewView::setTrackItem(const std::shared_ptr<ZQAVBaseItem>& 
     dragView()->setCheckView(item->selected());
     const media::TimeRange range = item->timeRange();
     QRectF f = frame();
-    f.setWidth(points(range.duration.seconds()));
+    f.setWidth(pointsAtTimelineScale(range.duration.seconds()));
     ZQBasicTrackView::setFrame(f);
-    trim_ = VideoClipTrim::make(f, points(range.start.seconds()), points(sourceAtSpeed()), imageTrack_);
+    trim_ = VideoClipTrim::make(f, pointsAtTimelineScale(range.start.seconds()),
+                                pointsAtTimelineScale(sourceAtSpeed()), imageTrack_);
     setMaxWidth(trim_.maxWidth);
     setUI();
     if (const auto main = std::dynamic_pointer_cast<ZQAVMainItem>(item); main && main->transitionType() != 0)

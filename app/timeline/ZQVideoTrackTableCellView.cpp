@@ -56,10 +56,6 @@ std::shared_ptr<ZQReTransitionEntity> transitionTemplate(const QString& path) {
         ZQPlistHelper::instance().getItemWithFilePath(path));
 }
 
-core::NotificationCenter& center() {
-    return core::NotificationCenter::defaultCenter();
-}
-
 }  // namespace
 
 ZQVideoTrackTableCellView::ZQVideoTrackTableCellView(QWidget* parent) : ZQBasicTrackTableCellView(parent) {
@@ -215,7 +211,7 @@ void ZQVideoTrackTableCellView::basicTrackViewasicTrackView(ZQBasicTrackView* vi
 void ZQVideoTrackTableCellView::addFileList(const QStringList& paths, QPointF rowPoint) {
     if (paths.isEmpty()) return;
     const QString path = paths.first();
-    center().post(AppNotification::NtificationSureExport);
+    core::NotificationCenter::defaultCenter().post(AppNotification::NtificationSureExport);
     ZQTrackManager::trackManager().setProjectChange(true);
     if (isTransition(path)) {
         applyTransition(path, rowPoint);
@@ -228,7 +224,7 @@ void ZQVideoTrackTableCellView::addFileList(const QStringList& paths, QPointF ro
     }
     const auto model = trackItem();
     if (!model) return;
-    center().post(AppNotification::NtificationCancelItemSelected);
+    core::NotificationCenter::defaultCenter().post(AppNotification::NtificationCancelItemSelected);
     const media::Time start =
         model->trackItems().isEmpty() ? media::Time::zero() : model->trackItems().last()->insertRange().end();
     ZQTrackModel::ItemPtr item;
@@ -245,9 +241,10 @@ void ZQVideoTrackTableCellView::addFileList(const QStringList& paths, QPointF ro
     trackItems_.append(view);
     ZQAVBuilder::sharedInstance().addAsset(item);
     if (isVideoExtension(path))
-        center().post(AppNotification::NotificationAddVideoFile, {},
-                      {{AppNotification::AddMaxTime,
-                        item->startTime().seconds() + item->insertRange().duration.seconds()}});
+        core::NotificationCenter::defaultCenter().post(
+            AppNotification::NotificationAddVideoFile, {},
+            {{AppNotification::AddMaxTime,
+              item->startTime().seconds() + item->insertRange().duration.seconds()}});
     AppSettings::importFileWithSourcePath(path);
     if (delegate()) delegate()->trackTableCellVie(this, view);
 }
@@ -273,7 +270,7 @@ void ZQVideoTrackTableCellView::applyTransition(const QString& path, QPointF row
     if (!transition) return;
     // As a dropped filter or text does: the selection goes, and with it the library's preview, so the
     // player shows the timeline with its new transition.
-    center().post(AppNotification::NtificationCancelItemSelected);
+    core::NotificationCenter::defaultCenter().post(AppNotification::NtificationCancelItemSelected);
     if (auto* clip = qobject_cast<ZQVideoTrackPreviewView*>(target))
         clip->addTransforType(transition->transitionType());
     else if (auto* box = qobject_cast<ZQWatermarkTrackView*>(target))
@@ -412,8 +409,9 @@ void ZQVideoTrackTableCellView::selectPasteFile() {
 
 void ZQVideoTrackTableCellView::selectEditFile() {
     if (rightCheckDragView_)
-        center().post(AppNotification::KNotificationEditFile,
-                      TimelineViews::itemObject(rightCheckDragView_->trackItem()));
+        core::NotificationCenter::defaultCenter().post(
+            AppNotification::KNotificationEditFile,
+            TimelineViews::itemObject(rightCheckDragView_->trackItem()));
 }
 
 void ZQVideoTrackTableCellView::silenceFile() {
@@ -433,8 +431,9 @@ void ZQVideoTrackTableCellView::selectSeparationFile() {
     core::SystemLog::info(QStringLiteral("音视频开始分离"));
     if (auto* clip = qobject_cast<ZQVideoTrackPreviewView*>(rightCheckDragView_.data()))
         clip->setVideoWithAudioSeparation(true);
-    center().post(AppNotification::NotifacationSeparateAudio, TimelineViews::itemObject(audio));
-    center().post(AppNotification::NtificationCancelItemSelected);
+    core::NotificationCenter::defaultCenter().post(AppNotification::NotifacationSeparateAudio,
+                                                   TimelineViews::itemObject(audio));
+    core::NotificationCenter::defaultCenter().post(AppNotification::NtificationCancelItemSelected);
     core::SystemLog::info(QStringLiteral("音视频分离成功"));
 }
 

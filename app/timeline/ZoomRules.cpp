@@ -8,7 +8,7 @@
 namespace ZoomRules {
 
 namespace {
-constexpr double kHeader = TimelineGeometry::kHeaderWidth;
+using TimelineGeometry::kHeaderWidth;
 constexpr double kStep = TimelineGeometry::kPointsPerStep;
 constexpr double kColumnMargin = 1.1;
 constexpr double kStepsAfterEnd = 200.0;
@@ -23,17 +23,17 @@ float zoomOutValue(float sliderValue) {
 }
 
 double columnWidth(double totalTime, double timeScale) {
-    if (!(timeScale > 0)) return kHeader;
-    return totalTime * kColumnMargin / timeScale * kStep + kHeader;
+    if (!(timeScale > 0)) return kHeaderWidth;
+    return totalTime * kColumnMargin / timeScale * kStep + kHeaderWidth;
 }
 
 double playheadLeftAfterScale(double left, double oldScale, double newScale) {
-    if (!(oldScale > 0) || !(newScale > 0)) return std::max(kHeader, left);
-    return std::max(kHeader, kHeader + (left - kHeader) * oldScale / newScale);
+    if (!(oldScale > 0) || !(newScale > 0)) return std::max(kHeaderWidth, left);
+    return std::max(kHeaderWidth, kHeaderWidth + (left - kHeaderWidth) * oldScale / newScale);
 }
 
 Column balance(double viewWidth, double timeScale, const QList<double>& trackEnds) {
-    double length = std::trunc((viewWidth - kHeader) * timeScale / kStep);
+    double length = std::trunc((viewWidth - kHeaderWidth) * timeScale / kStep);
     for (double end : trackEnds) length = std::max(length, std::trunc(end));
     return {length, columnWidth(length, timeScale)};
 }
@@ -53,13 +53,13 @@ std::optional<Column> columnAfterDrop(long long addMaxTime, double timeScale, do
 }
 
 std::optional<Column> columnAtLayout(double tableWidth, double columnWidth, double timeScale) {
-    const double visible = tableWidth - kHeader;
+    const double visible = tableWidth - kHeaderWidth;
     if (!(visible > columnWidth)) return std::nullopt;
     return Column{visible / kStep * timeScale, visible};
 }
 
 Column columnForView(double viewWidth, double timeScale) {
-    return {timeScale * (viewWidth - kHeader) / kStep, viewWidth - kHeader};
+    return {timeScale * (viewWidth - kHeaderWidth) / kStep, viewWidth - kHeaderWidth};
 }
 
 int followRate(double timeScale) {
@@ -70,7 +70,7 @@ int followRate(double timeScale) {
 }
 
 double jumpLeft(double x, double width) {
-    return x + kHeader - width / 2.0;
+    return x + kHeaderWidth - width / 2.0;
 }
 
 float jumpSeconds(double x, double timeScale) {

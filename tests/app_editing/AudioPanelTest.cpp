@@ -12,12 +12,10 @@ using namespace editingtest;
 
 namespace {
 
-const QStringList kPanelNotices = {AppNotification::KNotificationEndEdit,
-                                   AppNotification::KNotificationEditReloadAudio};
+const QStringList kAudioPanelNotices = {AppNotification::KNotificationEndEdit,
+                                        AppNotification::KNotificationEditReloadAudio};
 
 class AudioPanelTest : public EditingFixture {};
-
-}  // namespace
 
 TEST_F(AudioPanelTest, AClipAtTheDefaultsShowsTheDefaultLabels) {
     auto panel = openPanel<ZQAudioEditView>(makeAudioClip());
@@ -32,7 +30,7 @@ TEST_F(AudioPanelTest, ASpeedDragPostsTheReloadOnceAtTheRelease) {
     auto clip = makeAudioClip();
     auto panel = openPanel<ZQAudioEditView>(clip);
     notices->clear();
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kAudioPanelNotices);
     dragSlider(outlet<ZQSlider>(panel.get(), "speedSlider"), {1.3, 1.7, 2.2});
     EXPECT_EQ(notices->count("speed"), 1);
     EXPECT_NEAR(clip->speed(), 2.2, 0.05);
@@ -43,7 +41,7 @@ TEST_F(AudioPanelTest, AVolumeDragTellsTheBuilderOnceAndPostsNothing) {
     auto clip = makeAudioClip();
     auto panel = openPanel<ZQAudioEditView>(clip);
     notices->clear();
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kAudioPanelNotices);
     auto* volume = outlet<ZQSlider>(panel.get(), "volumeSlider");
     dragSlider(volume, {0.9, 0.7, 0.5});
     EXPECT_EQ(notices->count("volume"), 1);
@@ -60,7 +58,7 @@ TEST_F(AudioPanelTest, ResetRewritesEveryValueEvenWithoutAChange) {
     auto clip = makeAudioClip();
     auto panel = openPanel<ZQAudioEditView>(clip);
     notices->clear();
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kAudioPanelNotices);
     click(outlet<QWidget>(panel.get(), "resetBtn"));
     EXPECT_EQ(notices->count("speed"), 1);
     EXPECT_EQ(notices->count("volume"), 1);
@@ -81,7 +79,7 @@ TEST_F(AudioPanelTest, CancelAfterResetLeavesTheClipAsItWasOpened) {
     panel->actionForFadeOutChanged();
     panel->actionForReset();
     panel->actionForFadeOutChanged();  // a change after the reset
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kAudioPanelNotices);
     click(outlet<QWidget>(panel.get(), "cancelBtn"));
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(clip->speed(), 1.0);
@@ -96,8 +94,10 @@ TEST_F(AudioPanelTest, CancelAfterResetLeavesTheClipAsItWasOpened) {
 TEST_F(AudioPanelTest, OkAfterNoChangePostsOnlyTheEndOfTheEdit) {
     auto clip = makeAudioClip();
     auto panel = openPanel<ZQAudioEditView>(clip);
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kAudioPanelNotices);
     click(outlet<QWidget>(panel.get(), "sureBtn"));
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(posts.names(), QStringList{AppNotification::KNotificationEndEdit});
 }
+
+}  // namespace

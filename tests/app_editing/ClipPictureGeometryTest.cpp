@@ -2,20 +2,20 @@
 // an area not yet laid out places nothing), regions to picture units and back, the scale to the clip's
 // natural size, the order of the blur areas, where Add puts a rectangle, and which source frame mirrors
 // the playhead.
+#include "ClipPanelTestSupport.h"
+
 #include "app/editing/ClipPictureGeometry.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+// The cases name the geometry's functions unqualified; the directive stays inside this file's namespace, so
+// that it reaches no other test compiled in the same unit.
+namespace clippicturegeometrytest {
 
 using namespace ClipPictureGeometry;
+using clippanel::expectRect;
 
-void expectRect(const QRectF& actual, const QRectF& expected) {
-    EXPECT_NEAR(actual.x(), expected.x(), 1e-9);
-    EXPECT_NEAR(actual.y(), expected.y(), 1e-9);
-    EXPECT_NEAR(actual.width(), expected.width(), 1e-9);
-    EXPECT_NEAR(actual.height(), expected.height(), 1e-9);
-}
+namespace {
 
 TEST(ClipPictureGeometry, ThePictureFitsInsideTheAreaLessFourTopAlignedAndShiftedRight) {
     struct Case {
@@ -121,3 +121,5 @@ TEST(ClipPictureGeometry, TheMirrorShowsTheClipsOwnSourceTimeAtThePlayhead) {
 }
 
 }  // namespace
+
+}  // namespace clippicturegeometrytest

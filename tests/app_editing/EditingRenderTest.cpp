@@ -24,8 +24,6 @@ class EditingRenderTest : public EditingFixture {};
 const QColor kPanelGrey(24, 24, 24);
 const QColor kFrameBlue = EditPanelLook::frameColor();
 
-}  // namespace
-
 TEST_F(EditingRenderTest, TheVideoTabAtTheDefaults) {
     auto panel = openPanel<ZQVideoEditView>(makeVideoClip());
     const QImage image = renders::grab(panel.get());
@@ -115,3 +113,5 @@ TEST_F(EditingRenderTest, TheOtherPanelsAndTabs) {
             << name;
     }
 }
+
+}  // namespace

@@ -43,8 +43,6 @@ class Beneath : public QWidget {
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
-}  // namespace
-
 TEST_F(PanelFrameTest, EachItemClassHasItsPanel) {
     const media::Time at = media::Time::zero();
     const std::pair<std::shared_ptr<ZQAVBaseItem>, Kind> cases[] = {
@@ -165,3 +163,5 @@ TEST_F(PanelFrameTest, ALanguageChangeRetitlesOpenPanelsAtOnce) {
     EXPECT_EQ(labelText(text.get(), "fontsLabel"), AppSettings::GetAppLang("fonts"));
     EXPECT_EQ(buttonTitle(text.get(), "motionBtn"), AppSettings::GetAppLang("motion"));
 }
+
+}  // namespace

@@ -57,8 +57,6 @@ void doubleClick(QWidget* w) {
     events::release(w, at);
 }
 
-}  // namespace
-
 TEST_F(PickerTest, ACellShowsItsRecord) {
     picker->setEditList(motions());
     ASSERT_EQ(picker->cells().size(), motions().size());
@@ -146,3 +144,5 @@ TEST_F(PickerTest, AMarkMadeInThePicturePanelShowsInTheTextPanel) {
     EXPECT_FALSE(textPicker->cells()[0]->icon()->check());
     EXPECT_TRUE(ZQPlistHelper::instance().imageMotionArray()[5]->selected());
 }
+
+}  // namespace

@@ -25,7 +25,7 @@ using namespace editingtest;
 
 namespace {
 
-const QStringList kPanelNotices = {
+const QStringList kPicturePanelNotices = {
     AppNotification::KNotificationEndEdit, AppNotification::KNotificationEditReloadVideo,
     AppNotification::NotificationEditReset, AppNotification::NotificationAddImageMask,
     AppNotification::NotificationAddImageAnimation};
@@ -40,8 +40,6 @@ void chooseCell(ZQMotionEditView* picker, int index) {
     ASSERT_LT(index, picker->cells().size());
     click(outlet<QWidget>(picker->cells()[index], "icon"));
 }
-
-}  // namespace
 
 TEST_F(PicturePanelTest, APictureAtTheDefaultsShowsFiftyFiftyZeroZero) {
     auto photo = makePhoto();
@@ -60,7 +58,7 @@ TEST_F(PicturePanelTest, APictureAtTheDefaultsShowsFiftyFiftyZeroZero) {
 TEST_F(PicturePanelTest, ColourSlidersCarryTheItemsValues) {
     auto photo = makePhoto();
     auto panel = openPanel<ZQImageEditView>(photo);
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kPicturePanelNotices);
     notices->clear();
     setSlider(panel.get(), "constrastSlider", 1.37);
     panel->actionForContrastChanged();
@@ -91,7 +89,7 @@ TEST_F(PicturePanelTest, CancelRestoresRotationFlipsColoursAndMotion) {
     chooseCell(panel->motionEditView(), 0);
     ASSERT_EQ(photo->animationType(), ZQPlistHelper::instance().imageMotionArray()[0]->motionType());
 
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kPicturePanelNotices);
     click(outlet<QWidget>(panel.get(), "cancelBtn"));
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(photo->radians(), 0.0);
@@ -114,7 +112,7 @@ TEST_F(PicturePanelTest, ResetPostsResetThenReloadAndStaysOnItsTab) {
     click(outlet<QWidget>(panel.get(), "motionEditBtn"));
     chooseCell(panel->motionEditView(), 1);
     panel->actionForRotateRight();
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kPicturePanelNotices);
     for (int round = 0; round < 2; ++round) {
         posts.clear();
         panel->actionForReset();
@@ -139,7 +137,7 @@ TEST_F(PicturePanelTest, AMainTrackPicturesMotionReplaysAndPostsOnlyTheReload) {
     auto panel = openPanel<ZQImageEditView>(photo);
     click(outlet<QWidget>(panel.get(), "motionEditBtn"));
     EXPECT_TRUE(panel->imageBgView()->isVisible());
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kPicturePanelNotices);
     chooseCell(panel->motionEditView(), 2);
     EXPECT_EQ(photo->animationType(), ZQPlistHelper::instance().imageMotionArray()[2]->motionType());
     EXPECT_EQ(posts.names(), QStringList{AppNotification::KNotificationEditReloadVideo});
@@ -155,7 +153,7 @@ TEST_F(PicturePanelTest, APictureLayersMotionPostsTheAnimationThenTheReload) {
     EXPECT_EQ(buttonTitle(panel.get(), "imageEditBtn"), "Motion");
     EXPECT_EQ(buttonTitle(panel.get(), "motionEditBtn"), "Mask");
     ASSERT_TRUE(panel->motionEditView()->isVisible());
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kPicturePanelNotices);
     chooseCell(panel->motionEditView(), 4);
     EXPECT_EQ(layer->animationType(), ZQPlistHelper::instance().imageMotionArray()[4]->motionType());
     EXPECT_EQ(posts.names(), (QStringList{AppNotification::NotificationAddImageAnimation,
@@ -172,7 +170,7 @@ TEST_F(PicturePanelTest, CancelOfALayerBringsBackMotionMaskAndPlace) {
     click(outlet<QWidget>(panel.get(), "motionEditBtn"));
     ASSERT_TRUE(panel->maskEditView()->isVisible());
     EXPECT_FALSE(panel->motionEditView()->isVisible());
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kPicturePanelNotices);
     chooseCell(panel->maskEditView(), 4);
     EXPECT_EQ(posts.names(), QStringList{AppNotification::NotificationAddImageMask});
     EXPECT_EQ(layer->maskImageName(), ZQPlistHelper::instance().imageMaskArray()[4]->sourceName());
@@ -218,7 +216,7 @@ TEST_F(PicturePanelTest, TheDurationStepperStepsOnlyItsOwnValue) {
     ASSERT_EQ(panel->childAt(up), stepper);
     ASSERT_EQ(panel->childAt(down), stepper);
 
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kPicturePanelNotices);
     notices->clear();
     for (const QPoint& at : {up, up, down}) events::click(stepper, stepper->mapFrom(panel.get(), at));
     EXPECT_EQ(stepper->value(), 1);
@@ -262,3 +260,5 @@ TEST_F(PicturePanelTest, TheStepperKeepsItsValueInsideItsRange) {
     events::send(&stepper, QEvent::MouseButtonPress, QPointF(8, 4), Qt::RightButton);
     EXPECT_EQ(stepper.value(), 0);
 }
+
+}  // namespace

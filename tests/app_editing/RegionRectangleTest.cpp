@@ -1,6 +1,7 @@
 // The region rectangle of the crop and blur panels: one drag step's geometry for every handle, with and
 // without the aspect lock, the bound and the 8-point minimum; the lock ratio by project aspect; and the
 // box itself driven by scene mouse events, reporting its frame inset by 4.
+#include "ClipPanelTestSupport.h"
 #include "tests/support/AppTestSupport.h"
 
 #include "app/editing/ZQdraDEditView.h"
@@ -15,13 +16,6 @@
 namespace {
 
 class RegionRectangle : public apptest::AppFixture {};
-
-void expectRect(const QRectF& actual, const QRectF& expected) {
-    EXPECT_NEAR(actual.x(), expected.x(), 1e-9);
-    EXPECT_NEAR(actual.y(), expected.y(), 1e-9);
-    EXPECT_NEAR(actual.width(), expected.width(), 1e-9);
-    EXPECT_NEAR(actual.height(), expected.height(), 1e-9);
-}
 
 struct StepCase {
     const char* what;
@@ -65,7 +59,8 @@ TEST_F(RegionRectangle, DragStepFollowsTheHandleRulesUnlocked) {
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.what);
-        expectRect(ZQdraDEditView::dragStep(c.start, c.region, c.dx, c.dy, c.bound, c.lock, kWide), c.expected);
+        clippanel::expectRect(ZQdraDEditView::dragStep(c.start, c.region, c.dx, c.dy, c.bound, c.lock, kWide),
+                              c.expected);
     }
 }
 
@@ -97,7 +92,8 @@ TEST_F(RegionRectangle, DragStepWithTheLockKeepsTheRatioAndFollowsOneDirection) 
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.what);
-        expectRect(ZQdraDEditView::dragStep(c.start, c.region, c.dx, c.dy, c.bound, c.lock, kWide), c.expected);
+        clippanel::expectRect(ZQdraDEditView::dragStep(c.start, c.region, c.dx, c.dy, c.bound, c.lock, kWide),
+                              c.expected);
     }
 }
 
@@ -161,10 +157,11 @@ TEST_F(RegionBox, TurningTheLockOnReshapesWithoutAReportAndOffLeavesTheBox) {
     box->setFrame(QRectF(10, 10, 200, 50));
     box->setMaxFrame(QRectF(0, 0, 400, 100));
     box->setKeepAspectRatio(true);
-    expectRect(box->frame(), QRectF(10, 10, 160, 90));  // 112.5 high would pass the top: stopped at 90
+    clippanel::expectRect(box->frame(),
+                          QRectF(10, 10, 160, 90));  // 112.5 high would pass the top: stopped at 90
     EXPECT_TRUE(recorder.frames.isEmpty());
     box->setKeepAspectRatio(false);
-    expectRect(box->frame(), QRectF(10, 10, 160, 90));
+    clippanel::expectRect(box->frame(), QRectF(10, 10, 160, 90));
     EXPECT_TRUE(recorder.frames.isEmpty());
     EXPECT_FALSE(box->keepAspectRatio());
 }
@@ -182,16 +179,16 @@ TEST_F(RegionBox, EveryDragStepReportsTheNewFrameInsetByFour) {
     const QRectF expectedFrames[] = {{110, 105, 60, 40}, {340, 105, 60, 40}, {0, 260, 60, 40}, {100, 100, 60, 40}};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        expectRect(recorder.frames[i], expectedFrames[i].adjusted(4, 4, -4, -4));
+        clippanel::expectRect(recorder.frames[i], expectedFrames[i].adjusted(4, 4, -4, -4));
     }
-    expectRect(box->frame(), QRectF(100, 100, 60, 40));
-    expectRect(box->updataFrame(), box->frame().adjusted(4, 4, -4, -4));
+    clippanel::expectRect(box->frame(), QRectF(100, 100, 60, 40));
+    clippanel::expectRect(box->updataFrame(), box->frame().adjusted(4, 4, -4, -4));
 
     // The left edge dragged past the right: a box 8 wide, a region 0 wide.
     send(QEvent::GraphicsSceneMousePress, QPointF(101, 121));  // mid-left handle
     EXPECT_EQ(box->region(), 4);
     send(QEvent::GraphicsSceneMouseMove, QPointF(301, 121));
-    expectRect(box->frame(), QRectF(152, 100, 8, 40));
+    clippanel::expectRect(box->frame(), QRectF(152, 100, 8, 40));
     EXPECT_EQ(recorder.frames.last().width(), 0);
 }
 

@@ -39,8 +39,6 @@ bool selected(const QWidget* panel, const char* name) {
     return outlet<ZQHoverButton2>(panel, name)->selected();
 }
 
-}  // namespace
-
 TEST_F(TextPanelTest, OpeningShowsTheFirstTextLayersStyle) {
     auto title = makeTemplate();
     auto first = title->textArray()[0];
@@ -252,3 +250,5 @@ TEST_F(TextPanelTest, OkLeavesThePlayheadAFifthOfASecondIntoTheTemplate) {
     EXPECT_NEAR(player->currentPlayer()->currentTime().seconds(), title->startTime().seconds() + 0.2, 1e-6);
     EXPECT_EQ(posts.names(), QStringList{AppNotification::KNotificationEndEdit});
 }
+
+}  // namespace

@@ -21,9 +21,9 @@ using namespace editingtest;
 
 namespace {
 
-const QStringList kPanelNotices = {AppNotification::KNotificationEndEdit,
-                                   AppNotification::KNotificationEditReloadVideo,
-                                   AppNotification::NotificationEditReset, AppNotification::NotificationAddImageMask};
+const QStringList kVideoPanelNotices = {
+    AppNotification::KNotificationEndEdit, AppNotification::KNotificationEditReloadVideo,
+    AppNotification::NotificationEditReset, AppNotification::NotificationAddImageMask};
 
 class VideoPanelTest : public EditingFixture {};
 
@@ -32,8 +32,6 @@ void report(ZQVideoEditView* panel, const char* slider, double value, void (ZQVi
     outlet<ZQSlider>(panel, slider)->setDoubleValue(value);
     (panel->*action)();
 }
-
-}  // namespace
 
 TEST_F(VideoPanelTest, AClipAtTheDefaultsShowsTheDefaultLabels) {
     auto clip = makeVideoClip();
@@ -56,7 +54,7 @@ TEST_F(VideoPanelTest, ASpeedDragReportsOnceAtTheRelease) {
     auto clip = makeVideoClip();
     auto panel = openPanel<ZQVideoEditView>(clip);
     notices->clear();
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kVideoPanelNotices);
     auto* slider = outlet<ZQSlider>(panel.get(), "speedSliderProgress");
     dragSlider(slider, {1.2, 1.6, 2.1, 2.6, 3.0});
     EXPECT_EQ(notices->count("speed"), 1) << notices->log.join(", ").toStdString();
@@ -69,7 +67,7 @@ TEST_F(VideoPanelTest, ColourSlidersReportWhileDraggedAndPostNothing) {
     auto clip = makeVideoClip();
     auto panel = openPanel<ZQVideoEditView>(clip);
     notices->clear();
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kVideoPanelNotices);
     auto* brightness = outlet<ZQSlider>(panel.get(), "brightnessSlider");
     dragSlider(brightness, {-10, -20, -37.9});
     // Every step redraws; the last one leaves the slider's value in the item.
@@ -86,7 +84,7 @@ TEST_F(VideoPanelTest, ColourSlidersReportWhileDraggedAndPostNothing) {
 TEST_F(VideoPanelTest, SoundRotationAndFlipsPostNothingOfThePanelsOwn) {
     auto clip = makeVideoClip();
     auto panel = openPanel<ZQVideoEditView>(clip);
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kVideoPanelNotices);
     notices->clear();
     report(panel.get(), "volumeSlider", 0.499, &ZQVideoEditView::actionForVolumeChanged);
     EXPECT_EQ(notices->count("volume"), 1);
@@ -136,7 +134,7 @@ TEST_F(VideoPanelTest, ResetPutsEveryFieldBackAndStaysOpen) {
     report(panel.get(), "fadeOutSlider", 0.6, &ZQVideoEditView::actionForFadeOutChanged);
     ASSERT_NE(clip->speed(), 1.0);
 
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kVideoPanelNotices);
     for (int round = 0; round < 2; ++round) {
         posts.clear();
         click(outlet<QWidget>(panel.get(), "resetBtn"));
@@ -169,7 +167,7 @@ TEST_F(VideoPanelTest, CancelRestoresHidesAndEndsTheEdit) {
     report(panel.get(), "speedSliderProgress", 2.5, &ZQVideoEditView::speedValueChange);
     outlet<ZQSlider>(panel.get(), "contrastSlider")->setDoubleValue(10);
     panel->actionForContrastChanged();
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kVideoPanelNotices);
     click(outlet<QWidget>(panel.get(), "cancelBtn"));
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(clip->speed(), 1.0);
@@ -182,7 +180,7 @@ TEST_F(VideoPanelTest, OkKeepsTheEditsAndEndsTheEdit) {
     auto clip = makeVideoClip();
     auto panel = openPanel<ZQVideoEditView>(clip);
     panel->actionForRotateRight();
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kVideoPanelNotices);
     click(outlet<QWidget>(panel.get(), "sureBtn"));
     EXPECT_FALSE(panel->isVisible());
     EXPECT_NEAR(clip->radians(), -std::numbers::pi / 2, 1e-12);
@@ -228,7 +226,7 @@ TEST_F(VideoPanelTest, APictureInPictureClipsSpeedChangesOnlyItsLabel) {
     EXPECT_EQ(buttonTitle(panel.get(), "audioEditBtn"), "Mask");
     EXPECT_TRUE(panel->audioEditView()->isVisible());
     notices->clear();
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kVideoPanelNotices);
     auto* speed = outlet<ZQSlider>(panel.get(), "speedSliderProgress");
     speed->setDoubleValue(2.5);
     panel->speedValueChange();
@@ -249,7 +247,7 @@ TEST_F(VideoPanelTest, AMaskChoiceAndThePictureInPictureReset) {
     ASSERT_GE(masks.size(), 3);
     ASSERT_EQ(picker->cells().size(), masks.size());
 
-    apptest::NotificationRecorder posts(kPanelNotices);
+    apptest::NotificationRecorder posts(kVideoPanelNotices);
     click(outlet<QWidget>(picker->cells()[1], "icon"));
     click(outlet<QWidget>(picker->cells()[2], "icon"));
     EXPECT_EQ(pip->maskImageName(), masks[2]->sourceName());
@@ -268,3 +266,5 @@ TEST_F(VideoPanelTest, AMaskChoiceAndThePictureInPictureReset) {
     // The mask shown in the picker stays as chosen.
     EXPECT_TRUE(masks[2]->selected());
 }
+
+}  // namespace

@@ -47,9 +47,9 @@ QByteArray run(const QString& program, const QStringList& arguments, const QProc
 }
 
 // An X display of its own for the life of the object (xvfb-run -a holding a sleeping shell).
-class Display {
+class XvfbDisplay {
   public:
-    Display() {
+    XvfbDisplay() {
         holder_.start(QStringLiteral(VT_XVFB_RUN_TOOL),
                       {"-a", "-s", "-screen 0 1280x1024x24", "/bin/sh", "-c", "echo \"$DISPLAY $$ $XAUTHORITY\"; exec sleep 600"});
         if (!holder_.waitForStarted(10000)) return;
@@ -67,7 +67,7 @@ class Display {
             authority_ = QString::fromLocal8Bit(parts[2]);
         }
     }
-    ~Display() {
+    ~XvfbDisplay() {
         if (sleeper_ > 0) ::kill(pid_t(sleeper_), SIGTERM);  // xvfb-run then stops its server
         if (!holder_.waitForFinished(10000)) {
             holder_.kill();
@@ -99,7 +99,7 @@ class InstalledProgramTest : public ShellFixture {
     }
 
     // The program's environment: the display, folders of its own, no hint to the build tree.
-    QProcessEnvironment environment(const Display& display) const {
+    QProcessEnvironment environment(const XvfbDisplay& display) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"VT_RESOURCE_DIR", "VT_FIXTURES_DIR", "LD_LIBRARY_PATH", "QT_QPA_PLATFORM",
                                  "XAUTHORITY"})
@@ -227,7 +227,7 @@ TEST_F(InstalledProgramTest, TheInstalledProgramOpensHandsOverClosesAndEndsOnSig
     ASSERT_TRUE(QFile::exists(program()));
     ASSERT_TRUE(QFile::exists(prefix + "/share/morvella/Veltrane.bundle"));
 
-    Display display;
+    XvfbDisplay display;
     ASSERT_FALSE(display.name().isEmpty()) << "xvfb-run gave no display";
     const QProcessEnvironment env = environment(display);
 

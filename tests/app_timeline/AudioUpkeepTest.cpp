@@ -104,8 +104,6 @@ class AudioUpkeepTest : public TrackViewFixture {
 
 };
 
-}  // namespace
-
 TEST_F(AudioUpkeepTest, ADetachedSoundTakesTheFirstGapThatHoldsItsFile) {
     struct Case {
         double fileSeconds;
@@ -334,3 +332,5 @@ TEST_F(AudioUpkeepTest, AfterAReSortEachTracksMuteReachesExactlyItsClips) {
     EXPECT_TRUE(engineSoundAt(c, 30));
     expectConsistent("re-sorted");
 }
+
+}  // namespace

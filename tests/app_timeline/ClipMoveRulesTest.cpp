@@ -19,12 +19,8 @@ using namespace timelinetest;
 
 namespace {
 
-media::Time sec(double seconds) {
-    return media::Time::makeWithSeconds(seconds, 600);
-}
-
 // A filter box from `from` to `to` seconds: any item with a start and a range serves the rules.
-ZQTrackModel::ItemPtr box(double from, double to) {
+ZQTrackModel::ItemPtr filterBox(double from, double to) {
     auto item = ZQAVFilterItem::create(QStringLiteral("f"), 1, sec(from));
     item->setTimeRange(media::TimeRange::make(sec(0), sec(to - from)));
     return item;
@@ -42,10 +38,10 @@ std::shared_ptr<ZQTrackModel> track(uint32_t type, QList<ZQTrackModel::ItemPtr> 
 // --- snapping -----------------------------------------------------------------------------------------
 
 TEST(ClipSnapRulesTest, PositionsAreEveryOtherItemsEdgesOnceFromTheLastTrackUp) {
-    const auto dragged = box(20, 22);
-    const ClipSnapRules::TrackList tracks{track(ZQTrackTypeVideo, {box(0, 5)}),
-                                          track(ZQTrackTypeText, {box(1, 5), dragged}),
-                                          track(ZQTrackTypeFilter, {box(8, 10)})};
+    const auto dragged = filterBox(20, 22);
+    const ClipSnapRules::TrackList tracks{track(ZQTrackTypeVideo, {filterBox(0, 5)}),
+                                          track(ZQTrackTypeText, {filterBox(1, 5), dragged}),
+                                          track(ZQTrackTypeFilter, {filterBox(8, 10)})};
     // At timeScale 1 one second is 12 points; 5 s (60) ends two items and appears once.
     EXPECT_EQ(ClipSnapRules::snapPositions(tracks, dragged.get(), 1.0), (QList<double>{96, 120, 12, 60, 0}));
     EXPECT_TRUE(ClipSnapRules::snapPositions({}, nullptr, 1.0).isEmpty());
@@ -226,7 +222,7 @@ TEST(TrackRepackTest, FirstFitByStart) {
 class TrackRepackFixture : public TimelineFixture {};
 
 TEST_F(TrackRepackFixture, TracksOfATypeBecomeOneBlockAtTheTopmost) {
-    const auto a = box(0, 5), b = box(4, 8), c = box(6, 10);
+    const auto a = filterBox(0, 5), b = filterBox(4, 8), c = filterBox(6, 10);
     const auto main = track(ZQTrackTypeVideo, {});
     const auto audio = track(ZQTrackTypeAudio, {});
     const auto pip = track(ZQTrackTypePip, {});
@@ -245,7 +241,7 @@ TEST_F(TrackRepackFixture, TracksOfATypeBecomeOneBlockAtTheTopmost) {
 
 TEST_F(TrackRepackFixture, EqualStartsKeepTheirCollectionOrder) {
     // The collection walks the tracks from the last: z (last track) before y before x.
-    const auto x = box(2, 3), y = box(2, 3), z = box(2, 3);
+    const auto x = filterBox(2, 3), y = filterBox(2, 3), z = filterBox(2, 3);
     TrackRepack::TrackList tracks{track(ZQTrackTypeText, {x}), track(ZQTrackTypeText, {y}),
                                   track(ZQTrackTypeText, {z})};
     TrackRepack::repack(tracks, ZQTrackTypeText);
@@ -281,7 +277,7 @@ TEST_F(TrackRepackFixture, MuteFollowsTheFirstItemsOfMutedTracks) {
         SCOPED_TRACE(c.name);
         const auto itemsOf = [](const std::vector<std::pair<double, double>>& spans) {
             QList<ZQTrackModel::ItemPtr> items;
-            for (const auto& [from, to] : spans) items.append(box(from, to));
+            for (const auto& [from, to] : spans) items.append(filterBox(from, to));
             return items;
         };
         const auto origin = track(ZQTrackTypeAudio, itemsOf(c.first), c.firstMuted);
@@ -302,9 +298,9 @@ TEST_F(TrackRepackFixture, MuteFollowsTheFirstItemsOfMutedTracks) {
 }
 
 TEST_F(TrackRepackFixture, LiftRefusesAnItemNotOnTheTrack) {
-    const auto origin = track(ZQTrackTypeText, {box(0, 1)});
+    const auto origin = track(ZQTrackTypeText, {filterBox(0, 1)});
     TrackRepack::TrackList tracks{origin};
-    EXPECT_FALSE(TrackRepack::lift(tracks, origin, box(0, 1)));
+    EXPECT_FALSE(TrackRepack::lift(tracks, origin, filterBox(0, 1)));
     EXPECT_FALSE(TrackRepack::lift(tracks, track(ZQTrackTypeText, {}), origin->trackItems().first()));
     EXPECT_EQ(tracks.size(), 1);
 }

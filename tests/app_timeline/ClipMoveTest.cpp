@@ -146,8 +146,6 @@ class ClipMoveTest : public TrackViewFixture {
     }
 };
 
-}  // namespace
-
 TEST_F(ClipMoveTest, AClipDroppedOnAnotherIsSnappedAndRepackedOntoItsOwnTrack) {
     const int r = twoFilters();
     ASSERT_GE(r, 0);
@@ -233,8 +231,6 @@ TEST_F(ClipMoveTest, APlainRulerClickLeavesNoPlayheadScrubBehind) {
     expectConsistent("after the drag");
 }
 
-namespace {
-
 void sendMouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
     QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
@@ -243,8 +239,6 @@ void sendMouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons 
 double centre(const ZQTimeShaftView* playhead) {
     return playhead->frame().x() + playhead->frame().width() / 2;
 }
-
-}  // namespace
 
 TEST_F(ClipMoveTest, ARulerDragScrubsBothPlayheadsAndThePlayerNeverBeforeTimeZero) {
     ZQTimeLineView* ruler = view->lineView();
@@ -364,3 +358,5 @@ TEST_F(ClipMoveTest, APressedClipBringsBothPlayheadsToItsStartAlsoWhenScrolled) 
         EXPECT_EQ(view->selectedItem(), box->trackItem());
     }
 }
+
+}  // namespace

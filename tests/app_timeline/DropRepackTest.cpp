@@ -53,8 +53,6 @@ class DropRepackTest : public TrackViewFixture {
 
 };
 
-}  // namespace
-
 TEST_F(DropRepackTest, APicturePushedToTheRowsStartLandsAtZeroOnATrackOfItsOwn) {
     const QString picture = tempPath(QStringLiteral("picture.png"));
     ASSERT_TRUE(QFile::copy(testsupport::fixture("picture.png"), picture));
@@ -175,3 +173,5 @@ TEST_F(DropRepackTest, DeletingTheOnlyFilterFromItsMenuRemovesItsRow) {
     EXPECT_EQ(view->numberOfRows(), rowsBefore - 1);
     expectConsistent("after the delete");
 }
+
+}  // namespace

@@ -23,7 +23,7 @@ media::TimeRange unitSpan(int64_t start, int64_t duration) {
     return media::TimeRange::make(units(start), units(duration));
 }
 // A 32-point row box from x to x + width.
-QRectF box(double x, double width) {
+QRectF rowBox(double x, double width) {
     return QRectF(x, 0, width, 32);
 }
 
@@ -39,10 +39,10 @@ TEST(DropPreviewPlacementTest, PlacesTheNewBoxByTheThreePasses) {
         qsizetype index;
         bool indexSet;
     };
-    const QList<QRectF> twoApart = {box(100, 60), box(300, 60)};     // 100-160, 300-360
-    const QList<QRectF> twoClose = {box(100, 60), box(180, 60)};     // gap of 20 after the first
-    const QList<QRectF> tightStart = {box(20, 60), box(100, 60)};    // 20 points before the first
-    const QList<QRectF> leftCascade = {box(100, 60), box(170, 60)};  // 10 points between them
+    const QList<QRectF> twoApart = {rowBox(100, 60), rowBox(300, 60)};     // 100-160, 300-360
+    const QList<QRectF> twoClose = {rowBox(100, 60), rowBox(180, 60)};     // gap of 20 after the first
+    const QList<QRectF> tightStart = {rowBox(20, 60), rowBox(100, 60)};    // 20 points before the first
+    const QList<QRectF> leftCascade = {rowBox(100, 60), rowBox(170, 60)};  // 10 points between them
     const Case cases[] = {
         {"empty row: at the point, position left alone", {}, 77, 77, 0, false},
         {"right half: after that box", twoApart, 150, 160, 1, true},
@@ -66,7 +66,7 @@ TEST(DropPreviewPlacementTest, PlacesTheNewBoxByTheThreePasses) {
 }
 
 TEST(DropPreviewPlacementTest, RectangleTestIsHalfOpen) {
-    const QRectF b = box(10, 20);
+    const QRectF b = rowBox(10, 20);
     EXPECT_TRUE(DropPreviewPlacement::contains(b, {10, 0}));
     EXPECT_FALSE(DropPreviewPlacement::contains(b, {30, 0}));
     EXPECT_FALSE(DropPreviewPlacement::contains(b, {20, 32}));

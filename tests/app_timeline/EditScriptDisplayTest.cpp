@@ -103,8 +103,6 @@ class EditScriptDisplayTest : public TimelineFixture {
     std::unique_ptr<ZQTrackView> view;
 };
 
-}  // namespace
-
 TEST_F(EditScriptDisplayTest, EveryStepKeepsTheTimelineConsistentAndEveryRowKindIsDrawn) {
     auto& builder = ZQAVBuilder::sharedInstance();
     check("opening");
@@ -248,3 +246,5 @@ TEST_F(EditScriptDisplayTest, EveryStepKeepsTheTimelineConsistentAndEveryRowKind
         EXPECT_NE(image.pixelColor(inside), background) << "a clip of type " << tracks()[i]->trackType();
     }
 }
+
+}  // namespace

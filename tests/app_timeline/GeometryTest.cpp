@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+// The cases name the geometry's functions unqualified; the directive stays inside this file's namespace, so
+// that it reaches no other test compiled in the same unit.
+namespace timelinegeometrytest {
+
 using namespace TimelineGeometry;
 
 namespace {
@@ -148,3 +152,5 @@ TEST(TimelineGeometryTest, ThumbnailNamesPrintOneDecimalWithAPointInEveryLocale)
 }
 
 }  // namespace
+
+}  // namespace timelinegeometrytest

@@ -50,8 +50,6 @@ class MainClipEditTest : public TrackViewFixture {
     QString clip;
 };
 
-}  // namespace
-
 TEST_F(MainClipEditTest, ASplitAtSpeedTwoShowsTheSameFramesOnBothSidesOfTheCut) {
     addClip();
     addClip();
@@ -107,3 +105,5 @@ TEST_F(MainClipEditTest, AMainClipCopiedFromItsRowPastesAtTheEndTwice) {
     }
     expectConsistent();
 }
+
+}  // namespace

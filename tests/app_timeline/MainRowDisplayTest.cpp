@@ -18,17 +18,12 @@ using namespace timelinetest;
 
 namespace {
 
-bool near(QColor a, QColor b, int tolerance = 3) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
 // Pixels of `colour` in the rectangle.
 int count(const QImage& image, const QRect& area, QColor colour) {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (near(image.pixelColor(x, y), colour)) ++n;
+            if (nearColour(image.pixelColor(x, y), colour)) ++n;
     return n;
 }
 
@@ -36,8 +31,6 @@ const QColor kClipBar(64, 88, 149);
 const QColor kWaveform(51, 70, 119);
 
 class MainRowDisplayTest : public TimelineFixture {};
-
-}  // namespace
 
 TEST_F(MainRowDisplayTest, ClipsOnTheMainRow) {
     ZQTrackManager::trackManager().reloadData();
@@ -87,8 +80,12 @@ TEST_F(MainRowDisplayTest, ClipsOnTheMainRow) {
     int tilePixels = 0;
     for (int x = first.left(); x <= first.right(); ++x) {
         const QColor c = image.pixelColor(x, first.top() + 10);
-        if (!near(c, kClipBar, 8) && !near(c, kWaveform, 8) && !near(c, QColor(24, 24, 24), 8)) ++tilePixels;
+        if (!nearColour(c, kClipBar, 8) && !nearColour(c, kWaveform, 8) &&
+            !nearColour(c, QColor(24, 24, 24), 8))
+            ++tilePixels;
     }
     EXPECT_GT(tilePixels, first.width() / 2) << "the first clip's tiles";
     EXPECT_GT(count(image, area(row->trackItems()[2]), kWaveform), 20) << "the second video's waveform";
 }
+
+}  // namespace

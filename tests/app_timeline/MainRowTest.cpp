@@ -119,8 +119,6 @@ class MainRowTest : public TrackViewFixture {
     }
 };
 
-}  // namespace
-
 TEST_F(MainRowTest, DropsAddTheFirstFileOnlyAndPicturesLastFourSeconds) {
     ASSERT_TRUE(row());
     const QString video = testsupport::fixture("clip_av.mp4");
@@ -310,8 +308,6 @@ TEST_F(MainRowTest, TheRowDrawsItsClipWithTilesAndWaveform) {
     EXPECT_GT(count(image, QColor(51, 70, 119)), 20);  // the waveform
 }
 
-namespace {
-
 class MainRowMenuTest : public TimelineFixture {};
 
 // The menu as tags, "|" for a separator, "*" after a ticked entry and "-" after one that cannot be chosen.
@@ -322,8 +318,6 @@ QStringList shape(const QList<TimelineMenuEntry>& entries) {
                             : QString::number(e.tag) + (e.ticked ? "*" : "") + (e.enabled ? "" : "-"));
     return out;
 }
-
-}  // namespace
 
 TEST_F(MainRowMenuTest, EntriesTicksAndEnabledStates) {
     using namespace MainRowMenus;
@@ -582,3 +576,5 @@ TEST_F(MainRowTest, TheStripIsLaidOutAgainOneSecondAfterTheLastScroll) {
     advance(0.02);
     EXPECT_NEAR(clip->stripLayout().offset, 100, 0.5);
 }
+
+}  // namespace

@@ -30,11 +30,6 @@ QImage save(QWidget& widget, const QString& name) {
     return image;
 }
 
-bool near(QColor a, QColor b, int tolerance = 3) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
 class RenderTest : public TimelineFixture {};
 
 TEST_F(RenderTest, Ruler) {
@@ -45,12 +40,12 @@ TEST_F(RenderTest, Ruler) {
     ruler.timeShaftView()->setCurrentTime(2.0f);
     ruler.show();
     const QImage image = save(ruler, "ruler");
-    EXPECT_TRUE(near(image.pixelColor(30, 5), QColor(24, 24, 24)));
-    EXPECT_TRUE(near(image.pixelColor(64, 35 - 2), QColor(170, 170, 170)));   // base line
-    EXPECT_TRUE(near(image.pixelColor(124, 35 - 4), QColor(170, 170, 170)));  // a labelled tick
-    EXPECT_TRUE(near(image.pixelColor(136, 35 - 6), QColor(24, 24, 24)));     // a short tick is 3 tall
+    EXPECT_TRUE(nearColour(image.pixelColor(30, 5), QColor(24, 24, 24)));
+    EXPECT_TRUE(nearColour(image.pixelColor(64, 35 - 2), QColor(170, 170, 170)));   // base line
+    EXPECT_TRUE(nearColour(image.pixelColor(124, 35 - 4), QColor(170, 170, 170)));  // a labelled tick
+    EXPECT_TRUE(nearColour(image.pixelColor(136, 35 - 6), QColor(24, 24, 24)));     // a short tick is 3 tall
     const int playheadCentre = int(64 + 2.0 / 0.45 * 12);
-    EXPECT_TRUE(near(image.pixelColor(playheadCentre, 20), QColor(80, 110, 181)));
+    EXPECT_TRUE(nearColour(image.pixelColor(playheadCentre, 20), QColor(80, 110, 181)));
 }
 
 TEST_F(RenderTest, BoxesOfTextFilterAndOverlayAndASelectedOne) {
@@ -73,11 +68,11 @@ TEST_F(RenderTest, BoxesOfTextFilterAndOverlayAndASelectedOne) {
     selected->setCheckView(true);
     row.show();
     const QImage image = save(row, "boxes");
-    EXPECT_TRUE(near(image.pixelColor(100, 40), QColor(41, 48, 67)));        // the fill
-    EXPECT_TRUE(near(image.pixelColor(481, 30), QColor(255, 252, 156), 6));  // the selection frame
-    EXPECT_TRUE(near(image.pixelColor(320, 30), QColor(46, 55, 78)));        // an unselected outline
+    EXPECT_TRUE(nearColour(image.pixelColor(100, 40), QColor(41, 48, 67)));        // the fill
+    EXPECT_TRUE(nearColour(image.pixelColor(481, 30), QColor(255, 252, 156), 6));  // the selection frame
+    EXPECT_TRUE(nearColour(image.pixelColor(320, 30), QColor(46, 55, 78)));        // an unselected outline
     // The template icon lies at {2, 4, 21, 24} from the bottom-left corner: not the plain fill.
-    EXPECT_FALSE(near(image.pixelColor(12, 62 - 16), QColor(41, 48, 67)));
+    EXPECT_FALSE(nearColour(image.pixelColor(12, 62 - 16), QColor(41, 48, 67)));
     EXPECT_FALSE(overlay->iconImage().isNull());
     EXPECT_TRUE(overlay->dragTitleLabel()->isVisible());
 }
@@ -95,10 +90,10 @@ TEST_F(RenderTest, AudioClipWithItsWaveform) {
     row.show();
     ASSERT_TRUE(waitFor([&] { return clip->waveView()->pointCount() == 1024; }));
     const QImage image = save(row, "audio_clip");
-    EXPECT_TRUE(near(image.pixelColor(110, 10), QColor(41, 48, 67)));  // above the waveform
+    EXPECT_TRUE(nearColour(image.pixelColor(110, 10), QColor(41, 48, 67)));  // above the waveform
     // The level swells to 0.8 at a quarter of the file (x 30) and is silent at the middle (x 60).
-    EXPECT_TRUE(near(image.pixelColor(30, 62 - 30), QColor(62, 92, 150)));
-    EXPECT_FALSE(near(image.pixelColor(60, 62 - 10), QColor(62, 92, 150)));
+    EXPECT_TRUE(nearColour(image.pixelColor(30, 62 - 30), QColor(62, 92, 150)));
+    EXPECT_FALSE(nearColour(image.pixelColor(60, 62 - 10), QColor(62, 92, 150)));
     EXPECT_EQ(clip->titleLable()->text(), QStringLiteral("tone.wav"));
 }
 

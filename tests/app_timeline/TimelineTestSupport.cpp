@@ -69,6 +69,15 @@ void writeWav(const QString& path, double seconds, int sampleRate, const std::ve
     if (out.open(QIODevice::WriteOnly)) out.write(file);
 }
 
+media::Time sec(double seconds) {
+    return media::Time::makeWithSeconds(seconds, 600);
+}
+
+bool nearColour(QColor a, QColor b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
 std::optional<QString> timelineProblem(const ZQTrackView& view) {
     auto& store = ZQAVTimeLineDataManager::sharedManager();
     if (auto problem = store.checkConsistency()) return QStringLiteral("store: ") + *problem;

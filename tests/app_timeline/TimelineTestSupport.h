@@ -8,7 +8,9 @@
 
 #include "app/timeline/ZQBasicTrackViewDelegate.h"
 #include "app/timeline/ZQTrackMoveView.h"
+#include "platform/media/Time.h"
 
+#include <QColor>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,11 @@ namespace timelinetest {
 // than the main one overlapping; each audio track's clips exactly those of one engine track, in order; each
 // main and audio track's Mute equal to the engine's state of the track its first clip lies on.
 std::optional<QString> timelineProblem(const ZQTrackView& view);
+
+// A time of `seconds` at the timescale 600.
+media::Time sec(double seconds);
+// Whether each of red, green and blue of `a` lies within `tolerance` of `b`'s.
+bool nearColour(QColor a, QColor b, int tolerance = 3);
 
 class TimelineFixture : public apptest::AppFixture {
   protected:

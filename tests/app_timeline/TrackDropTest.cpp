@@ -135,8 +135,6 @@ class TrackDropTest : public TimelineFixture {
     QString srcthumb, elsewhere, capitals, heic, fifo, folder;
 };
 
-}  // namespace
-
 TEST_F(TrackDropTest, AcceptanceMatrix) {
     const QString video = testsupport::fixture("clip_av.mp4");
     const QString silent = testsupport::fixture("clip_noaudio.mp4");
@@ -245,8 +243,6 @@ TEST_F(TrackDropTest, RowsReadTheirFilesWithoutBlockingOnAFifo) {
 
 // ---- The end of a drag, through the timeline view's rows
 
-namespace {
-
 class DragEndTest : public TrackDropTest {
   protected:
     void SetUp() override {
@@ -282,8 +278,6 @@ class DragEndTest : public TrackDropTest {
     std::unique_ptr<ZQTrackView> view;
     std::unique_ptr<apptest::NotificationRecorder> recorder;
 };
-
-}  // namespace
 
 TEST_F(DragEndTest, LeavingTheMainRowForTheInsertedTrackKeepsTheDragAndTheTrack) {
     const auto mime = mimeOf({placeholder("6-2.layer")});
@@ -390,8 +384,6 @@ TEST_F(DragEndTest, ATemplateNamingNoTrackTypeMakesNoTrack) {
 
 // ---- Template drags over the timeline's own rows, with the real builder
 
-namespace {
-
 class RealRowDragTest : public TrackDropTest {
   protected:
     void SetUp() override {
@@ -424,8 +416,6 @@ class RealRowDragTest : public TrackDropTest {
 
     std::unique_ptr<ZQTrackView> view;
 };
-
-}  // namespace
 
 TEST_F(RealRowDragTest, AFilterDraggedOverTheMainRowOntoItsNewRowBecomesOneClip) {
     const auto mime = mimeOf({placeholder("5-0.filter")});
@@ -465,3 +455,5 @@ TEST_F(RealRowDragTest, ATransitionDraggedOverAnyRowNeverAddsATrack) {
     EXPECT_EQ(trackTypes(), before);
     expectConsistent("after the drag");
 }
+
+}  // namespace

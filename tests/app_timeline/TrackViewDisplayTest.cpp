@@ -18,18 +18,11 @@ using namespace timelinetest;
 
 namespace {
 
-bool near(QColor a, QColor b, int tolerance = 4) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
 const QColor kBackground(24, 24, 24);
 const QColor kRuler(170, 170, 170);
 const QColor kPlayhead(80, 110, 181);
 
 class TrackViewDisplayTest : public TimelineFixture {};
-
-}  // namespace
 
 TEST_F(TrackViewDisplayTest, NewProjectTimeline) {
     ZQTrackManager::trackManager().reloadData();
@@ -48,22 +41,26 @@ TEST_F(TrackViewDisplayTest, NewProjectTimeline) {
     int y = tableTop;
     for (int height : {62, 48, 32, 32}) {
         y += height;
-        EXPECT_TRUE(near(image.pixelColor(300, y - 1), QColor(19, 19, 19), 2)) << "row line at " << y - 1;
-        EXPECT_TRUE(near(image.pixelColor(300, y - 2), kBackground, 2)) << "row body above " << y - 1;
-        EXPECT_TRUE(near(image.pixelColor(30, y - 1), QColor(22, 22, 22), 2)) << "header line at " << y - 1;
+        EXPECT_TRUE(nearColour(image.pixelColor(300, y - 1), QColor(19, 19, 19), 2))
+            << "row line at " << y - 1;
+        EXPECT_TRUE(nearColour(image.pixelColor(300, y - 2), kBackground, 2)) << "row body above " << y - 1;
+        EXPECT_TRUE(nearColour(image.pixelColor(30, y - 1), QColor(22, 22, 22), 2))
+            << "header line at " << y - 1;
     }
     // A short tick every 12 pixels from the header's edge, nothing between.
     const int tickY = tableTop - 2 - 2;
     for (int k = 1; k <= 40; ++k) {
         const int x = 64 + 12 * k;
         if (x >= image.width()) break;
-        EXPECT_TRUE(near(image.pixelColor(x, tickY), kRuler)) << "tick " << k;
-        EXPECT_TRUE(near(image.pixelColor(x + 6, tickY), kBackground)) << "between ticks " << k;
+        EXPECT_TRUE(nearColour(image.pixelColor(x, tickY), kRuler, 4)) << "tick " << k;
+        EXPECT_TRUE(nearColour(image.pixelColor(x + 6, tickY), kBackground, 4)) << "between ticks " << k;
     }
     // Both playheads at time 0: centred on x 64 in the ruler, from x 64 over the rows.
-    EXPECT_TRUE(near(image.pixelColor(64, rulerTop + 5), kPlayhead));
-    EXPECT_TRUE(near(image.pixelColor(64, tableTop + 100), kPlayhead));
-    EXPECT_TRUE(near(image.pixelColor(70, tableTop + 100), kBackground));
+    EXPECT_TRUE(nearColour(image.pixelColor(64, rulerTop + 5), kPlayhead, 4));
+    EXPECT_TRUE(nearColour(image.pixelColor(64, tableTop + 100), kPlayhead, 4));
+    EXPECT_TRUE(nearColour(image.pixelColor(70, tableTop + 100), kBackground, 4));
     EXPECT_FALSE(view.trackExportBtn()->enabledToAlpha());
     EXPECT_FALSE(view.trackExportBtn()->isEnabled());
 }
+
+}  // namespace

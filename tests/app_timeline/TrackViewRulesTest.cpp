@@ -24,9 +24,6 @@ using namespace timelinetest;
 
 namespace {
 
-media::Time sec(double seconds) {
-    return media::Time::makeWithSeconds(seconds, 600);
-}
 media::TimeRange span(double from, double to) {
     return media::TimeRange::make(sec(from), sec(to - from));
 }

@@ -47,10 +47,6 @@ using namespace timelinetest;
 
 namespace {
 
-media::Time sec(double seconds) {
-    return media::Time::makeWithSeconds(seconds, 600);
-}
-
 class TrackViewTest : public TrackViewFixture {
   protected:
     std::shared_ptr<ZQTrackModel> firstTrack(uint32_t type) const {
@@ -117,8 +113,6 @@ class TrackViewTest : public TrackViewFixture {
         }
     }
 };
-
-}  // namespace
 
 TEST_F(TrackViewTest, SetUpShowsTheFourDefaultTracksAtTheFirstZoom) {
     view = std::make_unique<ZQTrackView>();
@@ -423,7 +417,6 @@ TEST_F(TrackViewTest, ExportOpensTheDialogWithoutMinimiseAndZoom) {
     dialog->close();
 }
 
-namespace {
 // A row that shows its clips as box views, released on every reload as the typed rows do.
 class BoxRow : public ZQBasicTrackTableCellView {
   public:
@@ -446,8 +439,6 @@ class BoxRow : public ZQBasicTrackTableCellView {
     }
     QList<QPointer<ZQWatermarkTrackView>> boxes;
 };
-}  // namespace
-
 TEST_F(TrackViewTest, AZoomStepWhileAClipIsSelectedReplacesItsViewsSafely) {
     view->setRowMaker([](uint32_t, QWidget* parent) { return new BoxRow(parent); });
     view->reloadData();
@@ -596,3 +587,5 @@ TEST_F(TrackViewTest, LanguageChangeRetitlesTheToolbar) {
     EXPECT_EQ(view->dragTrack()->toolTip(), AppSettings::GetAppLang("drag_to_track"));
     EXPECT_NE(view->trackDeleteBtn()->toolTip(), QStringLiteral("Delete"));
 }
+
+}  // namespace

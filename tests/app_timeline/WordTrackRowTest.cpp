@@ -28,10 +28,6 @@ using namespace timelinetest;
 
 namespace {
 
-media::Time sec(double seconds) {
-    return media::Time::makeWithSeconds(seconds, 600);
-}
-
 class RowDelegate : public ZQBasicTrackTableCellViewDelegate {
   public:
     QStringList log;
