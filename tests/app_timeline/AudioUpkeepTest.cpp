@@ -45,6 +45,17 @@ class AudioUpkeepTest : public TrackViewFixture {
             if (tracks()[i]->trackType() == ZQTrackTypeAudio) rows.append(i);
         return rows;
     }
+    // Removes every audio track from the list (without renumbering).
+    static void removeAudioTracks() {
+        auto& list = tracks();
+        for (int i = int(list.size()) - 1; i >= 0; --i)
+            if (list[i]->trackType() == ZQTrackTypeAudio) list.removeAt(i);
+    }
+    // Inserts `count` empty audio tracks right below track `row` and renumbers the list.
+    static void insertAudioTracksBelow(int row, int count) {
+        for (int i = 1; i <= count; ++i) tracks().insert(row + i, ZQTrackModel::create(ZQTrackTypeAudio, row + i));
+        ZQTrackManager::reloadIndex();
+    }
     // A silent-enough WAV file of `length` seconds (8 kHz mono keeps it small).
     QString wav(double length) {
         const QString path = tempPath(QStringLiteral("tone_%1.wav").arg(length));
@@ -136,9 +147,7 @@ TEST_F(AudioUpkeepTest, ADetachedSoundTakesTheFirstGapThatHoldsItsFile) {
 }
 
 TEST_F(AudioUpkeepTest, ADetachedSoundWithoutAnAudioTrackGetsOneBelowTheMainTrack) {
-    auto& list = tracks();
-    for (int i = int(list.size()) - 1; i >= 0; --i)
-        if (list[i]->trackType() == ZQTrackTypeAudio) list.removeAt(i);
+    removeAudioTracks();
     ZQTrackManager::reloadIndex();
     view->reloadData();
     auto sound = ZQAVAudioItem::create(QUrl::fromLocalFile(wav(3)), seconds(0));
@@ -168,10 +177,8 @@ TEST_F(AudioUpkeepTest, ADetachedSoundLiesOnTheEngineTrackOfTheMusicTrackItJoins
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto& list = tracks();
-        for (int i = int(list.size()) - 1; i >= 0; --i)
-            if (list[i]->trackType() == ZQTrackTypeAudio) list.removeAt(i);
-        if (c.audioTrack) list.insert(1, ZQTrackModel::create(ZQTrackTypeAudio, 1));
+        removeAudioTracks();
+        if (c.audioTrack) tracks().insert(1, ZQTrackModel::create(ZQTrackTypeAudio, 1));
         ZQTrackManager::reloadIndex();
         QList<ItemPtr> music;
         for (const auto& [start, duration] : c.music) music.append(addAudioAt(1, start, duration));
@@ -206,9 +213,7 @@ TEST_F(AudioUpkeepTest, ADetachedSoundLiesOnTheEngineTrackOfTheMusicTrackItJoins
 TEST_F(AudioUpkeepTest, ADetachedSoundJoiningAMutedTrackIsSilentInTheEngine) {
     const int row = audioRows().value(0, -1);
     ASSERT_GE(row, 0);
-    auto& list = tracks();
-    list.insert(row + 1, ZQTrackModel::create(ZQTrackTypeAudio, row + 1));
-    ZQTrackManager::reloadIndex();
+    insertAudioTracksBelow(row, 1);
     // Added first, the second track's clip takes the engine's default audio track; the music, which
     // overlaps it, another one.
     const ItemPtr other = addAudioAt(row + 1, seconds(0), seconds(3));
@@ -251,12 +256,9 @@ TEST_F(AudioUpkeepTest, ASlowedClipAndTheClipsItNowOverlapsGoOntoAdjacentTracks)
 }
 
 TEST_F(AudioUpkeepTest, ClipsSpreadOverThreeTracksWithoutOverlapEndUpOnOne) {
-    auto& list = tracks();
     const int row = audioRows().value(0, -1);
     ASSERT_GE(row, 0);
-    list.insert(row + 1, ZQTrackModel::create(ZQTrackTypeAudio, row + 1));
-    list.insert(row + 2, ZQTrackModel::create(ZQTrackTypeAudio, row + 2));
-    ZQTrackManager::reloadIndex();
+    insertAudioTracksBelow(row, 2);
     const ItemPtr late = addAudio(row, 5, 20);
     const ItemPtr early = addAudio(row + 1, 5, 0);
     const ItemPtr middle = addAudio(row + 2, 5, 10);
@@ -306,9 +308,7 @@ TEST_F(AudioUpkeepTest, AMutedTracksClipsStayMutedWhenTheyReSortOntoTwoTracks) {
 TEST_F(AudioUpkeepTest, AfterAReSortEachTracksMuteReachesExactlyItsClips) {
     const int row = audioRows().value(0, -1);
     ASSERT_GE(row, 0);
-    auto& list = tracks();
-    list.insert(row + 1, ZQTrackModel::create(ZQTrackTypeAudio, row + 1));
-    ZQTrackManager::reloadIndex();
+    insertAudioTracksBelow(row, 1);
     const ItemPtr a = addAudio(row, 10, 0);
     const ItemPtr c = addAudio(row, 10, 25);
     const ItemPtr b = addAudio(row + 1, 8, 12);
