@@ -199,10 +199,10 @@ bool yuv420ToBgra(const AVFrame& frame, const ColorTags& tags, QImage& into) {
     float* oddU = evenU + chromaWidth;
     float* evenV = oddU + chromaWidth;
     float* oddV = evenV + chromaWidth;
+    const auto chromaRowOf = [&](int plane, int row) { return frame.data[plane] + ptrdiff_t(row) * frame.linesize[plane]; };
     for (int y = 0; y < height; ++y) {
         const int nearRow = y / 2;
         const int farRow = y % 2 ? std::min(nearRow + 1, chromaHeight - 1) : std::max(nearRow - 1, 0);
-        const auto chromaRowOf = [&](int plane, int row) { return frame.data[plane] + ptrdiff_t(row) * frame.linesize[plane]; };
         chromaForRow(chromaRowOf(1, nearRow), chromaRowOf(1, farRow), chromaWidth, centred, column, evenU, oddU);
         chromaForRow(chromaRowOf(2, nearRow), chromaRowOf(2, farRow), chromaWidth, centred, column, evenV, oddV);
         bgraRow(frame.data[0] + ptrdiff_t(y) * frame.linesize[0], evenU, oddU, evenV, oddV, width, m,
