@@ -14,9 +14,12 @@ if(VT_USE_CCACHE AND VT_CCACHE)
     CCACHE_MAXSIZE=8G)
   set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_vt_ccache_env} ${VT_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_vt_ccache_env} ${VT_CCACHE})
-  # Unity batches include their sources by absolute path, so __FILE__ (test and log macros) would carry
-  # the checkout's folder into the preprocessed text and miss the cache in every other clone.
-  add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+  # __FILE__ (test and log macros) names sources from the checkout's root, whether the compiler reaches
+  # them by absolute path or by the relative one ccache passes on, so no clone's folder reaches the
+  # preprocessed text.
+  file(RELATIVE_PATH _vt_source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  string(REGEX REPLACE "/+$" "" _vt_source_from_build "${_vt_source_from_build}")
+  add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/= -fmacro-prefix-map=${_vt_source_from_build}/=)
   message(STATUS "Compiler cache: ${VT_CCACHE} (base folder ${CMAKE_SOURCE_DIR})")
 endif()
 

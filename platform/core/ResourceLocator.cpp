@@ -1,5 +1,7 @@
 #include "platform/core/ResourceLocator.h"
 
+#include "platform/core/BuildLocations.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -51,11 +53,11 @@ QString ResourceLocator::resourceDir() {
 }
 
 QStringList ResourceLocator::candidateDirs(const QString& programDir) {
-    const QString build = QStringLiteral(VT_BUILD_RESOURCE_DIR);
-    const QString prefixData = QStringLiteral(VT_INSTALL_DATA_DIR);
+    const QString build = QString::fromUtf8(buildlocations::buildResourceDir());
+    const QString prefixData = QString::fromUtf8(buildlocations::installDataDir());
     const QString besideProgram =
         programDir.isEmpty() ? QString() : QDir::cleanPath(QDir(programDir).filePath("../share/morvella"));
-    if (isInside(programDir, QStringLiteral(VT_BUILD_ROOT_DIR))) return {build, besideProgram, prefixData};
+    if (isInside(programDir, QString::fromUtf8(buildlocations::buildRootDir()))) return {build, besideProgram, prefixData};
     return {besideProgram, prefixData, build};
 }
 

@@ -1,4 +1,5 @@
 #include "tests/app_e2e/ScenarioSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
 #include "app/project/ZQTrackManager.h"
@@ -41,7 +42,7 @@ void runFor(double seconds) {
 
 QImage screenshot(QWidget* window, const QString& name) {
     const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QString folder = QStringLiteral(VT_RENDER_OUTPUT_DIR "/scenario");
+    const QString folder = testsupport::renderDir() + "/scenario";
     QDir().mkpath(folder);
     image.save(folder + QStringLiteral("/%1.png").arg(name));
     return image;

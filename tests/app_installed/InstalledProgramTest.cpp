@@ -5,6 +5,7 @@
 // program; SIGTERM ends it through the quit decision; the project and the settings on disk read back; the
 // error output holds no warning of the program's own.
 #include "tests/app_shell/ShellTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "app/project/ZQTrackManager.h"
 
@@ -166,7 +167,7 @@ class InstalledProgramTest : public ShellFixture {
 
     // The whole screen as a PNG in the renders folder (xwd, converted by ffmpeg).
     static QImage screen(const QString& name, const QProcessEnvironment& env) {
-        const QString folder = QStringLiteral(VT_RENDER_OUTPUT_DIR "/installed");
+        const QString folder = testsupport::renderDir() + "/installed";
         QDir().mkpath(folder);
         const QString xwd = folder + "/" + name + ".xwd";
         const QString png = folder + "/" + name + ".png";
@@ -222,7 +223,7 @@ class InstalledProgramTest : public ShellFixture {
 };
 
 TEST_F(InstalledProgramTest, TheInstalledProgramOpensHandsOverClosesAndEndsOnSigterm) {
-    run(QStringLiteral(VT_CMAKE_TOOL), {"--install", QStringLiteral(VT_BUILD_DIR), "--prefix", prefix},
+    run(QStringLiteral(VT_CMAKE_TOOL), {"--install", testsupport::buildDir(), "--prefix", prefix},
         QProcessEnvironment::systemEnvironment(), 120000);
     ASSERT_TRUE(QFile::exists(program()));
     ASSERT_TRUE(QFile::exists(prefix + "/share/morvella/Veltrane.bundle"));

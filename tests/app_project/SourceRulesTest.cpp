@@ -22,7 +22,7 @@ struct Finding {
 QList<Finding> findInAppSources(const QRegularExpression& pattern,
                                 const std::function<bool(const QString& line)>& allowed = {}) {
     QList<Finding> findings;
-    const QDir root(QStringLiteral(VT_SOURCE_DIR));
+    const QDir root(testsupport::sourceDir());
     QDirIterator it(root.filePath(QStringLiteral("app")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                     QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -51,8 +51,8 @@ std::string listFindings(const QList<Finding>& findings) {
 
 TEST(AppSourceRules, TheSourceFoldersAreThere) {
     // The rules below would pass on nothing at all; make sure they look at the application.
-    EXPECT_TRUE(QFile::exists(QStringLiteral(VT_SOURCE_DIR "/app/project/AppSettings.cpp")));
-    EXPECT_TRUE(QFile::exists(QStringLiteral(VT_SOURCE_DIR "/app/controls/ZQComboBox.cpp")));
+    EXPECT_TRUE(QFile::exists(testsupport::sourceDir() + "/app/project/AppSettings.cpp"));
+    EXPECT_TRUE(QFile::exists(testsupport::sourceDir() + "/app/controls/ZQComboBox.cpp"));
 }
 
 TEST(AppSourceRules, NoTimerOutsideTheMainQueue) {

@@ -2,6 +2,7 @@
 // kinds; the filter, transition and motion lists cover every code of the engine; no list loses a record
 // of its source, and overlays and masks each name a picture of their own.
 #include "ResourceManifest.h"
+#include "tests/support/TestSupport.h"
 #include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
 #include "Veltrane/Utils/Helper/ZQAVLayerAnimationHelper.h"
 
@@ -30,7 +31,7 @@ QSet<QString> names(const QVariantList& records, const QString& key) {
 
 // The catalogue source the build writes the lists from.
 QJsonObject catalogueSource() {
-    QFile file(QStringLiteral(VT_SOURCE_DIR "/app/resources/catalogue/catalogue.json"));
+    QFile file(testsupport::sourceDir() + "/app/resources/catalogue/catalogue.json");
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QJsonDocument::fromJson(file.readAll()).object();
 }

@@ -2,6 +2,7 @@
 // through the resource locator and decodes, hover forms differ from their normal forms, overlays come
 // in both ratio forms and mask shapes carry their shape in alpha.
 #include "ResourceManifest.h"
+#include "tests/support/TestSupport.h"
 
 #include "platform/core/ResourceLocator.h"
 
@@ -37,8 +38,10 @@ int distinctColours(const QImage& image) {
 }
 
 QString sourceFile(const QString& relative) {
-    return QStringLiteral(VT_SOURCE_DIR "/") + relative;
+    return testsupport::sourceDir() + "/" + relative;
 }
+
+[[maybe_unused]] QString effectThumbnailsDir() { return testsupport::buildDir() + "/app/resources/effect-thumbnails"; }
 
 }  // namespace
 
@@ -112,12 +115,12 @@ TEST(Images, MaskShapesAreOpaqueInsideAndClearOutside) {
     }
 }
 
-#if defined(VT_EFFECT_THUMBNAILS_DIR)
+#if defined(VT_EFFECT_THUMBNAILS_RENDERED)
 // Builds that run the thumbnail renderer (not the sanitizer builds) show the effects themselves: the CPU
 // ones rendered by the CPU effects, the GPU ones by the OpenGL engine under xvfb-run, and the library's
 // images are those renders, not the painter's stand-ins.
 TEST(Images, EffectThumbnailsAreRenderedByTheEffectsThemselves) {
-    QFile manifest(QStringLiteral(VT_EFFECT_THUMBNAILS_DIR "/rendered.txt"));
+    QFile manifest(effectThumbnailsDir() + "/rendered.txt");
     ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
     QMap<QString, QString> how;
     for (const QByteArray& line : manifest.readAll().split('\n')) {
@@ -134,15 +137,16 @@ TEST(Images, EffectThumbnailsAreRenderedByTheEffectsThemselves) {
             const bool gpu = value.toMap().value(key).toLongLong() > 100;
             EXPECT_EQ(how.value(name), gpu ? "opengl" : "cpu") << name.toStdString();
             const QImage library = imageNamed(name).convertToFormat(QImage::Format_RGB32);
-            const QImage rendered = QImage(QStringLiteral(VT_EFFECT_THUMBNAILS_DIR "/") + name + ".png")
+            const QImage rendered = QImage(effectThumbnailsDir() + "/" + name + ".png")
                                         .convertToFormat(QImage::Format_RGB32);
             ASSERT_FALSE(rendered.isNull()) << name.toStdString();
             EXPECT_EQ(library, rendered) << name.toStdString() << ": the library shows a stand-in";
             EXPECT_EQ(rendered.size(), QSize(160, 90)) << name.toStdString();
             // A transition through black or a flash is shown at a moment with a picture in it. (A filter
             // may be flat: some show only a smooth part of the sample picture.)
-            if (QByteArray(key) == "transitionType")
+            if (QByteArray(key) == "transitionType") {
                 EXPECT_GT(distinctColours(rendered), 16) << name.toStdString() << " is one flat colour";
+            }
         }
     }
 }

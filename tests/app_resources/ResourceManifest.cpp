@@ -1,4 +1,5 @@
 #include "ResourceManifest.h"
+#include "tests/support/TestSupport.h"
 
 #include "platform/core/ResourceLocator.h"
 
@@ -63,7 +64,7 @@ QVariant toVariant(plist_t node) {
 }
 
 QString sourceDir() {
-    return QStringLiteral(VT_SOURCE_DIR);
+    return testsupport::sourceDir();
 }
 
 }  // namespace

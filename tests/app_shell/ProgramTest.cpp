@@ -2,6 +2,7 @@
 // that are not a path to an existing file are ignored; SIGTERM and SIGHUP save the project without a
 // prompt and end the program, and a save that fails is logged with the old file left intact.
 #include "tests/app_shell/ShellTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "app/project/ZQTrackManager.h"
 #include "app/shell/SingleInstanceChannel.h"
@@ -19,6 +20,9 @@
 #include <csignal>
 
 namespace {
+
+// The program this build tree made.
+QString morvellaProgram() { return testsupport::buildDir() + "/bin/Morvella"; }
 
 using shelltest::ShellFixture;
 
@@ -48,10 +52,10 @@ class Program {
         process.setProcessEnvironment(environment());
         process.setProcessChannelMode(QProcess::SeparateChannels);
         if (limitFileSize) {
-            QStringList shell{"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"", VT_MORVELLA_PROGRAM};
+            QStringList shell{"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"", morvellaProgram()};
             process.start("/bin/sh", shell + arguments);
         } else {
-            process.start(VT_MORVELLA_PROGRAM, arguments);
+            process.start(morvellaProgram(), arguments);
         }
         ASSERT_TRUE(process.waitForStarted(10000));
     }

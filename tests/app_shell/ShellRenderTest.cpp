@@ -3,6 +3,7 @@
 // few pixels checked (the title bar, the side bar, the black preview) and both pictures saved for review
 // in <build>/renders.
 #include "tests/app_shell/ShellTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "app/controls/ZQSideBar.h"
 #include "app/project/AppSettings.h"
@@ -24,8 +25,8 @@ using shelltest::ShellFixture;
 
 QImage render(QWidget* window, const QString& name) {
     const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QDir().mkpath(QStringLiteral(VT_RENDER_OUTPUT_DIR));
-    EXPECT_TRUE(image.save(QStringLiteral(VT_RENDER_OUTPUT_DIR "/%1.png").arg(name)));
+    QDir().mkpath(testsupport::renderDir());
+    EXPECT_TRUE(image.save(testsupport::renderDir() + QStringLiteral("/%1.png").arg(name)));
     return image;
 }
 

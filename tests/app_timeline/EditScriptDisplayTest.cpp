@@ -230,8 +230,8 @@ TEST_F(EditScriptDisplayTest, EveryStepKeepsTheTimelineConsistentAndEveryRowKind
         });
     }));
     const QImage image = view->grab().toImage();
-    QDir().mkpath(VT_RENDER_DIR);
-    image.save(QStringLiteral(VT_RENDER_DIR "/timeline_every_row_kind.png"));
+    QDir().mkpath(timelineRenderDir());
+    image.save(timelineRenderDir() + QStringLiteral("/timeline_every_row_kind.png"));
     const QColor background(24, 24, 24);
     for (int i = 0; i < tracks().size(); ++i) {
         SCOPED_TRACE(i);

@@ -57,8 +57,8 @@ TEST_F(MainRowDisplayTest, ClipsOnTheMainRow) {
     }));
     drain();
     const QImage image = view.grab().toImage();
-    QDir().mkpath(VT_RENDER_DIR);
-    image.save(QStringLiteral(VT_RENDER_DIR "/main_row_clips.png"));
+    QDir().mkpath(timelineRenderDir());
+    image.save(timelineRenderDir() + QStringLiteral("/main_row_clips.png"));
 
     // The first row sits under the toolbar and the ruler, right of the 64-point header column.
     const QPoint rowOrigin = row->mapTo(&view, QPoint(0, 0));

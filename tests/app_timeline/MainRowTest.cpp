@@ -302,8 +302,8 @@ TEST_F(MainRowTest, TheRowDrawsItsClipWithTilesAndWaveform) {
         return !clip->tiles().isEmpty() && !clip->tiles()[0].representedObject().isNull() &&
                count(image, QColor(51, 70, 119)) > 20;
     }));
-    QDir().mkpath(VT_RENDER_DIR);
-    row()->grab().save(QStringLiteral(VT_RENDER_DIR "/main_row.png"));
+    QDir().mkpath(timelineRenderDir());
+    row()->grab().save(timelineRenderDir() + QStringLiteral("/main_row.png"));
     EXPECT_GT(count(image, QColor(64, 88, 149)), 20);  // the bar
     EXPECT_GT(count(image, QColor(51, 70, 119)), 20);  // the waveform
 }

@@ -25,8 +25,8 @@ namespace {
 
 QImage save(QWidget& widget, const QString& name) {
     const QImage image = widget.grab().toImage();
-    QDir().mkpath(VT_RENDER_DIR);
-    image.save(QStringLiteral(VT_RENDER_DIR "/%1.png").arg(name));
+    QDir().mkpath(timelineRenderDir());
+    image.save(timelineRenderDir() + QStringLiteral("/%1.png").arg(name));
     return image;
 }
 

@@ -33,6 +33,8 @@ std::optional<QString> timelineProblem(const ZQTrackView& view);
 media::Time sec(double seconds);
 // Whether each of red, green and blue of `a` lies within `tolerance` of `b`'s.
 bool nearColour(QColor a, QColor b, int tolerance = 3);
+// Where the timeline suites save the pictures they draw, for people to look at.
+QString timelineRenderDir();
 
 class TimelineFixture : public apptest::AppFixture {
   protected:

@@ -32,8 +32,8 @@ TEST_F(TrackViewDisplayTest, NewProjectTimeline) {
     drain();
     advance(0.3);  // the set-up's zoom step
     const QImage image = view.grab().toImage();
-    QDir().mkpath(VT_RENDER_DIR);
-    image.save(QStringLiteral(VT_RENDER_DIR "/new_project_timeline.png"));
+    QDir().mkpath(timelineRenderDir());
+    image.save(timelineRenderDir() + QStringLiteral("/new_project_timeline.png"));
 
     const int rulerTop = ZQTrackView::kToolbarHeight;
     const int tableTop = rulerTop + int(ZQTimeLineView::kHeight);

@@ -2,6 +2,7 @@
 // fixture) still opens, and the XML form of a keyed archive reads as the binary one, behind the same
 // structure guard and limits.
 #include "ArchiveTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ using core::ArchiveErrorCode;
 namespace {
 
 QByteArray fixture(const char* name) {
-    QFile file(QStringLiteral(CORE_ARCHIVE_FIXTURES "/") + QLatin1String(name));
+    QFile file(testsupport::sourceDir() + "/tests/core_archive/fixtures/" + QLatin1String(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return file.readAll();
 }

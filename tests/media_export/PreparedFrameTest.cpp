@@ -36,7 +36,8 @@ MediaWriter::Opened openWriter(const QString& path, const QSize& size) {
     MediaWriter::Settings settings;
     settings.path = path;
     settings.fileType = "mp4";
-    settings.video = MediaWriter::VideoSettings{size};
+    settings.video.emplace();
+    settings.video->size = size;
     // One encoder thread: the same pictures then always make the same packets.
     settings.video->x264.threads = 1;
     return MediaWriter::create(settings);

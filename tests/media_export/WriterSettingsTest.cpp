@@ -16,7 +16,8 @@ TEST(MediaWriter, EncodesWithTheHighestQualitySettingsItStates) {
     MediaWriter::Settings settings;
     settings.path = dir.filePath("settings.mp4");
     settings.fileType = "mp4";
-    settings.video = MediaWriter::VideoSettings{QSize(64, 48)};
+    settings.video.emplace();
+    settings.video->size = QSize(64, 48);
     auto opened = MediaWriter::create(settings);
     ASSERT_TRUE(opened.writer) << opened.error.message.toStdString();
     QImage frame(64, 48, QImage::Format_ARGB32_Premultiplied);

@@ -148,9 +148,10 @@ TEST(CompositionReader, DecodersPerTrackStayWithinTheirMemoryBudget) {
     for (const auto& c : cases) {
         EXPECT_EQ(CompositionReader::decodersForPictureSize(c.size), c.decoders) << c.size.width();
         // What they hold, at 24 pictures of 1.5 bytes a pixel each, fits the budget when there is more than one.
-        if (c.decoders > 1)
+        if (c.decoders > 1) {
             EXPECT_LE(qsizetype(c.decoders) * c.size.width() * c.size.height() * 3 / 2 * 24,
                       CompositionReader::kJumpDecoderBytes);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "ConfiguredLocations.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -18,6 +20,12 @@ QString fixture(const QString& name) {
 }
 
 QString resourceDir() { return qEnvironmentVariable("VT_RESOURCE_DIR"); }
+
+QString sourceDir() { return QString::fromUtf8(configured::sourceDir()); }
+
+QString buildDir() { return QString::fromUtf8(configured::buildDir()); }
+
+QString renderDir() { return buildDir() + "/renders"; }
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer timer;

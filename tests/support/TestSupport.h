@@ -18,6 +18,11 @@ QString fixturesDir();
 QString fixture(const QString& name);
 // The build tree's resource folder (holds Veltrane.bundle).
 QString resourceDir();
+// The checkout the suites were built from, and their build tree.
+QString sourceDir();
+QString buildDir();
+// Where display suites save their screenshots for people to look at (in the build tree).
+QString renderDir();
 
 // Runs the Qt event loop until `done` answers true or `timeoutMs` passes; answers `done()`.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);

@@ -3,6 +3,8 @@
 // before the application object exists, what would otherwise follow the machine: scale and font DPI, the
 // C locale, throw-away XDG folders (with a private XDG_RUNTIME_DIR) and the silent audio sink. Desktop
 // suites (APP desktop) are application suites on the X display itself (xcb), as a user sees the program.
+#include "ConfiguredLocations.h"
+
 #include <gtest/gtest.h>
 
 #if defined(VT_TEST_APP_PINS)
@@ -76,8 +78,8 @@ int main(int argc, char** argv) {
 #endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // This build tree's fixtures and resources, unless the caller points elsewhere.
-    if (qEnvironmentVariableIsEmpty("VT_FIXTURES_DIR")) qputenv("VT_FIXTURES_DIR", VT_DEFAULT_FIXTURES_DIR);
-    if (qEnvironmentVariableIsEmpty("VT_RESOURCE_DIR")) qputenv("VT_RESOURCE_DIR", VT_DEFAULT_RESOURCE_DIR);
+    if (qEnvironmentVariableIsEmpty("VT_FIXTURES_DIR")) qputenv("VT_FIXTURES_DIR", testsupport::configured::fixturesDir());
+    if (qEnvironmentVariableIsEmpty("VT_RESOURCE_DIR")) qputenv("VT_RESOURCE_DIR", testsupport::configured::resourceDir());
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
     const int result = RUN_ALL_TESTS();
