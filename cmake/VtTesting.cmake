@@ -14,6 +14,11 @@
 # (fixtures, the engine bundle, the application's resources) is a dependency of the suite.
 include(GoogleTest)
 find_package(GTest REQUIRED)
+# Qt's test library (keys and mouse events as the window system gives them) hands every suite that links it
+# the suite's source and build folders as definitions, for QFINDTESTDATA, which no suite uses. They would
+# make those suites' compiles differ between two checkouts, so only the library's own definition is kept.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
 
 add_custom_target(vt_all_tests)
 

@@ -266,13 +266,17 @@ VirtualClock* MainQueue::clock() {
 }
 
 void MainQueue::runVirtualSteps(VirtualClock& clock, double until) {
+    // Virtual time is a sum of doubles (0.1 s turns, chains of 1 s steps) and drifts by an ulp or two: a
+    // step due exactly at the target can land a hair past it and would wait for the next advance. A
+    // nanosecond of grace keeps it in this one.
+    constexpr double kGraceSeconds = 1e-9;
     State& s = state();
     for (;;) {
         Step step;
         {
             std::lock_guard lock(s.mutex);
             double due = 0;
-            if (s.clock != &clock || !takeDueStep(s, until, s.nextId, step, &due)) return;
+            if (s.clock != &clock || !takeDueStep(s, until + kGraceSeconds, s.nextId, step, &due)) return;
             if (due > clock.now()) clock.now_.store(due, std::memory_order_release);
         }
         runStep(step);

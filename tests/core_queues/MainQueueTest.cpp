@@ -210,6 +210,19 @@ TEST_F(MainQueueVirtualClock, DelayedStepsRunOnlyWhenTheClockReachesThemInTimeOr
     EXPECT_EQ(ran.back().second, 5.5);
 }
 
+TEST_F(MainQueueVirtualClock, AChainOfOneSecondStepsEndsWithinAnAdvanceOfItsWholeLength) {
+    // A countdown of 60 one-second steps begun after 54 turns of 0.1 s: the sums drift apart in the last
+    // place (65.4 against 65.39999999999999), and the last step still belongs to the advance of 60 s.
+    for (int turn = 0; turn < 54; ++turn) clock.advance(0.1);
+    int left = 60;
+    std::function<void()> tick = [&] {
+        if (--left > 0) MainQueue::after(1.0, tick);
+    };
+    MainQueue::after(1.0, tick);
+    clock.advance(60.0);
+    EXPECT_EQ(left, 0);
+}
+
 TEST_F(MainQueueVirtualClock, CancelAndGuardsApplyToVirtualTimeSteps) {
     bool cancelledRan = false, guardedRan = false, keptRan = false;
     core::QueueGeneration generation;
