@@ -93,6 +93,26 @@ TEST(FrameConversions, RenderingIntoABufferDrawsBlackThenThePictureFitted) {
     EXPECT_TRUE(sameColour(buffer.pixelColor(440, 300), Qt::white));
 }
 
+TEST(FrameConversions, APictureAtTheBuffersSizeComesOutAsDrawingItOverBlackWould) {
+    const QSize render(64, 36);
+    const QImage opaque = quadrants(render).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage translucent = opaque.copy();
+    translucent.setPixel(3, 3, qRgba(100, 0, 0, 128));
+    for (const QImage& picture : {opaque, translucent}) {
+        QImage expected(render, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::black);
+        QPainter(&expected).drawImage(0, 0, picture);
+        QImage buffer = solid(render, Qt::yellow).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ZQAVFrameConversions::renderImageRefToBuffer(picture, buffer);
+        EXPECT_EQ(buffer, expected);
+    }
+    // The picture is copied, not shared: drawing on the buffer afterwards leaves it as it was.
+    QImage buffer(render, QImage::Format_ARGB32_Premultiplied);
+    ZQAVFrameConversions::renderImageRefToBuffer(opaque, buffer);
+    buffer.fill(Qt::green);
+    EXPECT_EQ(opaque.pixel(0, 0), qRgb(255, 0, 0));
+}
+
 TEST(FrameConversions, EngineBufferIsSizedAndDrawnByTheRenderSize) {
     // A picture larger than the render size must not be written past the buffer's end.
     const QSize render(64, 36);

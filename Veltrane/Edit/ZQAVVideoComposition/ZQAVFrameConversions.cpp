@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <cstring>
+
 #include <cmath>
 #include <mutex>
 
@@ -36,17 +38,6 @@ constexpr int kBackgroundSizesKept = 4;
 std::mutex backgroundMutex;
 std::vector<std::pair<QSize, ZQAVPlacedImage>> backgrounds;
 
-// Whether every pixel of a premultiplied picture has full alpha.
-bool isOpaque(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        QRgb all = 0xff000000u;
-        for (int x = 0; x < image.width(); ++x) all &= row[x];
-        if ((all & 0xff000000u) != 0xff000000u) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 QImage ZQAVFrameConversions::pixelBufferrRefFixedWithpixelBufferRef(const QImage& pixelBuffer,
@@ -77,6 +68,19 @@ QSize ZQAVFrameConversions::fixedPixelSize(const QSize& imageSize, const QSize& 
     return !pixels.isEmpty() && fitted(pixels) == pixels ? pixels : imageSize;
 }
 
+bool ZQAVFrameConversions::isOpaque(const QImage& image) {
+    // The sizes are read once: QImage's accessors are calls into Qt, and the inner loop stays one the
+    // compiler can vectorise.
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        QRgb all = 0xff000000u;
+        for (int x = 0; x < width; ++x) all &= row[x];
+        if ((all & 0xff000000u) != 0xff000000u) return false;
+    }
+    return true;
+}
+
 QRectF ZQAVFrameConversions::frameFixedWithImageRef(const QSizeF& imageSize, const QRectF& destination) {
     if (imageSize.isEmpty() || destination.isEmpty()) return {};
     const double iw = imageSize.width(), ih = imageSize.height();
@@ -88,6 +92,15 @@ QRectF ZQAVFrameConversions::frameFixedWithImageRef(const QSizeF& imageSize, con
 void ZQAVFrameConversions::renderImageRefToBuffer(const QImage& image, QImage& buffer) {
     if (buffer.isNull()) {
         core::SystemLog::warning(QStringLiteral("CGContextRef gc"));
+        return;
+    }
+    // An opaque picture that covers the buffer pixel for pixel hides the black under it: it is copied as it
+    // is (a video frame at the render size, each frame of an export), without drawing black first.
+    if (!image.isNull() && image.size() == buffer.size() && image.format() == kBufferFormat &&
+        buffer.format() == kBufferFormat && isOpaque(image)) {
+        const qsizetype rowBytes = qsizetype(image.width()) * 4;
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(buffer.scanLine(y), image.constScanLine(y), size_t(rowBytes));
         return;
     }
     QPainter painter(&buffer);

@@ -44,6 +44,8 @@ class ZQAVFrameConversions {
     // Where a picture of `imageSize` fits inside `destination`: the same scale rule, centred, fractions kept,
     // measured from the destination's corner (its origin is not added).
     static QRectF frameFixedWithImageRef(const QSizeF& imageSize, const QRectF& destination);
+    // Whether every pixel of a 32-bit picture with alpha (straight or premultiplied) has full alpha.
+    static bool isOpaque(const QImage& image);
 
     // ---- Drawing into an output buffer (BGRA, QImage::Format_ARGB32_Premultiplied) ----
 

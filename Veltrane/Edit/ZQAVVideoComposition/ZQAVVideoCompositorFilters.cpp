@@ -13,15 +13,7 @@ bool coversFrame(const QImage& image, const QSize& size) {
     if (!image.hasAlphaChannel()) return true;
     if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
         return false;
-    // Every frame of every clip passes here: the alpha bytes are gathered a row at a time with one AND.
-    const int width = image.width(), height = image.height();
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        quint32 all = 0xffffffffu;
-        for (int x = 0; x < width; ++x) all &= row[x];
-        if ((all >> 24) != 0xffu) return false;
-    }
-    return true;
+    return ZQAVFrameConversions::isOpaque(image);
 }
 
 }  // namespace
