@@ -57,7 +57,8 @@ QStringList ResourceLocator::candidateDirs(const QString& programDir) {
     const QString prefixData = QString::fromUtf8(buildlocations::installDataDir());
     const QString besideProgram =
         programDir.isEmpty() ? QString() : QDir::cleanPath(QDir(programDir).filePath("../share/morvella"));
-    if (isInside(programDir, QString::fromUtf8(buildlocations::buildRootDir()))) return {build, besideProgram, prefixData};
+    if (isInside(programDir, QString::fromUtf8(buildlocations::buildRootDir())))
+        return {build, besideProgram, prefixData};
     return {besideProgram, prefixData, build};
 }
 

@@ -2,9 +2,9 @@
 // kinds; the filter, transition and motion lists cover every code of the engine; no list loses a record
 // of its source, and overlays and masks each name a picture of their own.
 #include "ResourceManifest.h"
-#include "tests/support/TestSupport.h"
 #include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
 #include "Veltrane/Utils/Helper/ZQAVLayerAnimationHelper.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -41,7 +41,9 @@ QString sourceFile(const QString& relative) {
     return testsupport::sourceDir() + "/" + relative;
 }
 
-[[maybe_unused]] QString effectThumbnailsDir() { return testsupport::buildDir() + "/app/resources/effect-thumbnails"; }
+[[maybe_unused]] QString effectThumbnailsDir() {
+    return testsupport::buildDir() + "/app/resources/effect-thumbnails";
+}
 
 }  // namespace
 
@@ -137,8 +139,8 @@ TEST(Images, EffectThumbnailsAreRenderedByTheEffectsThemselves) {
             const bool gpu = value.toMap().value(key).toLongLong() > 100;
             EXPECT_EQ(how.value(name), gpu ? "opengl" : "cpu") << name.toStdString();
             const QImage library = imageNamed(name).convertToFormat(QImage::Format_RGB32);
-            const QImage rendered = QImage(effectThumbnailsDir() + "/" + name + ".png")
-                                        .convertToFormat(QImage::Format_RGB32);
+            const QImage rendered =
+                QImage(effectThumbnailsDir() + "/" + name + ".png").convertToFormat(QImage::Format_RGB32);
             ASSERT_FALSE(rendered.isNull()) << name.toStdString();
             EXPECT_EQ(library, rendered) << name.toStdString() << ": the library shows a stand-in";
             EXPECT_EQ(rendered.size(), QSize(160, 90)) << name.toStdString();

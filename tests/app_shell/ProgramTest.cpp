@@ -22,7 +22,9 @@
 namespace {
 
 // The program this build tree made.
-QString morvellaProgram() { return testsupport::buildDir() + "/bin/Morvella"; }
+QString morvellaProgram() {
+    return testsupport::buildDir() + "/bin/Morvella";
+}
 
 using shelltest::ShellFixture;
 

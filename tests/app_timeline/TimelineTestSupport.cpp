@@ -69,7 +69,9 @@ void writeWav(const QString& path, double seconds, int sampleRate, const std::ve
     if (out.open(QIODevice::WriteOnly)) out.write(file);
 }
 
-QString timelineRenderDir() { return testsupport::renderDir() + "/app_timeline"; }
+QString timelineRenderDir() {
+    return testsupport::renderDir() + "/app_timeline";
+}
 
 media::Time sec(double seconds) {
     return media::Time::makeWithSeconds(seconds, 600);

@@ -21,11 +21,17 @@ QString fixture(const QString& name) {
 
 QString resourceDir() { return qEnvironmentVariable("VT_RESOURCE_DIR"); }
 
-QString sourceDir() { return QString::fromUtf8(configured::sourceDir()); }
+QString sourceDir() {
+    return QString::fromUtf8(configured::sourceDir());
+}
 
-QString buildDir() { return QString::fromUtf8(configured::buildDir()); }
+QString buildDir() {
+    return QString::fromUtf8(configured::buildDir());
+}
 
-QString renderDir() { return buildDir() + "/renders"; }
+QString renderDir() {
+    return buildDir() + "/renders";
+}
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer timer;

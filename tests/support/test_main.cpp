@@ -78,8 +78,10 @@ int main(int argc, char** argv) {
 #endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // This build tree's fixtures and resources, unless the caller points elsewhere.
-    if (qEnvironmentVariableIsEmpty("VT_FIXTURES_DIR")) qputenv("VT_FIXTURES_DIR", testsupport::configured::fixturesDir());
-    if (qEnvironmentVariableIsEmpty("VT_RESOURCE_DIR")) qputenv("VT_RESOURCE_DIR", testsupport::configured::resourceDir());
+    if (qEnvironmentVariableIsEmpty("VT_FIXTURES_DIR"))
+        qputenv("VT_FIXTURES_DIR", testsupport::configured::fixturesDir());
+    if (qEnvironmentVariableIsEmpty("VT_RESOURCE_DIR"))
+        qputenv("VT_RESOURCE_DIR", testsupport::configured::resourceDir());
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
     const int result = RUN_ALL_TESTS();
