@@ -20,6 +20,14 @@
 using namespace media;
 using testsupport::fixture;
 
+// The export's stages hand pictures from thread to thread in QImages, whose shared data Qt frees when the
+// last holder lets go; Qt counts its holders inside its own libraries, built without ThreadSanitizer, so the
+// release of a picture read on one thread before another frees it is out of its view.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libQt6Core.so\n"
+           "called_from_lib:libQt6Gui.so\n";
+}
+
 TEST(MediaConcurrency, PooledDecodersServeManyThreadsWithoutSharing) {
     auto asset = Asset::forUrl(fixture("clip_av.mp4"));
     const AssetTrack video = asset->tracksWithMediaType(MediaType::Video).value(0);
