@@ -30,7 +30,7 @@ void expectResolves(const QString& name, const char* where) {
     }
 }
 
-int distinctColours(const QImage& image) {
+[[maybe_unused]] int distinctColours(const QImage& image) {
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
