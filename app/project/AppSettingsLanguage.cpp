@@ -6,6 +6,7 @@
 #include "app/project/AppSettingsState.h"
 #include "frameworks/ZQCommonUtils/CommLang.h"
 #include "frameworks/ZQCommonUtils/ZQCommonUtils.h"
+#include "platform/core/BoundedRead.h"
 #include "platform/core/ResourceLocator.h"
 #include "platform/core/SystemLog.h"
 
@@ -45,7 +46,7 @@ QHash<QString, QString> loadTable(const QString& code) {
     QFile file(path);
     QByteArray data;
     if (!path.isEmpty() && file.open(QIODevice::ReadOnly) && file.size() <= kMaxLanguageFileBytes)
-        data = file.read(kMaxLanguageFileBytes);
+        data = core::readAtMost(file, kMaxLanguageFileBytes);
     if (data.isEmpty()) {
         core::SystemLog::warning(QStringLiteral("readLang json data    nil"));
         return table;

@@ -5,6 +5,7 @@
 
 #include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVStackItemArchiveClasses.h"
+#include "platform/core/BoundedRead.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
 
@@ -113,7 +114,12 @@ Contents read(const QString& path) {
                                QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
         return contents;
     }
-    return decode(file.read(kMaxFileSize + 1));
+    const QByteArray data = core::readAtMost(file, kMaxFileSize);
+    if (data.size() > kMaxFileSize) {
+        contents.error = error(ErrorCode::Unreadable, QStringLiteral("\"%1\" is too large").arg(path));
+        return contents;
+    }
+    return decode(data);
 }
 
 QString userMessage(const core::Error& error) {

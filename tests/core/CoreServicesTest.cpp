@@ -1,3 +1,4 @@
+#include "platform/core/BoundedRead.h"
 #include "platform/core/DesktopServices.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Md5.h"
@@ -5,12 +6,34 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace {
+
+TEST(BoundedRead, ReadsWhatTheDeviceHoldsFromItsPositionUpToOneBytePastTheLimit) {
+    struct Case {
+        qint64 size, start, limit, expected;
+    };
+    // Sizes on both sides of the limit and of the 1 MiB pieces it reads in.
+    const Case cases[] = {{0, 0, 10, 0},           {5, 0, 10, 5},
+                          {10, 0, 10, 10},         {11, 0, 10, 11},
+                          {3'000'000, 0, 10, 11},  {3'000'000, 0, 2'500'000, 2'500'001},
+                          {3'000'000, 0, 4'000'000, 3'000'000}, {3'000'000, 1'000, 2'999'000, 2'999'000}};
+    for (const Case& c : cases) {
+        QByteArray bytes(qsizetype(c.size), '\0');
+        for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 251);
+        QBuffer device(&bytes);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(device.seek(c.start));
+        const QByteArray read = core::readAtMost(device, c.limit);
+        EXPECT_EQ(read.size(), c.expected) << c.size << " bytes, limit " << c.limit;
+        EXPECT_TRUE(read == bytes.mid(qsizetype(c.start), qsizetype(c.expected))) << c.size << " bytes";
+    }
+}
 
 TEST(Md5, LowercaseHexOfUtf8Bytes) {
     EXPECT_EQ(core::md5Hex(QString()), "d41d8cd98f00b204e9800998ecf8427e");
