@@ -19,10 +19,14 @@ TEST(BoundedRead, ReadsWhatTheDeviceHoldsFromItsPositionUpToOneBytePastTheLimit)
         qint64 size, start, limit, expected;
     };
     // Sizes on both sides of the limit and of the 1 MiB pieces it reads in.
-    const Case cases[] = {{0, 0, 10, 0},           {5, 0, 10, 5},
-                          {10, 0, 10, 10},         {11, 0, 10, 11},
-                          {3'000'000, 0, 10, 11},  {3'000'000, 0, 2'500'000, 2'500'001},
-                          {3'000'000, 0, 4'000'000, 3'000'000}, {3'000'000, 1'000, 2'999'000, 2'999'000}};
+    const Case cases[] = {{0, 0, 10, 0},
+                          {5, 0, 10, 5},
+                          {10, 0, 10, 10},
+                          {11, 0, 10, 11},
+                          {3'000'000, 0, 10, 11},
+                          {3'000'000, 0, 2'500'000, 2'500'001},
+                          {3'000'000, 0, 4'000'000, 3'000'000},
+                          {3'000'000, 1'000, 2'999'000, 2'999'000}};
     for (const Case& c : cases) {
         QByteArray bytes(qsizetype(c.size), '\0');
         for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 251);
