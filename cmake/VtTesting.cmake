@@ -46,6 +46,13 @@ function(vt_add_test_suite name)
     add_dependencies(${name} vt_app_resources)
   endif()
   add_dependencies(vt_all_tests ${name})
+  # Suites are linked at a fixed address: an AddressSanitizer suite's executable otherwise carries some
+  # 770,000 relocations (one for every instrumented global and string) that every test process applies
+  # as it starts, a fifth of a short case's time. (Not under ThreadSanitizer, whose memory layout wants
+  # position-independent programs; the application itself stays position-independent.)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Tsan")
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
 
   # One label per suite: CMake 3.25's test discovery passes only the first entry of a property list on.
   # The environment (fixture and resource folders) is compiled into the test main for the same reason;
