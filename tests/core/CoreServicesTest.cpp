@@ -12,13 +12,24 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
+
+// A device that tells less than it holds, as a file that grew after its size was read.
+class UnderstatingBuffer : public QBuffer {
+  public:
+    using QBuffer::QBuffer;
+    qint64 bytesAvailable() const override { return std::min<qint64>(1000, QBuffer::bytesAvailable()); }
+};
 
 TEST(BoundedRead, ReadsWhatTheDeviceHoldsFromItsPositionUpToOneBytePastTheLimit) {
     struct Case {
         qint64 size, start, limit, expected;
+        bool understated = false;
     };
-    // Sizes on both sides of the limit and of the 1 MiB pieces it reads in.
+    // Sizes on both sides of the limit and of the 1 MiB pieces it reads in once past what the device told.
     const Case cases[] = {{0, 0, 10, 0},
                           {5, 0, 10, 5},
                           {10, 0, 10, 10},
@@ -26,14 +37,17 @@ TEST(BoundedRead, ReadsWhatTheDeviceHoldsFromItsPositionUpToOneBytePastTheLimit)
                           {3'000'000, 0, 10, 11},
                           {3'000'000, 0, 2'500'000, 2'500'001},
                           {3'000'000, 0, 4'000'000, 3'000'000},
-                          {3'000'000, 1'000, 2'999'000, 2'999'000}};
+                          {3'000'000, 1'000, 2'999'000, 2'999'000},
+                          {3'000'000, 0, 2'500'000, 2'500'001, true},
+                          {3'000'000, 0, 4'000'000, 3'000'000, true}};
     for (const Case& c : cases) {
         QByteArray bytes(qsizetype(c.size), '\0');
         for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 251);
-        QBuffer device(&bytes);
-        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(device.seek(c.start));
-        const QByteArray read = core::readAtMost(device, c.limit);
+        std::unique_ptr<QBuffer> device =
+            c.understated ? std::make_unique<UnderstatingBuffer>(&bytes) : std::make_unique<QBuffer>(&bytes);
+        ASSERT_TRUE(device->open(QIODevice::ReadOnly));
+        ASSERT_TRUE(device->seek(c.start));
+        const QByteArray read = core::readAtMost(*device, c.limit);
         EXPECT_EQ(read.size(), c.expected) << c.size << " bytes, limit " << c.limit;
         EXPECT_TRUE(read == bytes.mid(qsizetype(c.start), qsizetype(c.expected))) << c.size << " bytes";
     }
