@@ -74,10 +74,9 @@ inline uint32_t level(float value) {
 // One row's chroma offsets from 128 at every even and odd luma column: the nearer chroma row weighs three
 // quarters, the other one a quarter; across, even columns sit on a chroma sample (or three quarters of
 // the way to it when centred) and odd columns between two.
-VT_ROW_LOOP void chromaForRow(const uint8_t* __restrict nearRow,
-                                                            const uint8_t* __restrict farRow, int chromaWidth,
-                                                            bool centred, float* __restrict column,
-                                                            float* __restrict even, float* __restrict odd) {
+VT_ROW_LOOP void chromaForRow(const uint8_t* __restrict nearRow, const uint8_t* __restrict farRow,
+                              int chromaWidth, bool centred, float* __restrict column, float* __restrict even,
+                              float* __restrict odd) {
     for (int k = 0; k < chromaWidth; ++k)
         column[k + 1] = (3.0f * float(nearRow[k]) + float(farRow[k])) * 0.25f - 128.0f;
     column[0] = column[1];
@@ -96,9 +95,8 @@ VT_ROW_LOOP void chromaForRow(const uint8_t* __restrict nearRow,
 }
 
 VT_ROW_LOOP void bgraRow(const uint8_t* __restrict luma, const float* __restrict evenU,
-                                                       const float* __restrict oddU, const float* __restrict evenV,
-                                                       const float* __restrict oddV, int width, const ToRgb& m,
-                                                       uint32_t* __restrict out) {
+                         const float* __restrict oddU, const float* __restrict evenV,
+                         const float* __restrict oddV, int width, const ToRgb& m, uint32_t* __restrict out) {
     const float offset = m.lumaOffset, scale = m.lumaScale;
     const float rv = m.redFromV, gu = m.greenFromU, gv = m.greenFromV, bu = m.blueFromU;
     const int pairs = width / 2;
@@ -135,8 +133,7 @@ inline float channel(uint32_t pixel, int shift) {
     return float((pixel >> shift) & 0xffu);
 }
 
-VT_ROW_LOOP void lumaRow(const uint32_t* __restrict in, int width, const ToYuv& m,
-                                                       uint8_t* __restrict out) {
+VT_ROW_LOOP void lumaRow(const uint32_t* __restrict in, int width, const ToYuv& m, uint8_t* __restrict out) {
     for (int x = 0; x < width; ++x) {
         const uint32_t p = in[x];
         const float y = m.red * channel(p, 16) + m.green * channel(p, 8) + m.blue * channel(p, 0);
@@ -146,10 +143,9 @@ VT_ROW_LOOP void lumaRow(const uint32_t* __restrict in, int width, const ToYuv& 
 
 // The chroma of one row pair: red, green and blue summed down the two rows, then [1 2 1] across around
 // each even column (edges repeat), then converted.
-VT_ROW_LOOP void chromaRow(const uint32_t* __restrict top,
-                                                         const uint32_t* __restrict bottom, int width,
-                                                         const ToYuv& m, float* __restrict sums,
-                                                         uint8_t* __restrict outU, uint8_t* __restrict outV) {
+VT_ROW_LOOP void chromaRow(const uint32_t* __restrict top, const uint32_t* __restrict bottom, int width,
+                           const ToYuv& m, float* __restrict sums, uint8_t* __restrict outU,
+                           uint8_t* __restrict outV) {
     float* red = sums;
     float* green = sums + (width + 2);
     float* blue = sums + 2 * (width + 2);
@@ -199,7 +195,9 @@ bool yuv420ToBgra(const AVFrame& frame, const ColorTags& tags, QImage& into) {
     float* oddU = evenU + chromaWidth;
     float* evenV = oddU + chromaWidth;
     float* oddV = evenV + chromaWidth;
-    const auto chromaRowOf = [&](int plane, int row) { return frame.data[plane] + ptrdiff_t(row) * frame.linesize[plane]; };
+    const auto chromaRowOf = [&](int plane, int row) {
+        return frame.data[plane] + ptrdiff_t(row) * frame.linesize[plane];
+    };
     for (int y = 0; y < height; ++y) {
         const int nearRow = y / 2;
         const int farRow = y % 2 ? std::min(nearRow + 1, chromaHeight - 1) : std::max(nearRow - 1, 0);

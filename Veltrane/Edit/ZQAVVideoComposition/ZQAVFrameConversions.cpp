@@ -5,9 +5,8 @@
 
 #include <QPainter>
 
-#include <cstring>
-
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace {
