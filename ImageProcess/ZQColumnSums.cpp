@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int32_t kBlock = 8;  // rows a block sum covers, as the pass sources count them
+constexpr int32_t kBlock = ZQColumnSums::kBlockRows;
 
 // A target handed back to its pool when it goes out of scope, unless taken.
 struct Held {
@@ -62,7 +62,10 @@ bool ZQColumnSums::build() {
 ZQRenderTargetPool::Target ZQColumnSums::draw(GLuint input, int32_t inWidth, int32_t inHeight, int32_t width,
                                               ZQRenderTargetPool& pool) {
     if (input == 0 || inWidth <= 0 || inHeight <= 0 || width <= 0 || !build()) return {};
-    return sumsOf(input, inWidth, inHeight, width, pool);
+    Held blocks{pool, pool.acquire(width, (inHeight + kBlock - 1) / kBlock, ZQRenderTargetPool::Format::Floats)};
+    if (!blocks.target.valid()) return {};
+    drawInto(*blockSum_, blocks.target, {input}, {float(inWidth), float(inHeight), 0.0f});
+    return sumsOf(blocks.target.texture, width, blocks.target.height, width, pool);
 }
 
 ZQRenderTargetPool::Target ZQColumnSums::sumsOf(GLuint texture, int32_t textureWidth, int32_t rows,

@@ -68,6 +68,7 @@ void ZQRenderPass::drawWithPrePass(const ZQShaderProgram& program, const ZQShade
     pre.framebuffer = target.framebuffer;
     pre.width = target.width;
     pre.height = target.height;
+    pre.clear = !prePass.writesEveryPixel();
     pre.drawOnce(prePass);
 
     ZQRenderPass rest = *this;
@@ -118,7 +119,7 @@ void ZQRenderPass::drawWithColumnSums(const ZQShaderProgram& program) const {
     main.channelResolutions.resize(std::max(main.channelResolutions.size(), (beside + 1) * 3), 0.0f);
     main.textures[beside] = sums.texture;
     main.channelResolutions[3 * beside] = float(width);
-    main.channelResolutions[3 * beside + 1] = inHeight;
+    main.channelResolutions[3 * beside + 1] = float(sums.height);
     main.drawOnce(program);
 }
 
@@ -148,6 +149,7 @@ void ZQRenderPass::drawWithRowPass(const ZQShaderProgram& program, const ZQShade
         ZQRenderPass row = *this;
         row.framebuffer = target.framebuffer;
         row.height = int32_t(inHeight);
+        row.clear = !rowPass.writesEveryPixel();
         if (use != Use::Joint) {
             row.textures = {textures[i]};
             row.channelTimes = {i < channelTimes.size() ? channelTimes[i] : 0.0f};

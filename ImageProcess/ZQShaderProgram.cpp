@@ -46,6 +46,8 @@ bool namesPrePass(const std::string& fragment) {
     return fragment.find(ZQShaderProgram::kPrePassMacro) != std::string::npos;
 }
 
+bool namesDiscard(const std::string& fragment) { return fragment.find("discard") != std::string::npos; }
+
 bool namesColumnSums(const std::string& fragment) {
     return fragment.find(ZQShaderProgram::kColumnSumsMacro) != std::string::npos;
 }
@@ -236,6 +238,7 @@ bool ZQShaderProgram::build_from_file(const std::string& vertex, const std::stri
 
 bool ZQShaderProgram::compileAndLink(const std::string& vertexSource, const std::string& fragmentSource) {
     id_ = 0;
+    writesEveryPixel_ = !namesDiscard(fragmentSource);
     const char* vertexText = vertexSource.c_str();
     const char* fragmentText = fragmentSource.c_str();
     const GLuint vertexShader = compile(GL_VERTEX_SHADER, &vertexText, 1);
@@ -282,6 +285,7 @@ bool ZQShaderProgram::build_shader(uint32_t kind, uint32_t id, const std::string
     const bool needsPrePass = namesPrePass(fragment);
     rowPassUse_ = needsRowPass ? rowPassUseOf(fragment) : RowPassUse::InPlace;
     columnSums_ = namesColumnSums(fragment);
+    writesEveryPixel_ = !namesDiscard(fragment);
     // The passes drawn before the program, built once with their macro and cached with it.
     auto pass = [&](bool needed, std::shared_ptr<ZQShaderProgram>& slot, const char* macro) {
         if (!needed || slot) return true;

@@ -20,8 +20,8 @@
 // before they filter them.
 //
 // Column sums: a fragment source that names ZQ_COLUMN_SUMS_BESIDE_INPUTS is drawn with the running sums
-// down the columns of input 0 (ZQColumnSums, at the output's width) bound beside its inputs on kBesideUnit,
-// for effects that sum long runs of rows.
+// down the columns of input 0 at the end of each block of 8 rows (ZQColumnSums, at the output's width)
+// bound beside its inputs on kBesideUnit, for effects that sum long runs of rows.
 //
 // Ownership: pipelines hold programs as shared objects; the last owner deletes the GL program unless it
 // is cached - and only on the rendering thread, where the context is current (elsewhere the engine has
@@ -61,6 +61,9 @@ public:
     RowPassUse rowPassUse() const { return rowPassUse_; }
     // Whether the program is drawn with the column sums of input 0 on kBesideUnit.
     bool columnSums() const { return columnSums_; }
+    // Whether every pixel drawn is written: the fragment source never names `discard` (and no blending is
+    // ever on), so a target the draw covers needs no clearing first.
+    bool writesEveryPixel() const { return writesEveryPixel_; }
 
     // Runs the callback, if any, with the id; an exception it throws is logged and goes no further.
     void operator()() const;
@@ -123,4 +126,5 @@ private:
     std::shared_ptr<ZQShaderProgram> prePass_;
     RowPassUse rowPassUse_ = RowPassUse::InPlace;
     bool columnSums_ = false;
+    bool writesEveryPixel_ = false;
 };

@@ -300,6 +300,8 @@ TEST(BlurPasses, JumpGlowMatchesThe123SampleSmearOverItsWholeCycleAloneAndInACha
     const Case cases[] = {{{640, 360}, std::vector<float>(std::begin(inWindows), std::end(inWindows))},
                           // The longest smears, a shift that is no whole number of rows, no smear.
                           {{1280, 720}, {0.355f, 0.56f, 1.18f, 0.7f}},
+                          // A last block of rows cut short, where the column wraps.
+                          {{33, 206}, {0.27f, 0.355f, 0.52f, 1.18f, 1.39f, 1.93f}},
                           // Pictures a row or a few high, where the smear reaches past a whole turn.
                           {{7, 1}, {0.355f, 0.27f}},
                           {{5, 3}, {0.355f, 0.27f, 1.52f}}};
@@ -325,20 +327,22 @@ TEST(BlurPasses, JumpGlowMatchesThe123SampleSmearOverItsWholeCycleAloneAndInACha
     ZQOpenglDestroyFilter(glow);
 }
 
-TEST(BlurPasses, ColumnSumsBesideTheInputsHoldEachColumnsRunningSumAtEveryHeight) {
+TEST(BlurPasses, ColumnSumsBesideTheInputsHoldEachColumnsRunningSumAtEveryBlockEnd) {
     REQUIRE_ENGINE();
-    // The probe writes the running sums of red and alpha at its pixel in levels, as two bytes each; the
-    // heights take the sums through no, one and two coarser steps and a last block cut short, and an
-    // input narrower than the output is summed at the column under each pixel's centre.
+    // The probe writes, at output row k, the running sums at the end of block k (as the sums' own size
+    // says) in levels: red as three bytes, alpha's lowest byte; rows past the last block are white. The
+    // heights take the sums through no, one and two coarser steps and a last block cut short, and an input
+    // narrower than the output is summed at the column under each pixel's centre.
     const std::string source = kPreamble + R"(
 // ZQ_COLUMN_SUMS_BESIDE_INPUTS
-vec2 twoBytes(float sum) {
-    float levels = floor(sum * 255.0 + 0.5);
-    return vec2(floor(levels / 256.0), mod(levels, 256.0)) / 255.0;
-}
 void mainImage(out vec4 fragColor, in vec2 fragCoord) {
-    vec4 sum = texelFetch(iChannel[8], ivec2(fragCoord), 0);
-    fragColor = vec4(twoBytes(sum.r), twoBytes(sum.a));
+    ivec2 at = ivec2(fragCoord);
+    if (at.y >= textureSize(iChannel[8], 0).y) {
+        fragColor = vec4(1.0);
+        return;
+    }
+    vec4 sum = floor(texelFetch(iChannel[8], at, 0) * 255.0 + 0.5);
+    fragColor = vec4(floor(sum.r / 65536.0), mod(floor(sum.r / 256.0), 256.0), mod(sum.r, 256.0), mod(sum.a, 256.0)) / 255.0;
 }
 )" + kEntry;
     ZQOpenglHandle handle = ZQOpenglCreateByFragment(source.c_str());
@@ -348,12 +352,14 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
         int width;
         int height;
     };
+    constexpr int kBlock = 8;
     for (const Case c : {Case{7, 7, 1}, Case{7, 7, 16}, Case{7, 7, 17}, Case{20, 30, 61}, Case{9, 9, 200},
-                         Case{5, 5, 250}}) {
+                         Case{5, 5, 250}, Case{3, 3, 1100}}) {
         const Picture in = Picture::noise(c.inWidth, c.height, uint32_t(c.height), true);
         Picture out(c.width, c.height);
         ASSERT_EQ(ZQOpenglFilterOneChannel(handle, out.data(), c.width, c.height, 4, in.data(), c.inWidth, c.height, 4),
                   1);
+        const int blocks = (c.height + kBlock - 1) / kBlock;
         int wrong = 0;
         std::string firstWrong;
         for (int x = 0; x < c.width; ++x) {
@@ -362,13 +368,18 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
             for (int y = 0; y < c.height; ++y) {
                 red += in.at(column, y)[0];
                 alpha += in.at(column, y)[3];
-                const gltest::Rgba got = out.at(x, y);
-                const int gotRed = got[0] * 256 + got[1], gotAlpha = got[2] * 256 + got[3];
-                if (gotRed == red && gotAlpha == alpha) continue;
+                if (y % kBlock != kBlock - 1 && y != c.height - 1) continue;
+                const gltest::Rgba got = out.at(x, y / kBlock);
+                const int gotRed = (got[0] * 256 + got[1]) * 256 + got[2], gotAlpha = got[3];
+                if (gotRed == red && gotAlpha == alpha % 256) continue;
                 if (wrong++ == 0)
                     firstWrong = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(gotRed) + " for " +
-                                 std::to_string(red) + ", " + std::to_string(gotAlpha) + " for " + std::to_string(alpha);
+                                 std::to_string(red) + ", " + std::to_string(gotAlpha) + " for " +
+                                 std::to_string(alpha % 256);
             }
+            // The sums hold one row for each block and no more.
+            if (blocks < c.height && out.at(x, blocks)[0] != 255 && wrong++ == 0)
+                firstWrong = "a row past the blocks at column " + std::to_string(x);
         }
         EXPECT_EQ(wrong, 0) << c.width << "x" << c.height << ", first at " << firstWrong;
     }

@@ -6,9 +6,12 @@
 // column over the 122 intervals of length D around them, divided by D: the same sum wherever the picture
 // changes little between neighbouring samples, and it costs a few reads per pixel instead of 122. The
 // integral up to a point u of the way from row k to row k + 1 is the trapezoid sum of the rows up to k,
-// that is the running column sum to row k - 1 and half of row k, plus (u - u^2 / 2) row k + (u^2 / 2)
-// row k + 1 (at the seam where the column wraps, the clamped halves instead). The running sums are on unit 8 (ZQ_COLUMN_SUMS_BESIDE_INPUTS), and they wrap as the shift
-// does: each whole turn of the column adds its total.
+// that is the sum of the rows before k and half of row k, plus (u - u^2 / 2) row k + (u^2 / 2) row k + 1
+// (at the seam where the column wraps, the clamped halves instead). The sum of the rows before k comes
+// from the running sums at the ends of the column's blocks of 8 rows on unit 8
+// (ZQ_COLUMN_SUMS_BESIDE_INPUTS): the nearer block end, plus or less the up to 4 rows between, read with
+// rows k and k + 1 in one run of 5. The sums wrap as the shift does: each whole turn of the column adds
+// its total.
 const int WINDOWS = 19;
 const float kStart[19] = float[19](0.25, 0.29, 0.336, 0.375, 0.417, 0.458, 0.5, 0.542, 0.86, 0.917, 0.959,
                                    1.04, 1.083, 1.16, 1.367, 1.5, 1.91, 1.96, 2.076);
@@ -24,34 +27,31 @@ int inputColumn(float column) {
     return int((column + 0.5) / iResolution.x * float(textureSize(iChannel[0], 0).x));
 }
 
-// Whole turns of the column before row r (GLSL leaves % of negatives undefined).
-int turnsBefore(int r, int height) {
-    return int(floor(float(r) / float(height)));
-}
-
-vec4 rowAt(int x, int r, int height) {
-    return texelFetch(iChannel[0], ivec2(x, r - height * turnsBefore(r, height)), 0);
-}
-
-// The running sum of the column's rows from row 0 to row r, for any r;
-// `total` is the whole column's.
-vec4 sumTo(int column, int r, int height, vec4 total) {
-    int turns = turnsBefore(r, height);
-    return texelFetch(iChannel[8], ivec2(column, r - height * turns), 0) + float(turns) * total;
-}
-
 // The integral of the filtered column up to `at` rows (row centres at whole numbers), less half of row 0 -
 // a constant that cancels in every difference. Between the last row and the first of the next turn the
-// sampler clamps instead of filtering: half a row of each.
+// sampler clamps instead of filtering: half a row of each. `total` is the whole column's sum.
 vec4 integralTo(int x, int column, float at, int height, vec4 total) {
     float k = floor(at);
     float u = at - k;
-    int row = int(k);
-    bool seam = row - height * turnsBefore(row, height) == height - 1;
-    float first = seam ? min(u, 0.5) : u - 0.5 * u * u;
-    float second = seam ? max(u - 0.5, 0.0) : 0.5 * u * u;
-    return sumTo(column, row - 1, height, total) + (0.5 + first) * rowAt(x, row, height) +
-           second * rowAt(x, row + 1, height);
+    int turns = int(floor(k / float(height)));
+    int row = int(k) - height * turns;  // GLSL leaves % of negatives undefined
+    bool seam = row == height - 1;
+    float first = 0.5 + (seam ? min(u, 0.5) : u - 0.5 * u * u);
+    float second = seam ? max(u - 0.5, 0.0) : 0.5 * u * u;  // of the next row, row 0 at the seam
+    int block = row / 8;
+    int within = row - 8 * block;
+    bool fromStart = within < 4;
+    int end = fromStart ? block - 1 : block;
+    int blockEnd = min(8 * block + 7, height - 1);
+    vec4 sum = float(turns) * total + (end >= 0 ? 1.0 : 0.0) * texelFetch(iChannel[8], ivec2(column, max(end, 0)), 0);
+    int start = fromStart ? 8 * block : row;
+    for (int i = 0; i < 5; ++i) {
+        int r = start + i;
+        float weight = fromStart ? (r < row ? 1.0 : 0.0) : (r <= blockEnd ? -1.0 : 0.0);
+        weight += r == row ? first : (r == row + 1 ? second : 0.0);
+        sum += weight * texelFetch(iChannel[0], ivec2(x, min(r < height ? r : r - height, height - 1)), 0);
+    }
+    return sum;
 }
 
 void mainImage(out vec4 fragColor, in vec2 fragCoord) {
@@ -75,7 +75,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
                      texelFetch(iChannel[0], ivec2(x, clamp(row + 1, 0, height - 1)), 0), c - below);
     float spacing = smear * 4.0 * float(height) / 122.0;
     int column = int(fragCoord.x);
-    vec4 total = texelFetch(iChannel[8], ivec2(column, height - 1), 0);
+    vec4 total = texelFetch(iChannel[8], ivec2(column, textureSize(iChannel[8], 0).y - 1), 0);
     vec4 sum = integralTo(x, column, c + 61.5 * spacing, height, total) -
                integralTo(x, column, c - 60.5 * spacing, height, total);
     // No smear between the windows: the pixel alone.
