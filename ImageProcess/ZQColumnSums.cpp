@@ -62,7 +62,8 @@ bool ZQColumnSums::build() {
 ZQRenderTargetPool::Target ZQColumnSums::draw(GLuint input, int32_t inWidth, int32_t inHeight, int32_t width,
                                               ZQRenderTargetPool& pool) {
     if (input == 0 || inWidth <= 0 || inHeight <= 0 || width <= 0 || !build()) return {};
-    Held blocks{pool, pool.acquire(width, (inHeight + kBlock - 1) / kBlock, ZQRenderTargetPool::Format::Floats)};
+    Held blocks{pool,
+                pool.acquire(width, (inHeight + kBlock - 1) / kBlock, ZQRenderTargetPool::Format::Floats)};
     if (!blocks.target.valid()) return {};
     drawInto(*blockSum_, blocks.target, {input}, {float(inWidth), float(inHeight), 0.0f});
     return sumsOf(blocks.target.texture, width, blocks.target.height, width, pool);

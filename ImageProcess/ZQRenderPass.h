@@ -10,8 +10,8 @@
 // picture to the last unit, the inputs staying where they are; for a joint row pass, draws all the inputs
 // through it at once into one picture of input 0's height, which takes input 0's place. A program drawn with
 // column sums gets the running sums down input 0's columns at the end of each block of 8 rows (ZQColumnSums;
-// at the output's width) on the last unit, the inputs staying where they are. A program with a pre-pass first draws all the inputs
-// through it into one picture of input 0's size, which is then the draw's only input.
+// at the output's width) on the last unit, the inputs staying where they are. A program with a pre-pass first
+// draws all the inputs through it into one picture of input 0's size, which is then the draw's only input.
 // Rendering thread only.
 #pragma once
 

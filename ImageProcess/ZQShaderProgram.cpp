@@ -46,7 +46,9 @@ bool namesPrePass(const std::string& fragment) {
     return fragment.find(ZQShaderProgram::kPrePassMacro) != std::string::npos;
 }
 
-bool namesDiscard(const std::string& fragment) { return fragment.find("discard") != std::string::npos; }
+bool namesDiscard(const std::string& fragment) {
+    return fragment.find("discard") != std::string::npos;
+}
 
 bool namesColumnSums(const std::string& fragment) {
     return fragment.find(ZQShaderProgram::kColumnSumsMacro) != std::string::npos;

@@ -373,8 +373,8 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
                 const int gotRed = (got[0] * 256 + got[1]) * 256 + got[2], gotAlpha = got[3];
                 if (gotRed == red && gotAlpha == alpha % 256) continue;
                 if (wrong++ == 0)
-                    firstWrong = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(gotRed) + " for " +
-                                 std::to_string(red) + ", " + std::to_string(gotAlpha) + " for " +
+                    firstWrong = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(gotRed) +
+                                 " for " + std::to_string(red) + ", " + std::to_string(gotAlpha) + " for " +
                                  std::to_string(alpha % 256);
             }
             // The sums hold one row for each block and no more.
