@@ -38,12 +38,15 @@ vec4 integralTo(int x, int column, float at, int height, vec4 total) {
     bool seam = row == height - 1;
     float first = 0.5 + (seam ? min(u, 0.5) : u - 0.5 * u * u);
     float second = seam ? max(u - 0.5, 0.0) : 0.5 * u * u;  // of the next row, row 0 at the seam
+    // The rows before `row`: the sum at the end of the block before plus the rows since, in the first half
+    // of a block; in the second, the sum at the end of its own block less the rows from `row` on.
     int block = row / 8;
     int within = row - 8 * block;
     bool fromStart = within < 4;
     int end = fromStart ? block - 1 : block;
     int blockEnd = min(8 * block + 7, height - 1);
-    vec4 sum = float(turns) * total + (end >= 0 ? 1.0 : 0.0) * texelFetch(iChannel[8], ivec2(column, max(end, 0)), 0);
+    vec4 ended = texelFetch(iChannel[8], ivec2(column, max(end, 0)), 0);
+    vec4 sum = float(turns) * total + (end >= 0 ? 1.0 : 0.0) * ended;
     int start = fromStart ? 8 * block : row;
     for (int i = 0; i < 5; ++i) {
         int r = start + i;
