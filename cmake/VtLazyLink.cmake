@@ -51,8 +51,9 @@ function(vt_lazy_link_library name imported)
     endif()
     string(REPLACE "\n" ";" symbols "${symbols}")
     foreach(line IN LISTS symbols)
-      # "name[@[@]version] T address size": exported functions only; data cannot be reached by a jump.
-      if(line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)(@[^ ]*)? T ")
+      # "name[@@version] T address size": exported functions at their default version (what dlsym finds)
+      # only. Data cannot be reached by a jump: code that needs a library's data links the library itself.
+      if(line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)(@@[^ ]*)? T ")
         list(APPEND functions "${CMAKE_MATCH_1}")
         list(APPEND library_of ${library_index})
       endif()
