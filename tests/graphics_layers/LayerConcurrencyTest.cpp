@@ -91,12 +91,19 @@ TEST(LayerConcurrency, EachRenderDrawsTheFramePushedForItsTime) {
     constexpr int kFrames = 90;
     auto colourOf = [](int frame) { return QColor(frame * 2 % 256, 255 - frame * 2 % 256, 77); };
     std::atomic<int> wrong{0};
+    std::atomic<int> drawn[2] = {0, 0};
     auto compositor = [&](int first) {
-        for (int frame = first; frame < kFrames; frame += 2) {
+        const int other = 1 - first;
+        for (int frame = first, n = 0; frame < kFrames; frame += 2, ++n) {
+            // The layer keeps the 16 latest pushes. Neither compositor runs more than a few frames ahead of
+            // the other (as a starved thread would let it), so that its pushes alone cannot take the other's
+            // frame away between that one's push and its render.
+            while (n - drawn[other].load() > 4 && drawn[other].load() < kFrames / 2) std::this_thread::yield();
             const double t = frame / 30.0;
             pip->pushFrame({layertest::solid(colourOf(frame)), t});
             const QImage image = LayerRenderer::renderImage(*root->snapshot(), t, {100, 100}, {100, 100});
             if (!near(at(image, 50, 50), colourOf(frame), 1)) wrong.fetch_add(1);
+            drawn[first].fetch_add(1);
         }
     };
     std::thread preview(compositor, 0);
