@@ -98,7 +98,8 @@ TEST(LayerConcurrency, EachRenderDrawsTheFramePushedForItsTime) {
             // The layer keeps the 16 latest pushes. Neither compositor runs more than a few frames ahead of
             // the other (as a starved thread would let it), so that its pushes alone cannot take the other's
             // frame away between that one's push and its render.
-            while (n - drawn[other].load() > 4 && drawn[other].load() < kFrames / 2) std::this_thread::yield();
+            while (n - drawn[other].load() > 4 && drawn[other].load() < kFrames / 2)
+                std::this_thread::yield();
             const double t = frame / 30.0;
             pip->pushFrame({layertest::solid(colourOf(frame)), t});
             const QImage image = LayerRenderer::renderImage(*root->snapshot(), t, {100, 100}, {100, 100});
