@@ -406,6 +406,46 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     expectProbeDraws(source, {1, 10, 20, 30}, 1);
 }
 
+TEST(BlurPasses, ARowPassThatDiscardsLeavesItsSkippedPixelsClearInAReusedPicture) {
+    REQUIRE_ENGINE();
+    // The first program's row pass fills its picture with white; the second, of the same size, discards
+    // the left half of its own. Row-pass pictures are kept for the next draw of that size, and only a row
+    // pass that writes every pixel skips clearing it: the discarded half must come out cleared (opaque
+    // black, the engine's clear colour), not white.
+    const std::string fills = kPreamble + R"(
+#ifdef ZQ_ROW_PASS
+void mainImage(out vec4 fragColor, in vec2 fragCoord) { fragColor = vec4(1.0); }
+#else
+void mainImage(out vec4 fragColor, in vec2 fragCoord) { fragColor = texelFetch(iChannel[0], ivec2(fragCoord), 0); }
+#endif
+)" + kEntry;
+    const std::string discards = kPreamble + R"(
+#ifdef ZQ_ROW_PASS
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    if (fragCoord.x < 8.0) discard;
+    fragColor = vec4(0.5);
+}
+#else
+void mainImage(out vec4 fragColor, in vec2 fragCoord) { fragColor = texelFetch(iChannel[0], ivec2(fragCoord), 0); }
+#endif
+)" + kEntry;
+    ZQOpenglHandle first = ZQOpenglCreateByFragment(fills.c_str());
+    ZQOpenglHandle second = ZQOpenglCreateByFragment(discards.c_str());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const Picture in = Picture::noise(16, 4, 3);
+    Picture white(16, 4), out(16, 4);
+    ASSERT_EQ(ZQOpenglFilterOneChannel(first, white.data(), 16, 4, 4, in.data(), 16, 4, 4), 1);
+    ASSERT_EQ(white.at(0, 0), (gltest::Rgba{255, 255, 255, 255}));
+    ASSERT_EQ(ZQOpenglFilterOneChannel(second, out.data(), 16, 4, 4, in.data(), 16, 4, 4), 1);
+    for (int y = 0; y < 4; ++y) {
+        EXPECT_EQ(out.at(3, y), (gltest::Rgba{0, 0, 0, 255})) << y;
+        EXPECT_NEAR(out.at(12, y)[0], 128, 1) << y;
+    }
+    ZQOpenglDestroy(first);
+    ZQOpenglDestroy(second);
+}
+
 TEST(BlurPasses, AJointRowPassDrawsAllInputsOnceIntoInputZerosPlace) {
     REQUIRE_ENGINE();
     // The row pass writes input 0's red, input 1's green, its own height and input 1's width; the main
