@@ -62,11 +62,17 @@ bool ZQColumnSums::build() {
 ZQRenderTargetPool::Target ZQColumnSums::draw(GLuint input, int32_t inWidth, int32_t inHeight, int32_t width,
                                               ZQRenderTargetPool& pool) {
     if (input == 0 || inWidth <= 0 || inHeight <= 0 || width <= 0 || !build()) return {};
-    Held blocks{pool,
-                pool.acquire(width, (inHeight + kBlock - 1) / kBlock, ZQRenderTargetPool::Format::Floats)};
+    Held blocks{pool, blockSumsOf(input, inWidth, inHeight, width, pool)};
     if (!blocks.target.valid()) return {};
-    drawInto(*blockSum_, blocks.target, {input}, {float(inWidth), float(inHeight), 0.0f});
     return sumsOf(blocks.target.texture, width, blocks.target.height, width, pool);
+}
+
+ZQRenderTargetPool::Target ZQColumnSums::blockSumsOf(GLuint texture, int32_t textureWidth, int32_t rows,
+                                                     int32_t width, ZQRenderTargetPool& pool) {
+    const ZQRenderTargetPool::Target blocks =
+        pool.acquire(width, (rows + kBlock - 1) / kBlock, ZQRenderTargetPool::Format::Floats);
+    if (blocks.valid()) drawInto(*blockSum_, blocks, {texture}, {float(textureWidth), float(rows), 0.0f});
+    return blocks;
 }
 
 ZQRenderTargetPool::Target ZQColumnSums::sumsOf(GLuint texture, int32_t textureWidth, int32_t rows,
@@ -79,9 +85,8 @@ ZQRenderTargetPool::Target ZQColumnSums::sumsOf(GLuint texture, int32_t textureW
         drawInto(*scan_, sums.target, {texture}, resolution);
         return sums.take();
     }
-    Held blocks{pool, pool.acquire(width, (rows + kBlock - 1) / kBlock, Format::Floats)};
+    Held blocks{pool, blockSumsOf(texture, textureWidth, rows, width, pool)};
     if (!blocks.target.valid()) return {};
-    drawInto(*blockSum_, blocks.target, {texture}, resolution);
     Held blockSums{pool, sumsOf(blocks.target.texture, width, blocks.target.height, width, pool)};
     if (!blockSums.target.valid()) return {};
     drawInto(*refine_, sums.target, {texture, blockSums.target.texture},

@@ -42,6 +42,10 @@ public:
 
 private:
     bool build();
+    // The sums of `texture`'s (`textureWidth` by `rows`) blocks of kBlockRows rows, at `width`; the caller
+    // releases it to the pool.
+    ZQRenderTargetPool::Target blockSumsOf(GLuint texture, int32_t textureWidth, int32_t rows, int32_t width,
+                                           ZQRenderTargetPool& pool);
     // The running sums at every row of `texture` (`textureWidth` by `rows`), at `width`.
     ZQRenderTargetPool::Target sumsOf(GLuint texture, int32_t textureWidth, int32_t rows, int32_t width,
                                       ZQRenderTargetPool& pool);
