@@ -36,8 +36,21 @@ end_stage() {
 # -noreset: by default Xvfb resets whenever its last client leaves, and a client connecting during that reset
 # is dropped before its setup is answered (XOpenDisplay fails at random under parallel test processes).
 xvfb_args="-screen 0 1280x1024x24 -noreset"
+# A tree that has never run its tests has no timings, and CTest then starts the cases in the order it lists
+# them: a case of half a minute listed last holds the end of the run on one core while the others idle. The
+# seeds (measured costs of each tree's slow cases) let such a tree start its slowest cases first; CTest keeps
+# its own timings from then on.
+seed_case_costs() {
+  local dir=$1 seed=$2
+  local costs=$dir/Testing/Temporary/CTestCostData.txt
+  if [ ! -f "$costs" ]; then
+    mkdir -p "$(dirname "$costs")"
+    cp "$seed" "$costs"
+  fi
+}
 run_ctest() {
   local dir=$1; shift
+  seed_case_costs "$dir" "$top/tests/slow-cases/$(basename "$dir").txt"
   xvfb-run -a -s "$xvfb_args" ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error "$@"
 }
 
@@ -55,6 +68,7 @@ stage "ThreadSanitizer: tests"
 # TSan needs the old address-space layout on recent kernels.
 setarch "$(uname -m)" -R true 2>/dev/null && tsan_prefix=(setarch "$(uname -m)" -R) || tsan_prefix=()
 # (these build trees register only their own suites, so no label filter is needed)
+seed_case_costs "$top/build/tsan" "$top/tests/slow-cases/tsan.txt"
 "${tsan_prefix[@]}" xvfb-run -a -s "$xvfb_args" ctest --test-dir "$top/build/tsan" -j"$jobs" --output-on-failure --no-tests=error
 
 stage "ASan+UBSan: build"
