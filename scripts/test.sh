@@ -41,17 +41,18 @@ xvfb_args="-screen 0 1280x1024x24 -noreset"
 # seeds (measured costs of each tree's slow cases) let such a tree start its slowest cases first; CTest keeps
 # its own timings from then on.
 seed_case_costs() {
-  local dir=$1 seed=$2
+  local dir=$1
   local costs=$dir/Testing/Temporary/CTestCostData.txt
   if [ ! -f "$costs" ]; then
     mkdir -p "$(dirname "$costs")"
-    cp "$seed" "$costs"
+    cp "$top/tests/slow-cases/$(basename "$dir").txt" "$costs"
   fi
 }
+# run_ctest <tree> [command the run goes through...]
 run_ctest() {
   local dir=$1; shift
-  seed_case_costs "$dir" "$top/tests/slow-cases/$(basename "$dir").txt"
-  xvfb-run -a -s "$xvfb_args" ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error "$@"
+  seed_case_costs "$dir"
+  "$@" xvfb-run -a -s "$xvfb_args" ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error
 }
 
 # The three trees share one set of media fixtures, made by the first build.
@@ -68,8 +69,7 @@ stage "ThreadSanitizer: tests"
 # TSan needs the old address-space layout on recent kernels.
 setarch "$(uname -m)" -R true 2>/dev/null && tsan_prefix=(setarch "$(uname -m)" -R) || tsan_prefix=()
 # (these build trees register only their own suites, so no label filter is needed)
-seed_case_costs "$top/build/tsan" "$top/tests/slow-cases/tsan.txt"
-"${tsan_prefix[@]}" xvfb-run -a -s "$xvfb_args" ctest --test-dir "$top/build/tsan" -j"$jobs" --output-on-failure --no-tests=error
+run_ctest "$top/build/tsan" "${tsan_prefix[@]}"
 
 stage "ASan+UBSan: build"
 "$top/scripts/build.sh" Asan -DVT_TEST_SET=fast "${fixtures[@]}" --target vt_all_tests
