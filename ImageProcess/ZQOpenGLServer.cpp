@@ -345,6 +345,44 @@ bool gen_float_fbo_with_texture(GLuint& framebuffer, GLuint& texture, int32_t wi
     return attachToFramebuffer(framebuffer, texture, tex);
 }
 
+bool gen_four_layer_fbo(GLuint& framebuffer, GLuint& texture, int32_t width, int32_t height) {
+    framebuffer = 0;
+    texture = 0;
+    if (!framebuffersSupported()) return false;
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    if (tex == 0) return false;
+    glBindTexture(GL_TEXTURE_2D_ARRAY, tex);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, width, height, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const bool made = glGetError() == GL_NO_ERROR;
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    GLuint fbo = 0;
+    if (made) glGenFramebuffers(1, &fbo);
+    bool complete = false;
+    if (fbo != 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        for (GLint layer = 0; layer < 4; ++layer)
+            glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + GLenum(layer), tex, 0, layer);
+        const GLenum drawn[4] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2,
+                                 GL_COLOR_ATTACHMENT3};
+        glDrawBuffers(4, drawn);
+        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    if (!complete) {
+        if (fbo != 0) glDeleteFramebuffers(1, &fbo);
+        glDeleteTextures(1, &tex);
+        return false;
+    }
+    framebuffer = fbo;
+    texture = tex;
+    return true;
+}
+
 std::array<float, 4> get_datetime() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

@@ -108,6 +108,11 @@ bool gen_fbo_with_texture(GLuint& framebuffer, GLuint& texture, int32_t width, i
                           int32_t channels, const void* pixels);
 // On the rendering thread: the same with an RGBA texture of 32-bit floats, storage only, read by texel.
 bool gen_float_fbo_with_texture(GLuint& framebuffer, GLuint& texture, int32_t width, int32_t height);
+// On the rendering thread: a framebuffer drawing into the four layers of an RGBA byte array texture at once
+// (colour attachments 0 to 3, all drawn), each layer `width` by `height`: a picture split by column or by
+// row, for passes that write four neighbouring pixels a fragment (layer m holding the columns or rows
+// 4j + m).
+bool gen_four_layer_fbo(GLuint& framebuffer, GLuint& texture, int32_t width, int32_t height);
 
 // Four floats for "iDate": year, month (0-based), day of the month, seconds since local midnight.
 std::array<float, 4> get_datetime();

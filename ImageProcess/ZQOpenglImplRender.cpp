@@ -3,6 +3,7 @@
 // inputs). Textures and framebuffers live for one call.
 #include "ImageProcess/ZQOpenglImpl.h"
 
+#include "ImageProcess/ZQRenderTargetPool.h"
 #include "ImageProcess/writelog.h"
 
 #include <stdexcept>
@@ -29,6 +30,44 @@ bool readBack(GLuint framebuffer, uint8_t* out, int32_t width, int32_t height, i
     const bool ok = glGetError() == GL_NO_ERROR;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return ok;
+}
+
+// Reads a picture split by row (ZQRenderTargetPool::Format::FourRows) of RGBA bytes into `out`, each
+// layer's rows into every fourth row; false on a GL error.
+bool readBackRows(const ZQRenderTargetPool::Target& rows, uint8_t* out) {
+    glBindFramebuffer(GL_FRAMEBUFFER, rows.framebuffer);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 4 * rows.width);
+    for (int32_t layer = 0; layer < 4 && layer < rows.height; ++layer) {
+        glReadBuffer(GL_COLOR_ATTACHMENT0 + GLenum(layer));
+        glReadPixels(0, 0, rows.width, (rows.height - layer + 3) / 4, GL_RGBA, GL_UNSIGNED_BYTE,
+                     out + size_t(layer) * size_t(rows.width) * 4);
+    }
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    const bool ok = glGetError() == GL_NO_ERROR;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
+}
+
+// Draws `pass` through the same-size form of its program into a picture split by row and reads that back:
+// for a program with such a form, whose input 0 has the output's size, drawn last, into RGBA bytes.
+bool drawSameSizeAndReadBack(ZQRenderPass pass, const ZQShaderProgram& form, uint8_t* out) {
+    ZQOpenglServer* server = ZQOpenglServer::renderingServer();
+    if (server == nullptr) return false;
+    ZQRenderTargetPool& pool = server->renderTargets();
+    const ZQRenderTargetPool::Target rows =
+        pool.acquire(pass.width, pass.height, ZQRenderTargetPool::Format::FourRows);
+    if (!rows.valid()) return false;
+    struct Release {
+        ZQRenderTargetPool& pool;
+        const ZQRenderTargetPool::Target& target;
+        ~Release() { pool.release(target); }
+    } release{pool, rows};
+    pass.framebuffer = rows.framebuffer;
+    pass.targetIsRows = true;
+    pass.clear = !form.writesEveryPixel();
+    pass.draw(form);
+    glFinish();
+    return readBackRows(rows, out);
 }
 
 bool validOutput(const uint8_t* out, int32_t width, int32_t height, int32_t channels) {
@@ -86,6 +125,8 @@ bool ZQOpenglImpl::render_filter(uint8_t* out, const uint8_t* in, int32_t width,
         if (programs.empty()) return false;
         const std::vector<float> resolution{float(width), float(height), 0.0f};
         for (size_t i = 0; i < programs.size(); ++i) {
+            const bool last = i + 1 == programs.size();
+            const ZQShaderProgram* form = programs[i]->sameSizeForm();
             ZQRenderPass pass;
             pass.framebuffer = objects.framebuffers[(i + 1) % 2];
             pass.width = width;
@@ -95,6 +136,7 @@ bool ZQOpenglImpl::render_filter(uint8_t* out, const uint8_t* in, int32_t width,
             pass.channelResolutions = resolution;
             pass.store = &uniforms_;
             pass.programIndex = int32_t(i);
+            if (last && form != nullptr && channels == 4) return drawSameSizeAndReadBack(pass, *form, out);
             pass.draw(*programs[i]);
         }
         glFinish();
@@ -149,6 +191,9 @@ bool ZQOpenglImpl::render_filter(uint8_t* out, int32_t width, int32_t height, in
         }
         pass.store = &uniforms_;
         pass.programIndex = 0;
+        const ZQShaderProgram* form = programs[0]->sameSizeForm();
+        if (form != nullptr && channels == 4 && inputs[0].width == width && inputs[0].height == height)
+            return drawSameSizeAndReadBack(pass, *form, out);
         pass.draw(*programs[0]);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glFinish();

@@ -1,6 +1,7 @@
 #include "ImageProcess/ZQRenderPass.h"
 
 #include "ImageProcess/ZQOpenGLServer.h"
+#include "ImageProcess/ZQRenderTargetPool.h"
 #include "ImageProcess/ZQShaderProgram.h"
 
 #include <algorithm>
@@ -61,7 +62,10 @@ void ZQRenderPass::drawWithPrePass(const ZQShaderProgram& program, const ZQShade
     }
     const auto [inWidth, inHeight] = inputSize(0);
     PassPictures pictures{server->renderTargets(), {}};
-    const ZQRenderTargetPool::Target target = pictures.pool.acquire(int32_t(inWidth), int32_t(inHeight));
+    const bool columns = program.fourColumns();
+    const ZQRenderTargetPool::Target target =
+        pictures.pool.acquire(int32_t(inWidth), int32_t(inHeight),
+                              columns ? ZQRenderTargetPool::Format::FourColumns : ZQRenderTargetPool::Format::Bytes);
     if (!target.valid()) throw std::runtime_error("pre-pass picture failed");
     pictures.targets.push_back(target);
     ZQRenderPass pre = *this;
@@ -69,9 +73,12 @@ void ZQRenderPass::drawWithPrePass(const ZQShaderProgram& program, const ZQShade
     pre.width = target.width;
     pre.height = target.height;
     pre.clear = !prePass.writesEveryPixel();
+    pre.targetIsColumns = columns;
+    pre.targetIsRows = false;
     pre.drawOnce(prePass);
 
     ZQRenderPass rest = *this;
+    rest.inputIsColumns = columns;
     rest.textures = {target.texture};
     rest.channelTimes = {channelTimes.empty() ? 0.0f : channelTimes[0]};
     rest.channelResolutions = {inWidth, inHeight, 0.0f};
@@ -139,10 +146,15 @@ void ZQRenderPass::drawWithRowPass(const ZQShaderProgram& program, const ZQShade
     main.channelResolutions.resize(std::max(main.channelResolutions.size(), units * 3), 0.0f);
     // Each input in place draws through the row pass alone; the other uses draw once, from input 0 on.
     const size_t draws = use == Use::InPlace ? textures.size() : std::min<size_t>(textures.size(), 1);
+    const bool columns = program.fourColumns();
+    if (columns && (use != Use::InPlace || draws > 1))
+        throw std::runtime_error("a four-column row pass takes one input in place");
     for (size_t i = 0; i < draws; ++i) {
         if (textures[i] == 0) continue;
         const auto [inWidth, inHeight] = inputSize(i);
-        const ZQRenderTargetPool::Target target = pictures.pool.acquire(width, int32_t(inHeight));
+        const ZQRenderTargetPool::Target target = pictures.pool.acquire(
+            width, int32_t(inHeight),
+            columns ? ZQRenderTargetPool::Format::FourColumns : ZQRenderTargetPool::Format::Bytes);
         if (!target.valid()) throw std::runtime_error("row pass picture failed");
         pictures.targets.push_back(target);
 
@@ -150,6 +162,8 @@ void ZQRenderPass::drawWithRowPass(const ZQShaderProgram& program, const ZQShade
         row.framebuffer = target.framebuffer;
         row.height = int32_t(inHeight);
         row.clear = !rowPass.writesEveryPixel();
+        row.targetIsColumns = columns;
+        row.targetIsRows = false;
         if (use != Use::Joint) {
             row.textures = {textures[i]};
             row.channelTimes = {i < channelTimes.size() ? channelTimes[i] : 0.0f};
@@ -172,13 +186,21 @@ void ZQRenderPass::drawWithRowPass(const ZQShaderProgram& program, const ZQShade
         main.channelResolutions[3 * unit] = float(width);
         main.channelResolutions[3 * unit + 1] = inHeight;
     }
+    main.inputIsColumns = columns;
     main.drawOnce(program);
 }
 
 void ZQRenderPass::drawOnce(const ZQShaderProgram& program) const {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glViewport(0, 0, width, height);
+    if (targetIsColumns || targetIsRows) {
+        const GLenum drawn[4] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2,
+                                 GL_COLOR_ATTACHMENT3};
+        glDrawBuffers(4, drawn);
+    } else {
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    }
+    glViewport(0, 0, targetIsColumns ? ZQRenderTargetPool::quarterOf(width) : width,
+               targetIsRows ? ZQRenderTargetPool::quarterOf(height) : height);
     if (clear) glClear(GL_COLOR_BUFFER_BIT);
     PassEnd end{program};
     program.use(true);
@@ -188,7 +210,16 @@ void ZQRenderPass::drawOnce(const ZQShaderProgram& program) const {
     const float w = float(width);
     const float h = float(height);
     const std::array<float, 4> date = get_datetime();
-    program.uniform_iv_tex("iChannel", textures.size(), textures.data());
+    std::vector<GLuint> planes = textures;
+    const size_t columnsUnit = ZQShaderProgram::kColumnsUnit;
+    // The picture split by column goes on its own unit: an array texture cannot be bound as a 2D one.
+    const GLuint columns = inputIsColumns && !planes.empty() ? planes[0] : 0;
+    if (columns != 0) planes[0] = 0;
+    program.uniform_iv_tex("iChannel", planes.size(), planes.data());
+    glActiveTexture(GL_TEXTURE0 + GLenum(columnsUnit));
+    glBindTexture(GL_TEXTURE_2D_ARRAY, columns);
+    glActiveTexture(GL_TEXTURE0);
+    program.uniform_iv(1, "iColumns", std::vector<int32_t>{int32_t(columnsUnit)});
     program.uniform_fv(1, "iChannelTime", channelTimes);
     program.uniform_fv(3, "iChannelResolution", channelResolutions);
     program.uniform_fv(3, "iResolution", {w, h, 0.0f});

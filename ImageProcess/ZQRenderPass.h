@@ -12,6 +12,9 @@
 // column sums gets the running sums down input 0's columns at the end of each block of 8 rows (ZQColumnSums;
 // at the output's width) on the last unit, the inputs staying where they are. A program with a pre-pass first
 // draws all the inputs through it into one picture of input 0's size, which is then the draw's only input.
+// The pre-pass and the row pass of a program that writes four columns a fragment (a same-size form) draw
+// into pictures split by column, each read by the next draw on the columns unit (its row pass then takes
+// one input only).
 // Rendering thread only.
 #pragma once
 
@@ -50,6 +53,14 @@ struct ZQRenderPass {
     int32_t rowPassLastRow = -1;
     // Whether the target is cleared first; a program that writes every pixel (no discard) needs no clear.
     bool clear = true;
+    // Whether textures[0] is a picture split by column (ZQRenderTargetPool::Format::FourColumns), bound on
+    // ZQShaderProgram::kColumnsUnit as "iColumns" instead of on unit 0.
+    bool inputIsColumns = false;
+    // Whether the framebuffer is such a picture, `width` wide, drawn four columns a fragment - or split by
+    // row (Format::FourRows), `height` high, drawn four rows a fragment by the program itself (its passes
+    // before draw where they always do).
+    bool targetIsColumns = false;
+    bool targetIsRows = false;
 
     void draw(const ZQShaderProgram& program) const;
 

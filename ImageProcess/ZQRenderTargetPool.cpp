@@ -12,9 +12,21 @@ ZQRenderTargetPool::Target ZQRenderTargetPool::acquire(int32_t width, int32_t he
         }
     }
     Target target{0, 0, width, height, format};
-    const bool made = format == Format::Floats
-                          ? gen_float_fbo_with_texture(target.framebuffer, target.texture, width, height)
-                          : gen_fbo_with_texture(target.framebuffer, target.texture, width, height, 4, nullptr);
+    bool made = false;
+    switch (format) {
+        case Format::Bytes:
+            made = gen_fbo_with_texture(target.framebuffer, target.texture, width, height, 4, nullptr);
+            break;
+        case Format::Floats:
+            made = gen_float_fbo_with_texture(target.framebuffer, target.texture, width, height);
+            break;
+        case Format::FourColumns:
+            made = gen_four_layer_fbo(target.framebuffer, target.texture, quarterOf(width), height);
+            break;
+        case Format::FourRows:
+            made = gen_four_layer_fbo(target.framebuffer, target.texture, width, quarterOf(height));
+            break;
+    }
     if (!made) return {};
     return target;
 }

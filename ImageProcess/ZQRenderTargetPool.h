@@ -1,4 +1,5 @@
-// ZQRenderTargetPool: render targets (a framebuffer with one RGBA texture of bytes or of 32-bit floats) kept
+// ZQRenderTargetPool: render targets (a framebuffer with one RGBA texture of bytes or of 32-bit floats, or
+// a picture of bytes split by column or by row into four layers that one draw writes together) kept
 // between draws for the intermediate pictures of multi-pass effects, so that a render of the same size as the last one does
 // not allocate its storage again. At most kKept free targets of at most kKeptBytes together are kept; the
 // oldest goes first.
@@ -15,11 +16,13 @@
 
 class ZQRenderTargetPool {
 public:
-    enum class Format { Bytes, Floats };
+    // FourColumns, FourRows: a GL_TEXTURE_2D_ARRAY of four layers, each ceil(width / 4) wide or
+    // ceil(height / 4) high; layer m holds the picture's columns or rows 4j + m (gen_four_layer_fbo).
+    enum class Format { Bytes, Floats, FourColumns, FourRows };
     struct Target {
         GLuint framebuffer = 0;
         GLuint texture = 0;
-        int32_t width = 0;
+        int32_t width = 0;  // of the whole picture, in every format (and so the height)
         int32_t height = 0;
         Format format = Format::Bytes;
         bool valid() const { return framebuffer != 0 && texture != 0; }
@@ -33,6 +36,9 @@ public:
     ZQRenderTargetPool(const ZQRenderTargetPool&) = delete;
     ZQRenderTargetPool& operator=(const ZQRenderTargetPool&) = delete;
 
+    // The width of each layer of a FourColumns picture `length` wide (the height of a FourRows one's).
+    static int32_t quarterOf(int32_t length) { return (length + 3) / 4; }
+
     // A kept target of this size, or a new one; an invalid target when none can be made.
     Target acquire(int32_t width, int32_t height, Format format = Format::Bytes);
     // Keeps a target for a later acquire (deleting the oldest kept ones beyond the limits).
@@ -45,6 +51,8 @@ public:
 private:
     static void destroy(const Target& target);
     static size_t bytes(const Target& target) {
+        if (target.format == Format::FourColumns) return size_t(quarterOf(target.width)) * 16 * size_t(target.height);
+        if (target.format == Format::FourRows) return size_t(target.width) * 16 * size_t(quarterOf(target.height));
         return size_t(target.width) * size_t(target.height) * (target.format == Format::Floats ? 16 : 4);
     }
 

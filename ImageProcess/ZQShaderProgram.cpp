@@ -9,6 +9,7 @@
 #include <array>
 #include <exception>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 namespace {
@@ -27,6 +28,9 @@ std::array<std::shared_ptr<ZQShaderProgram>, 29> _row_pass_filter{};
 std::array<std::shared_ptr<ZQShaderProgram>, 60> _row_pass_transition{};
 std::array<std::shared_ptr<ZQShaderProgram>, 29> _pre_pass_filter{};
 std::array<std::shared_ptr<ZQShaderProgram>, 60> _pre_pass_transition{};
+// The same-size forms of the cached built-in effects that have one (every program in them cached).
+std::array<std::shared_ptr<ZQShaderProgram>, 29> _same_size_filter{};
+std::array<std::shared_ptr<ZQShaderProgram>, 60> _same_size_transition{};
 GLuint _v_shader_default = 0;
 GLuint _f_shader_default = 0;
 
@@ -52,6 +56,16 @@ bool namesDiscard(const std::string& fragment) {
 
 bool namesColumnSums(const std::string& fragment) {
     return fragment.find(ZQShaderProgram::kColumnSumsMacro) != std::string::npos;
+}
+
+bool namesSameSize(const std::string& fragment) {
+    return fragment.find(ZQShaderProgram::kSameSizeMacro) != std::string::npos;
+}
+
+// `fragment` with each of `macros` defined.
+std::string withMacros(std::string fragment, std::initializer_list<const char*> macros) {
+    for (const char* macro : macros) fragment = ZQShaderProgram::passSource(fragment, macro);
+    return fragment;
 }
 
 bool looksLikePath(const std::string& text) {
@@ -192,6 +206,10 @@ GLuint ZQShaderProgram::link(GLuint vertexShader, GLuint fragmentShader) {
     if (program == 0) return 0;
     glAttachShader(program, vertexShader);
     glAttachShader(program, fragmentShader);
+    // A pass writing four columns or rows a fragment writes them to draw buffers 0 to 3 (a name the
+    // program does not declare binds nothing).
+    glBindFragDataLocation(program, 0, "zqColumns");
+    glBindFragDataLocation(program, 0, "zqRows");
     glLinkProgram(program);
     GLint status = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &status);
@@ -211,6 +229,7 @@ bool ZQShaderProgram::build_from_file(const std::string& vertex, const std::stri
     cached_ = false;
     rowPass_.reset();
     prePass_.reset();
+    sameSizeForm_.reset();
     rowPassUse_ = RowPassUse::InPlace;
     columnSums_ = false;
     std::string vertexSource = resolveText(vertex, kind);
@@ -225,11 +244,16 @@ bool ZQShaderProgram::build_from_file(const std::string& vertex, const std::stri
         slot.reset();
         return false;
     };
-    const bool built = (!namesRowPass(fragmentSource) || pass(rowPass_, kRowPassMacro)) &&
-                       (!namesPrePass(fragmentSource) || pass(prePass_, kPrePassMacro));
+    bool built = (!namesRowPass(fragmentSource) || pass(rowPass_, kRowPassMacro)) &&
+                 (!namesPrePass(fragmentSource) || pass(prePass_, kPrePassMacro));
+    if (built && namesSameSize(fragmentSource)) {
+        sameSizeForm_ = std::make_shared<ZQShaderProgram>();
+        built = sameSizeForm_->buildSameSizeForm(vertexSource, fragmentSource, false);
+    }
     if (!built) {
         rowPass_.reset();
         prePass_.reset();
+        sameSizeForm_.reset();
         glDeleteProgram(id_);
         id_ = 0;
         return false;
@@ -252,6 +276,32 @@ bool ZQShaderProgram::compileAndLink(const std::string& vertexSource, const std:
     return id_ != 0;
 }
 
+bool ZQShaderProgram::buildSameSizeForm(const std::string& vertex, const std::string& fragment, bool cached) {
+    cached_ = cached;
+    fourColumns_ = true;
+    fourRows_ = true;
+    columnSums_ = namesColumnSums(fragment);
+    rowPassUse_ = RowPassUse::InPlace;
+    if (!compileAndLink(vertex, withMacros(fragment, {kSameSizeMacro, kRowsOutputMacro}))) return false;
+    auto pass = [&](std::shared_ptr<ZQShaderProgram>& slot, const char* macro) {
+        slot = std::make_shared<ZQShaderProgram>();
+        slot->cached_ = cached;
+        if (slot->compileAndLink(vertex, withMacros(fragment, {macro, kSameSizeMacro, kColumnsOutputMacro})))
+            return true;
+        slot.reset();
+        return false;
+    };
+    const bool built = (!namesRowPass(fragment) || pass(rowPass_, kRowPassMacro)) &&
+                       (!namesPrePass(fragment) || pass(prePass_, kPrePassMacro));
+    if (rowPass_) rowPassUse_ = rowPassUseOf(fragment);
+    if (built) return true;
+    rowPass_.reset();
+    prePass_.reset();
+    if (!cached_) glDeleteProgram(id_);
+    id_ = 0;
+    return false;
+}
+
 std::string ZQShaderProgram::passSource(const std::string& fragment, const char* macro) {
     const size_t lineEnd = fragment.find('\n');
     const std::string define = std::string("#define ") + macro + " 1\n";
@@ -270,16 +320,19 @@ bool ZQShaderProgram::build_shader(uint32_t kind, uint32_t id, const std::string
     GLuint* program = nullptr;
     std::shared_ptr<ZQShaderProgram>* rowPass = nullptr;
     std::shared_ptr<ZQShaderProgram>* prePass = nullptr;
+    std::shared_ptr<ZQShaderProgram>* sameSize = nullptr;
     if (kind == 1 && id >= 1 && id < _program_filter.size()) {
         pair = &_compiled_filter[id];
         program = &_program_filter[id];
         rowPass = &_row_pass_filter[id];
         prePass = &_pre_pass_filter[id];
+        sameSize = &_same_size_filter[id];
     } else if (kind == 2 && id >= 1 && id < _program_transition.size()) {
         pair = &_compiled_transition[id];
         program = &_program_transition[id];
         rowPass = &_row_pass_transition[id];
         prePass = &_pre_pass_transition[id];
+        sameSize = &_same_size_transition[id];
     } else {
         return false;
     }
@@ -300,8 +353,15 @@ bool ZQShaderProgram::build_shader(uint32_t kind, uint32_t id, const std::string
         return true;
     };
     if (!pass(needsRowPass, *rowPass, kRowPassMacro) || !pass(needsPrePass, *prePass, kPrePassMacro)) return false;
+    if (namesSameSize(fragment) && !*sameSize) {
+        auto form = std::make_shared<ZQShaderProgram>();
+        if (!form->buildSameSizeForm(vertex.empty() ? std::string(defaultVertexSource()) : vertex, fragment, true))
+            return false;
+        *sameSize = std::move(form);
+    }
     rowPass_ = needsRowPass ? *rowPass : nullptr;
     prePass_ = needsPrePass ? *prePass : nullptr;
+    sameSizeForm_ = namesSameSize(fragment) ? *sameSize : nullptr;
     if (pair->vertex != 0 && pair->fragment != 0 && *program != 0) {
         id_ = *program;
         return true;

@@ -19,6 +19,18 @@
 // pass and program) then has that picture as its only input, for effects that can combine their inputs
 // before they filter them.
 //
+// Same-size form: a fragment source that names ZQ_SAME_SIZE is also built a second time, as a program of
+// its own (sameSizeForm) for draws whose input 0 has the output's size and whose output is read straight
+// back. All its programs have ZQ_SAME_SIZE defined. Its pre-pass and row pass also have ZQ_COLUMNS_OUTPUT
+// defined: each fragment writes four neighbouring columns of its picture (`mainColumns`, into
+// `zqColumns[4]`) into a picture split by column (ZQRenderTargetPool::Format::FourColumns), which the next
+// draw reads on kColumnsUnit ("iColumns", a sampler2DArray) in place of input 0. Its main program has
+// ZQ_ROWS_OUTPUT defined: each fragment writes four rows (`mainRows`, into `zqRows[4]`) into a picture
+// split by row (Format::FourRows), which the render reads back row by row. A fragment's coordinate then
+// counts groups of four; "iResolution" keeps the whole picture's size. On a software renderer a
+// fragment's fixed cost, and the texel reads that neighbouring pixels share, make this markedly cheaper
+// than a fragment a pixel.
+//
 // Column sums: a fragment source that names ZQ_COLUMN_SUMS_BESIDE_INPUTS is drawn with the running sums
 // down the columns of input 0 at the end of each block of 8 rows (ZQColumnSums, at the output's width)
 // bound beside its inputs on kBesideUnit, for effects that sum long runs of rows.
@@ -61,6 +73,12 @@ public:
     RowPassUse rowPassUse() const { return rowPassUse_; }
     // Whether the program is drawn with the column sums of input 0 on kBesideUnit.
     bool columnSums() const { return columnSums_; }
+    // The same-size form; null without one.
+    const ZQShaderProgram* sameSizeForm() const { return sameSizeForm_.get(); }
+    // Whether the pre-pass and row pass write four columns a fragment, and the program four rows (the
+    // same-size form's programs).
+    bool fourColumns() const { return fourColumns_; }
+    bool fourRows() const { return fourRows_; }
     // Whether every pixel drawn is written: the fragment source never names `discard` (and no blending is
     // ever on), so a target the draw covers needs no clearing first.
     bool writesEveryPixel() const { return writesEveryPixel_; }
@@ -111,6 +129,13 @@ public:
     static constexpr const char* kPrePassMacro = "ZQ_PRE_PASS";
     // The name that binds the column sums of input 0 to kBesideUnit.
     static constexpr const char* kColumnSumsMacro = "ZQ_COLUMN_SUMS_BESIDE_INPUTS";
+    // The name of a source with a same-size form, and the macros of its passes that write four columns or
+    // rows a fragment (the common preamble's; it must not name the first), and the unit pictures split by
+    // column are read on.
+    static constexpr const char* kSameSizeMacro = "ZQ_SAME_SIZE";
+    static constexpr const char* kColumnsOutputMacro = "ZQ_COLUMNS_OUTPUT";
+    static constexpr const char* kRowsOutputMacro = "ZQ_ROWS_OUTPUT";
+    static constexpr size_t kColumnsUnit = 9;
     // `fragment` with `macro` (kRowPassMacro, kPrePassMacro) defined after its first line (the version line).
     static std::string passSource(const std::string& fragment, const char* macro);
 
@@ -118,6 +143,8 @@ private:
     GLint uniformLocation(const char* name) const;
     // Compiles and links the two sources into id_ (0 on failure).
     bool compileAndLink(const std::string& vertexSource, const std::string& fragmentSource);
+    // Builds this program as the same-size form of `fragment`, its passes too; `cached` marks them all.
+    bool buildSameSizeForm(const std::string& vertex, const std::string& fragment, bool cached);
 
     uint32_t id_ = 0;
     Callback callback_;
@@ -126,5 +153,8 @@ private:
     std::shared_ptr<ZQShaderProgram> prePass_;
     RowPassUse rowPassUse_ = RowPassUse::InPlace;
     bool columnSums_ = false;
+    std::shared_ptr<ZQShaderProgram> sameSizeForm_;
+    bool fourColumns_ = false;
+    bool fourRows_ = false;
     bool writesEveryPixel_ = false;
 };

@@ -506,6 +506,94 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     expectProbeDraws(source, {30, 10, 20, 30}, 1);
 }
 
+namespace {
+
+// A caller's source with a same-size form. That form's pre-pass writes each pixel's own column and row
+// and input 0's blue, four columns a fragment; its main pass reads them back through the picture split by
+// column and adds 1 to the blue, four rows a fragment. The ordinary form writes 200, 201, 202 everywhere.
+const std::string kSameSizeProbe = R"(#version 150
+uniform vec3 iResolution;
+uniform sampler2D iChannel[9];
+uniform sampler2DArray iColumns;
+#if defined(ZQ_COLUMNS_OUTPUT)
+out vec4 zqColumns[4];
+#elif defined(ZQ_ROWS_OUTPUT)
+out vec4 zqRows[4];
+#else
+out vec4 fragColor;
+#endif
+#if defined(ZQ_SAME_SIZE) && defined(ZQ_PRE_PASS)
+void main() {
+    for (int m = 0; m < 4; ++m) {
+        ivec2 p = ivec2(4 * int(gl_FragCoord.x) + m, int(gl_FragCoord.y));
+        float blue = texelFetch(iChannel[0], min(p, ivec2(iResolution.xy) - 1), 0).b;
+        vec4 colour = vec4(vec2(p) / 255.0, blue, 1.0);
+        if (m == 0) zqColumns[0] = colour;
+        if (m == 1) zqColumns[1] = colour;
+        if (m == 2) zqColumns[2] = colour;
+        if (m == 3) zqColumns[3] = colour;
+    }
+}
+#elif defined(ZQ_SAME_SIZE)
+void main() {
+    for (int m = 0; m < 4; ++m) {
+        ivec2 p = ivec2(int(gl_FragCoord.x), 4 * int(gl_FragCoord.y) + m);
+        ivec2 q = min(p, ivec2(iResolution.xy) - 1);
+        vec4 colour = texelFetch(iColumns, ivec3(q.x >> 2, q.y, q.x & 3), 0) + vec4(0.0, 0.0, 1.0 / 255.0, 0.0);
+        if (m == 0) zqRows[0] = colour;
+        if (m == 1) zqRows[1] = colour;
+        if (m == 2) zqRows[2] = colour;
+        if (m == 3) zqRows[3] = colour;
+    }
+}
+#elif defined(ZQ_PRE_PASS)
+void main() { fragColor = vec4(1.0); }
+#else
+void main() { fragColor = vec4(200.0, 201.0, 202.0, 255.0) / 255.0; }
+#endif
+)";
+
+// Whether every pixel of `out` holds its own column and row and a blue of 101.
+void expectOwnCoordinates(const Picture& out) {
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            ASSERT_EQ(gltest::describe(out.at(x, y)), gltest::describe({uint8_t(x), uint8_t(y), 101, 255}))
+                << x << "," << y;
+}
+
+}  // namespace
+
+TEST(BlurPasses, ASameSizeFormDrawsFourColumnsThenFourRowsOnlyWhenInputZeroHasTheOutputsSizeAndIsLast) {
+    REQUIRE_ENGINE();
+    ZQOpenglHandle probe = ZQOpenglCreateByFragment(kSameSizeProbe.c_str());
+    ASSERT_NE(probe, nullptr);
+    const Picture in(13, 7, {0, 0, 100, 255}), other(5, 3, {9, 9, 9, 255});
+    // Sizes that are not multiples of four: the last group of columns and of rows is short.
+    Picture out(13, 7);
+    ASSERT_EQ(ZQOpenglFilter(probe, out.data(), 13, 7, 4, in.data(), 1.0f, 0.0f), 1);
+    expectOwnCoordinates(out);
+    Picture two(13, 7);
+    ASSERT_EQ(ZQOpenglFilterChannels(probe, two.data(), 13, 7, 4, in.data(), 13, 7, 4, other.data(), 5, 3, 4), 1);
+    expectOwnCoordinates(two);
+
+    const gltest::Rgba ordinary{200, 201, 202, 255};
+    Picture larger(17, 9);
+    ASSERT_EQ(ZQOpenglFilterChannels(probe, larger.data(), 17, 9, 4, in.data(), 13, 7, 4, other.data(), 5, 3, 4), 1);
+    EXPECT_EQ(gltest::describe(larger.at(16, 8)), gltest::describe(ordinary)) << "input 0 of another size";
+    Picture rgb(13, 7);
+    ASSERT_EQ(ZQOpenglFilter(probe, rgb.data(), 13, 7, 3, in.data(), 1.0f, 0.0f), 1);
+    EXPECT_EQ(int(rgb.data()[0]), 200) << "three channels";
+    ZQOpenglDestroy(probe);
+
+    // Followed by a copy, the program is not the last: its ordinary form draws.
+    ZQOpenglHandle chain = callerPipeline({kSameSizeProbe.c_str(), ""});
+    ASSERT_NE(chain, nullptr);
+    Picture chained(13, 7);
+    ASSERT_EQ(ZQOpenglFilter(chain, chained.data(), 13, 7, 4, in.data(), 1.0f, 0.0f), 1);
+    EXPECT_EQ(gltest::describe(chained.at(12, 6)), gltest::describe(ordinary));
+    ZQOpenglDestroy(chain);
+}
+
 TEST(BlurPasses, ARowPassOrPrePassThatDoesNotCompileFailsTheBuild) {
     REQUIRE_ENGINE();
     for (const std::string pass : {"ZQ_ROW_PASS", "ZQ_PRE_PASS"}) {

@@ -16,7 +16,15 @@ uniform vec4 iDate;
 uniform float iSampleRate;
 uniform float strength;
 
+uniform sampler2DArray iColumns;       // a picture split by column, from a four-column pass (layer m: columns 4j + m)
+
+#if defined(ZQ_COLUMNS_OUTPUT)
+out vec4 zqColumns[4];                  // columns 4 x fragCoord.x + m of the picture this pass draws
+#elif defined(ZQ_ROWS_OUTPUT)
+out vec4 zqRows[4];                     // rows 4 x fragCoord.y + m of the picture this pass draws
+#else
 out vec4 fragColor;
+#endif
 
 #define iProgress clamp(iTime / iDuration, 0.0, 1.0)
 #define iAspect (iResolution.x / iResolution.y)
@@ -34,4 +42,9 @@ vec4 zqLinearAlong(sampler2D image, ivec2 axis, float t, ivec2 at) {
     vec4 a = texelFetch(image, keep + clamp(int(below), 0, limit) * axis, 0);
     vec4 b = texelFetch(image, keep + clamp(int(below) + 1, 0, limit) * axis, 0);
     return mix(a, b, t - 0.5 - below);
+}
+
+// Texel (x, y) of a picture split by column (iColumns).
+vec4 zqColumnsTexel(int x, int y) {
+    return texelFetch(iColumns, ivec3(x >> 2, y, x & 3), 0);
 }
