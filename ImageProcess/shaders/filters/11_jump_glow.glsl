@@ -12,6 +12,9 @@
 // (ZQ_COLUMN_SUMS_BESIDE_INPUTS): the nearer block end, plus or less the up to 4 rows between, read with
 // rows k and k + 1 in one run of 5. The sums wrap as the shift does: each whole turn of the column adds
 // its total.
+//
+// Same-size form (ZQ_SAME_SIZE: an input of the output's size, read straight back): four rows a fragment,
+// whose integrals share one run of eight rows and one block end each.
 const int WINDOWS = 19;
 const float kStart[19] = float[19](0.25, 0.29, 0.336, 0.375, 0.417, 0.458, 0.5, 0.542, 0.86, 0.917, 0.959,
                                    1.04, 1.083, 1.16, 1.367, 1.5, 1.91, 1.96, 2.076);
@@ -57,7 +60,8 @@ vec4 integralTo(int x, int column, float at, int height, vec4 total) {
     return sum;
 }
 
-void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+// The pixel at fragCoord.
+vec4 glowAt(vec2 fragCoord) {
     float t = mod(iTime, 2.3);
     float shift = 0.0;
     float smear = 0.0;
@@ -83,5 +87,77 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
                integralTo(x, column, c - 60.5 * spacing, height, total);
     // No smear between the windows: the pixel alone.
     vec4 smeared = spacing > 0.0 ? (pixel + sum / max(spacing, 1e-6)) / 123.0 : pixel;
-    fragColor = pixel + smeared * max(max(smeared.r, smeared.g), smeared.b);
+    return pixel + smeared * max(max(smeared.r, smeared.g), smeared.b);
 }
+
+#if defined(ZQ_SAME_SIZE)
+// The four integrals at at + m, m = 0 to 3, as integralTo gives them, from the nearer block end and one run
+// of eight rows: the up to 3 rows before row floor(at) and the 5 from it, which serve both the block end's
+// rows and the four integrals' pairs (each integral is the one before plus its first row).
+void integralsFrom(int x, int column, float at, int height, vec4 total, out vec4 sums[4]) {
+    float k = floor(at);
+    float u = at - k;
+    int turns = int(floor(k / float(height)));
+    int row = int(k) - height * turns;
+    int block = row / 8;
+    int within = row - 8 * block;
+    bool fromStart = within < 4;
+    int end = fromStart ? block - 1 : block;
+    int blockEnd = min(8 * block + 7, height - 1);
+    vec4 ended = texelFetch(iChannel[8], ivec2(column, max(end, 0)), 0);
+    vec4 before = float(turns) * total + (end >= 0 ? 1.0 : 0.0) * ended;
+    vec4 rows[5];
+    for (int i = 0; i < 8; ++i) {
+        int r = row - 3 + i;
+        vec4 texel = texelFetch(iChannel[0], ivec2(x, min(r < 0 ? 0 : (r < height ? r : r - height), height - 1)), 0);
+        before += (fromStart ? (r >= 8 * block && r < row ? 1.0 : 0.0) : (r >= row && r <= blockEnd ? -1.0 : 0.0)) *
+                  texel;
+        if (i >= 3) rows[i - 3] = texel;
+    }
+    for (int m = 0; m < 4; ++m) {
+        bool seam = (row + m) % height == height - 1;
+        float first = 0.5 + (seam ? min(u, 0.5) : u - 0.5 * u * u);
+        float second = seam ? max(u - 0.5, 0.0) : 0.5 * u * u;
+        sums[m] = before + first * rows[m] + second * rows[m + 1];
+        before += rows[m];
+    }
+}
+
+// Four rows of one column. The input has the output's size, so the rows' shifted positions are c + m (less
+// a turn of the column where they pass its end), and the integrals' positions are too: a whole turn adds
+// the same total to both integrals of a pixel.
+void mainRows(out vec4 colors[4], in vec2 fragCoord) {
+    float t = mod(iTime, 2.3);
+    float shift = 0.0;
+    float smear = 0.0;
+    for (int i = 0; i < WINDOWS; ++i) {
+        if (t >= kStart[i] && t < kEnd[i]) {
+            shift = kShift[i];
+            smear = kSmear[i];
+        }
+    }
+    int height = textureSize(iChannel[0], 0).y;
+    int x = int(fragCoord.x);
+    float c = fract(fragCoord.y / iResolution.y + shift) * float(height) - 0.5;
+    float spacing = smear * 4.0 * float(height) / 122.0;
+    vec4 total = texelFetch(iChannel[8], ivec2(x, textureSize(iChannel[8], 0).y - 1), 0);
+    vec4 ahead[4];
+    vec4 behind[4];
+    integralsFrom(x, x, c + 61.5 * spacing, height, total, ahead);
+    integralsFrom(x, x, c - 60.5 * spacing, height, total, behind);
+    for (int m = 0; m < 4; ++m) {
+        float at = c + float(m);
+        at -= at >= float(height) - 0.5 ? float(height) : 0.0;
+        float below = floor(at);
+        int row = int(below);
+        vec4 pixel = mix(texelFetch(iChannel[0], ivec2(x, clamp(row, 0, height - 1)), 0),
+                         texelFetch(iChannel[0], ivec2(x, clamp(row + 1, 0, height - 1)), 0), at - below);
+        vec4 smeared = spacing > 0.0 ? (pixel + (ahead[m] - behind[m]) / max(spacing, 1e-6)) / 123.0 : pixel;
+        colors[m] = pixel + smeared * max(max(smeared.r, smeared.g), smeared.b);
+    }
+}
+#else
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    fragColor = glowAt(fragCoord);
+}
+#endif
