@@ -40,21 +40,21 @@ ZQColumnSums::~ZQColumnSums() = default;
 
 void ZQColumnSums::clear() {
     blockSum_.reset();
-    scan_.reset();
+    blockEndScan_.reset();
     refine_.reset();
 }
 
 bool ZQColumnSums::build() {
-    if (blockSum_ && scan_ && refine_) return true;
+    if (blockSum_ && blockEndScan_ && refine_) return true;
     auto make = [](const char* fragment) {
         auto program = std::make_unique<ZQShaderProgram>();
         if (!program->buildsource(std::string(), fragment)) program.reset();
         return program;
     };
     blockSum_ = make(zqshaders::kPass_column_block_sum);
-    scan_ = make(zqshaders::kPass_column_prefix_scan);
+    blockEndScan_ = make(zqshaders::kPass_column_block_end_scan);
     refine_ = make(zqshaders::kPass_column_prefix_refine);
-    if (blockSum_ && scan_ && refine_) return true;
+    if (blockSum_ && blockEndScan_ && refine_) return true;
     clear();
     return false;
 }
@@ -62,9 +62,7 @@ bool ZQColumnSums::build() {
 ZQRenderTargetPool::Target ZQColumnSums::draw(GLuint input, int32_t inWidth, int32_t inHeight, int32_t width,
                                               ZQRenderTargetPool& pool) {
     if (input == 0 || inWidth <= 0 || inHeight <= 0 || width <= 0 || !build()) return {};
-    Held blocks{pool, blockSumsOf(input, inWidth, inHeight, width, pool)};
-    if (!blocks.target.valid()) return {};
-    return sumsOf(blocks.target.texture, width, blocks.target.height, width, pool);
+    return blockEndSumsOf(input, inWidth, inHeight, width, pool);
 }
 
 ZQRenderTargetPool::Target ZQColumnSums::blockSumsOf(GLuint texture, int32_t textureWidth, int32_t rows,
@@ -75,21 +73,26 @@ ZQRenderTargetPool::Target ZQColumnSums::blockSumsOf(GLuint texture, int32_t tex
     return blocks;
 }
 
-ZQRenderTargetPool::Target ZQColumnSums::sumsOf(GLuint texture, int32_t textureWidth, int32_t rows,
-                                                int32_t width, ZQRenderTargetPool& pool) {
-    using Format = ZQRenderTargetPool::Format;
-    const std::vector<float> resolution{float(textureWidth), float(rows), 0.0f};
-    Held sums{pool, pool.acquire(width, rows, Format::Floats)};
-    if (!sums.target.valid()) return {};
-    if (rows <= kScanRows) {
-        drawInto(*scan_, sums.target, {texture}, resolution);
-        return sums.take();
+ZQRenderTargetPool::Target ZQColumnSums::blockEndSumsOf(GLuint texture, int32_t textureWidth, int32_t rows,
+                                                        int32_t width, ZQRenderTargetPool& pool) {
+    if (rows <= kDirectRows) {
+        const ZQRenderTargetPool::Target ends =
+            pool.acquire(width, (rows + kBlock - 1) / kBlock, ZQRenderTargetPool::Format::Floats);
+        if (ends.valid()) drawInto(*blockEndScan_, ends, {texture}, {float(textureWidth), float(rows), 0.0f});
+        return ends;
     }
     Held blocks{pool, blockSumsOf(texture, textureWidth, rows, width, pool)};
     if (!blocks.target.valid()) return {};
-    Held blockSums{pool, sumsOf(blocks.target.texture, width, blocks.target.height, width, pool)};
-    if (!blockSums.target.valid()) return {};
-    drawInto(*refine_, sums.target, {texture, blockSums.target.texture},
-             {float(textureWidth), float(rows), 0.0f, float(width), float(blockSums.target.height), 0.0f});
+    return sumsOf(blocks.target.texture, width, blocks.target.height, width, pool);
+}
+
+ZQRenderTargetPool::Target ZQColumnSums::sumsOf(GLuint texture, int32_t textureWidth, int32_t rows,
+                                                int32_t width, ZQRenderTargetPool& pool) {
+    Held sums{pool, pool.acquire(width, rows, ZQRenderTargetPool::Format::Floats)};
+    if (!sums.target.valid()) return {};
+    Held ends{pool, blockEndSumsOf(texture, textureWidth, rows, width, pool)};
+    if (!ends.target.valid()) return {};
+    drawInto(*refine_, sums.target, {texture, ends.target.texture},
+             {float(textureWidth), float(rows), 0.0f, float(width), float(ends.target.height), 0.0f});
     return sums.take();
 }

@@ -2,10 +2,12 @@
 // for effects that need the sum of any run of rows at the cost of a few reads: the sum at the nearer block
 // end, plus or less the up to kBlockRows / 2 rows between. Sums at every row would cost a pass over the
 // whole picture in 32-bit floats, which on a software renderer costs more than those few reads. The sums
-// are drawn in 32-bit floats by the engine's own passes, each reading a fixed few texels: block sums of 8
-// rows, again of 8 blocks, and so on until a picture of at most kScanRows rows is left, whose sums are read
-// down the whole column; then, one step up at a time, each block's sum is the sum at the end of the block
-// before plus the blocks since.
+// are drawn in 32-bit floats by the engine's own passes: block sums of 8 rows, again of 8 blocks, and so on
+// until a picture of at most kDirectRows rows is left, whose block ends' sums are read down the whole column
+// in one pass; then, one step up at a time, each block's sum is the sum at the end of the block before plus
+// the blocks since. A picture of at most kDirectRows rows thus takes one pass, one of up to 8 x kDirectRows
+// rows three: on a software renderer each pass costs a wait for the one before, which outweighs reading a
+// hundred texels down a column.
 //
 // Ownership and threads: the rendering server owns one and clears it before its context goes; every member
 // runs on the rendering thread, with the context current.
@@ -22,7 +24,7 @@ class ZQShaderProgram;
 
 class ZQColumnSums {
 public:
-    static constexpr int32_t kScanRows = 16;
+    static constexpr int32_t kDirectRows = 128;
     static constexpr int32_t kBlockRows = 8;  // as the pass sources count them
 
     ZQColumnSums();
@@ -46,11 +48,15 @@ private:
     // releases it to the pool.
     ZQRenderTargetPool::Target blockSumsOf(GLuint texture, int32_t textureWidth, int32_t rows, int32_t width,
                                            ZQRenderTargetPool& pool);
+    // The running sums at the end of each block of kBlockRows rows of `texture` (`textureWidth` by
+    // `rows`), at `width`; the caller releases it to the pool.
+    ZQRenderTargetPool::Target blockEndSumsOf(GLuint texture, int32_t textureWidth, int32_t rows, int32_t width,
+                                              ZQRenderTargetPool& pool);
     // The running sums at every row of `texture` (`textureWidth` by `rows`), at `width`.
     ZQRenderTargetPool::Target sumsOf(GLuint texture, int32_t textureWidth, int32_t rows, int32_t width,
                                       ZQRenderTargetPool& pool);
 
     std::unique_ptr<ZQShaderProgram> blockSum_;
-    std::unique_ptr<ZQShaderProgram> scan_;
+    std::unique_ptr<ZQShaderProgram> blockEndScan_;
     std::unique_ptr<ZQShaderProgram> refine_;
 };

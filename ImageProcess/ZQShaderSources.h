@@ -21,7 +21,7 @@ extern const char* const kBackground_composite;      // kinds 1 and 2, second pa
 
 // The engine's own passes behind a program's column sums (ZQColumnSums).
 extern const char* const kPass_column_block_sum;
-extern const char* const kPass_column_prefix_scan;
+extern const char* const kPass_column_block_end_scan;
 extern const char* const kPass_column_prefix_refine;
 
 extern const char* const kFilterTable[29];

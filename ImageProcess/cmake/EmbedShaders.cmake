@@ -36,7 +36,7 @@ foreach(name fitted_frame frosted_glass gaussian composite)
   string(APPEND code "const char* const kBackground_${name} = ${lit};\n\n")
 endforeach()
 
-foreach(name column_block_sum column_prefix_scan column_prefix_refine)
+foreach(name column_block_sum column_block_end_scan column_prefix_refine)
   vt_fragment(lit "${SHADER_DIR}/passes/${name}.glsl")
   string(APPEND code "const char* const kPass_${name} = ${lit};\n\n")
 endforeach()
