@@ -1,12 +1,16 @@
 // Render passes and read-back of an effect pipeline: the one-input form (every program in turn, two
 // render targets used alternately) and the ten-input form (the first program once over up to ten
-// inputs). Textures and framebuffers live for one call.
+// inputs). RGBA pictures come from the rendering server's pool; the textures and framebuffers of other
+// channel codes live for one call.
 #include "ImageProcess/ZQOpenglImpl.h"
 
 #include "ImageProcess/ZQRenderTargetPool.h"
 #include "ImageProcess/writelog.h"
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -21,6 +25,32 @@ struct GlObjects {
             if (texture != 0) glDeleteTextures(1, &texture);
     }
 };
+
+// Pictures of one render from the rendering server's pool, handed back however the render ends, so that
+// renders of one size neither allocate nor first touch their pictures' memory again. RGBA bytes only: a
+// picture of another channel code keeps a texture of its own format.
+struct PooledPictures {
+    ZQRenderTargetPool& pool;
+    std::vector<ZQRenderTargetPool::Target> targets;
+    ~PooledPictures() {
+        for (const ZQRenderTargetPool::Target& target : targets) pool.release(target);
+    }
+    // A picture `width` by `height` holding `pixels` (RGBA bytes; null: whatever it held); invalid when
+    // none can be made or the pixels cannot be written.
+    ZQRenderTargetPool::Target take(int32_t width, int32_t height, const uint8_t* pixels) {
+        const ZQRenderTargetPool::Target target = pool.acquire(width, height);
+        if (!target.valid()) return {};
+        targets.push_back(target);
+        if (pixels == nullptr) return target;
+        glBindTexture(GL_TEXTURE_2D, target.texture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        const bool written = glGetError() == GL_NO_ERROR;
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return written ? target : ZQRenderTargetPool::Target{};
+    }
+};
+
+ZQRenderTargetPool& renderPool() { return ZQOpenglServer::renderingServer()->renderTargets(); }
 
 // Reads the framebuffer into `out`; false (and `out` not to be trusted as written) on a GL error.
 bool readBack(GLuint framebuffer, uint8_t* out, int32_t width, int32_t height, int32_t channels) {
@@ -113,11 +143,27 @@ bool ZQOpenglImpl::render_filter(uint8_t* out, const uint8_t* in, int32_t width,
     }
     return runTask([&] {
         GlObjects objects;
-        objects.framebuffers.assign(2, 0);
-        objects.textures.assign(2, 0);
-        if (!gen_fbo_with_texture(objects.framebuffers[0], objects.textures[0], width, height, channels, in) ||
-            !gen_fbo_with_texture(objects.framebuffers[1], objects.textures[1], width, height, channels,
-                                  nullptr)) {
+        PooledPictures pooled{renderPool(), {}};
+        std::array<GLuint, 2> framebuffers{};
+        std::array<GLuint, 2> textures{};
+        bool made = true;
+        if (channels == 4) {
+            for (size_t k = 0; k < 2; ++k) {
+                const ZQRenderTargetPool::Target picture = pooled.take(width, height, k == 0 ? in : nullptr);
+                made = made && picture.valid();
+                framebuffers[k] = picture.framebuffer;
+                textures[k] = picture.texture;
+            }
+        } else {
+            objects.framebuffers.assign(2, 0);
+            objects.textures.assign(2, 0);
+            made = gen_fbo_with_texture(objects.framebuffers[0], objects.textures[0], width, height, channels, in) &&
+                   gen_fbo_with_texture(objects.framebuffers[1], objects.textures[1], width, height, channels,
+                                        nullptr);
+            std::copy_n(objects.framebuffers.begin(), 2, framebuffers.begin());
+            std::copy_n(objects.textures.begin(), 2, textures.begin());
+        }
+        if (!made) {
             WriteLogNew("Build fbos failed.");
             return false;
         }
@@ -128,10 +174,10 @@ bool ZQOpenglImpl::render_filter(uint8_t* out, const uint8_t* in, int32_t width,
             const bool last = i + 1 == programs.size();
             const ZQShaderProgram* form = programs[i]->sameSizeForm();
             ZQRenderPass pass;
-            pass.framebuffer = objects.framebuffers[(i + 1) % 2];
+            pass.framebuffer = framebuffers[(i + 1) % 2];
             pass.width = width;
             pass.height = height;
-            pass.textures = {objects.textures[i % 2]};
+            pass.textures = {textures[i % 2]};
             pass.channelTimes = {0.0f};
             pass.channelResolutions = resolution;
             pass.store = &uniforms_;
@@ -140,7 +186,7 @@ bool ZQOpenglImpl::render_filter(uint8_t* out, const uint8_t* in, int32_t width,
             pass.draw(*programs[i]);
         }
         glFinish();
-        return readBack(objects.framebuffers[programs.size() % 2], out, width, height, channels);
+        return readBack(framebuffers[programs.size() % 2], out, width, height, channels);
     });
 }
 
@@ -166,25 +212,37 @@ bool ZQOpenglImpl::render_filter(uint8_t* out, int32_t width, int32_t height, in
     }
     return runTask([&] {
         GlObjects objects;
+        PooledPictures pooled{renderPool(), {}};
         objects.framebuffers.assign(1, 0);
         objects.textures.assign(kInputCount + 1, 0);
-        if (!gen_fbo_with_texture(objects.framebuffers[0], objects.textures[kInputCount], width, height,
-                                  channels, nullptr))
-            return false;
+        GLuint output = 0;
+        if (channels == 4) {
+            output = pooled.take(width, height, nullptr).framebuffer;
+        } else if (gen_fbo_with_texture(objects.framebuffers[0], objects.textures[kInputCount], width, height,
+                                        channels, nullptr)) {
+            output = objects.framebuffers[0];
+        }
+        if (output == 0) return false;
         const ProgramList programs = snapshotOrDefault();
         if (programs.empty()) return false;
         ZQRenderPass pass;
-        pass.framebuffer = objects.framebuffers[0];
+        pass.framebuffer = output;
         pass.width = width;
         pass.height = height;
         for (size_t k = 0; k < kInputCount; ++k) {
             const Input& input = inputs[k];
-            if (input.present() &&
-                !gen_texture(objects.textures[k], input.width, input.height, input.channels, input.pixels)) {
+            GLuint texture = 0;
+            if (input.present() && input.channels == 4) {
+                texture = pooled.take(input.width, input.height, input.pixels).texture;
+            } else if (input.present() &&
+                       gen_texture(objects.textures[k], input.width, input.height, input.channels, input.pixels)) {
+                texture = objects.textures[k];
+            }
+            if (input.present() && texture == 0) {
                 WriteLogNew("Build textures failed.");
                 return false;
             }
-            pass.textures.push_back(objects.textures[k]);
+            pass.textures.push_back(texture);
             pass.channelTimes.push_back(0.0f);
             pass.channelResolutions.insert(pass.channelResolutions.end(),
                                            {float(input.width), float(input.height), 0.0f});
@@ -197,6 +255,6 @@ bool ZQOpenglImpl::render_filter(uint8_t* out, int32_t width, int32_t height, in
         pass.draw(*programs[0]);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glFinish();
-        return readBack(objects.framebuffers[0], out, width, height, channels);
+        return readBack(output, out, width, height, channels);
     });
 }
