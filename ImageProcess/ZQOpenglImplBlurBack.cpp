@@ -14,18 +14,31 @@ namespace {
 // How far the Gaussian background's taps reach beyond the rows they centre on, rounding included.
 constexpr int32_t kBlurReach = 13;
 
-// The input and result live for one render; the background target comes from the server's pool and goes
-// back to it, so that renders of one size reuse it.
+// The pictures of one render: from the server's pool, and back to it, so that renders of one size reuse
+// them - but for the input and result of a channel code other than RGBA, which live for one render.
 struct TwoPassObjects {
-    ZQRenderTargetPool& pool;
+    ZQPooledPictures pooled;
     GLuint input = 0;
     ZQRenderTargetPool::Target background;
-    GLuint resultFbo = 0, resultTexture = 0;
+    GLuint resultFbo = 0;
+    GLuint ownInput = 0, ownResultFbo = 0, ownResultTexture = 0;
     ~TwoPassObjects() {
-        pool.release(background);
-        if (resultFbo != 0) glDeleteFramebuffers(1, &resultFbo);
-        for (GLuint texture : {input, resultTexture})
+        if (ownResultFbo != 0) glDeleteFramebuffers(1, &ownResultFbo);
+        for (GLuint texture : {ownInput, ownResultTexture})
             if (texture != 0) glDeleteTextures(1, &texture);
+    }
+    // The input (holding the frame) and the result; false when one cannot be made.
+    bool make(const uint8_t* in, int32_t inWidth, int32_t inHeight, int32_t outWidth, int32_t outHeight,
+              int32_t channels) {
+        if (channels == 4) {
+            input = pooled.take(inWidth, inHeight, in).texture;
+            resultFbo = pooled.take(outWidth, outHeight).framebuffer;
+        } else {
+            if (gen_texture(ownInput, inWidth, inHeight, channels, in)) input = ownInput;
+            if (gen_fbo_with_texture(ownResultFbo, ownResultTexture, outWidth, outHeight, channels, nullptr))
+                resultFbo = ownResultFbo;
+        }
+        return input != 0 && resultFbo != 0;
     }
 };
 
@@ -77,11 +90,9 @@ bool ZQOpenglImpl::renderTwoPass(uint8_t* out, int32_t outWidth, int32_t outHeig
         const int32_t backHeight = inHeight / 4;
         ZQOpenglServer* server = ZQOpenglServer::renderingServer();
         if (server == nullptr) return false;
-        TwoPassObjects objects{server->renderTargets(), 0, {}, 0, 0};
-        if (!gen_texture(objects.input, inWidth, inHeight, channels, in) || backWidth <= 0 || backHeight <= 0 ||
-            !(objects.background = objects.pool.acquire(backWidth, backHeight)).valid() ||
-            !gen_fbo_with_texture(objects.resultFbo, objects.resultTexture, outWidth, outHeight, channels,
-                                  nullptr)) {
+        TwoPassObjects objects{{server->renderTargets(), {}}};
+        if (backWidth <= 0 || backHeight <= 0 || !objects.make(in, inWidth, inHeight, outWidth, outHeight, channels) ||
+            !(objects.background = objects.pooled.take(backWidth, backHeight)).valid()) {
             WriteLogNew("Build fbos failed.");
             return false;
         }

@@ -26,30 +26,6 @@ struct GlObjects {
     }
 };
 
-// Pictures of one render from the rendering server's pool, handed back however the render ends, so that
-// renders of one size neither allocate nor first touch their pictures' memory again. RGBA bytes only: a
-// picture of another channel code keeps a texture of its own format.
-struct PooledPictures {
-    ZQRenderTargetPool& pool;
-    std::vector<ZQRenderTargetPool::Target> targets;
-    ~PooledPictures() {
-        for (const ZQRenderTargetPool::Target& target : targets) pool.release(target);
-    }
-    // A picture `width` by `height` holding `pixels` (RGBA bytes; null: whatever it held); invalid when
-    // none can be made or the pixels cannot be written.
-    ZQRenderTargetPool::Target take(int32_t width, int32_t height, const uint8_t* pixels) {
-        const ZQRenderTargetPool::Target target = pool.acquire(width, height);
-        if (!target.valid()) return {};
-        targets.push_back(target);
-        if (pixels == nullptr) return target;
-        glBindTexture(GL_TEXTURE_2D, target.texture);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        const bool written = glGetError() == GL_NO_ERROR;
-        glBindTexture(GL_TEXTURE_2D, 0);
-        return written ? target : ZQRenderTargetPool::Target{};
-    }
-};
-
 ZQRenderTargetPool& renderPool() { return ZQOpenglServer::renderingServer()->renderTargets(); }
 
 // Reads the framebuffer into `out`; false (and `out` not to be trusted as written) on a GL error.
@@ -143,7 +119,7 @@ bool ZQOpenglImpl::render_filter(uint8_t* out, const uint8_t* in, int32_t width,
     }
     return runTask([&] {
         GlObjects objects;
-        PooledPictures pooled{renderPool(), {}};
+        ZQPooledPictures pooled{renderPool(), {}};
         std::array<GLuint, 2> framebuffers{};
         std::array<GLuint, 2> textures{};
         bool made = true;
@@ -212,7 +188,7 @@ bool ZQOpenglImpl::render_filter(uint8_t* out, int32_t width, int32_t height, in
     }
     return runTask([&] {
         GlObjects objects;
-        PooledPictures pooled{renderPool(), {}};
+        ZQPooledPictures pooled{renderPool(), {}};
         objects.framebuffers.assign(1, 0);
         objects.textures.assign(kInputCount + 1, 0);
         GLuint output = 0;

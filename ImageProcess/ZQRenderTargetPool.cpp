@@ -52,3 +52,19 @@ void ZQRenderTargetPool::destroy(const Target& target) {
     if (target.framebuffer != 0) glDeleteFramebuffers(1, &target.framebuffer);
     if (target.texture != 0) glDeleteTextures(1, &target.texture);
 }
+
+ZQPooledPictures::~ZQPooledPictures() {
+    for (const ZQRenderTargetPool::Target& target : targets) pool.release(target);
+}
+
+ZQRenderTargetPool::Target ZQPooledPictures::take(int32_t width, int32_t height, const uint8_t* pixels) {
+    const ZQRenderTargetPool::Target target = pool.acquire(width, height);
+    if (!target.valid()) return {};
+    targets.push_back(target);
+    if (pixels == nullptr) return target;
+    glBindTexture(GL_TEXTURE_2D, target.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    const bool written = glGetError() == GL_NO_ERROR;
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return written ? target : ZQRenderTargetPool::Target{};
+}

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 class ZQRenderTargetPool {
 public:
@@ -58,4 +59,16 @@ private:
 
     std::deque<Target> free_;
     size_t keptBytes_ = 0;
+};
+
+// Pictures of one render taken from a pool and handed back however the render ends, so that renders of one
+// size neither allocate nor first touch their pictures' memory again. RGBA bytes: a picture of another
+// channel code needs a texture of its own format.
+struct ZQPooledPictures {
+    ZQRenderTargetPool& pool;
+    std::vector<ZQRenderTargetPool::Target> targets;
+    ~ZQPooledPictures();
+    // A picture `width` by `height` holding `pixels` (RGBA bytes, rows of 4 x width; null: whatever it
+    // held); invalid when none can be made or the pixels cannot be written.
+    ZQRenderTargetPool::Target take(int32_t width, int32_t height, const uint8_t* pixels = nullptr);
 };
