@@ -56,9 +56,9 @@ struct ZQRenderPass {
     // Whether textures[0] is a picture split by column (ZQRenderTargetPool::Format::FourColumns), bound on
     // ZQShaderProgram::kColumnsUnit as "iColumns" instead of on unit 0.
     bool inputIsColumns = false;
-    // Whether the framebuffer is such a picture, `width` wide, drawn four columns a fragment - or split by
-    // row (Format::FourRows), `height` high, drawn four rows a fragment by the program itself (its passes
-    // before draw where they always do).
+    // Whether the framebuffer is such a picture, `width` wide, drawn four columns a fragment; or a picture
+    // split by row (Format::FourRows), `height` high, into which the program itself (a same-size form's
+    // main program) draws four rows a fragment, its passes before it drawing into their own pictures.
     bool targetIsColumns = false;
     bool targetIsRows = false;
 

@@ -1,8 +1,9 @@
 // ZQRenderTargetPool: render targets (a framebuffer with one RGBA texture of bytes or of 32-bit floats, or
 // a picture of bytes split by column or by row into four layers that one draw writes together) kept
-// between draws for the intermediate pictures of multi-pass effects, so that a render of the same size as the last one does
-// not allocate its storage again. At most kKept free targets of at most kKeptBytes together are kept; the
-// oldest goes first.
+// between draws - the intermediate pictures of multi-pass effects and the input and output pictures of
+// RGBA renders - so that a render of the same size as the last one does not allocate (and first touch)
+// its storage again. At most kKept free targets of at most kKeptBytes together are kept; the oldest goes
+// first.
 //
 // Ownership and threads: the rendering server owns its pool and clears it before its context goes; every
 // member runs on the rendering thread, with the context current.

@@ -279,7 +279,6 @@ bool ZQShaderProgram::compileAndLink(const std::string& vertexSource, const std:
 bool ZQShaderProgram::buildSameSizeForm(const std::string& vertex, const std::string& fragment, bool cached) {
     cached_ = cached;
     fourColumns_ = true;
-    fourRows_ = true;
     columnSums_ = namesColumnSums(fragment);
     rowPassUse_ = RowPassUse::InPlace;
     if (!compileAndLink(vertex, withMacros(fragment, {kSameSizeMacro, kRowsOutputMacro}))) return false;

@@ -26,7 +26,7 @@
 // `zqColumns[4]`) into a picture split by column (ZQRenderTargetPool::Format::FourColumns), which the next
 // draw reads on kColumnsUnit ("iColumns", a sampler2DArray) in place of input 0. Its main program has
 // ZQ_ROWS_OUTPUT defined: each fragment writes four rows (`mainRows`, into `zqRows[4]`) into a picture
-// split by row (Format::FourRows), which the render reads back row by row. A fragment's coordinate then
+// split by row (Format::FourRows), which the render reads back layer by layer into every fourth row. A fragment's coordinate then
 // counts groups of four; "iResolution" keeps the whole picture's size. On a software renderer a
 // fragment's fixed cost, and the texel reads that neighbouring pixels share, make this markedly cheaper
 // than a fragment a pixel.
@@ -75,10 +75,9 @@ public:
     bool columnSums() const { return columnSums_; }
     // The same-size form; null without one.
     const ZQShaderProgram* sameSizeForm() const { return sameSizeForm_.get(); }
-    // Whether the pre-pass and row pass write four columns a fragment, and the program four rows (the
-    // same-size form's programs).
+    // Whether the pre-pass and row pass write four columns a fragment (and the program four rows): the
+    // same-size form's programs.
     bool fourColumns() const { return fourColumns_; }
-    bool fourRows() const { return fourRows_; }
     // Whether every pixel drawn is written: the fragment source never names `discard` (and no blending is
     // ever on), so a target the draw covers needs no clearing first.
     bool writesEveryPixel() const { return writesEveryPixel_; }
@@ -155,6 +154,5 @@ private:
     bool columnSums_ = false;
     std::shared_ptr<ZQShaderProgram> sameSizeForm_;
     bool fourColumns_ = false;
-    bool fourRows_ = false;
     bool writesEveryPixel_ = false;
 };
