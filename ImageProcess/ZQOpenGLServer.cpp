@@ -305,6 +305,19 @@ bool attachToFramebuffer(GLuint& framebuffer, GLuint& texture, GLuint made) {
     return true;
 }
 
+// A new texture of `target`, bound, read texel by texel (nearest, clamped to the edge); 0 when none is made.
+GLuint newTexelTexture(GLenum target) {
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    if (tex == 0) return 0;
+    glBindTexture(target, tex);
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return tex;
+}
+
 bool framebuffersSupported() {
     if (GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object) return true;
     WriteLogNew("framebuf not support");
@@ -327,14 +340,8 @@ bool gen_float_fbo_with_texture(GLuint& framebuffer, GLuint& texture, int32_t wi
     framebuffer = 0;
     texture = 0;
     if (!framebuffersSupported()) return false;
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
+    const GLuint tex = newTexelTexture(GL_TEXTURE_2D);
     if (tex == 0) return false;
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
     const bool ok = glGetError() == GL_NO_ERROR;
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -349,14 +356,8 @@ bool gen_four_layer_fbo(GLuint& framebuffer, GLuint& texture, int32_t width, int
     framebuffer = 0;
     texture = 0;
     if (!framebuffersSupported()) return false;
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
+    const GLuint tex = newTexelTexture(GL_TEXTURE_2D_ARRAY);
     if (tex == 0) return false;
-    glBindTexture(GL_TEXTURE_2D_ARRAY, tex);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, width, height, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     const bool made = glGetError() == GL_NO_ERROR;
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);

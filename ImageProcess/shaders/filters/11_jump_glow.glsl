@@ -30,6 +30,26 @@ int inputColumn(float column) {
     return int((column + 0.5) / iResolution.x * float(textureSize(iChannel[0], 0).x));
 }
 
+// The sum of the rows before `row` starts from the running sum at a block end on unit 8: the end of the block
+// before, plus the rows since, in the first half of a block (fromStart); in the second, the end of its own
+// block (row `last`, the column's last for a short block), less the rows from `row` on. `sum` holds that
+// block end's sum and `turns` whole turns of the column.
+struct BlockEnd {
+    int block;
+    bool fromStart;
+    int last;
+    vec4 sum;
+};
+BlockEnd blockEndOf(int column, int row, int turns, int height, vec4 total) {
+    BlockEnd near;
+    near.block = row / 8;
+    near.fromStart = row - 8 * near.block < 4;
+    near.last = min(8 * near.block + 7, height - 1);
+    int end = near.fromStart ? near.block - 1 : near.block;
+    near.sum = float(turns) * total + (end >= 0 ? 1.0 : 0.0) * texelFetch(iChannel[8], ivec2(column, max(end, 0)), 0);
+    return near;
+}
+
 // The integral of the filtered column up to `at` rows (row centres at whole numbers), less half of row 0 -
 // a constant that cancels in every difference. Between the last row and the first of the next turn the
 // sampler clamps instead of filtering: half a row of each. `total` is the whole column's sum.
@@ -41,36 +61,36 @@ vec4 integralTo(int x, int column, float at, int height, vec4 total) {
     bool seam = row == height - 1;
     float first = 0.5 + (seam ? min(u, 0.5) : u - 0.5 * u * u);
     float second = seam ? max(u - 0.5, 0.0) : 0.5 * u * u;  // of the next row, row 0 at the seam
-    // The rows before `row`: the sum at the end of the block before plus the rows since, in the first half
-    // of a block; in the second, the sum at the end of its own block less the rows from `row` on.
-    int block = row / 8;
-    int within = row - 8 * block;
-    bool fromStart = within < 4;
-    int end = fromStart ? block - 1 : block;
-    int blockEnd = min(8 * block + 7, height - 1);
-    vec4 ended = texelFetch(iChannel[8], ivec2(column, max(end, 0)), 0);
-    vec4 sum = float(turns) * total + (end >= 0 ? 1.0 : 0.0) * ended;
-    int start = fromStart ? 8 * block : row;
+    BlockEnd near = blockEndOf(column, row, turns, height, total);
+    vec4 sum = near.sum;
+    int start = near.fromStart ? 8 * near.block : row;
     for (int i = 0; i < 5; ++i) {
         int r = start + i;
-        float weight = fromStart ? (r < row ? 1.0 : 0.0) : (r <= blockEnd ? -1.0 : 0.0);
+        float weight = near.fromStart ? (r < row ? 1.0 : 0.0) : (r <= near.last ? -1.0 : 0.0);
         weight += r == row ? first : (r == row + 1 ? second : 0.0);
         sum += weight * texelFetch(iChannel[0], ivec2(x, min(r < height ? r : r - height, height - 1)), 0);
     }
     return sum;
 }
 
-// The pixel at fragCoord.
-vec4 glowAt(vec2 fragCoord) {
+// The shift and smear of the window the cycle is in now; none between the windows.
+void windowNow(out float shift, out float smear) {
     float t = mod(iTime, 2.3);
-    float shift = 0.0;
-    float smear = 0.0;
+    shift = 0.0;
+    smear = 0.0;
     for (int i = 0; i < WINDOWS; ++i) {
         if (t >= kStart[i] && t < kEnd[i]) {
             shift = kShift[i];
             smear = kSmear[i];
         }
     }
+}
+
+// The pixel at fragCoord.
+vec4 glowAt(vec2 fragCoord) {
+    float shift;
+    float smear;
+    windowNow(shift, smear);
     int height = textureSize(iChannel[0], 0).y;
     int x = inputColumn(floor(fragCoord.x));
     // The shifted position in rows (row centres at whole numbers); the pixel itself is clamped at the
@@ -99,18 +119,14 @@ void integralsFrom(int x, int column, float at, int height, vec4 total, out vec4
     float u = at - k;
     int turns = int(floor(k / float(height)));
     int row = int(k) - height * turns;
-    int block = row / 8;
-    int within = row - 8 * block;
-    bool fromStart = within < 4;
-    int end = fromStart ? block - 1 : block;
-    int blockEnd = min(8 * block + 7, height - 1);
-    vec4 ended = texelFetch(iChannel[8], ivec2(column, max(end, 0)), 0);
-    vec4 before = float(turns) * total + (end >= 0 ? 1.0 : 0.0) * ended;
+    BlockEnd near = blockEndOf(column, row, turns, height, total);
+    vec4 before = near.sum;
     vec4 rows[5];
     for (int i = 0; i < 8; ++i) {
         int r = row - 3 + i;
         vec4 texel = texelFetch(iChannel[0], ivec2(x, min(r < 0 ? 0 : (r < height ? r : r - height), height - 1)), 0);
-        before += (fromStart ? (r >= 8 * block && r < row ? 1.0 : 0.0) : (r >= row && r <= blockEnd ? -1.0 : 0.0)) *
+        before += (near.fromStart ? (r >= 8 * near.block && r < row ? 1.0 : 0.0)
+                                  : (r >= row && r <= near.last ? -1.0 : 0.0)) *
                   texel;
         if (i >= 3) rows[i - 3] = texel;
     }
@@ -127,15 +143,9 @@ void integralsFrom(int x, int column, float at, int height, vec4 total, out vec4
 // a turn of the column where they pass its end), and the integrals' positions are too: a whole turn adds
 // the same total to both integrals of a pixel.
 void mainRows(out vec4 colors[4], in vec2 fragCoord) {
-    float t = mod(iTime, 2.3);
-    float shift = 0.0;
-    float smear = 0.0;
-    for (int i = 0; i < WINDOWS; ++i) {
-        if (t >= kStart[i] && t < kEnd[i]) {
-            shift = kShift[i];
-            smear = kSmear[i];
-        }
-    }
+    float shift;
+    float smear;
+    windowNow(shift, smear);
     int height = textureSize(iChannel[0], 0).y;
     int x = int(fragCoord.x);
     float c = fract(fragCoord.y / iResolution.y + shift) * float(height) - 0.5;
