@@ -57,17 +57,10 @@ bool readBackRows(const ZQRenderTargetPool::Target& rows, uint8_t* out) {
 // Draws `pass` through the same-size form of its program into a picture split by row and reads that back:
 // for a program with such a form, whose input 0 has the output's size, drawn last, into RGBA bytes.
 bool drawSameSizeAndReadBack(ZQRenderPass pass, const ZQShaderProgram& form, uint8_t* out) {
-    ZQOpenglServer* server = ZQOpenglServer::renderingServer();
-    if (server == nullptr) return false;
-    ZQRenderTargetPool& pool = server->renderTargets();
+    ZQPooledPictures pooled{renderPool(), {}};
     const ZQRenderTargetPool::Target rows =
-        pool.acquire(pass.width, pass.height, ZQRenderTargetPool::Format::FourRows);
+        pooled.acquire(pass.width, pass.height, ZQRenderTargetPool::Format::FourRows);
     if (!rows.valid()) return false;
-    struct Release {
-        ZQRenderTargetPool& pool;
-        const ZQRenderTargetPool::Target& target;
-        ~Release() { pool.release(target); }
-    } release{pool, rows};
     pass.framebuffer = rows.framebuffer;
     pass.targetIsRows = true;
     pass.clear = !form.writesEveryPixel();

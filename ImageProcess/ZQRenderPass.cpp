@@ -34,15 +34,6 @@ struct ScissorEnd {
     ~ScissorEnd() { glDisable(GL_SCISSOR_TEST); }
 };
 
-// The intermediate pictures of one draw, handed back to the server's pool however the draw ends.
-struct PassPictures {
-    ZQRenderTargetPool& pool;
-    std::vector<ZQRenderTargetPool::Target> targets;
-    ~PassPictures() {
-        for (const auto& target : targets) pool.release(target);
-    }
-};
-
 }  // namespace
 
 void ZQRenderPass::draw(const ZQShaderProgram& program) const {
@@ -61,13 +52,12 @@ void ZQRenderPass::drawWithPrePass(const ZQShaderProgram& program, const ZQShade
         return;
     }
     const auto [inWidth, inHeight] = inputSize(0);
-    PassPictures pictures{server->renderTargets(), {}};
+    ZQPooledPictures pictures{server->renderTargets(), {}};
     const bool columns = program.fourColumns();
     const ZQRenderTargetPool::Target target =
-        pictures.pool.acquire(int32_t(inWidth), int32_t(inHeight),
-                              columns ? ZQRenderTargetPool::Format::FourColumns : ZQRenderTargetPool::Format::Bytes);
+        pictures.acquire(int32_t(inWidth), int32_t(inHeight),
+                         columns ? ZQRenderTargetPool::Format::FourColumns : ZQRenderTargetPool::Format::Bytes);
     if (!target.valid()) throw std::runtime_error("pre-pass picture failed");
-    pictures.targets.push_back(target);
     ZQRenderPass pre = *this;
     pre.framebuffer = target.framebuffer;
     pre.width = target.width;
@@ -115,7 +105,7 @@ void ZQRenderPass::drawWithColumnSums(const ZQShaderProgram& program) const {
         return;
     }
     const auto [inWidth, inHeight] = inputSize(0);
-    PassPictures pictures{server->renderTargets(), {}};
+    ZQPooledPictures pictures{server->renderTargets(), {}};
     const ZQRenderTargetPool::Target sums =
         server->columnSums().draw(textures[0], int32_t(inWidth), int32_t(inHeight), width, pictures.pool);
     if (!sums.valid()) throw std::runtime_error("column sums failed");
@@ -133,7 +123,7 @@ void ZQRenderPass::drawWithColumnSums(const ZQShaderProgram& program) const {
 void ZQRenderPass::drawWithRowPass(const ZQShaderProgram& program, const ZQShaderProgram& rowPass) const {
     ZQOpenglServer* server = ZQOpenglServer::renderingServer();
     if (server == nullptr) throw std::runtime_error("row pass outside the rendering thread");
-    PassPictures pictures{server->renderTargets(), {}};
+    ZQPooledPictures pictures{server->renderTargets(), {}};
     using Use = ZQShaderProgram::RowPassUse;
     const Use use = program.rowPassUse();
     const size_t beside = ZQShaderProgram::kBesideUnit;
@@ -152,11 +142,10 @@ void ZQRenderPass::drawWithRowPass(const ZQShaderProgram& program, const ZQShade
     for (size_t i = 0; i < draws; ++i) {
         if (textures[i] == 0) continue;
         const auto [inWidth, inHeight] = inputSize(i);
-        const ZQRenderTargetPool::Target target = pictures.pool.acquire(
+        const ZQRenderTargetPool::Target target = pictures.acquire(
             width, int32_t(inHeight),
             columns ? ZQRenderTargetPool::Format::FourColumns : ZQRenderTargetPool::Format::Bytes);
         if (!target.valid()) throw std::runtime_error("row pass picture failed");
-        pictures.targets.push_back(target);
 
         ZQRenderPass row = *this;
         row.framebuffer = target.framebuffer;

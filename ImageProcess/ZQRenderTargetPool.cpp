@@ -57,11 +57,16 @@ ZQPooledPictures::~ZQPooledPictures() {
     for (const ZQRenderTargetPool::Target& target : targets) pool.release(target);
 }
 
+ZQRenderTargetPool::Target ZQPooledPictures::acquire(int32_t width, int32_t height,
+                                                     ZQRenderTargetPool::Format format) {
+    const ZQRenderTargetPool::Target target = pool.acquire(width, height, format);
+    if (target.valid()) targets.push_back(target);
+    return target;
+}
+
 ZQRenderTargetPool::Target ZQPooledPictures::take(int32_t width, int32_t height, const uint8_t* pixels) {
-    const ZQRenderTargetPool::Target target = pool.acquire(width, height);
-    if (!target.valid()) return {};
-    targets.push_back(target);
-    if (pixels == nullptr) return target;
+    const ZQRenderTargetPool::Target target = acquire(width, height);
+    if (!target.valid() || pixels == nullptr) return target;
     glBindTexture(GL_TEXTURE_2D, target.texture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     const bool written = glGetError() == GL_NO_ERROR;

@@ -62,13 +62,16 @@ private:
     size_t keptBytes_ = 0;
 };
 
-// Pictures of one render taken from a pool and handed back however the render ends, so that renders of one
-// size neither allocate nor first touch their pictures' memory again. RGBA bytes: a picture of another
-// channel code needs a texture of its own format.
+// Pictures of one render or draw taken from a pool and handed back however it ends, so that renders of one
+// size neither allocate nor first touch their pictures' memory again. Pixels are written as RGBA bytes: a
+// picture of another channel code needs a texture of its own format.
 struct ZQPooledPictures {
     ZQRenderTargetPool& pool;
     std::vector<ZQRenderTargetPool::Target> targets;
     ~ZQPooledPictures();
+    // A kept or new picture of the pool, handed back with the others; invalid when none can be made.
+    ZQRenderTargetPool::Target acquire(int32_t width, int32_t height,
+                                       ZQRenderTargetPool::Format format = ZQRenderTargetPool::Format::Bytes);
     // A picture `width` by `height` holding `pixels` (RGBA bytes, rows of 4 x width; null: whatever it
     // held); invalid when none can be made or the pixels cannot be written.
     ZQRenderTargetPool::Target take(int32_t width, int32_t height, const uint8_t* pixels = nullptr);
