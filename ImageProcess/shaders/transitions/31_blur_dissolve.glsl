@@ -27,46 +27,42 @@ void mainColumns(out vec4 colors[4], in vec2 fragCoord) {
                         iProgress);
     }
 }
-#elif defined(ZQ_SAME_SIZE) && defined(ZQ_ROW_PASS)
+#elif defined(ZQ_SAME_SIZE)
+// Four neighbouring pixels along `axis` from `first` (the first one's texel), each the average of the
+// picture on iColumns over the six offsets along that axis, the taps sharing their texels.
+void fourAlong(out vec4 colors[4], ivec2 first, ivec2 axis) {
+    int length = int(dot(iResolution.xy, vec2(axis)));
+    int limit = length - 1;
+    ivec2 keep = first * (ivec2(1) - axis);
+    float s = spread() * float(length);
+    float centre = float(first.x * axis.x + first.y * axis.y) + 0.5;
+    for (int m = 0; m < 4; ++m) colors[m] = vec4(0.0);
+    for (int i = 0; i < kPasses; ++i) {
+        float t = centre + s * (float(i) / float(kPasses) - 0.5) - 0.5;
+        float below = floor(t);
+        int start = int(below);
+        ivec2 at = keep + clamp(start, 0, limit) * axis;
+        vec4 a = zqColumnsTexel(at.x, at.y);
+        for (int m = 0; m < 4; ++m) {
+            at = keep + clamp(start + m + 1, 0, limit) * axis;
+            vec4 b = zqColumnsTexel(at.x, at.y);
+            colors[m] += mix(a, b, t - below);
+            a = b;
+        }
+    }
+    for (int m = 0; m < 4; ++m) colors[m] /= float(kPasses);
+}
+#if defined(ZQ_ROW_PASS)
 // The mixed picture (iColumns) averaged along x.
 void mainColumns(out vec4 colors[4], in vec2 fragCoord) {
-    int limit = int(iResolution.x) - 1;
-    int y = int(fragCoord.y);
-    float s = spread() * iResolution.x;
-    for (int m = 0; m < 4; ++m) colors[m] = vec4(0.0);
-    for (int xi = 0; xi < kPasses; ++xi) {
-        float t = fragCoord.x + s * (float(xi) / float(kPasses) - 0.5) - 0.5;
-        float below = floor(t);
-        int left = int(below);
-        vec4 a = zqColumnsTexel(clamp(left, 0, limit), y);
-        for (int m = 0; m < 4; ++m) {
-            vec4 b = zqColumnsTexel(clamp(left + m + 1, 0, limit), y);
-            colors[m] += mix(a, b, t - below);
-            a = b;
-        }
-    }
-    for (int m = 0; m < 4; ++m) colors[m] /= float(kPasses);
+    fourAlong(colors, ivec2(fragCoord), ivec2(1, 0));
 }
-#elif defined(ZQ_SAME_SIZE)
+#else
 // The row pass's picture (iColumns) averaged along y.
 void mainRows(out vec4 colors[4], in vec2 fragCoord) {
-    int limit = int(iResolution.y) - 1;
-    int x = int(fragCoord.x);
-    float s = spread() * iResolution.y;
-    for (int m = 0; m < 4; ++m) colors[m] = vec4(0.0);
-    for (int yi = 0; yi < kPasses; ++yi) {
-        float t = fragCoord.y + s * (float(yi) / float(kPasses) - 0.5) - 0.5;
-        float below = floor(t);
-        int top = int(below);
-        vec4 a = zqColumnsTexel(x, clamp(top, 0, limit));
-        for (int m = 0; m < 4; ++m) {
-            vec4 b = zqColumnsTexel(x, clamp(top + m + 1, 0, limit));
-            colors[m] += mix(a, b, t - below);
-            a = b;
-        }
-    }
-    for (int m = 0; m < 4; ++m) colors[m] /= float(kPasses);
+    fourAlong(colors, ivec2(fragCoord), ivec2(0, 1));
 }
+#endif
 #elif defined(ZQ_PRE_PASS)
 // Output: input 0's size.
 void mainImage(out vec4 fragColor, in vec2 fragCoord) {
