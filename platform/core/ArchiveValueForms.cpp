@@ -123,8 +123,10 @@ quint32 traitsFromFontName(const QString& name) {
 }  // namespace
 
 BuiltInValue readValueObject(ObjectFields& fields) {
+    // Values the reader has no form for (any pointer or struct of the platform) carry their type under
+    // other keys and no "NS.special" at all: like a kind it does not know, such a value reads as nil.
     const auto kind = integerOf(fields.node(kSpecialField));
-    if (!kind) return broken("no kind");
+    if (!kind) return unknownKind();
     switch (*kind) {
         case kPointValue:
             if (const auto text = geometryText(fields, kPointField))

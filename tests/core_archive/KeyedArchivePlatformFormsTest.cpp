@@ -205,11 +205,6 @@ TEST(KeyedArchivePlatformForms, DamagedPlatformFormsFailTheRead) {
                                             {"NS.rectval", uidNode(a.addString("{1, 2}"))}});
          },
          {}},
-        {"value without a kind",
-         [](HandArchive& a) {
-             return a.addObject("NSValue", {{"NS.rectval", uidNode(a.addString("{{1, 2}, {3, 4}}"))}});
-         },
-         {}},
     };
     core::ArchiveClassRegistry registry;
     for (const BuiltCase& c : cases) {
@@ -221,39 +216,67 @@ TEST(KeyedArchivePlatformForms, DamagedPlatformFormsFailTheRead) {
 }
 
 TEST(KeyedArchivePlatformForms, ValueOfAnUnknownKindFailsOnlyItsField) {
-    HandArchive a;
-    const uint64_t insets = a.addObject(
-        "NSValue",
-        {{"NS.special", plist_new_uint(12)}, {"NS.edgeinsetsval", uidNode(a.addString("{1, 2, 3, 4}"))}});
-    const uint64_t pattern = a.addObject("NSColor", {{"NSColorSpace", plist_new_uint(10)}});
-    const uint64_t namedPattern =
-        a.addObject("NSColor", {{"NSColorSpace", plist_new_uint(6)}, {"NSColor", uidNode(pattern)}});
-    const uint64_t clip = a.addObject("TestClip", {{"title", uidNode(a.addString("kept"))},
-                                                   {"defaultSize", uidNode(insets)},
-                                                   {"color", uidNode(pattern)},
-                                                   {"trackID", plist_new_uint(5)}});
-    const uint64_t list =
-        a.addObject("NSArray", {{"NS.objects", [&] {
-                                     plist_t refs = plist_new_array();
-                                     for (uint64_t uid : {insets, a.addString("next"), namedPattern, clip})
-                                         plist_array_append_item(refs, uidNode(uid));
-                                     return refs;
-                                 }()}});
+    // Each value object below is of a kind the reader has no form for: it reads as nil wherever it
+    // stands, and the objects around it keep their fields.
+    struct UnknownValue {
+        const char* name;
+        std::function<uint64_t(HandArchive&)> value;
+    };
+    const QList<UnknownValue> values = {
+        {"edge insets (a kind number the reader does not know)",
+         [](HandArchive& a) {
+             return a.addObject("NSValue", {{"NS.special", plist_new_uint(12)},
+                                            {"NS.edgeinsetsval", uidNode(a.addString("{1, 2, 3, 4}"))}});
+         }},
+        {"no kind at all beside a rectangle's text",
+         [](HandArchive& a) {
+             return a.addObject("NSValue", {{"NS.rectval", uidNode(a.addString("{{1, 2}, {3, 4}}"))}});
+         }},
+        {"a struct by its type code and bytes, no kind",
+         [](HandArchive& a) {
+             return a.addObject("NSValue", {{"NS.objctype", uidNode(a.addString("{?=dd}"))},
+                                            {"NS.bytes", dataNode("\0\0\0\0\0\0\xf0?\0\0\0\0\0\0\0@", 16)}});
+         }},
+        {"a kind that is no number",
+         [](HandArchive& a) {
+             return a.addObject("NSValue", {{"NS.special", uidNode(a.addString("rect"))},
+                                            {"NS.rectval", uidNode(a.addString("{{1, 2}, {3, 4}}"))}});
+         }},
+    };
     core::ArchiveClassRegistry registry;
     registerTestClip(registry);
-    const auto r = core::KeyedUnarchiver::unarchive(a.archive(list), registry);
-    ASSERT_TRUE(r.ok()) << r.error.toString().toStdString();
-    const QVariantList items = r.root.toList();
-    ASSERT_EQ(items.size(), 4);
-    EXPECT_FALSE(items[0].isValid());
-    EXPECT_EQ(items[1], QVariant(QStringLiteral("next")));
-    EXPECT_FALSE(items[2].isValid());
-    const auto decoded = core::objectFromVariant<TestClip>(items[3]);
-    ASSERT_NE(decoded, nullptr);
-    EXPECT_EQ(decoded->title, QStringLiteral("kept"));
-    EXPECT_EQ(decoded->trackID, 5);
-    EXPECT_FALSE(decoded->defaultSize.isValid());
-    EXPECT_EQ(decoded->color, ArchivedColor{});
+    for (const UnknownValue& v : values) {
+        SCOPED_TRACE(v.name);
+        HandArchive a;
+        const uint64_t value = v.value(a);
+        const uint64_t pattern = a.addObject("NSColor", {{"NSColorSpace", plist_new_uint(10)}});
+        const uint64_t namedPattern =
+            a.addObject("NSColor", {{"NSColorSpace", plist_new_uint(6)}, {"NSColor", uidNode(pattern)}});
+        const uint64_t clip = a.addObject("TestClip", {{"title", uidNode(a.addString("kept"))},
+                                                       {"defaultSize", uidNode(value)},
+                                                       {"color", uidNode(pattern)},
+                                                       {"trackID", plist_new_uint(5)}});
+        const uint64_t list =
+            a.addObject("NSArray", {{"NS.objects", [&] {
+                                         plist_t refs = plist_new_array();
+                                         for (uint64_t uid : {value, a.addString("next"), namedPattern, clip})
+                                             plist_array_append_item(refs, uidNode(uid));
+                                         return refs;
+                                     }()}});
+        const auto r = core::KeyedUnarchiver::unarchive(a.archive(list), registry);
+        ASSERT_TRUE(r.ok()) << r.error.toString().toStdString();
+        const QVariantList items = r.root.toList();
+        ASSERT_EQ(items.size(), 4);
+        EXPECT_FALSE(items[0].isValid());
+        EXPECT_EQ(items[1], QVariant(QStringLiteral("next")));
+        EXPECT_FALSE(items[2].isValid());
+        const auto decoded = core::objectFromVariant<TestClip>(items[3]);
+        ASSERT_NE(decoded, nullptr);
+        EXPECT_EQ(decoded->title, QStringLiteral("kept"));
+        EXPECT_EQ(decoded->trackID, 5);
+        EXPECT_FALSE(decoded->defaultSize.isValid());
+        EXPECT_EQ(decoded->color, ArchivedColor{});
+    }
 }
 
 TEST(KeyedArchivePlatformForms, WriterUsesThePlatformForms) {
