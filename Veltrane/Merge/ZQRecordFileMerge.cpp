@@ -1,5 +1,6 @@
 #include "Veltrane/Merge/ZQRecordFileMerge.h"
 
+#include "platform/core/FileReplacement.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AudioMix.h"
 #include "platform/media/Composition.h"
@@ -8,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-
-#include <filesystem>
 
 const QString kVeltraneMergeErrorDomain = QStringLiteral("veltrane.merge.errorDomain");
 
@@ -43,14 +42,12 @@ bool ZQRecordFileMerge::isSoundOnlyRecording(const QString& recordPath) {
 core::Error ZQRecordFileMerge::replaceRecordingWithMergedFile(const QString& mergedPath,
                                                               const QString& recordPath,
                                                               const QStringList& audioFiles) {
-    // One rename replaces the recording; until it has worked, every source is still there.
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(mergedPath.toStdString()),
-                            std::filesystem::path(recordPath.toStdString()), ec);
-    if (ec)
+    // One rename replaces the recording, whose mode the merged file takes on; until it has worked,
+    // every source is still there.
+    if (const core::Error error = core::FileReplacement::replace(mergedPath, recordPath); !error.isNull())
         return core::Error(kVeltraneMergeErrorDomain, 1,
                            QStringLiteral("Merge failed.Reason is the merged file cannot replace [%1]: %2")
-                               .arg(recordPath, QString::fromStdString(ec.message())));
+                               .arg(recordPath, error.message));
     for (const QString& audio : audioFiles)
         if (QFileInfo(audio).absoluteFilePath() != QFileInfo(recordPath).absoluteFilePath())
             QFile::remove(audio);

@@ -1,5 +1,6 @@
 #include "platform/media/ExportSession.h"
 
+#include "platform/core/FileReplacement.h"
 #include "platform/core/MainQueue.h"
 #include "platform/media/Prefetch.h"
 
@@ -10,9 +11,7 @@ extern "C" {
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
-#include <filesystem>
 #include <vector>
 
 namespace media {
@@ -92,22 +91,20 @@ void ExportSession::run() {
     const bool withAudio = source_->hasAudio() || type == "m4a";
     const QSize size = renderSize_.isEmpty() ? source_->renderSize() : renderSize_;
 
-    // The temporary file sits beside the target, so the final move is a rename on one file system.
+    // The temporary file sits beside the target, so the final move is a rename on one file system. It is
+    // made with the mode of any new file of the user's, which the rename carries into place.
     const QFileInfo target(outputPath_);
-    QTemporaryFile placeholder(target.absolutePath() + "/." + target.completeBaseName() + ".export-XXXXXX." + type);
-    placeholder.setAutoRemove(false);
-    if (!placeholder.open())
-        return end(Status::Failed, makeExportError(ExportError::WriteFailed,
-                                                   QStringLiteral("Cannot write into \"%1\": %2.")
-                                                       .arg(target.absolutePath(), placeholder.errorString())));
-    placeholder.close();
+    const core::FileReplacement::Created placeholder = core::FileReplacement::createUnique(
+        target.absolutePath() + "/." + target.completeBaseName() + ".export-XXXXXX." + type);
+    if (!placeholder.error.isNull())
+        return end(Status::Failed, makeExportError(ExportError::WriteFailed, placeholder.error.message));
     {
         std::lock_guard lock(mutex_);
-        temporaryPath_ = placeholder.fileName();
+        temporaryPath_ = placeholder.path;
     }
 
     MediaWriter::Settings settings;
-    settings.path = placeholder.fileName();
+    settings.path = placeholder.path;
     settings.fileType = type;
     settings.fastStart = fastStart_;
     if (withVideo) {
@@ -306,15 +303,10 @@ core::Error ExportSession::moveOutputIntoPlace() {
     if (status_.load() != Status::Completed || temporaryPath_.isEmpty() || moved_)
         return makeExportError(ExportError::NoOutput,
                                QStringLiteral("There is no completed export to move into place."));
-    std::error_code ec;
-    // rename() replaces an existing target in one step.
-    std::filesystem::rename(std::filesystem::path(temporaryPath_.toStdString()),
-                            std::filesystem::path(QFileInfo(outputPath_).absoluteFilePath().toStdString()),
-                            ec);
-    if (ec)
+    // One rename replaces an existing target; the file it replaces hands on its mode.
+    if (const core::Error error = core::FileReplacement::replace(temporaryPath_, outputPath_); !error.isNull())
         return makeExportError(ExportError::WriteFailed,
-                               QStringLiteral("Cannot move the export to \"%1\": %2.")
-                                   .arg(outputPath_, QString::fromStdString(ec.message())));
+                               QStringLiteral("Cannot move the export to \"%1\": %2").arg(outputPath_, error.message));
     moved_ = true;
     return {};
 }

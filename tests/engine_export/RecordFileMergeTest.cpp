@@ -64,6 +64,11 @@ TEST(RecordFileMerge, VideoRecordingEndsUnderItsOwnNameWithAllTheSoundAndTheAudi
 TEST(RecordFileMerge, SoundOnlyRecordingIsWrittenBesideItThenMovedOverItAndCutAtItsEnd) {
     QTemporaryDir dir;
     const QString recording = copyFixture("audio.m4a", dir.path(), "memo.m4a");  // 1 s
+    // The recording's mode (owner and group may read it) stays with the file that takes its place.
+    const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    const QFile::Permissions modeBits = mode | QFile::ExeOwner | QFile::WriteGroup | QFile::ExeGroup |
+                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(recording, mode));
     const QString longer = copyFixture("clip_av.mp4", dir.path(), "long.mp4");   // 2 s of sound
     EXPECT_EQ(ZQRecordFileMerge::mergeOutputPath(recording), dir.filePath("memo-merge.m4a"));
     EXPECT_EQ(ZQRecordFileMerge::mergeOutputPath(dir.filePath("take.mov")), dir.filePath("take-merge.mp4"));
@@ -73,6 +78,7 @@ TEST(RecordFileMerge, SoundOnlyRecordingIsWrittenBesideItThenMovedOverItAndCutAt
     ASSERT_EQ(reports.endings.size(), 1u);
     EXPECT_EQ(reports.endings[0].first, recording);
     EXPECT_EQ(filesIn(dir.path()), QStringList{"memo.m4a"});
+    EXPECT_EQ(QFile::permissions(recording) & modeBits, mode);
     auto asset = media::Asset::load(recording);
     EXPECT_TRUE(asset->tracksWithMediaType(media::MediaType::Video).isEmpty());
     EXPECT_NEAR(asset->duration().seconds(), 1.0, 0.05);

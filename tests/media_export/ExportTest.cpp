@@ -1,5 +1,5 @@
 // Export: files that decode back as they were made, colour kept, temporary files and existing targets
-// handled on cancel and failure.
+// handled on cancel and failure, and the mode the written file gets.
 #include "MediaTestSupport.h"
 #include "TestSupport.h"
 
@@ -17,6 +17,8 @@
 #include <QThread>
 
 #include <atomic>
+
+#include <sys/stat.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -325,4 +327,55 @@ TEST(ExportSession, ExportsATimeRangeAtAnotherSize) {
     // The first output frame is source frame 10, upright (its block bottom-left, see the asset test).
     const QImage first = decoder.decoder->frameAt(Time::zero()).frame.image;
     EXPECT_EQ(mediatest::frameNumber(first, QRect(2, 160 - 14, 10, 10)), 10);
+}
+
+namespace {
+
+// Sets the process's file-creation mask for one scope.
+class MaskScope {
+  public:
+    explicit MaskScope(mode_t mask) : old_(::umask(mask)) {}
+    ~MaskScope() { ::umask(old_); }
+
+  private:
+    mode_t old_;
+};
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(07777);
+}
+
+}  // namespace
+
+TEST(ExportSession, ANewFileFollowsTheUserMaskAndAReplacedFileKeepsItsMode) {
+    struct Case {
+        mode_t mask;
+        int existing;  // the mode of a file already at the target; -1 for none
+        mode_t expected;
+    } cases[] = {
+        {022, -1, 0644}, {077, -1, 0600}, {002, -1, 0664},
+        {022, 0640, 0640}, {077, 0666, 0666}, {022, 0444, 0444},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("mask %1, existing %2").arg(c.mask, 0, 8).arg(c.existing, 0, 8).toStdString());
+        QTemporaryDir dir;
+        const QString out = dir.filePath("sound.m4a");
+        if (c.existing >= 0) {
+            QFile old(out);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("an older export");
+            old.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(out).constData(), mode_t(c.existing)), 0);
+        }
+        const MaskScope mask(c.mask);
+        ExportSession session(std::make_shared<AssetFrameSource>(Asset::forUrl(fixture("audio.wav"))));
+        session.setOutputPath(out);
+        ASSERT_TRUE(runToEnd(session));
+        ASSERT_EQ(session.status(), ExportSession::Status::Completed);
+        ASSERT_TRUE(session.moveOutputIntoPlace().isNull());
+        EXPECT_EQ(modeOf(out), c.expected);
+        EXPECT_TRUE(Asset::load(out)->isReadable());
+        EXPECT_EQ(filesIn(dir.path()), QStringList{"sound.m4a"});
+    }
 }
