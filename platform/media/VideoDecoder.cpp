@@ -38,10 +38,17 @@ bool VideoDecoder::decodeInto(Held& into, core::Error& error) {
     av_frame_unref(into.frame.get());
     into.image = QImage();
     into.valid = false;
-    if (receiveFrame(into.frame.get(), error) != Received::Frame) return false;
-    int64_t pts = into.frame->best_effort_timestamp;
-    if (pts == AV_NOPTS_VALUE) pts = into.frame->pts;
-    if (pts == AV_NOPTS_VALUE) pts = lastPts_ == AV_NOPTS_VALUE ? 0 : lastPts_ + frameDurationTs(into);
+    int64_t pts = AV_NOPTS_VALUE;
+    for (;;) {
+        if (receiveFrame(into.frame.get(), error) != Received::Frame) return false;
+        pts = into.frame->best_effort_timestamp;
+        if (pts == AV_NOPTS_VALUE) pts = into.frame->pts;
+        if (pts == AV_NOPTS_VALUE) pts = lastPts_ == AV_NOPTS_VALUE ? 0 : lastPts_ + frameDurationTs(into);
+        // Frames only ever move forward: one that would be shown at or before the frame decoded last (an
+        // edit list that jumps back into the media, damaged time stamps) is left out.
+        if (lastPts_ == AV_NOPTS_VALUE || pts > lastPts_) break;
+        av_frame_unref(into.frame.get());
+    }
     into.pts = pts;
     into.valid = true;
     lastPts_ = pts;
@@ -144,6 +151,7 @@ VideoDecoder::Result VideoDecoder::nextFrame() {
     if (!current_.valid) {
         seekStream(firstTimestamp());
         ended_ = false;
+        lastPts_ = AV_NOPTS_VALUE;
         if (!decodeInto(current_, error))
             return {{}, error.isNull() ? makeAssetError(AssetError::NoSuchTime, QStringLiteral("The video track has no frames."))
                                        : error};

@@ -2,8 +2,9 @@
 // track's natural size, unrotated, with YUV to RGB following the stream's colour tags. Reading forward
 // frame after frame never re-seeks; `frameAt` after a jump seeks to the key frame before the time and
 // decodes forward to the frame whose presentation interval covers it, leaving out on the way the H.264 and
-// HEVC frames that end before it and that no other frame refers to. Checked out of the DecoderPool by
-// one reader at a time and used on one thread at a time.
+// HEVC frames that end before it and that no other frame refers to. The frames it hands on always move
+// forward in time: a frame whose time would go back (an edit list that jumps back into the media) is left
+// out. Checked out of the DecoderPool by one reader at a time and used on one thread at a time.
 #pragma once
 
 #include "platform/media/ColorConvert.h"

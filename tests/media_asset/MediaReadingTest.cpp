@@ -1,7 +1,8 @@
 // Files that the header alone reads wrong: durations claimed too long or not at all, formats that cannot
-// seek, animated pictures read as media, displays that turn and mirror.
+// seek, edit lists that jump back, animated pictures read as media, displays that turn and mirror.
 #include "AnimatedPictureBytes.h"
 #include "MediaTestSupport.h"
+#include "Mp4Boxes.h"
 #include "TestSupport.h"
 
 #include "platform/graphics/AnimatedImageDecode.h"
@@ -92,6 +93,55 @@ TEST(AssetDuration, AFileWithoutAnyMediaDataIsDamaged) {
     EXPECT_EQ(asset->error().code, int(AssetError::Damaged));
     EXPECT_TRUE(asset->tracks().isEmpty());
     EXPECT_EQ(asset->duration(), Time::zero());
+}
+
+TEST(VideoDecoder, FramesOnlyMoveForwardWhenAnEditListJumpsBack) {
+    namespace mp4 = testsupport::mp4;
+    // Each file plays a stretch of its media, then jumps back to an earlier one (seconds).
+    const struct {
+        const char* fixture;
+        double firstFrom, firstFor, thenFrom, thenFor;
+    } cases[] = {
+        {"clip_bframes_vfr.mp4", 1.0, 1.0, 0.0, 1.0},  // B-frames, irregular intervals
+        {"clip_bframes.mp4", 1.2, 0.5, 0.1, 1.0},
+        {"clip_noaudio.mp4", 1.2, 0.5, 0.1, 1.0},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        QByteArray file = fileBytes(fixture(c.fixture));
+        const auto movieHeader = mp4::find(file, "moov/mvhd");
+        const auto mediaHeader = mp4::find(file, "moov/trak/mdia/mdhd");
+        ASSERT_TRUE(movieHeader && mediaHeader);
+        const quint32 movieScale = mp4::get32(file, movieHeader->at + 20);
+        const quint32 mediaScale = mp4::get32(file, mediaHeader->at + 20);
+        ASSERT_TRUE(mp4::replace(file, "moov/trak/edts/elst",
+                                 mp4::editList({{quint32(c.firstFor * movieScale), qint32(c.firstFrom * mediaScale)},
+                                                {quint32(c.thenFor * movieScale), qint32(c.thenFrom * mediaScale)}})));
+        const auto asset = Asset::load(writeFile(dir, QStringLiteral("jump_%1").arg(c.fixture), file));
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+
+        const QList<VideoFrame> frames = allFrames(asset);
+        ASSERT_GE(frames.size(), 30);
+        for (int i = 1; i < frames.size(); ++i) {
+            EXPECT_GT(frames[i].time, frames[i - 1].time) << i;
+            EXPECT_GT(frames[i - 1].duration, Time::zero()) << i;
+        }
+        // Asked in order, the frames shown never go back either.
+        auto checkout = DecoderPool::shared().checkOutVideo(asset->tracksWithMediaType(MediaType::Video).value(0));
+        ASSERT_TRUE(checkout.decoder);
+        Time last = Time::invalid();
+        for (int step = 0; step < 60; ++step) {
+            const Time at = Time::make(step, 30);
+            const VideoDecoder::Result r = checkout.decoder->frameAt(at);
+            if (!r.error.isNull()) break;
+            EXPECT_LE(r.frame.time, at) << step;
+            if (last.isValid()) {
+                EXPECT_GE(r.frame.time, last) << step;
+            }
+            last = r.frame.time;
+        }
+    }
 }
 
 TEST(VideoDecoder, AnimatedPngReadsAsMediaFromItsStartAndBackAgain) {

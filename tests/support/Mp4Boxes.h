@@ -1,0 +1,111 @@
+// Damaged and unusual MPEG-4 files made in memory from the fixtures, for the tests of media reading: boxes
+// found by their path ("moov/trak/mdia/mdhd", the n-th of a name), a box's bytes replaced (the boxes
+// around it grow or shrink along), a 32-bit number written. Only files whose index follows their media
+// data (moov after mdat, as the fixtures are written) keep their chunk offsets right when a box in the
+// index changes size.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QtEndian>
+
+#include <optional>
+
+namespace testsupport::mp4 {
+
+struct Box {
+    qsizetype at = 0;      // where its size field starts
+    qsizetype size = 0;    // header included
+    qsizetype header = 8;  // 16 with a 64-bit size
+};
+
+// The boxes that hold other boxes, as far as these tests go into a file.
+inline bool isContainer(const QByteArray& type) {
+    return type == "moov" || type == "trak" || type == "mdia" || type == "minf" || type == "stbl" ||
+           type == "edts";
+}
+
+// The box at `path` ("moov/trak/edts/elst"); `nth` counts the boxes of the path's last name in file order
+// (the second track's media header is nth 1 of "moov/trak/mdia/mdhd"). The boxes holding it in `parents`.
+inline std::optional<Box> find(const QByteArray& file, const QString& path, int nth = 0,
+                               QList<Box>* parents = nullptr) {
+    const QStringList names = path.split('/');
+    int seen = 0;
+    // Depth-first over the containers on the path.
+    struct Walk {
+        const QByteArray& file;
+        const QStringList& names;
+        int nth;
+        int& seen;
+        QList<Box> stack;
+        std::optional<Box> found;
+        QList<Box> foundParents;
+        void in(qsizetype from, qsizetype to, int depth) {
+            for (qsizetype at = from; at + 8 <= to && !found;) {
+                Box box{at, qFromBigEndian<quint32>(file.constData() + at), 8};
+                const QByteArray type = file.mid(at + 4, 4);
+                if (box.size == 1) {
+                    box.size = qsizetype(qFromBigEndian<quint64>(file.constData() + at + 8));
+                    box.header = 16;
+                } else if (box.size == 0) {
+                    box.size = to - at;
+                }
+                if (box.size < box.header) return;
+                if (type == names[depth].toLatin1()) {
+                    if (depth + 1 == names.size()) {
+                        if (seen++ == nth) {
+                            found = box;
+                            foundParents = stack;
+                        }
+                    } else if (isContainer(type)) {
+                        stack.append(box);
+                        in(at + box.header, std::min(to, at + box.size), depth + 1);
+                        stack.removeLast();
+                    }
+                }
+                at += box.size;
+            }
+        }
+    } walk{file, names, nth, seen, {}, {}, {}};
+    walk.in(0, file.size(), 0);
+    if (parents) *parents = walk.foundParents;
+    return walk.found;
+}
+
+inline void put32(QByteArray& file, qsizetype at, quint32 value) {
+    qToBigEndian<quint32>(value, file.data() + at);
+}
+
+inline quint32 get32(const QByteArray& file, qsizetype at) {
+    return qFromBigEndian<quint32>(file.constData() + at);
+}
+
+// Replaces the box at `path` by `box` (header included); the boxes around it take the new size. False when
+// there is no such box.
+inline bool replace(QByteArray& file, const QString& path, const QByteArray& box, int nth = 0) {
+    QList<Box> parents;
+    const std::optional<Box> old = find(file, path, nth, &parents);
+    if (!old) return false;
+    const qsizetype delta = box.size() - old->size;
+    for (const Box& parent : parents) put32(file, parent.at, quint32(parent.size + delta));
+    file.replace(old->at, old->size, box);
+    return true;
+}
+
+// An edit list box of (duration in the movie's time scale, start in the media's time scale; -1 for an
+// empty edit) entries, each at normal speed.
+inline QByteArray editList(const QList<std::pair<quint32, qint32>>& edits) {
+    QByteArray box(16 + 12 * edits.size(), '\0');
+    put32(box, 0, quint32(box.size()));
+    box.replace(4, 4, "elst");
+    put32(box, 12, quint32(edits.size()));
+    for (int i = 0; i < edits.size(); ++i) {
+        put32(box, 16 + 12 * i, edits[i].first);
+        put32(box, 20 + 12 * i, quint32(edits[i].second));
+        put32(box, 24 + 12 * i, 0x10000);
+    }
+    return box;
+}
+
+}  // namespace testsupport::mp4
