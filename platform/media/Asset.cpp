@@ -171,7 +171,15 @@ void Asset::read() {
         return;
     }
     // Last, as it may read the file through.
-    keepTracksWithData(ctx, mustRead, guessed);
+    const QList<AssetTrack> lost = keepTracksWithData(ctx, mustRead, guessed);
+    if (!lost.isEmpty()) {
+        error_ = makeAssetError(AssetError::Damaged,
+                                QStringLiteral("\"%1\" is cut short or damaged: it holds nothing of its %2 track.")
+                                    .arg(info.fileName(), lost[0].mediaType() == MediaType::Video ? "video" : "audio"));
+        tracks_.clear();
+        cutShort_ = true;
+        return;
+    }
     if (tracks_.isEmpty()) {
         error_ = makeAssetError(AssetError::Damaged,
                                 QStringLiteral("\"%1\" holds no media data: it is cut short or damaged.").arg(info.fileName()));
@@ -193,17 +201,23 @@ void Asset::read() {
     duration_ = longestEnd;
 }
 
-void Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed) {
+QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed) {
     const std::vector<ff::StreamExtent> extents = ff::measureStreamExtents(ctx, fileStamp_.size, mustRead);
-    QList<AssetTrack> kept;
+    QList<AssetTrack> kept, lost;
     for (AssetTrack& track : tracks_) {
         const ff::StreamExtent& extent = extents.at(size_t(track.streamIndex_));
-        if (extent.known && !extent.hasData) continue;  // the file holds nothing of it
+        const Time start = track.timeRange_.start;
+        const Time claimed = track.timeRange_.duration;
         if (extent.known) {
-            const Time start = track.timeRange_.start;
-            const Time claimed = track.timeRange_.duration;
-            const Time real = Time::maximum(
-                Time::zero(), ff::fromStreamTs(extent.end, ctx->streams[track.streamIndex_]->time_base) - start);
+            const Time real = extent.hasData ? Time::maximum(Time::zero(), ff::fromStreamTs(extent.end, ctx->streams[track.streamIndex_]->time_base) - start)
+                                             : Time::zero();
+            // Nothing of it in the file (or only a coder's priming, which plays for no time): a track the
+            // header gives a length was cut off; an empty one is just left out.
+            if (!(real > Time::zero())) {
+                if (claimed > Time::zero() && !guessed) lost.append(track);
+                continue;
+            }
+            if (claimed > real + kDurationSlack) cutShort_ = true;
             // A claim a little past the data stands (an MP3's encoder delay, rounding); a missing or guessed
             // one, or one well past the data, gives way to the data's end.
             if (guessed || !(claimed > Time::zero() && claimed <= real + kDurationSlack))
@@ -212,6 +226,7 @@ void Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed
         kept.append(track);
     }
     tracks_ = kept;
+    return lost;
 }
 
 }  // namespace media

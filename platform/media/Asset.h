@@ -51,6 +51,11 @@ public:
     // checked against where its data really ends (a file cut short, a false frame count), or that end
     // where the header tells none.
     Time duration() const { return duration_; }
+    // Whether the file holds less than its header claims: a track's data ends well before the duration
+    // the header gives it (the durations above are then where the data ends). A track the header claims
+    // but whose data is missing altogether makes the file unreadable instead (AssetError::Damaged): a
+    // movie cut before its first picture is no sound file.
+    bool isCutShort() const { return cutShort_; }
     const QList<AssetTrack>& tracks() const { return tracks_; }
     QList<AssetTrack> tracksWithMediaType(MediaType type) const;
     std::optional<AssetTrack> trackWithTrackID(int trackID) const;
@@ -69,12 +74,13 @@ private:
     void read();
     // Checks the tracks' durations against the data the file holds (`mustRead`: read it through whatever
     // its size; `guessed`: the durations are FFmpeg's guesses from the bit rate); a track without any data
-    // is dropped.
-    void keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed);
+    // is dropped. Answers the tracks the header gives a length that the file holds nothing of.
+    QList<AssetTrack> keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed);
 
     QString path_;
     core::Error error_;
     Time duration_ = Time::zero();
+    bool cutShort_ = false;
     QList<AssetTrack> tracks_;
     QString formatName_;
     QVariantMap metadata_;

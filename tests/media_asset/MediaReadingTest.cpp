@@ -95,6 +95,64 @@ TEST(AssetDuration, AFileWithoutAnyMediaDataIsDamaged) {
     EXPECT_EQ(asset->duration(), Time::zero());
 }
 
+TEST(AssetDuration, AMovieCutShortSaysSoAndOneCutBeforeItsPicturesIsDamaged) {
+    namespace mp4 = testsupport::mp4;
+    QTemporaryDir dir;
+    // The fixture with its index first; then the same with its media data in a box of 64-bit size (the
+    // 8-byte box the muxer leaves before it becomes the longer size field, so no offset moves).
+    const QString indexed = dir.filePath("indexed.mp4");
+    ASSERT_TRUE(mediatest::runFfmpeg({"-i", fixture("clip_av.mp4"), "-c", "copy", "-movflags", "+faststart", indexed}));
+    const QByteArray narrow = fileBytes(indexed);
+    QByteArray wide = narrow;
+    const auto spare = mp4::find(wide, "free");
+    const auto data = mp4::find(wide, "mdat");
+    ASSERT_TRUE(spare && data);
+    ASSERT_EQ(spare->at + 8, data->at);
+    mp4::put32(wide, spare->at, 1);
+    wide.replace(spare->at + 4, 4, "mdat");
+    qToBigEndian<quint64>(quint64(data->size + 8), wide.data() + spare->at + 8);
+
+    const struct {
+        const char* name;
+        const QByteArray* file;
+        int percent;  // of the file kept
+    } cases[] = {
+        {"whole, 64-bit", &wide, 100}, {"60 %", &narrow, 60}, {"60 %, 64-bit", &wide, 60},
+        {"20 %, 64-bit", &wide, 20},   {"5 %", &narrow, 5},   {"5 %, 64-bit", &wide, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(dir, QStringLiteral("cut%1_%2.mp4").arg(c.percent).arg(c.file == &wide),
+                                       c.file->left(c.file->size() * c.percent / 100));
+        const auto asset = Asset::load(path);
+        if (c.percent < 8) {
+            // Not one picture: no sound file of a fraction of a second of silence, but a damaged movie.
+            EXPECT_FALSE(asset->isReadable());
+            EXPECT_EQ(asset->error().code, int(AssetError::Damaged)) << asset->error().toString().toStdString();
+            EXPECT_TRUE(asset->isCutShort());
+            EXPECT_TRUE(asset->tracks().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+        EXPECT_EQ(asset->isCutShort(), c.percent < 100);
+        ASSERT_EQ(asset->tracksWithMediaType(MediaType::Video).size(), 1);
+        ASSERT_EQ(asset->tracksWithMediaType(MediaType::Audio).size(), 1);
+        const double seconds = asset->duration().seconds();
+        if (c.percent == 100) EXPECT_NEAR(seconds, 2.0, 1e-6);
+        else EXPECT_LT(seconds, 2.0 * c.percent / 100 + 0.3);
+        // The sound that is there plays: the tone, not silence.
+        auto audio = DecoderPool::shared().checkOutAudio(asset->tracksWithMediaType(MediaType::Audio).value(0),
+                                                         AudioFormat{44100, 2, AudioFormat::SampleType::Float32});
+        ASSERT_TRUE(audio.decoder);
+        std::vector<float> samples(size_t(44100 * 2 / 10));
+        ASSERT_TRUE(audio.decoder->read(Time::make(1, 20), 4410 / 2, samples.data()).isNull());
+        float peak = 0;
+        for (float v : samples) peak = std::max(peak, std::abs(v));
+        EXPECT_GT(peak, 0.05);
+        EXPECT_FALSE(allFrames(asset).isEmpty());
+    }
+}
+
 TEST(VideoDecoder, FramesOnlyMoveForwardWhenAnEditListJumpsBack) {
     namespace mp4 = testsupport::mp4;
     // Each file plays a stretch of its media, then jumps back to an earlier one (seconds).
