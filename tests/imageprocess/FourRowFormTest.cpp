@@ -1,10 +1,13 @@
-// The effects that draw four rows a fragment when their input has the output's size (dilate, erode,
-// colour pencil, pencil sketch, frosted glass, snowfall, and the frosted-glass background fill) give what
-// their one-pixel shaders gave, within 2 levels: rendered alone (the four-row form) and as the only entry
-// of an effect chain (the one-pixel form), at a preview size, at sizes that are no multiple of four and at
-// a picture a few pixels across. The one-pixel shaders below are the effects' earlier sources, kept here
-// as the reference.
+// The effects that draw four rows a fragment when their input has the output's size. Those restructured
+// to share their reads or their work (dilate, erode, colour pencil, pencil sketch, frosted glass,
+// snowfall) give what their earlier one-pixel shaders gave, within 2 levels: rendered alone (the four-row
+// form) and as the only entry of an effect chain (the one-pixel form), at a preview size, at sizes that
+// are no multiple of four and at a picture a few pixels across; the earlier shaders are kept below as the
+// reference. Every built-in filter and transition with a four-row form gives what its one-pixel form
+// gives, over its whole course.
 #include "GlTestSupport.h"
+
+#include "ImageProcess/ZQShaderSources.h"
 
 #include <string>
 #include <vector>
@@ -219,5 +222,50 @@ INSTANTIATE_TEST_SUITE_P(Filters, FourRowForm, ::testing::ValuesIn(kCases),
                                  if (ch == ' ') ch = '_';
                              return name;
                          });
+
+// Renders built-in effect `id` of `kind` at `time` of 2 s alone (its four-row form, where it has one) and
+// as the only entry of a chain (its one-pixel form); the largest difference between the two.
+int formsDiffer(ZQGL_EFFECT_TYPE kind, uint32_t id, const Picture& from, const Picture& to, float time) {
+    const int w = from.width, h = from.height;
+    Picture alone(w, h, {7, 7, 7, 7}), chained(w, h, {9, 9, 9, 9});
+    if (kind == ZQGL_EFFECT_FILTER) {
+        ZQOpenglHandle filter = ZQOpenglCreateFilter(id);
+        EXPECT_NE(filter, nullptr);
+        EXPECT_EQ(ZQOpenglFilter(filter, alone.data(), w, h, 4, from.data(), 2.0f, time), 1);
+        ZQOpenglDestroyFilter(filter);
+    } else {
+        ZQOpenglHandle transition = ZQOpenglCreateTransition(id);
+        EXPECT_NE(transition, nullptr);
+        EXPECT_EQ(ZQOpenglTransitionFilter(transition, alone.data(), w, h, 4, from.data(), to.data(), 2.0f, time),
+                  1);
+        ZQOpenglDestroyTransition(transition);
+    }
+    ZQGLEffectEntry entry{};
+    entry.kind = kind;
+    entry.id = id;
+    entry.duration = 2.0f;
+    entry.time = time;
+    ZQGLEffectEntry* chain[] = {&entry};
+    EXPECT_EQ(ZQOpenglEffect(chain, 1, chained.data(), w, h, from.data(), to.data()), 1);
+    return gltest::maxDifference(alone, chained);
+}
+
+TEST(FourRowForms, EveryEffectWithOneGivesWhatItsOnePixelFormGivesOverItsWholeCourse) {
+    REQUIRE_ENGINE();
+    // No multiple of four in either direction: the last group of rows is short.
+    const Picture from = Picture::noise(97, 61, 41, true), to = Picture::noise(97, 61, 42, true);
+    const float times[] = {0.0f, 0.13f, 0.5f, 0.97f, 1.0f, 1.43f, 1.85f, 2.0f};
+    for (ZQGL_EFFECT_TYPE kind : {ZQGL_EFFECT_FILTER, ZQGL_EFFECT_TRANSITION}) {
+        const uint32_t count = kind == ZQGL_EFFECT_FILTER ? 28 : 59;
+        for (uint32_t id = 1; id <= count; ++id) {
+            const char* source = kind == ZQGL_EFFECT_FILTER ? get_filter_source(id) : get_transition_source(id);
+            ASSERT_NE(source, nullptr) << id;
+            if (std::string(source).find("ZQ_SAME_SIZE") == std::string::npos) continue;
+            for (float time : times)
+                EXPECT_LE(formsDiffer(kind, id, from, to, time), kTwoLevels)
+                    << (kind == ZQGL_EFFECT_FILTER ? "filter " : "transition ") << id << " at " << time;
+        }
+    }
+}
 
 }  // namespace four_row_form
