@@ -26,6 +26,7 @@ uniform vec3 iChannelResolution[9];
 uniform sampler2D iChannel[9];
 out vec4 fragColor;
 #define iAspect (iResolution.x / iResolution.y)
+#define iProgress clamp(iTime / iDuration, 0.0, 1.0)
 )";
 
 const std::string kEntry = R"(
@@ -149,6 +150,72 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
 }
 )" + kEntry;
 
+const std::string kOnePixelCrossSwing = kPreamble + R"(
+const float kZoom = 0.88;
+const float kCorner = 0.22;
+const float kPivot = 2.0;
+const vec4 kBlack = vec4(0.0, 0.0, 0.0, 1.0);
+
+// Inside the unit picture with its corners rounded by the radii `corner` (x, y).
+bool inRounded(vec2 q, vec2 corner) {
+    if (any(lessThan(q, vec2(0.0))) || any(greaterThan(q, vec2(1.0)))) return false;
+    if (corner.x <= 0.0 || corner.y <= 0.0) return true;
+    vec2 e = (q - clamp(q, corner, 1.0 - corner)) / corner;
+    return dot(e, e) <= 1.0;
+}
+
+vec4 screen(vec4 a, vec4 b) { return 1.0 - (1.0 - a) * (1.0 - b); }
+// The colour that screened with itself gives c.
+vec4 unscreen(vec4 c) { return 1.0 - sqrt(max(1.0 - c, 0.0)); }
+
+// The picture point shown at `uv` by a copy turned by `angle` about the pivot at `side` x 2 widths.
+vec2 swung(vec2 uv, float angle, float side) {
+    vec2 toWidth = vec2(1.0, 1.0 / iAspect);
+    vec2 pivot = vec2(side * kPivot, 0.0);
+    vec2 q = (uv - 0.5) * toWidth - pivot;
+    float a = -angle;
+    q = mat2(cos(a), sin(a), -sin(a), cos(a)) * q + pivot;
+    return q / toWidth + 0.5;
+}
+
+vec2 zoomed(vec2 q, float zoom) { return (q - 0.5) / zoom + 0.5; }
+
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    vec2 uv = fragCoord / iResolution.xy;
+    float p = iProgress;
+    vec2 corner = vec2(kCorner / iAspect, kCorner);
+    if (p <= 0.0) {
+        fragColor = texture(iChannel[0], uv);
+    } else if (p < 0.1) {
+        float a = p / 0.1;
+        vec2 q = zoomed(uv, mix(1.0, kZoom, a));
+        fragColor = inRounded(q, corner * a) ? texture(iChannel[0], q) : kBlack;
+    } else if (p < 0.48) {
+        float a = (p - 0.1) / 0.38;
+        float angle = a * a / 2.4;
+        vec2 qa = zoomed(swung(uv, angle, -1.0), kZoom);
+        vec2 qb = zoomed(swung(uv, -angle, 1.0), kZoom);
+        vec4 ca = inRounded(qa, corner) ? unscreen(texture(iChannel[0], qa)) : kBlack;
+        vec4 cb = inRounded(qb, corner) ? unscreen(texture(iChannel[0], qb)) : kBlack;
+        fragColor = screen(ca, cb);
+    } else if (p < 0.9) {
+        float a = 1.0 - (p - 0.52) / 0.38;
+        float angle = a * a / 2.4;
+        bool maskA = inRounded(zoomed(swung(uv, angle, -1.0), kZoom), corner);
+        bool maskB = inRounded(zoomed(swung(uv, -angle, 1.0), kZoom), corner);
+        vec2 q = zoomed(uv, kZoom);
+        vec4 picture = inRounded(q, corner) ? unscreen(texture(iChannel[1], q)) : kBlack;
+        fragColor = screen(maskA ? picture : kBlack, maskB ? picture : kBlack);
+    } else if (p < 1.0) {
+        float a = (1.0 - p) / 0.1;
+        vec2 q = zoomed(uv, mix(1.0, kZoom, a));
+        fragColor = inRounded(q, corner * a) ? texture(iChannel[1], q) : kBlack;
+    } else {
+        fragColor = texture(iChannel[1], uv);
+    }
+}
+)" + kEntry;
+
 struct Size {
     int width;
     int height;
@@ -156,7 +223,8 @@ struct Size {
 
 struct FormCase {
     const char* name;
-    ZQGL_FILTER id;
+    ZQGL_EFFECT_TYPE kind;
+    uint32_t id;
     const std::string* reference;
     std::vector<float> times;
     std::vector<Size> sizes;
@@ -165,13 +233,16 @@ struct FormCase {
 const std::vector<Size> kSizes = {{640, 360}, {97, 61}, {6, 3}};
 
 const FormCase kCases[] = {
-    {"dilate", 4, &kOnePixelDilate, {0.0f}, kSizes},
-    {"erode", 7, &kOnePixelErode, {0.0f}, kSizes},
-    {"colour pencil", 3, &kOnePixelColourPencil, {0.0f}, kSizes},
-    {"pencil sketch", 24, &kOnePixelPencilSketch, {0.0f}, kSizes},
-    {"frosted glass", 9, &kOnePixelFrostedGlass, {0.0f}, kSizes},
+    {"dilate", ZQGL_EFFECT_FILTER, 4, &kOnePixelDilate, {0.0f}, kSizes},
+    {"erode", ZQGL_EFFECT_FILTER, 7, &kOnePixelErode, {0.0f}, kSizes},
+    {"colour pencil", ZQGL_EFFECT_FILTER, 3, &kOnePixelColourPencil, {0.0f}, kSizes},
+    {"pencil sketch", ZQGL_EFFECT_FILTER, 24, &kOnePixelPencilSketch, {0.0f}, kSizes},
+    {"frosted glass", ZQGL_EFFECT_FILTER, 9, &kOnePixelFrostedGlass, {0.0f}, kSizes},
     // Flakes at rest and drifted; pictures of 24 rows or fewer, whose cells are under three rows high.
-    {"snowfall", 25, &kOnePixelSnowfall, {0.0f, 1.3f, 7.7f}, {{640, 360}, {97, 61}, {40, 24}, {9, 5}}},
+    {"snowfall", ZQGL_EFFECT_FILTER, 25, &kOnePixelSnowfall, {0.0f, 1.3f, 7.7f}, {{640, 360}, {97, 61}, {40, 24}, {9, 5}}},
+    // Every stage over 10 s: its start, inside and at each boundary.
+    {"cross swing", ZQGL_EFFECT_TRANSITION, 48, &kOnePixelCrossSwing,
+     {0.0f, 0.5f, 1.0f, 3.0f, 4.8f, 5.0f, 7.0f, 9.0f, 9.5f, 10.0f}, kSizes},
 };
 
 class FourRowForm : public ::testing::TestWithParam<FormCase> {};
@@ -179,43 +250,54 @@ class FourRowForm : public ::testing::TestWithParam<FormCase> {};
 TEST_P(FourRowForm, MatchesTheOnePixelShaderAloneAndInAChain) {
     REQUIRE_ENGINE();
     const FormCase& c = GetParam();
+    const bool filter = c.kind == ZQGL_EFFECT_FILTER;
     std::vector<ZQGLShaderEntry> entries{{nullptr, c.reference->c_str(), nullptr}};
     ZQGLShaderEntry* list[] = {&entries[0]};
     ZQOpenglHandle reference = ZQOpenglCreateByShaders(list, 1);
-    ZQOpenglHandle effect = ZQOpenglCreateFilter(c.id);
+    ZQOpenglHandle effect = filter ? ZQOpenglCreateFilter(c.id) : ZQOpenglCreateTransition(c.id);
     ASSERT_NE(reference, nullptr);
     ASSERT_NE(effect, nullptr);
     bool changed = false;
     for (const Size size : c.sizes) {
-        const Picture in = Picture::noise(size.width, size.height, 23, true);
+        const int w = size.width, h = size.height;
+        const Picture in = Picture::noise(w, h, 23, true), other = Picture::noise(w, h, 24, true);
         for (float time : c.times) {
-            Picture expected(size.width, size.height), alone(size.width, size.height, {7, 7, 7, 7});
-            ASSERT_EQ(ZQOpenglFilter(reference, expected.data(), size.width, size.height, 4, in.data(), 10.0f, time),
+            Picture expected(w, h), alone(w, h, {7, 7, 7, 7});
+            ZQOpenglSetTime(reference, time);
+            ZQOpenglSetDuration(reference, 10.0f);
+            ASSERT_EQ(filter ? ZQOpenglFilterOneChannel(reference, expected.data(), w, h, 4, in.data(), w, h, 4)
+                             : ZQOpenglFilterChannels(reference, expected.data(), w, h, 4, in.data(), w, h, 4,
+                                                      other.data(), w, h, 4),
                       1);
-            ASSERT_EQ(ZQOpenglFilter(effect, alone.data(), size.width, size.height, 4, in.data(), 10.0f, time), 1);
-            EXPECT_LE(gltest::maxDifference(alone, expected), kTwoLevels)
-                << size.width << "x" << size.height << " at " << time;
+            ASSERT_EQ(filter ? ZQOpenglFilter(effect, alone.data(), w, h, 4, in.data(), 10.0f, time)
+                             : ZQOpenglTransitionFilter(effect, alone.data(), w, h, 4, in.data(), other.data(), 10.0f,
+                                                        time),
+                      1);
+            EXPECT_LE(gltest::maxDifference(alone, expected), kTwoLevels) << w << "x" << h << " at " << time;
             changed = changed || gltest::maxDifference(expected, in) > 10 * kTwoLevels;
 
             ZQGLEffectEntry entry{};
-            entry.kind = ZQGL_EFFECT_FILTER;
+            entry.kind = c.kind;
             entry.id = c.id;
             entry.duration = 10.0f;
             entry.time = time;
             ZQGLEffectEntry* chain[] = {&entry};
-            Picture chained(size.width, size.height, {7, 7, 7, 7});
-            ASSERT_EQ(ZQOpenglEffect(chain, 1, chained.data(), size.width, size.height, in.data(), nullptr), 1);
+            Picture chained(w, h, {7, 7, 7, 7});
+            ASSERT_EQ(ZQOpenglEffect(chain, 1, chained.data(), w, h, in.data(), filter ? nullptr : other.data()), 1);
             EXPECT_LE(gltest::maxDifference(chained, expected), kTwoLevels)
-                << "chain, " << size.width << "x" << size.height << " at " << time;
+                << "chain, " << w << "x" << h << " at " << time;
         }
     }
     // The effect did change the pictures compared.
     EXPECT_TRUE(changed);
     ZQOpenglDestroy(reference);
-    ZQOpenglDestroyFilter(effect);
+    if (filter)
+        ZQOpenglDestroyFilter(effect);
+    else
+        ZQOpenglDestroyTransition(effect);
 }
 
-INSTANTIATE_TEST_SUITE_P(Filters, FourRowForm, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Effects, FourRowForm, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FormCase>& info) {
                              std::string name = info.param.name;
                              for (char& ch : name)
