@@ -26,6 +26,13 @@ out vec4 zqRows[4];                     // rows 4 x fragCoord.y + m of the pictu
 out vec4 fragColor;
 #endif
 
+// The same-size form of an effect drawn by its mainImage alone: four calls, one a row. Computations that
+// depend on the uniforms only are then made once for the four pixels.
+#define ZQ_MAIN_ROWS_BY_MAIN_IMAGE                                                  \
+    void mainRows(out vec4 colors[4], in vec2 fragCoord) {                          \
+        for (int m = 0; m < 4; ++m) mainImage(colors[m], fragCoord + vec2(0.0, float(m))); \
+    }
+
 #define iProgress clamp(iTime / iDuration, 0.0, 1.0)
 #define iAspect (iResolution.x / iResolution.y)
 #define PI 3.141592653589793

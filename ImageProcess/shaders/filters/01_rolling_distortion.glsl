@@ -37,3 +37,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     vec2 p = vec2(fract(uv.x + shift), fract(uv.y - 0.3 * t));
     fragColor = texture(iChannel[0], p);
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif

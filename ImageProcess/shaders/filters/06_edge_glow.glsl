@@ -12,3 +12,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     float g = sqrt(gx * gx * gx * gx + gy * gy * gy * gy);
     fragColor = 0.2 * texture(iChannel[0], uv) + 0.5 * vec4(g);
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif

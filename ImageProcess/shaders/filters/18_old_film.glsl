@@ -30,3 +30,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     grey *= 1.0 + 0.15 * (hash(uv + vec2(t * 0.013, t * 0.029)) - 0.2);
     fragColor = vec4(vec3(grey), src.a);
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif

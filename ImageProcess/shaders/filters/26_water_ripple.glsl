@@ -37,3 +37,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     if (ddx > 0.0 && ddy > 0.0) brighten = pow(brighten, ddx * ddy * kReflection);
     fragColor = texture(iChannel[0], p + 2.0 * vec2(dx, dy)) * brighten;
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif

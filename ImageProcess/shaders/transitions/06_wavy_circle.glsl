@@ -31,3 +31,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     else
         fragColor = mix(from, to, smoothstep(0.0, kSoftness, inside));
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif

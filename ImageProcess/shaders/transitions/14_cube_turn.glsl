@@ -41,3 +41,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     if (inPicture(mirror)) colour.rgb += kReflection * (1.0 - mirror.y) * texture(iChannel[1], mirror).rgb;
     fragColor = colour;
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif

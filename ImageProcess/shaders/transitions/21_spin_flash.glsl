@@ -23,3 +23,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
         fragColor = texture(iChannel[1], turned(uv, -kDegrees * (1.0 - t), mix(kZoom, 1.0, t))) + vec4(1.0 - t);
     }
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif

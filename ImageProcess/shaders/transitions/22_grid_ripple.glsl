@@ -14,3 +14,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     vec4 to = texture(iChannel[1], uv + (1.0 - p) * shift);
     fragColor = mix(from, to, p);
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif

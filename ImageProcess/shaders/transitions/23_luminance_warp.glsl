@@ -38,3 +38,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     vec4 b = mix(warpedTo, to, smoothstep(0.5, 1.0, p));
     fragColor = mix(a, b, e1);
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif

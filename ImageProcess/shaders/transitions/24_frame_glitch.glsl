@@ -13,3 +13,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
                      mix(texture(iChannel[0], blue), texture(iChannel[1], blue), p).b,
                      mix(texture(iChannel[0], uv), texture(iChannel[1], uv), p).a);
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif

@@ -126,3 +126,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     colour = antiAlias(colour, beyond, kRadius - abs(yc));
     fragColor = antiAlias(colour, seeThroughWithShadow(yc, uv, point), distanceToEdge(point));
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif

@@ -22,3 +22,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     vec4 pattern = mix(texture(iChannel[0], folded), texture(iChannel[1], folded), p);
     fragColor = mix(plain, pattern, 1.0 - 2.0 * abs(p - 0.5));
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif

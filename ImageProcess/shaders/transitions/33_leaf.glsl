@@ -20,3 +20,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     }
     fragColor = inLeaf ? texture(iChannel[1], uv) : texture(iChannel[0], uv);
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif

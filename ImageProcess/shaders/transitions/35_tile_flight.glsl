@@ -26,3 +26,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     local = mat2(cos(a), sin(a), -sin(a), cos(a)) * (local - 0.5) + 0.5;
     fragColor = h > 0.5 ? texture(iChannel[1], local) : texture(iChannel[0], local);
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif

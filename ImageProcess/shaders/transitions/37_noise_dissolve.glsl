@@ -24,3 +24,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     float above = smoothstep(threshold - kSoftness / 2.0, threshold + kSoftness / 2.0, valueNoise(uv * kScale));
     fragColor = mix(texture(iChannel[1], uv), texture(iChannel[0], uv), above);
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif

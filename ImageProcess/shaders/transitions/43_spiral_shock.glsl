@@ -16,3 +16,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     vec2 torn = d * sin(120.0 * p * length(d) * hypocycloid(p)) / 0.1;
     fragColor = mix(texture(iChannel[0], uv + torn), texture(iChannel[1], uv), smoothstep(0.2, 1.0, p));
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif

@@ -32,37 +32,42 @@ vec2 swung(vec2 uv, float angle, float side) {
 
 vec2 zoomed(vec2 q, float zoom) { return (q - 0.5) / zoom + 0.5; }
 
+// The stage's pictures are read once each, whatever the stage: input 0 at the single picture's point
+// or the first copy's, input 0 at the second copy's, and input 1 at the single picture's point.
 void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     vec2 uv = fragCoord / iResolution.xy;
     float p = iProgress;
     vec2 corner = vec2(kCorner / iAspect, kCorner);
-    if (p <= 0.0) {
-        fragColor = texture(iChannel[0], uv);
-    } else if (p < 0.1) {
-        float a = p / 0.1;
-        vec2 q = zoomed(uv, mix(1.0, kZoom, a));
-        fragColor = inRounded(q, corner * a) ? texture(iChannel[0], q) : kBlack;
-    } else if (p < 0.48) {
-        float a = (p - 0.1) / 0.38;
-        float angle = a * a / 2.4;
-        vec2 qa = zoomed(swung(uv, angle, -1.0), kZoom);
-        vec2 qb = zoomed(swung(uv, -angle, 1.0), kZoom);
-        vec4 ca = inRounded(qa, corner) ? unscreen(texture(iChannel[0], qa)) : kBlack;
-        vec4 cb = inRounded(qb, corner) ? unscreen(texture(iChannel[0], qb)) : kBlack;
-        fragColor = screen(ca, cb);
-    } else if (p < 0.9) {
-        float a = 1.0 - (p - 0.52) / 0.38;
-        float angle = a * a / 2.4;
-        bool maskA = inRounded(zoomed(swung(uv, angle, -1.0), kZoom), corner);
-        bool maskB = inRounded(zoomed(swung(uv, -angle, 1.0), kZoom), corner);
-        vec2 q = zoomed(uv, kZoom);
-        vec4 picture = inRounded(q, corner) ? unscreen(texture(iChannel[1], q)) : kBlack;
-        fragColor = screen(maskA ? picture : kBlack, maskB ? picture : kBlack);
-    } else if (p < 1.0) {
-        float a = (1.0 - p) / 0.1;
-        vec2 q = zoomed(uv, mix(1.0, kZoom, a));
-        fragColor = inRounded(q, corner * a) ? texture(iChannel[1], q) : kBlack;
+    bool first = p < 0.1;                 // input 0 alone, shrinking
+    bool apart = !first && p < 0.48;      // two copies of input 0 swinging apart
+    bool masked = p >= 0.48 && p < 0.9;   // input 1 through two masks swinging back
+    // The single picture's shrink: 0 full size, 1 at kZoom with the whole corner radius.
+    float shrink = first ? p / 0.1 : (p >= 0.9 ? (1.0 - p) / 0.1 : 1.0);
+    float a = masked ? 1.0 - (p - 0.52) / 0.38 : (p - 0.1) / 0.38;
+    float angle = a * a / 2.4;
+
+    vec2 q = zoomed(uv, mix(1.0, kZoom, shrink));
+    bool inside = inRounded(q, corner * shrink);
+    vec2 qa = zoomed(swung(uv, angle, -1.0), kZoom);
+    vec2 qb = zoomed(swung(uv, -angle, 1.0), kZoom);
+    bool inA = inRounded(qa, corner);
+    bool inB = inRounded(qb, corner);
+    vec4 from = texture(iChannel[0], apart ? qa : q);
+    vec4 fromB = texture(iChannel[0], qb);
+    vec4 to = texture(iChannel[1], q);
+
+    if (first) {
+        fragColor = inside ? from : kBlack;
+    } else if (apart) {
+        fragColor = screen(inA ? unscreen(from) : kBlack, inB ? unscreen(fromB) : kBlack);
+    } else if (masked) {
+        vec4 picture = inside ? unscreen(to) : kBlack;
+        fragColor = screen(inA ? picture : kBlack, inB ? picture : kBlack);
     } else {
-        fragColor = texture(iChannel[1], uv);
+        fragColor = inside ? to : kBlack;
     }
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif

@@ -36,3 +36,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
         fragColor = colour;
     }
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif

@@ -16,3 +16,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     vec2 lookup = d + 0.5;
     fragColor = mix(texture(iChannel[0], lookup), texture(iChannel[1], lookup), p);
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif

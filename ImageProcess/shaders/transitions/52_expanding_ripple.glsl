@@ -11,3 +11,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     vec2 lookup = dist > p ? uv : uv + d * sin(kAmplitude * dist - kSpeed * p);
     fragColor = mix(texture(iChannel[0], lookup), texture(iChannel[1], uv), p);
 }
+
+#if defined(ZQ_SAME_SIZE)
+ZQ_MAIN_ROWS_BY_MAIN_IMAGE
+#endif
