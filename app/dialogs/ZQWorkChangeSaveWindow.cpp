@@ -39,8 +39,8 @@ void leave() {
 ZQWorkChangeSaveWindow::ZQWorkChangeSaveWindow(QWidget* parent) : ZQBaseWindow(parent) {
     setObjectName(QStringLiteral("ZQWorkChangeSaveWindow"));
     setupUI();
-    // Once the prompt has been shown, the current auto-save file is no longer offered for recovery.
-    AppSettings::setDefoultSavework(QString());
+    // The recovery marker stays until the user decides: "Cancel" (or a killed run) keeps the auto-saved
+    // work on offer; a save or "Do not save" settles it.
     languageObserver_.observe([this] { setTexts(); });
 }
 
@@ -111,10 +111,9 @@ void ZQWorkChangeSaveWindow::actionForSave() {
         core::MainQueue::async([] { leave(); });
         return;
     }
-    // The window title is left as it is on this path.
     replacing_ = true;
     core::MainQueue::after(kReplaceDelay, [self = QPointer<ZQWorkChangeSaveWindow>(this)] {
-        if (self) self->replaceProject(false);
+        if (self) self->replaceProject();
     });
 }
 
@@ -145,7 +144,7 @@ void ZQWorkChangeSaveWindow::saveToChosenFile() {
             return;
         }
         core::MainQueue::async([self] {
-            if (self) self->replaceProject(true);
+            if (self) self->replaceProject();
         });
     });
 }
@@ -157,12 +156,14 @@ void ZQWorkChangeSaveWindow::actionForNotSave() {
         if (!self) return;
         if (self->openNewProject_) {
             // The unsaved changes are dropped (projectChange stays as it is for a new project).
-            self->replaceProject(true);
+            self->replaceProject();
             return;
         }
         auto& project = ZQTrackManager::trackManager();
         if (AppSettings::closeWindowExitProgram()) {
-            project.setNotSave(true);  // no auto-save writes the project again
+            // The work is dropped: no auto-save writes it again, and the next launch offers none of it.
+            AppSettings::setDefoultSavework(QString());
+            project.setNotSave(true);
             project.setCanQuit(true);
             self->dismissWindow();
             ShellServices::instance().closeMainWindow();
@@ -177,11 +178,13 @@ void ZQWorkChangeSaveWindow::actionForCancel() {
     dismissWindow();
 }
 
-void ZQWorkChangeSaveWindow::replaceProject(bool setTitle) {
+void ZQWorkChangeSaveWindow::replaceProject() {
     auto& project = ZQTrackManager::trackManager();
     if (openNewUrl_.isEmpty()) {
         const int64_t ratio = preViewRatio_;
         dismissWindow();
+        // The project replaced was saved or dropped: its auto-saved copy is no longer offered.
+        AppSettings::setDefoultSavework(QString());
         project.openNewProjectWithRatioType(ratio);
         return;
     }
@@ -192,5 +195,6 @@ void ZQWorkChangeSaveWindow::replaceProject(bool setTitle) {
         return;
     }
     dismissWindow();
-    if (setTitle) ShellServices::instance().setMainWindowTitle(kit::StringExtension::fileName(path));
+    // The title names the file that is now open, whichever button led here.
+    ShellServices::instance().setMainWindowTitle(kit::StringExtension::fileName(path));
 }

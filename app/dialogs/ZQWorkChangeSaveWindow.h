@@ -1,9 +1,9 @@
 // ZQWorkChangeSaveWindow — the save-changes prompt: before the application replaces the open project (a new
 // project, another project) or leaves, it asks whether to save, and then carries out the pending action
 // itself through the project manager: save (choosing a file for an untitled project), do not save, or
-// cancel. Opening it clears the recovery marker. A save that fails keeps the prompt open with the error and
-// the action pending; an open that fails likewise. Shown with `present` over the main window's content view,
-// 580 x 192 above a white veil at 0.6; nothing here blocks.
+// cancel. A save or "Do not save" settles the recovery marker; "Cancel" leaves it. A save that fails
+// keeps the prompt open with the error and the action pending; an open that fails likewise. Shown with
+// `present` over the main window's content view, 580 x 192 above a white veil at 0.6; nothing here blocks.
 //
 // Owned by the parent window (deleted once closed; hold it with a QPointer); main thread only.
 //
@@ -67,9 +67,9 @@ class ZQWorkChangeSaveWindow : public ZQBaseWindow {
     void setTexts();
     // Saves the untitled project to a file the user chooses.
     void saveToChosenFile();
-    // The pending replacement: open openNewUrl (titling the main window when `setTitle`) or make a new
+    // The pending replacement: open openNewUrl (titling the main window with its name) or make a new
     // project. The prompt closes when it succeeded and shows the error otherwise.
-    void replaceProject(bool setTitle);
+    void replaceProject();
     void showError(const core::Error& error);
 
     bool openNewProject_ = false;

@@ -112,7 +112,21 @@ class AppSettings {
     static QString AppVersion();
     // "saas" unless the application folder's ".APP_TRACK" or ".APP_Type" names another type; computed once.
     static QString AppType();
+    // The product record; its web addresses (urlFAQ, urlForum, urlSupport, urlProduct, urlHome) are the
+    // help addresses below, empty until configured.
     static CommAppInfo getCommAppInfo();
+
+    // ---- Help addresses
+    // The program has no web site of its own: each help entry's address is a setting, and an entry
+    // without one is disabled (the About box's link hidden).
+    static inline const QString kKeyTutorialUrl = QStringLiteral("Morvella.tutorialUrl");
+    static inline const QString kKeyForumUrl = QStringLiteral("Morvella.forumUrl");
+    static inline const QString kKeySupportUrl = QStringLiteral("Morvella.supportUrl");
+    static inline const QString kKeyFeedbackUrl = QStringLiteral("Morvella.feedbackUrl");
+    static inline const QString kKeyUpdateUrl = QStringLiteral("Morvella.updateUrl");
+    static inline const QString kKeyProductUrl = QStringLiteral("Morvella.productUrl");
+    // The address stored under `key` when it is an absolute http or https address; empty otherwise.
+    static QString helpAddress(const QString& key);
 
     // ---- Media and files
     // Seconds of the media file; 0 when it cannot be read.

@@ -2,6 +2,7 @@
 #include "app/project/AppSettings.h"
 
 #include "ZQToolsKit/Tools/ToolString.h"
+#include "ZQToolsKit/Tools/ZQUserDefaultKit.h"
 #include "app/project/AppSettingsState.h"
 #include "frameworks/ZQCommonUtils/CommLang.h"
 #include "frameworks/ZQCommonUtils/CommProductInfo.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QVariantMap>
 
 #ifndef MORVELLA_VERSION
@@ -117,11 +119,21 @@ CommAppInfo AppSettings::getCommAppInfo() {
     info.version = AppVersion();
     info.appType = type;
     info.langName = langName;
-    info.urlHome = product.urlHome;
-    info.urlSupport = product.urlSupport;
-    info.urlFAQ = product.urlFAQ;
-    info.urlForum = product.urlForum;
-    info.urlProduct = product.urlProduct;
+    // The framework's record carries placeholder addresses that lead nowhere: only configured ones count.
+    info.urlHome = helpAddress(kKeyProductUrl);
+    info.urlSupport = helpAddress(kKeySupportUrl);
+    info.urlFAQ = helpAddress(kKeyTutorialUrl);
+    info.urlForum = helpAddress(kKeyForumUrl);
+    info.urlProduct = helpAddress(kKeyProductUrl);
     info.imageName = QStringLiteral("aboutUsLogo");
     return info;
+}
+
+QString AppSettings::helpAddress(const QString& key) {
+    const QString stored = ZQUserDefaultKit::getFromUserDefaults_NSStringWithDefaultValue(key, QString());
+    const QUrl url(stored.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return {};
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return {};
+    return url.toString();
 }

@@ -135,6 +135,7 @@ core::Error Writer::write(const QString& path, const QByteArray& data) {
     if (path.isEmpty()) return failed(QStringLiteral("no path"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
+    willWrite(path);
     // The data goes out before the commit: QSaveFile's commit answers success even when its own final
     // flush failed (a full disk, a file-size limit), and would replace the file with a truncated one.
     if (file.write(data) != data.size() || !file.flush() || file.error() != QFileDevice::NoError) {

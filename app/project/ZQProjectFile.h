@@ -71,6 +71,8 @@ class Writer {
     core::Error write(const QString& path, const QByteArray& data);
 
   protected:
+    // Runs when the temporary file beside `path` is open, just before the data goes into it.
+    virtual void willWrite(const QString& path) { (void)path; }
     // Runs when the data is in the temporary file, just before it replaces `path`.
     virtual void willCommit(const QString& path) { (void)path; }
 };

@@ -14,6 +14,7 @@
 #include "platform/core/SystemLog.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -140,14 +141,34 @@ core::Error ZQTrackManager::saveCurrentVallueWithFilePath(const QString& path) {
     return {};
 }
 
-core::Error ZQTrackManager::autoSaveFile() {
+QString ZQTrackManager::autoSaveTarget() const {
     if (notSave_) return {};
+    const QString target = currentFileName_.isEmpty() ? autoSaveFilePath() : currentFileName_;
+    if (!heldRecoveryFile_.isEmpty() && QFileInfo(target).absoluteFilePath() == heldRecoveryFile_) return {};
+    return target;
+}
+
+void ZQTrackManager::holdForRecoveryOffer(const QString& path) {
+    heldRecoveryFile_ = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+}
+
+void ZQTrackManager::releaseRecoveryOffer() {
+    heldRecoveryFile_.clear();
+}
+
+core::Error ZQTrackManager::autoSaveFile() {
+    const QString target = autoSaveTarget();
+    if (target.isEmpty()) {
+        if (!notSave_)
+            core::SystemLog::info(QStringLiteral("auto-save skipped: a recovery offer is about \"%1\"")
+                                      .arg(heldRecoveryFile_));
+        return {};
+    }
     if (!currentFileName_.isEmpty()) return saveCurrentVallueWithFilePath(currentFileName_);
-    const QString path = autoSaveFilePath();
-    const core::Error error = writeProject(path);
-    // The marker follows even a failed write: an earlier auto-save of this project may still be there.
-    AppSettings::setDefoultSavework(path);
-    return error;
+    // The marker goes first: a run that ends during the write still points at the file, which then holds
+    // the earlier auto-save whole. It also stays after a failed write, for that same earlier project.
+    AppSettings::setDefoultSavework(target);
+    return writeProject(target);
 }
 
 // ---- Opening ----

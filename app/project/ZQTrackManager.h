@@ -61,7 +61,8 @@ class ZQTrackManager {
     void setProjectChange(bool changed) { projectChange_ = changed; }
     bool canQuit() const { return canQuit_; }
     void setCanQuit(bool canQuit) { canQuit_ = canQuit; }
-    // Suppresses every auto-save (the user left without saving); never cleared.
+    // Suppresses every auto-save while the user leaves without saving; the quit decision it was set for
+    // clears it again, whether it ends the application or not.
     bool NotSave() const { return notSave_; }
     void setNotSave(bool notSave) { notSave_ = notSave; }
     // Seconds of timeline per 12-point ruler step; the timeline's alone.
@@ -88,9 +89,17 @@ class ZQTrackManager {
     void openNewProjectWithRatioType(int64_t ratio);
     // Writes the project to `path` and makes it the project's file. On error nothing has changed.
     core::Error saveCurrentVallueWithFilePath(const QString& path);
-    // Saves to the project's file, or to the auto-save file while untitled (setting the marker). Does
-    // nothing and succeeds while NotSave is set.
+    // Saves to the project's file, or to the auto-save file while untitled (the marker set before the
+    // write, so that a run killed mid-write still offers the file's earlier, whole project). Does nothing
+    // and succeeds while NotSave is set or while the target is the file of an unanswered recovery offer.
     core::Error autoSaveFile();
+    // The file the next auto-save writes; empty when it writes nothing (NotSave, or an offer holds it).
+    QString autoSaveTarget() const;
+    // While a recovery offer about `path` is unanswered, no auto-save touches that file (the tick passes
+    // without writing; the clock keeps counting). `releaseRecoveryOffer` once the offer is settled.
+    void holdForRecoveryOffer(const QString& path);
+    void releaseRecoveryOffer();
+    QString heldRecoveryFile() const { return heldRecoveryFile_; }
     // One tick of the clock: auto-saves every "KSaveTime" ticks (every tick for 0, a negative value or no
     // number). The auto-save's error.
     core::Error updateTime();
@@ -127,6 +136,7 @@ class ZQTrackManager {
     QStringList filePathList_;
     bool filePathListLoaded_ = false;
     int64_t timeLock_ = 0;
+    QString heldRecoveryFile_;
     core::MainQueue::StepId timerStep_ = 0;
     core::QueueGeneration timerGeneration_;
     std::unique_ptr<ZQProjectFile::Writer> writer_;

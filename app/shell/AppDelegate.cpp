@@ -129,6 +129,8 @@ void AppDelegate::handleDocument(const QString& path) {
         ZQFileRecoveryWindow* prompt = ZQFileRecoveryWindow::present(ShellProject::dialogParentView());
         if (!prompt) return;
         project().setCanQuit(true);
+        // Until the user answers (and the recovered project is open), the auto-save leaves the offered file be.
+        project().holdForRecoveryOffer(AppSettings::defoultSaveWork());
         centre(prompt);
         recoveryFile_ = true;
         prompt->setOkAction([path](int recover) {
@@ -136,13 +138,14 @@ void AppDelegate::handleDocument(const QString& path) {
                 if (recover) {
                     core::MainQueue::after(kRecoveryChoiceDelay, [] {
                         const QString marker = AppSettings::defoultSaveWork();
-                        if (marker.isEmpty()) return;
-                        if (core::Error error = project().openRecoveryWrok(marker); !error.isNull())
-                            ShellProject::showError(error);
+                        core::Error error = marker.isEmpty() ? core::Error() : project().openRecoveryWrok(marker);
+                        project().releaseRecoveryOffer();
+                        if (!error.isNull()) ShellProject::showError(error);
                     });
                     return;
                 }
                 AppSettings::setDefoultSavework(QString());
+                project().releaseRecoveryOffer();
                 core::MainQueue::after(kRecoveryChoiceDelay, [path] { ShellProject::openNow(path); });
             });
         });
@@ -197,6 +200,11 @@ QList<QAction*> AppDelegate::recentProjectActions(QObject* owner, const std::fun
 // ---- Quit ----
 
 bool AppDelegate::applicationShouldTerminate(TerminationSource source) {
+    // "Do not save" holds for the one decision it was given for: a refused quit leaves later edits to the
+    // auto-save, and a later quit decides afresh.
+    struct ClearNotSave {
+        ~ClearNotSave() { project().setNotSave(false); }
+    } clearNotSave;
     const bool canAsk = source != TerminationSource::Signal && source != TerminationSource::SessionEnd;
     if (recoveryFile_ && canAsk) {
         recoveryFile_ = false;
@@ -223,15 +231,17 @@ bool AppDelegate::applicationShouldTerminate(TerminationSource source) {
 core::Error AppDelegate::saveForTermination() {
     auto& manager = project();
     if (!manager.canQuit() && !manager.projectChange()) return {};
-    const bool writes = !manager.NotSave();
+    const bool writes = !manager.autoSaveTarget().isEmpty();
     if (core::Error error = manager.autoSaveFile(); !error.isNull()) return error;
     // The marker goes only when this run wrote the project with nothing left unsaved; a run that wrote
-    // nothing (the start window closed) keeps an earlier run's recovery offer.
+    // nothing (the start window closed, or a recovery offer still unanswered) keeps the offer for the next.
     if (writes && !manager.projectChange()) AppSettings::clearDefoultSave();
     return {};
 }
 
 void AppDelegate::promptBeforeQuit(const core::Error& error) {
+    // A question over a hidden window (the tray's quit) could be neither seen nor answered.
+    showApplication();
     ZQWorkChangeSaveWindow* prompt = ShellProject::presentSavePrompt();
     if (!prompt) return;
     prompt->setOpenNewProject(false);

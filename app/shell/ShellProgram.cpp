@@ -32,8 +32,19 @@ QString ShellProgram::firstDocument(const QStringList& arguments) {
     return {};
 }
 
-bool ShellProgram::handOver() const {
-    return SingleInstanceChannel::handOver(document_);
+bool ShellProgram::handOver() {
+    if (!channel_) channel_ = std::make_unique<SingleInstanceChannel>();
+    switch (channel_->claim(document_)) {
+    case SingleInstanceChannel::Claim::Claimed:
+        return false;
+    case SingleInstanceChannel::Claim::HandedOver:
+        exitCode_ = 0;
+        return true;
+    case SingleInstanceChannel::Claim::Busy:
+        exitCode_ = 1;
+        return true;
+    }
+    return false;
 }
 
 void ShellProgram::start(Services services) {
@@ -47,13 +58,15 @@ void ShellProgram::start(Services services) {
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, delegate,
                      [delegate](QSessionManager& manager) { delegate->commitData(manager); });
 
-    channel_ = std::make_unique<SingleInstanceChannel>();
+    if (!channel_) channel_ = std::make_unique<SingleInstanceChannel>();
     QObject::connect(channel_.get(), &SingleInstanceChannel::documentReceived, delegate,
                      [delegate](const QString& path) {
                          delegate->showApplication();
                          delegate->applicationOpenUrls({path});
                      });
-    channel_->listen();
+    QObject::connect(channel_.get(), &SingleInstanceChannel::raiseRequested, delegate,
+                     [delegate] { delegate->showApplication(); });
+    if (!channel_->isListening()) channel_->listen();
 
     if (!document_.isEmpty()) delegate->applicationOpenUrls({document_});
     // Launching has finished once the main loop runs.

@@ -5,7 +5,7 @@
 // made after the QApplication; main thread only.
 //
 //   ShellProgram program(QApplication::arguments());
-//   if (program.handOver()) return 0;
+//   if (program.handOver()) return program.exitCode();
 //   program.start(ShellProgram::Services::Desktop);
 //   return QApplication::exec();
 #pragma once
@@ -35,8 +35,12 @@ class ShellProgram {
     static QString firstDocument(const QStringList& arguments);
     const QString& document() const { return document_; }
 
-    // Hands the document to an instance that already runs; true when one took it (this one then ends).
-    bool handOver() const;
+    // Hands the document (or, without one, the request to show the window) to an instance that already
+    // runs, else claims the single instance for this one. True when this launch ends here: a running
+    // instance took over, or one runs that does not answer (logged); exitCode() is then the code to end
+    // with.
+    bool handOver();
+    int exitCode() const { return exitCode_; }
     // Everything up to the main loop; the end of launching runs as the loop's first step.
     void start(Services services);
 
@@ -45,6 +49,7 @@ class ShellProgram {
 
   private:
     QString document_;
+    int exitCode_ = 0;
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<TerminationSignals> signals_;
     std::unique_ptr<SingleInstanceChannel> channel_;

@@ -1,12 +1,18 @@
 #include "app/shell/SingleInstanceChannel.h"
 
+#include "app/project/AppSettings.h"
+
 #include "platform/core/MainQueue.h"
 #include "platform/core/SystemLog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QThread>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -42,12 +48,50 @@ SingleInstanceChannel::SingleInstanceChannel(QObject* parent) : QObject(parent) 
 
 SingleInstanceChannel::~SingleInstanceChannel() {
     if (server_) server_->close();  // removes the socket file
+    lock_.reset();                  // and then the lock
 }
 
 QString SingleInstanceChannel::socketPath() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (runtime.isEmpty() || !QDir::isAbsolutePath(runtime) || !isPrivateFolder(runtime)) return {};
     return QDir(runtime).filePath(QStringLiteral("morvella-%1.socket").arg(::getuid()));
+}
+
+QString SingleInstanceChannel::lockPath() {
+    const QString socket = socketPath();
+    if (!socket.isEmpty()) return socket + QStringLiteral(".lock");
+    return QDir(AppSettings::ApplicationDirectory()).filePath(QStringLiteral("instance.lock"));
+}
+
+bool SingleInstanceChannel::lock() {
+    if (holdsLock()) return true;
+    const QString path = lockPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    auto file = std::make_unique<QLockFile>(path);
+    // Held for the whole run: only a lock whose process has ended is stale, however old it is.
+    file->setStaleLockTime(0);
+    if (!file->tryLock(0)) return false;
+    lock_ = std::move(file);
+    return true;
+}
+
+SingleInstanceChannel::Claim SingleInstanceChannel::claim(const QString& document, double patienceSeconds) {
+    if (handOver(document)) return Claim::HandedOver;
+    QElapsedTimer waited;
+    waited.start();
+    while (!lock()) {
+        // The instance holding the lock may still be starting, or be busy: ask again for a while.
+        if (waited.elapsed() > qint64(patienceSeconds * 1000)) {
+            core::SystemLog::error(
+                QStringLiteral("Morvella is already running and does not answer: this launch ends. Close "
+                               "the running Morvella, or wait until it answers, and try again."));
+            return Claim::Busy;
+        }
+        QThread::msleep(200);
+        if (handOver(document)) return Claim::HandedOver;
+    }
+    listen();
+    return Claim::Claimed;
 }
 
 bool SingleInstanceChannel::handOver(const QString& document) {
@@ -63,7 +107,9 @@ bool SingleInstanceChannel::handOver(const QString& document) {
     }
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
-    core::SystemLog::info(QStringLiteral("Morvella is already running: the document was handed over"));
+    core::SystemLog::info(message.isEmpty()
+                              ? QStringLiteral("Morvella is already running: its window was asked to show")
+                              : QStringLiteral("Morvella is already running: the document was handed over"));
     return true;
 }
 
@@ -76,13 +122,17 @@ std::optional<QString> SingleInstanceChannel::acceptMessage(const QByteArray& me
 }
 
 bool SingleInstanceChannel::listen() {
+    if (!lock()) {
+        core::SystemLog::warning(QStringLiteral("single-instance channel: another instance holds the lock"));
+        return false;
+    }
     const QString path = socketPath();
     if (path.isEmpty()) {
         core::SystemLog::warning(
             QStringLiteral("no private XDG_RUNTIME_DIR: documents are not handed between launches"));
         return false;
     }
-    // A socket that answered no connection (handOver failed) belongs to an instance that has ended.
+    // Under the lock, a socket file left behind belongs to an instance that has ended.
     QLocalServer::removeServer(path);
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
@@ -132,7 +182,10 @@ void SingleInstanceChannel::finish(QLocalSocket* socket) {
     if (!stored.isValid()) return;
     QByteArray buffer = stored.toByteArray() + socket->readAll();
     socket->setProperty(kBufferProperty, QVariant());
-    if (const std::optional<QString> path = acceptMessage(buffer)) {
+    if (buffer.isEmpty()) {
+        core::SystemLog::info(QStringLiteral("single-instance channel: a later launch asks for the window"));
+        emit raiseRequested();
+    } else if (const std::optional<QString> path = acceptMessage(buffer)) {
         emit documentReceived(*path);
     } else if (!buffer.isEmpty()) {
         core::SystemLog::warning(

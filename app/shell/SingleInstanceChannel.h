@@ -1,21 +1,27 @@
-// SingleInstanceChannel — one running Morvella per user. The first instance listens on a local socket
-// named per user in XDG_RUNTIME_DIR, reachable by that user only; a later launch hands its document over
-// (`handOver`) and exits. A message is the bytes one connection sends before it closes: one absolute
-// path in UTF-8 of at most 4 KiB, accepted only when it names an existing regular file; anything else is
-// ignored, as is a peer of another user. A stale socket of an ended instance is removed at start. Without
-// a private XDG_RUNTIME_DIR there is no channel and every launch runs on its own. Main thread only.
+// SingleInstanceChannel — one running Morvella per user. The first instance takes a lock file (QLockFile
+// beside the socket, or in the application's folder when there is no private XDG_RUNTIME_DIR) and then
+// listens on a local socket named per user in XDG_RUNTIME_DIR, reachable by that user only; nothing is
+// removed before the lock is held, so a running instance's socket is never taken over. A later launch
+// hands its document over (`claim`) and exits; one without a document asks the running instance to show
+// its window. A launch that finds the lock held and no one answering says so and exits: two instances
+// would write the same auto-save file. A lock whose process has ended is stale and taken over.
 //
-//   if (SingleInstanceChannel::handOver(document)) return 0;   // a running instance took it
+// A message is the bytes one connection sends before it closes: nothing (show the window) or one absolute
+// path in UTF-8 of at most 4 KiB, accepted only when it names an existing regular file; anything else is
+// ignored, as is a peer of another user. Main thread only.
+//
 //   SingleInstanceChannel channel;
+//   if (channel.claim(document) != SingleInstanceChannel::Claim::Claimed) return;  // the launch ends
 //   QObject::connect(&channel, &SingleInstanceChannel::documentReceived, ...);
-//   channel.listen();
 #pragma once
 
 #include <QByteArray>
 #include <QLocalServer>
+#include <QLockFile>
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QLocalSocket;
@@ -25,6 +31,12 @@ class SingleInstanceChannel : public QObject {
   public:
     static constexpr int kMaxMessageBytes = 4096;
     static constexpr double kConnectionTimeoutSeconds = 2.0;
+    // How long a launch that finds the lock held keeps trying to reach the running instance.
+    static constexpr double kClaimPatienceSeconds = 5.0;
+
+    // What a launch is to do: run as the one instance, or end (the running one took over, or runs and
+    // does not answer).
+    enum class Claim { Claimed, HandedOver, Busy };
 
     explicit SingleInstanceChannel(QObject* parent = nullptr);
     ~SingleInstanceChannel() override;
@@ -32,21 +44,33 @@ class SingleInstanceChannel : public QObject {
     // <XDG_RUNTIME_DIR>/morvella-<uid>.socket; empty when XDG_RUNTIME_DIR is unset, not a folder, not the
     // user's own or open to others.
     static QString socketPath();
-    // Gives `document` (may be empty) to a running instance; true when one was there to take it.
+    // The lock file: beside the socket, else "instance.lock" in the application's folder.
+    static QString lockPath();
+    // Gives `document` (may be empty: show the window) to a running instance; true when one took it.
     static bool handOver(const QString& document);
+    // Hands `document` over to a running instance, else takes the lock and listens. A held lock whose
+    // owner does not answer within `patienceSeconds` gives Busy (logged).
+    Claim claim(const QString& document, double patienceSeconds = kClaimPatienceSeconds);
+    // Takes the lock file when no live instance holds it; true while this channel holds it.
+    bool lock();
+    bool holdsLock() const { return lock_ && lock_->isLocked(); }
     // The path a message carries when it passes every check.
     static std::optional<QString> acceptMessage(const QByteArray& message);
 
-    // Starts listening (a stale socket removed first); false when there is no channel.
+    // Takes the lock, then starts listening (a stale socket removed first); false when the lock is held
+    // elsewhere or there is no channel.
     bool listen();
     bool isListening() const { return server_ && server_->isListening(); }
 
   signals:
     void documentReceived(const QString& path);
+    // A later launch without a document: the running instance shows its window.
+    void raiseRequested();
 
   private:
     void accept();
     void finish(QLocalSocket* socket);
 
     QLocalServer* server_ = nullptr;
+    std::unique_ptr<QLockFile> lock_;
 };

@@ -184,14 +184,16 @@ void ZQMainSelectWindow::changeToEditWindow() {
 }
 
 void ZQMainSelectWindow::winButtonActionForClose() {
-    auto& project = ZQTrackManager::trackManager();
-    project.setNotSave(true);
-    project.setCanQuit(true);
     close();
 }
 
 void ZQMainSelectWindow::closeEvent(QCloseEvent* event) {
     ZQWindow::closeEvent(event);
-    // The only window closed: the application ends through the quit decision.
-    if (!switched_) core::MainQueue::async([] { ShellServices::instance().requestTermination(); });
+    if (switched_) return;
+    // Every close of the only window (its close button, the window manager's) ends the application without
+    // writing a project, through the quit decision.
+    auto& project = ZQTrackManager::trackManager();
+    project.setNotSave(true);
+    project.setCanQuit(true);
+    core::MainQueue::async([] { ShellServices::instance().requestTermination(); });
 }

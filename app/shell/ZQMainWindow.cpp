@@ -29,9 +29,7 @@
 #include "Veltrane/Utils/ZQAVEditLog.h"
 #include "ZQToolsKit/Tools/StringExtension.h"
 #include "ZQToolsKit/Tools/ToolFile.h"
-#include "frameworks/ZQCommonUtils/CommFeedback.h"
 #include "frameworks/ZQCommonUtils/CommLog.h"
-#include "frameworks/ZQCommonUtils/CommUpdate.h"
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
 #include "frameworks/ZQCommonUtils/ZQCommonUtils.h"
 #include "frameworks/ZQCommonUtils/ZQImageLibrary.h"
@@ -430,19 +428,24 @@ void ZQMainWindow::offerRecovery() {
     if (!dialog) return;
     dialog->minButton()->hide();
     dialog->zoomButton()->hide();
-    ZQTrackManager::trackManager().setCanQuit(true);
+    auto& project = ZQTrackManager::trackManager();
+    project.setCanQuit(true);
+    // Until the user answers (and the recovered project is open), the auto-save leaves the offered file be.
+    project.holdForRecoveryOffer(AppSettings::defoultSaveWork());
     dialog->setOkAction([](int recover) {
         core::MainQueue::async([recover] {
+            auto& project = ZQTrackManager::trackManager();
             if (!recover) {
                 AppSettings::setDefoultSavework(QString());
+                project.releaseRecoveryOffer();
                 return;
             }
             core::MainQueue::after(kRecoveryOpenDelay, [] {
+                auto& project = ZQTrackManager::trackManager();
                 const QString path = AppSettings::defoultSaveWork();
-                if (path.isEmpty()) return;
-                if (core::Error error = ZQTrackManager::trackManager().openRecoveryWrok(path);
-                    !error.isNull())
-                    ShellProject::showError(error);
+                core::Error error = path.isEmpty() ? core::Error() : project.openRecoveryWrok(path);
+                project.releaseRecoveryOffer();
+                if (!error.isNull()) ShellProject::showError(error);
             });
         });
     });
@@ -568,14 +571,17 @@ ZQMenu* ZQMainWindow::buildMoreMenu() {
                                          call(&ZQMainWindow::onHelp));
     support->setEnabled(hasAddress(info.urlSupport));
     helpMenu->addItem(support);
-    helpMenu->addItem(createMenuItem(AppSettings::GetAppLang("feedback"), QStringLiteral("feedback"),
-                                     call(&ZQMainWindow::onFeedBack)));
+    ZQMenuItem* feedback = createMenuItem(AppSettings::GetAppLang("feedback"), QStringLiteral("feedback"),
+                                          call(&ZQMainWindow::onFeedBack));
+    feedback->setEnabled(hasAddress(AppSettings::helpAddress(AppSettings::kKeyFeedbackUrl)));
+    helpMenu->addItem(feedback);
     help->setSubMenu(helpMenu);
     menu->addItem(help);
 
     ZQMenuItem* refresh = createMenuItem(AppSettings::GetAppLang("check_update"),
                                          QStringLiteral("topReflesh"), call(&ZQMainWindow::onRefresh));
     refresh->setTag(5);
+    refresh->setEnabled(hasAddress(AppSettings::helpAddress(AppSettings::kKeyUpdateUrl)));
     menu->addItem(refresh);
     ZQMenuItem* about = createMenuItem(AppSettings::GetAppLang("about"), QStringLiteral("topAboutUs"),
                                        call(&ZQMainWindow::onAboutUs));
@@ -629,9 +635,9 @@ void ZQMainWindow::onLeanVideo() {
 }
 
 void ZQMainWindow::onFeedBack() {
-    CommFeedback::submit();
+    openAddress(AppSettings::helpAddress(AppSettings::kKeyFeedbackUrl));
 }
 
 void ZQMainWindow::onRefresh() {
-    CommUpdate::check();
+    openAddress(AppSettings::helpAddress(AppSettings::kKeyUpdateUrl));
 }

@@ -125,14 +125,23 @@ void expectOutcome(const RecordingShellServices& shell, const Case& c,
     }
 }
 
-TEST_F(SaveWindowTest, OpeningItClearsTheRecoveryMarker) {
+TEST_F(SaveWindowTest, TheRecoveryMarkerStaysUntilTheUserDecides) {
     writeFile(ZQTrackManager::autoSaveFilePath(), "x");
     AppSettings::setDefoultSavework(ZQTrackManager::autoSaveFilePath());
     QPointer prompt = ZQWorkChangeSaveWindow::present(mainWindow->contextView());
     ASSERT_TRUE(prompt);
-    EXPECT_EQ(AppSettings::defoultSaveWork(), QString());
+    EXPECT_EQ(AppSettings::defoultSaveWork(), ZQTrackManager::autoSaveFilePath()) << "opening decides nothing";
     prompt->actionForCancel();
     EXPECT_FALSE(isOpen(prompt));
+    EXPECT_EQ(AppSettings::defoultSaveWork(), ZQTrackManager::autoSaveFilePath()) << "nor does cancelling";
+
+    // Leaving without saving drops the work: the next launch offers none of it.
+    AppSettings::setCloseWindowExitProgra(true);
+    prompt = ZQWorkChangeSaveWindow::present(mainWindow->contextView());
+    ASSERT_TRUE(prompt);
+    prompt->actionForNotSave();
+    drain();
+    EXPECT_EQ(AppSettings::defoultSaveWork(), QString());
 }
 
 TEST_F(SaveWindowTest, SaveCarriesOutThePendingAction) {
@@ -146,7 +155,7 @@ TEST_F(SaveWindowTest, SaveCarriesOutThePendingAction) {
         // Titled: saved in place; leaving keeps the prompt (it is still there when a hidden app returns).
         {{"titled, leave, quits", Project::Titled, Pending::Leave, true}, {true, true, terminate, "", ""}},
         {{"titled, leave, hides", Project::Titled, Pending::Leave, false}, {true, true, hide, "", ""}},
-        {{"titled, open a file", Project::Titled, Pending::OpenFile, true}, {true, false, {}, "other", ""}},
+        {{"titled, open a file", Project::Titled, Pending::OpenFile, true}, {true, false, {}, "other", "other"}},
         {{"titled, new project", Project::Titled, Pending::NewProject, true},
          {true, false, {}, "", "untitled", true}},
         // Untitled: the chooser first; the prompt closes once the project is saved.

@@ -3,7 +3,10 @@
 // loop through the self-pipe.
 #include "tests/app_shell/ShellTestSupport.h"
 
+#include "app/project/AppSettings.h"
+#include "app/shell/ShellProgram.h"
 #include "app/shell/SingleInstanceChannel.h"
+#include "app/shell/ZQMainWindow.h"
 #include "app/shell/TerminationSignals.h"
 
 #include <QCoreApplication>
@@ -12,10 +15,12 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -122,6 +127,70 @@ TEST_F(ChannelTest, WithoutAPrivateRuntimeFolderThereIsNoChannel) {
     SingleInstanceChannel channel;
     EXPECT_FALSE(channel.listen());
     EXPECT_FALSE(SingleInstanceChannel::handOver(file));
+}
+
+TEST_F(ChannelTest, ALaunchThatFindsTheLockHeldAndNoAnswerSaysSoAndRemovesNothing) {
+    const QString socket = SingleInstanceChannel::socketPath();
+    ASSERT_EQ(SingleInstanceChannel::lockPath(), socket + ".lock");
+    auto running = std::make_unique<SingleInstanceChannel>();
+    ASSERT_TRUE(running->lock());
+    // What the running instance keeps there: a socket no one answers on right now.
+    QFile kept(socket);
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+
+    SingleInstanceChannel second;
+    appkit::LogCatcher log;
+    EXPECT_EQ(second.claim(file, 0.4), SingleInstanceChannel::Claim::Busy);
+    EXPECT_FALSE(second.holdsLock());
+    EXPECT_FALSE(second.isListening());
+    EXPECT_FALSE(second.listen()) << "listening needs the lock";
+    EXPECT_TRUE(QFile::exists(socket)) << "nothing of the running instance was removed";
+    EXPECT_EQ(log.count("already running and does not answer"), 1);
+
+    // Once it has ended, the next launch takes the lock and the channel over.
+    running.reset();
+    SingleInstanceChannel third;
+    EXPECT_EQ(third.claim(file, 0.4), SingleInstanceChannel::Claim::Claimed);
+    EXPECT_TRUE(third.holdsLock());
+    EXPECT_TRUE(third.isListening());
+}
+
+TEST_F(ChannelTest, WithoutARuntimeFolderTheLockStillKeepsASecondInstanceOut) {
+    qunsetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(SingleInstanceChannel::socketPath().isEmpty());
+    EXPECT_TRUE(SingleInstanceChannel::lockPath().startsWith(AppSettings::ApplicationDirectory() + "/"));
+    SingleInstanceChannel first;
+    EXPECT_EQ(first.claim(file, 0.2), SingleInstanceChannel::Claim::Claimed);
+    EXPECT_TRUE(first.holdsLock());
+    SingleInstanceChannel second;
+    appkit::LogCatcher log;
+    EXPECT_EQ(second.claim(file, 0.2), SingleInstanceChannel::Claim::Busy);
+}
+
+TEST_F(ChannelTest, ALaterLaunchWithoutADocumentBringsTheHiddenWindowBack) {
+    AppSettings::setDefaultFrameRatio(0);
+    trayAvailable = true;
+    ShellProgram program({QStringLiteral("Morvella")});
+    ASSERT_FALSE(program.handOver()) << "the first instance";
+    program.start(ShellProgram::Services::Keep);
+    drain();
+    QPointer<ZQMainWindow> window = program.delegate().window();
+    ASSERT_TRUE(window && window->isVisible());
+    program.delegate().hideApplication();
+    ASSERT_FALSE(window->isVisible()) << "hidden into the tray";
+
+    // What a second launch without a document sends: a connection that closes without a word.
+    QLocalSocket socket;
+    socket.connectToServer(SingleInstanceChannel::socketPath());
+    ASSERT_TRUE(socket.waitForConnected(1000));
+    socket.disconnectFromServer();
+    for (int i = 0; i < 100 && !window->isVisible(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(program.delegate().trayIcon() && program.delegate().trayIcon()->isVisible());
+    EXPECT_TRUE(manager().currentFileName().isEmpty()) << "nothing opened";
+    closeAllWindows();
 }
 
 TEST_F(ShellFixture, TermAndHupReachTheMainLoopThroughThePipe) {

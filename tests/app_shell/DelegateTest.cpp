@@ -18,6 +18,10 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <QWindow>
+
+#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
@@ -116,10 +120,8 @@ TEST_P(QuitDecisionTest, DecidesSavesAndKeepsOrClearsTheMarker) {
         EXPECT_EQ(prompt->errorLabel()->isVisible(), c.saveFails) << "a failed auto-save is shown";
     }
     EXPECT_EQ(QFile::exists(ZQTrackManager::autoSaveFilePath()), c.written);
-    // The prompt itself drops the marker when it opens; without one the decision alone counts.
-    if (!prompt) {
-        EXPECT_EQ(marker().isEmpty(), c.markerCleared);
-    }
+    // Opening the prompt decides nothing: the marker is the decision's alone.
+    EXPECT_EQ(marker().isEmpty(), c.markerCleared);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,6 +215,40 @@ TEST_F(ShellFixture, ClosingTheStartWindowEndsWithoutWritingAndKeepsAnEarlierRec
     EXPECT_EQ(exits, QList<int>{0});
     EXPECT_FALSE(QFile::exists(ZQTrackManager::autoSaveFilePath()));
     EXPECT_EQ(marker(), earlier) << "this run wrote nothing: the earlier offer stays";
+}
+
+TEST_F(ShellFixture, TheWindowManagersCloseOfTheStartWindowEndsAsItsCloseButtonDoes) {
+    const QString earlier = path("earlier.ve");
+    QFile file(earlier);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("earlier");
+    file.close();
+    enum class Way { CloseButton, WindowManager };
+    for (Way way : {Way::CloseButton, Way::WindowManager}) {
+        SCOPED_TRACE(way == Way::CloseButton ? "the close button" : "the window manager");
+        closeAllWindows();
+        delegate.reset();
+        apptest::resetAppSingletons();
+        exits.clear();
+        AppSettings::setDefoultSavework(earlier);
+        AppSettings::setDefaultFrameRatio(-1);
+        AppDelegate& app = makeDelegate();
+        app.applicationDidFinishLaunching();
+        QPointer<ZQMainSelectWindow> start = app.mainSelectWindow();
+        ASSERT_TRUE(start && start->isVisible());
+        if (way == Way::CloseButton) {
+            click(start->closeButton());
+        } else {
+            // The platform's close request, as Alt+F4 or the taskbar send it.
+            ASSERT_TRUE(start->windowHandle());
+            start->windowHandle()->close();
+        }
+        drain();
+        EXPECT_FALSE(savePrompt()) << "no question over a closed window";
+        EXPECT_EQ(exits, QList<int>{0});
+        EXPECT_FALSE(QFile::exists(ZQTrackManager::autoSaveFilePath()));
+        EXPECT_EQ(marker(), earlier) << "this run wrote nothing: the earlier offer stays";
+    }
 }
 
 TEST_F(ShellFixture, ServicesSaveStepIsTheQuitDecisionsWithoutAPrompt) {
@@ -312,6 +348,67 @@ TEST_F(DocumentsTest, ADamagedDocumentLeavesTheProjectAndShowsTheError) {
     QMessageBox* alert = errorAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), AppSettings::GetAppLang("project_open_failed"));
+}
+
+TEST_F(DocumentsTest, TheDocumentsRecoveryOfferKeepsTheAutoSaveOffTheOfferedFileUntilAnswered) {
+    manager().reloadData();  // the earlier run's work: eight rows
+    markEarlierRun();
+    QFile offered(autoSaved);
+    ASSERT_TRUE(offered.open(QIODevice::ReadOnly));
+    const QByteArray before = offered.readAll();
+    offered.close();
+    for (int i = 0; i < 4; ++i) manager().tracklists().removeLast();
+    manager().setProjectChange(true);
+    AppSettings::saveTime(QStringLiteral("1"));
+    delegate->applicationOpenUrls({first});
+    auto* prompt = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
+    ASSERT_TRUE(prompt);
+    advance(3 * ZQTrackManager::kAutoSaveTickSeconds + 1);
+    ASSERT_TRUE(offered.open(QIODevice::ReadOnly));
+    EXPECT_EQ(offered.readAll(), before) << "three ticks passed the offered file by";
+    offered.close();
+    click(prompt->saveBtn());
+    advance(AppDelegate::kRecoveryChoiceDelay + 0.1);
+    EXPECT_EQ(manager().tracklists().size(), 8) << "the offered project opened whole";
+}
+
+TEST_F(DocumentsTest, DoNotSaveHoldsForTheOneQuitDecisionItWasGivenFor) {
+    auto inode = [](const QString& file) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    markEarlierRun();
+    AppSettings::saveTime(QStringLiteral("1"));
+    delegate->applicationOpenUrls({first});
+    auto* offer = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
+    ASSERT_TRUE(offer);
+    click(offer->cancelBtn());
+    advance(AppDelegate::kRecoveryChoiceDelay + 0.1);
+    ASSERT_EQ(manager().currentFileName(), first);
+
+    // An edit, the close button, "Do not save": the quit is refused once after the recovery offer.
+    manager().setProjectChange(true);
+    click(delegate->window()->closeButton());
+    ZQWorkChangeSaveWindow* prompt = savePrompt();
+    ASSERT_TRUE(prompt);
+    click(prompt->notSaveBtn());
+    drain();
+    ASSERT_TRUE(exits.isEmpty()) << "refused";
+    EXPECT_FALSE(manager().NotSave()) << "spent on that decision";
+
+    // Later edits are auto-saved again ...
+    const ino_t beforeTick = inode(first);
+    manager().setProjectChange(true);
+    advance(ZQTrackManager::kAutoSaveTickSeconds);
+    EXPECT_NE(inode(first), beforeTick) << "the next tick wrote the project";
+    EXPECT_FALSE(manager().projectChange());
+    // ... and a signal ends the program with the project written.
+    manager().setProjectChange(true);
+    const ino_t beforeSignal = inode(first);
+    delegate->requestTermination(TerminationSource::Signal);
+    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_NE(inode(first), beforeSignal);
+    EXPECT_FALSE(manager().projectChange());
 }
 
 TEST_F(DocumentsTest, RecoveryComesFirstAndRecoveringDropsTheDocument) {

@@ -22,6 +22,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <sys/stat.h>
+
 namespace {
 
 using shelltest::ShellFixture;
@@ -142,6 +144,66 @@ TEST_F(MainMenuTest, OpenWithUnsavedChangesAsksWithThePathAndOpensNothingBeforeT
     drain();
     EXPECT_EQ(manager().currentFileName(), file);
     EXPECT_EQ(delegate->window()->title(), "Other");
+}
+
+TEST_F(MainMenuTest, SavingATitledProjectBeforeOpeningAnotherTitlesTheWindowWithTheOpenedFile) {
+    const QString mine = writeProject(QStringLiteral("Mine.ve"));
+    const QString other = writeProject(QStringLiteral("Other.ve"));
+    chooser().scriptAnswer({mine});
+    menu->openFileItem()->trigger();
+    drain();
+    ASSERT_EQ(manager().currentFileName(), mine);
+    ASSERT_EQ(delegate->window()->title(), "Mine");
+    manager().setProjectChange(true);
+
+    chooser().scriptAnswer({other});
+    menu->openFileItem()->trigger();
+    drain();
+    ZQWorkChangeSaveWindow* prompt = savePrompt();
+    ASSERT_TRUE(prompt);
+    click(prompt->saveBtn());
+    advance(0.31);
+    EXPECT_FALSE(savePrompt());
+    EXPECT_EQ(manager().currentFileName(), other);
+    EXPECT_FALSE(manager().projectChange());
+    EXPECT_EQ(delegate->window()->title(), "Other") << "the title names the file that is open";
+}
+
+TEST_F(MainMenuTest, SavedProjectsFollowTheUmaskAndASavedOverFileKeepsItsMode) {
+    struct Case {
+        const char* what;
+        mode_t umask;
+        int existingMode;  // -1: a new file
+        int expected;
+    };
+    const Case cases[] = {
+        {"new file, umask 022", 022, -1, 0644},
+        {"new file, umask 027", 027, -1, 0640},
+        {"new file, umask 077", 077, -1, 0600},
+        {"saved over a 0664 file under umask 077", 077, 0664, 0664},
+        {"saved over a 0600 file under umask 022", 022, 0600, 0600},
+    };
+    const mode_t previous = ::umask(022);
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QStringLiteral("Saved%1.ve").arg(index++));
+        if (c.existingMode >= 0) {
+            writeProject(QFileInfo(file).fileName());
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode_t(c.existingMode)), 0);
+        }
+        ::umask(c.umask);
+        manager().setCurrentFileName(QString());
+        chooser().scriptAnswer({file});
+        menu->saveOhterFileItem()->trigger();
+        drain();
+        ::umask(022);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+        EXPECT_EQ(int(info.st_mode & 07777), c.expected) << std::oct << (info.st_mode & 07777);
+        EXPECT_EQ(manager().currentFileName(), file);
+    }
+    ::umask(previous);
 }
 
 TEST_F(MainMenuTest, OpenWithoutChangesOpensAndACancelledChooserChangesNothing) {

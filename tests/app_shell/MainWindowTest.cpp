@@ -5,6 +5,7 @@
 
 #include "app/controls/ZQSideBar.h"
 #include "app/controls/ZQSideBarButtonCell.h"
+#include "app/dialogs/ZQAboutWindow.h"
 #include "app/dialogs/ZQFileRecoveryWindow.h"
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
 #include "app/editing/ZQBasicEditView.h"
@@ -29,11 +30,13 @@
 #include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
 #include "ZQToolsKit/Tools/ZQUserDefaultKit.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton2.h"
 #include "frameworks/ZQCustomUI/ZQMenu.h"
 #include "frameworks/ZQCustomUI/ZQMenuItem.h"
 #include "frameworks/ZQCustomUI/ZQWindowContextView.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -280,9 +283,10 @@ TEST_F(MainWindowTest, LanguageChangeRetitlesTheSideBarAndKeepsTheFileName) {
 
 class RecoveryOfferTest : public ShellFixture {
   protected:
-    void launchWithMarker() {
+    // An auto-saved untitled project of `sets` times the four default tracks, then a new launch.
+    void launchWithMarker(int sets = 1) {
         auto& project = manager();
-        project.reloadData();
+        for (int i = 0; i < sets; ++i) project.reloadData();
         project.setProjectChange(true);
         ASSERT_TRUE(project.autoSaveFile().isNull());
         autoSaved = marker();
@@ -330,6 +334,80 @@ TEST_F(RecoveryOfferTest, DecliningDropsTheMarkerAndAGoneFileOffersNothing) {
     makeDelegate().applicationDidFinishLaunching();
     advance(1);
     EXPECT_FALSE(recoveryPrompt());
+}
+
+static QByteArray contents(const QString& file) {
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+TEST_F(RecoveryOfferTest, WhileTheOfferIsUnansweredNoAutoSaveTouchesTheOfferedFile) {
+    enum class Answer { Recover, Signal };
+    for (Answer answer : {Answer::Recover, Answer::Signal}) {
+        SCOPED_TRACE(answer == Answer::Recover ? "recover" : "a signal ends the run");
+        closeAllWindows();
+        delegate.reset();
+        apptest::resetAppSingletons();
+        exits.clear();
+        AppSettings::saveTime(QStringLiteral("1"));  // a tick every minute
+        launchWithMarker(2);
+        const QByteArray offered = contents(autoSaved);
+        ASSERT_FALSE(offered.isEmpty());
+        advance(0.3);
+        auto* prompt = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
+        ASSERT_TRUE(prompt);
+        advance(4 * ZQTrackManager::kAutoSaveTickSeconds + 1);
+        EXPECT_EQ(contents(autoSaved), offered) << "four ticks passed the offered file by";
+        EXPECT_EQ(marker(), autoSaved);
+        if (answer == Answer::Signal) {
+            delegate->requestTermination(TerminationSource::Signal);
+            EXPECT_EQ(exits, QList<int>{0});
+            EXPECT_EQ(contents(autoSaved), offered) << "the end wrote nothing over it";
+            EXPECT_EQ(marker(), autoSaved) << "the next launch offers it again";
+            continue;
+        }
+        click(prompt->saveBtn());
+        advance(ZQMainWindow::kRecoveryOpenDelay + 0.1);
+        EXPECT_EQ(manager().tracklists().size(), 8) << "the offered project opened whole";
+        EXPECT_TRUE(manager().currentFileName().isEmpty());
+        // Settled: the auto-save writes the recovered project again.
+        manager().tracklists().removeLast();
+        manager().setProjectChange(true);
+        advance(ZQTrackManager::kAutoSaveTickSeconds);
+        EXPECT_EQ(ZQProjectFile::read(autoSaved).tracks.size(), 7) << "the next tick wrote the edit";
+    }
+}
+
+TEST_F(RecoveryOfferTest, ACancelledSavePromptKeepsTheAutoSavedWorkOnOfferAfterAKilledRun) {
+    AppSettings::setDefaultFrameRatio(0);
+    AppSettings::saveTime(QStringLiteral("1"));
+    makeDelegate().applicationDidFinishLaunching();
+    QPointer<ZQMainWindow> window = delegate->window();
+    ASSERT_TRUE(window);
+    manager().reloadData();  // the user's work: eight rows
+    manager().setProjectChange(true);
+    advance(ZQTrackManager::kAutoSaveTickSeconds + 0.5);
+    ASSERT_EQ(marker(), ZQTrackManager::autoSaveFilePath()) << "auto-saved";
+
+    click(window->closeButton());
+    ZQWorkChangeSaveWindow* prompt = savePrompt();
+    ASSERT_TRUE(prompt);
+    click(prompt->cancelBtn());
+    drain();
+    EXPECT_EQ(marker(), ZQTrackManager::autoSaveFilePath()) << "cancelling decided nothing";
+
+    // The run is killed here: nothing of it runs any more. The next launch offers the work.
+    closeAllWindows();
+    delegate.reset();
+    apptest::resetAppSingletons();
+    AppSettings::setDefaultFrameRatio(0);
+    makeDelegate().applicationDidFinishLaunching();
+    advance(0.3);
+    auto* offer = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
+    ASSERT_TRUE(offer);
+    click(offer->saveBtn());
+    advance(ZQMainWindow::kRecoveryOpenDelay + 0.1);
+    EXPECT_EQ(manager().tracklists().size(), 8);
 }
 
 // ---- Close button ----
@@ -410,6 +488,69 @@ TEST_F(MainWindowTest, MoreMenuListsItsItemsAndDisablesThoseWithoutAnAddress) {
     ASSERT_TRUE(configured->items()[1]->isEnabled());
     configured->items()[1]->sendAction();
     EXPECT_EQ(desktop().openedUrls, QList<QUrl>{QUrl("https://videos.example.org/channel")});
+}
+
+TEST_F(MainWindowTest, HelpEntriesStayOffUntilTheirAddressIsSetAndThenOpenIt) {
+    struct Entry {
+        const char* what;
+        QString key;
+        std::function<ZQMenuItem*(ZQMenu*)> item;
+    };
+    const QList<Entry> entries{
+        {"tutorial", AppSettings::kKeyTutorialUrl, [](ZQMenu* m) { return m->items()[3]; }},
+        {"forum", AppSettings::kKeyForumUrl, [](ZQMenu* m) { return m->items()[4]; }},
+        {"tech support", AppSettings::kKeySupportUrl,
+         [](ZQMenu* m) { return m->items()[5]->subMenu()->items()[0]; }},
+        {"feedback", AppSettings::kKeyFeedbackUrl, [](ZQMenu* m) { return m->items()[5]->subMenu()->items()[1]; }},
+        {"check update", AppSettings::kKeyUpdateUrl, [](ZQMenu* m) { return m->items()[6]; }},
+    };
+    std::unique_ptr<ZQMenu> bare(window->buildMoreMenu());
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(entry.what);
+        ZQMenuItem* item = entry.item(bare.get());
+        EXPECT_FALSE(item->isEnabled()) << "no address: off";
+        item->sendAction();
+        EXPECT_TRUE(desktop().openedUrls.isEmpty()) << "nothing pretends to have acted";
+    }
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(entry.what);
+        const QString address =
+            QStringLiteral("https://help.example.org/") + QString::fromLatin1(entry.what).replace(' ', '-');
+        ZQUserDefaultKit::saveToUserDefaultsForKeyNSStringValue(entry.key, QStringLiteral("ftp://x.org/a"));
+        std::unique_ptr<ZQMenu> refused(window->buildMoreMenu());
+        EXPECT_FALSE(entry.item(refused.get())->isEnabled()) << "only web addresses count";
+        ZQUserDefaultKit::saveToUserDefaultsForKeyNSStringValue(entry.key, address);
+        std::unique_ptr<ZQMenu> menu(window->buildMoreMenu());
+        ZQMenuItem* item = entry.item(menu.get());
+        ASSERT_TRUE(item->isEnabled());
+        item->sendAction();
+        ASSERT_FALSE(desktop().openedUrls.isEmpty());
+        EXPECT_EQ(desktop().openedUrls.last(), QUrl(address));
+    }
+}
+
+TEST_F(MainWindowTest, TheAboutBoxShowsItsLinkOnlyWithAProductAddress) {
+    auto openAbout = [this]() -> ZQAboutWindow* {
+        std::unique_ptr<ZQMenu> menu(window->buildMoreMenu());
+        menu->items()[7]->sendAction();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* about = qobject_cast<ZQAboutWindow*>(top); about && about->isVisible()) return about;
+        return nullptr;
+    };
+    ZQAboutWindow* about = openAbout();
+    ASSERT_TRUE(about);
+    EXPECT_FALSE(about->clickUrlBtn()->isVisible()) << "no product address: no link";
+    EXPECT_TRUE(about->contactLabel()->text().isEmpty());
+    about->close();
+    drain();
+
+    ZQUserDefaultKit::saveToUserDefaultsForKeyNSStringValue(AppSettings::kKeyProductUrl,
+                                                            QStringLiteral("https://morvella.example.org/"));
+    about = openAbout();
+    ASSERT_TRUE(about);
+    ASSERT_TRUE(about->clickUrlBtn()->isVisible());
+    about->clickUrlBtn()->click();
+    EXPECT_EQ(desktop().openedUrls, QList<QUrl>{QUrl("https://morvella.example.org/")});
 }
 
 TEST_F(MainWindowTest, ChoosingALanguageSwitchesAndTellsEveryView) {

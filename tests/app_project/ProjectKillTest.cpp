@@ -1,0 +1,158 @@
+// A save killed with SIGKILL at any moment leaves the project file whole: the old project or the new one,
+// never a mix or a truncated file. A child process (forked from the case) saves two large projects in turn
+// through the project manager and reports each step on a pipe; the case kills it at moments spread over
+// its saves and reads the file after every kill.
+#include "tests/app_project/ProjectTestSupport.h"
+
+#include "app/project/ZQTrackType.h"
+
+#include "Veltrane/Edit/TimeLine/ZQAVRichTextItem.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace projecttest;
+
+// What the child writes on its pipe: a save begins (the archive is made), its data goes into the file,
+// the file is about to replace the old one, the save ended.
+constexpr char kBegin = 'B';
+constexpr char kWrite = 'W';
+constexpr char kCommit = 'C';
+constexpr char kEnd = 'E';
+
+void report(int fd, char step) {
+    (void)!::write(fd, &step, 1);
+}
+
+// The project manager's own writer, telling the pipe when the data goes into the file and when the
+// written file is about to take the old one's place.
+class ReportingWriter : public ZQProjectFile::Writer {
+  public:
+    explicit ReportingWriter(int fd) : fd_(fd) {}
+
+  protected:
+    void willWrite(const QString&) override { report(fd_, kWrite); }
+    void willCommit(const QString&) override { report(fd_, kCommit); }
+
+  private:
+    int fd_;
+};
+
+// `tracks` text rows of `items` text templates each, with titles long enough to make a project of megabytes.
+ZQTrackManager::TrackList largeProject(int tracks, int items) {
+    ZQTrackManager::TrackList list;
+    const QString line = QStringLiteral("A line of a title that runs on for a while, %1");
+    for (int t = 0; t < tracks; ++t) {
+        auto track = ZQTrackModel::create(ZQTrackTypeText, t);
+        for (int i = 0; i < items; ++i) {
+            QString title;
+            for (int l = 0; l < 4; ++l) title += line.arg(t * items * 4 + i * 4 + l);
+            track->trackItems() << ZQAVRichTextItem::create(title, QString(), {}, sec(i * 2.0));
+        }
+        list << track;
+    }
+    return list;
+}
+
+int itemCount(const ZQTrackManager::TrackList& tracks) {
+    int count = 0;
+    for (const auto& track : tracks) count += int(track->trackItems().size());
+    return count;
+}
+
+class ProjectKillTest : public apptest::AppFixture {};
+
+TEST_F(ProjectKillTest, AKilledSaveLeavesTheOldOrTheNewProjectWhole) {
+    const QString file = QDir(root()).filePath(QStringLiteral("Large.ve"));
+    // Two projects that differ in their rows and items.
+    const ZQTrackManager::TrackList older = largeProject(4, 400);
+    ZQTrackManager::TrackList newer = largeProject(4, 400);
+    newer << largeProject(1, 150);
+    const int olderItems = itemCount(older), newerItems = itemCount(newer);
+
+    auto& manager = ZQTrackManager::trackManager();
+    manager.tracklists() = older;
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(manager.saveCurrentVallueWithFilePath(file).isNull());
+    const qint64 saveMicros = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
+    const qint64 size = QFileInfo(file).size();
+    ASSERT_GT(size, 512 << 10) << "a large project";
+    // The writing alone (the archive made beforehand), to aim kills at it.
+    const QByteArray data = ZQProjectFile::encode(0, newer).data;
+    timer.restart();
+    ASSERT_TRUE(ZQProjectFile::Writer().write(file + QStringLiteral(".copy"), data).isNull());
+    const qint64 writeMicros = std::max<qint64>(timer.nsecsElapsed() / 1000, 200);
+
+    // Half the kills come anywhere in a save, half while the data goes into the file.
+    const int runs = 16;
+    int midWrite = 0, whole = 0;
+    QRandomGenerator random(56);
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE(run);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The child: save the two projects in turn until killed (bounded, in case no kill comes).
+            ::close(fds[0]);
+            manager.setFileWriterForTesting(std::make_unique<ReportingWriter>(fds[1]));
+            for (int i = 0; i < 10000; ++i) {
+                manager.tracklists() = (i % 2 == 0) ? newer : older;
+                report(fds[1], kBegin);
+                manager.saveCurrentVallueWithFilePath(file);
+                report(fds[1], kEnd);
+            }
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        char first = 0;
+        ASSERT_EQ(::read(fds[0], &first, 1), 1) << "the child began";
+        if (run % 2 == 1) {
+            char step = first;
+            while (step != kWrite) ASSERT_EQ(::read(fds[0], &step, 1), 1);
+            ::usleep(useconds_t(random.bounded(int(2 * writeMicros))));
+        } else {
+            ::usleep(useconds_t(random.bounded(int(2 * saveMicros))));
+        }
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "killed, not ended";
+        char last = first, step = 0;
+        while (::read(fds[0], &step, 1) == 1) last = step;
+        ::close(fds[0]);
+        if (last == kWrite || last == kCommit) ++midWrite;
+
+        const ZQProjectFile::Contents contents = ZQProjectFile::read(file);
+        const bool isOlder = contents.tracks.size() == older.size() && itemCount(contents.tracks) == olderItems;
+        const bool isNewer = contents.tracks.size() == newer.size() && itemCount(contents.tracks) == newerItems;
+        EXPECT_TRUE(contents.ok()) << contents.error.message.toStdString();
+        EXPECT_TRUE(isOlder || isNewer) << contents.tracks.size() << " rows, " << itemCount(contents.tracks)
+                                        << " items";
+        if (contents.ok() && (isOlder || isNewer)) ++whole;
+    }
+    std::printf("project size: %lld bytes\nsave time: %lld us\nwrite time: %lld us\nkill runs: %d\n"
+                "kills mid-write: %d\nfiles whole: %d\n",
+                static_cast<long long>(size), static_cast<long long>(saveMicros),
+                static_cast<long long>(writeMicros), runs, midWrite, whole);
+    RecordProperty("kill_runs", runs);
+    RecordProperty("kills_mid_write", midWrite);
+    RecordProperty("files_whole", whole);
+    EXPECT_EQ(whole, runs);
+    EXPECT_GT(midWrite, 0) << "some kills landed while the file was written";
+}
+
+}  // namespace
