@@ -18,6 +18,7 @@
 #include "frameworks/ZQCustomUI/ZQWindowContextView.h"
 #include "frameworks/ZQCustomUI/ZQWindowTitleBarView.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 
 using namespace dialogstyle;
@@ -152,6 +153,20 @@ void ZQAVExportWindow::setupUI() {
     connect(cancelBtn_, &QAbstractButton::clicked, this, &ZQAVExportWindow::onCancelAction);
     connect(exportBtn_, &QAbstractButton::clicked, this, &ZQAVExportWindow::onExportAction);
 
+    // The replace question covers the whole body, so nothing else can be chosen while it is asked.
+    replaceView_ = new ZQColorView(body);
+    replaceView_->setObjectName(QStringLiteral("replaceView"));
+    replaceView_->setColor(Qt::white);
+    replaceView_->setRadius(6.0);
+    replaceView_->setRoundedCorners(ZQColorView::BottomLeft | ZQColorView::BottomRight);
+    replaceField_ = makeMessageLabel(replaceView_, QStringLiteral("replaceField"), 16);
+    replaceField_->setAlignment(Qt::AlignCenter);
+    replaceNoBtn_ = makeButton(replaceView_, QStringLiteral("replaceNoBtn"), ButtonLook::Bordered);
+    replaceYesBtn_ = makeButton(replaceView_, QStringLiteral("replaceYesBtn"), ButtonLook::Blue);
+    connect(replaceNoBtn_, &QAbstractButton::clicked, this, &ZQAVExportWindow::onReplaceNoAction);
+    connect(replaceYesBtn_, &QAbstractButton::clicked, this, &ZQAVExportWindow::onReplaceYesAction);
+    replaceView_->hide();
+
     // Initial contents.
     folder_ = AppSettings::exportFileDir();
     positionBox_->setTitle(folder_);
@@ -187,6 +202,14 @@ void ZQAVExportWindow::setTexts() {
     formatBtn_->setTitle(lang("format"));
     deviceBtn_->setTitle(lang("enum_formattype_device"));
     positionBox_->setTextList(folderEntries());
+    replaceNoBtn_->setTitle(lang("no"));
+    replaceYesBtn_->setTitle(lang("yes"));
+    if (!replacePath_.isEmpty()) {
+        // A name too long for one line loses its middle rather than running out of the dialog.
+        const QString name = replaceField_->fontMetrics().elidedText(
+            QFileInfo(replacePath_).fileName(), Qt::ElideMiddle, std::max(200, replaceField_->width()));
+        replaceField_->setText(lang("export_replace_file").replace(QStringLiteral("{0}"), name));
+    }
 }
 
 void ZQAVExportWindow::resizeEvent(QResizeEvent* event) {
@@ -215,6 +238,12 @@ void ZQAVExportWindow::resizeEvent(QResizeEvent* event) {
     const int buttonsTop = size.height() - 30 - kRowHeight;
     exportBtn_->setGeometry(rightCotentView_->width() - 24 - 100, buttonsTop, 100, kRowHeight);
     cancelBtn_->setGeometry(rightCotentView_->width() - 24 - 216, buttonsTop, 100, kRowHeight);
+
+    replaceView_->setGeometry(0, 0, size.width(), size.height());
+    replaceField_->setGeometry(40, 90, size.width() - 80, 120);
+    const int answerLeft = (size.width() - 2 * 120 - 16) / 2;
+    replaceNoBtn_->setGeometry(answerLeft, buttonsTop, 120, kRowHeight);
+    replaceYesBtn_->setGeometry(answerLeft + 120 + 16, buttonsTop, 120, kRowHeight);
 }
 
 // ---- Modes ----
@@ -313,7 +342,47 @@ void ZQAVExportWindow::onCancelAction() {
     dismissWindow();
 }
 
+QString ZQAVExportWindow::outputFormat() const {
+    return formatBox_->imageList().has_value() ? kMP4 : formatBox_->title();  // every device plays MPEG-4
+}
+
+QString ZQAVExportWindow::outputFilePath() const {
+    return QStringLiteral("%1/%2.%3").arg(positionBox_->title(), nameEditField_->text(), outputFormat());
+}
+
 void ZQAVExportWindow::onExportAction() {
+    if (!isValidFileName(nameEditField_->text()) || replaceView_->isVisible()) return;
+    const QFileInfo existing(outputFilePath());
+    if (existing.exists() || existing.isSymLink()) {
+        askToReplace(existing.filePath());
+        return;
+    }
+    finishExport();
+}
+
+void ZQAVExportWindow::askToReplace(const QString& path) {
+    replacePath_ = path;
+    setTexts();
+    replaceView_->show();
+    replaceView_->raise();
+    replaceNoBtn_->setFocus();
+}
+
+void ZQAVExportWindow::onReplaceNoAction() {
+    replaceView_->hide();
+    replacePath_.clear();
+    nameEditField_->setFocus(Qt::OtherFocusReason);
+    nameEditField_->selectAll();
+}
+
+void ZQAVExportWindow::onReplaceYesAction() {
+    if (!replaceView_->isVisible()) return;
+    replaceView_->hide();
+    replacePath_.clear();
+    finishExport();
+}
+
+void ZQAVExportWindow::finishExport() {
     const QString name = nameEditField_->text();
     if (!isValidFileName(name)) return;
     const bool deviceMode = formatBox_->imageList().has_value();
@@ -329,7 +398,7 @@ void ZQAVExportWindow::onExportAction() {
     request->setSolution(solution);
     if (deviceMode) {
         request->setFormatDevice(format);
-        request->setFormat(kMP4);  // every device plays MPEG-4
+        request->setFormat(outputFormat());
     } else {
         request->setFormat(format);
     }

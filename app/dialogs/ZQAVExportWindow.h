@@ -4,7 +4,9 @@
 // touches nothing. The name proposed is the first "MyVideo_N" free in the folder. A name that is not a
 // plain file name (empty, ".", "..", with "/" or NUL) is refused: OK stays disabled and the name's frame
 // turns red. Device mode writes "MP4". A cancelled "Others" folder chooser keeps the previous folder.
-// Opening the dialog pauses the player.
+// Opening the dialog pauses the player. OK on a name whose file is already in the folder (same format)
+// asks, over the dialog's body, whether to replace it: Yes goes on as OK does, No goes back to the dialog
+// with the name selected for editing.
 //
 // Shown with `present` over the main window's content view, 580 x 440 above a white veil at 0.6; owned by
 // the parent window and deleted once closed (hold it with a QPointer). Main thread only.
@@ -66,11 +68,21 @@ class ZQAVExportWindow : public ZQBaseWindow {
     ZQComboBox* solutionBox() const { return solutionBox_; }
     ZQHoverButton* cancelBtn() const { return cancelBtn_; }
     ZQHoverButton* exportBtn() const { return exportBtn_; }
+    // The question asked before an existing file is replaced, and its answers.
+    ZQColorView* replaceView() const { return replaceView_; }
+    QLabel* replaceField() const { return replaceField_; }
+    ZQHoverButton* replaceNoBtn() const { return replaceNoBtn_; }
+    ZQHoverButton* replaceYesBtn() const { return replaceYesBtn_; }
+
+    // The file that an export of the dialog's choices writes: folder/name.format.
+    QString outputFilePath() const;
 
     // The tabs (by the sender's tag), Cancel and OK.
     void onSelectFormatAction(ZQHoverButton* sender);
     void onCancelAction();
     void onExportAction();
+    void onReplaceYesAction();
+    void onReplaceNoAction();
     // What the boxes do with a choice (as a pick in their list does).
     void folderChosen(const QString& text);
     void formatChosen(const QString& text);
@@ -86,6 +98,10 @@ class ZQAVExportWindow : public ZQBaseWindow {
     void setTabSelected(ZQHoverButton* tab, bool selected);
     void setResolutionShown(bool shown);
     void nameEdited();
+    void askToReplace(const QString& path);
+    // Closes the dialog, fills the shared request and calls okAction(YES).
+    void finishExport();
+    QString outputFormat() const;
     QStringList folderEntries() const;
 
     int64_t exportType_ = Video;
@@ -110,5 +126,11 @@ class ZQAVExportWindow : public ZQBaseWindow {
     ZQComboBox* solutionBox_ = nullptr;
     ZQHoverButton* cancelBtn_ = nullptr;
     ZQHoverButton* exportBtn_ = nullptr;
+    ZQColorView* replaceView_ = nullptr;
+    QLabel* replaceField_ = nullptr;
+    ZQHoverButton* replaceNoBtn_ = nullptr;
+    ZQHoverButton* replaceYesBtn_ = nullptr;
+    // The file the open question is about.
+    QString replacePath_;
     LanguageObserver languageObserver_;
 };

@@ -1,9 +1,12 @@
 #include "frameworks/ZQCustomUI/ZQMaskWindow.h"
 
+#include "frameworks/ZQCustomUI/ScreenCompositing.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 namespace {
 
@@ -12,10 +15,36 @@ bool isKeyboardEvent(QEvent::Type type) {
            type == QEvent::InputMethod;
 }
 
+// What a click, a wheel turn or a drop does to a window; the frame-only veil keeps these from the window
+// it covers.
+bool isPointerEvent(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
-ZQMaskWindow::ZQMaskWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
-    setAttribute(Qt::WA_TranslucentBackground);
+ZQMaskWindow::ZQMaskWindow(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), frameOnly_(!ScreenCompositing::composites()) {
+    setAttribute(Qt::WA_TranslucentBackground, !frameOnly_);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
 }
@@ -36,12 +65,27 @@ QWidget* ZQMaskWindow::coveredWindow() const {
 
 void ZQMaskWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (frameOnly_) {
+        // Only the frame's pixels are the window's (see resizeEvent); its colour without the alpha.
+        QColor edge = maskColor_;
+        edge.setAlpha(255);
+        painter.fillRect(rect(), edge);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing, radius_ > 0.0);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), radius_, radius_);
     painter.fillPath(path, maskColor_);
+}
+
+void ZQMaskWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!frameOnly_) return;
+    const QRect outer = rect();
+    const QRect inner = outer.adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth);
+    setMask(inner.isValid() ? QRegion(outer).subtracted(QRegion(inner)) : QRegion(outer));
 }
 
 void ZQMaskWindow::mousePressEvent(QMouseEvent* event) { event->accept(); }
@@ -73,6 +117,10 @@ bool ZQMaskWindow::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::WindowActivate) {
         if (covered && widget == window) handKeyboardToKeyWindow();
         return false;
+    }
+    if (frameOnly_ && covered && isPointerEvent(type)) {
+        event->accept();  // the frame leaves the covered window visible, and this keeps it unclickable
+        return true;
     }
     if (!isKeyboardEvent(type)) return false;
     if (covered) {

@@ -5,7 +5,12 @@
 // shortcut fires while its key window (the dialog above it) has the keyboard — Qt would otherwise run the
 // covered window's shortcuts for a tool window of it — and the covered window or the veil becoming active
 // hands activation back to the key window. Otherwise an ordinary window; it deletes itself when closed.
-// Main thread only.
+//
+// On a screen that does not composite (ScreenCompositing, asked when the veil is made) a see-through veil
+// would be an opaque sheet hiding the covered window, so the veil is only a thin frame of its colour
+// (opaque) along the covered window's edges, shaped so that the window stays visible inside it; the
+// covered window's mouse, wheel and drop events are then swallowed by the veil's application filter
+// instead. Main thread only.
 #pragma once
 
 #include <QColor>
@@ -28,6 +33,9 @@ public:
     void setKeyWindow(QWidget* window) { keyWindow_ = window; }
     // The window under the veil: the window of its parent, none before it has one.
     QWidget* coveredWindow() const;
+    // Whether the veil is the opaque frame (no compositing) rather than a see-through sheet.
+    bool isFrameOnly() const { return frameOnly_; }
+    static constexpr int kFrameWidth = 3;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,6 +46,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Watches the application's keyboard and activation events while the veil is shown.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -49,4 +58,5 @@ private:
     double radius_ = 0.0;
     QPointer<QWidget> keyWindow_;
     bool watching_ = false;
+    bool frameOnly_ = false;
 };

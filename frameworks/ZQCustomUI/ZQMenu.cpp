@@ -2,6 +2,7 @@
 
 #include "frameworks/ZQCustomUI/ZQMenuItem.h"
 #include "frameworks/ZQCustomUI/ZQMenuSeparatorItem.h"
+#include "frameworks/ZQCustomUI/ScreenCompositing.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -15,11 +16,12 @@ constexpr double kLeftPadding = 30.0;   // room for the tick
 constexpr double kRightPadding = 24.0;  // room for the sub-menu indicator
 constexpr double kIconSize = 16.0;
 constexpr int kMinimumWidth = 120;
+const QColor kOpaqueFrameColor(200, 200, 200);  // the edge of a menu drawn without see-through corners
 
 }  // namespace
 
 ZQMenu::ZQMenu(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
-    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TranslucentBackground, ScreenCompositing::composites());
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
     itemFont_ = font();
@@ -111,6 +113,9 @@ void ZQMenu::closeChain() {
 }
 
 void ZQMenu::showAt(QPoint topLeft) {
+    // The screen is asked again until the menu's window exists (a kept sub-menu keeps its first answer).
+    if (!testAttribute(Qt::WA_WState_Created))
+        setAttribute(Qt::WA_TranslucentBackground, ScreenCompositing::composites());
     const QSize size = sizeHint();
     resize(size);
     if (QScreen* screen = QGuiApplication::screenAt(topLeft) ? QGuiApplication::screenAt(topLeft)
@@ -155,12 +160,24 @@ void ZQMenu::openSubMenu(int index) {
     sub->showAt(mapToGlobal(QPoint(width() - 2, rowRect(index).top() - kVerticalPadding)));
 }
 
+bool ZQMenu::drawsOpaque() const { return !testAttribute(Qt::WA_TranslucentBackground); }
+
 void ZQMenu::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath background;
-    background.addRoundedRect(QRectF(rect()), radius_, radius_);
-    painter.fillPath(background, backgroundColor_);
+    if (drawsOpaque()) {
+        // No see-through corners: every pixel is the menu's own, inside a thin frame.
+        QColor fill = backgroundColor_;
+        fill.setAlpha(255);
+        painter.fillRect(rect(), fill);
+        painter.setPen(kOpaqueFrameColor);
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        background.addRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    } else {
+        background.addRoundedRect(QRectF(rect()), radius_, radius_);
+        painter.fillPath(background, backgroundColor_);
+    }
     painter.setClipPath(background);
     painter.setFont(itemFont_);
 

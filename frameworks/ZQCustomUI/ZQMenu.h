@@ -1,8 +1,9 @@
 // ZQMenu — a pop-up menu drawn in code: rows of ZQMenuItem (and separators) in the order added, on a
-// rounded background. It pops up at a screen point or next to a view, highlights the enabled row under the
-// mouse, and on a release over an enabled row closes and then calls that item's action. A click outside
-// closes it (it is a pop-up window). A menu made with NewMenu deletes itself once closed (a sub-menu is
-// kept by its item). Main thread only.
+// rounded background; on a screen that does not composite (ScreenCompositing) the background is an opaque
+// rectangle with a thin frame, as a see-through window shows wrongly or not at all there. It pops up at a
+// screen point or next to a view, highlights the enabled row under the mouse, and on a release over an
+// enabled row closes and then calls that item's action. A click outside closes it (it is a pop-up window).
+// A menu made with NewMenu deletes itself once closed (a sub-menu is kept by its item). Main thread only.
 #pragma once
 
 #include <QColor>
@@ -53,6 +54,8 @@ public:
     double titleX(const ZQMenuItem* item) const;
 
     QSize sizeHint() const override;
+    // Whether the menu paints every pixel of its window itself (no see-through corners).
+    bool drawsOpaque() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -216,6 +218,129 @@ TEST_F(ExportWindowTest, KeysGoToTheDialogAndNeverToTheMainWindow) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::activeWindow() == mainWindow.get(); }));
     QTest::keyClick(mainWindow->windowHandle(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(exports, 1);  // the window has its shortcuts back
+}
+
+// ---- Replacing an existing file ----
+
+// Types a name into the name field as a user does: select all, then the keys.
+void typeName(ZQAVExportWindow* dialog, const QString& name) {
+    QLineEdit* field = dialog->nameEditField();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, name);
+    ASSERT_EQ(field->text(), name);
+}
+
+void touch(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("old export");
+}
+
+TEST_F(ExportWindowTest, AFileOfTheSameNameAndFormatIsReplacedOnlyAfterYes) {
+    const QString folder = AppSettings::exportFileDir();
+    struct Case {
+        const char* existing;  // the file already in the folder
+        ZQAVExportWindow::ExportType mode;
+        const char* format;  // picked in the format box (video mode)
+        bool asked;
+    };
+    const Case cases[] = {
+        {"Trip.MP4", ZQAVExportWindow::Video, "MP4", true},
+        {"Trip.MOV", ZQAVExportWindow::Video, "MOV", true},
+        {"Trip.MOV", ZQAVExportWindow::Video, "MP4", false},  // another format is another file
+        {"Trip.mp4", ZQAVExportWindow::Video, "MP4", false},  // names differ in case
+        {"Trip.MP4", ZQAVExportWindow::Device, nullptr, true},  // a device export writes MP4
+        {"Trip.M4A", ZQAVExportWindow::Audio, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.existing) + " " + (c.format ? c.format : "") + " mode " +
+                     std::to_string(c.mode));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        touch(QDir(folder).filePath(QString::fromLatin1(c.existing)));
+        okCalls.clear();
+        ZQAVExportTools::tools().parameter()->setFileName(QString());
+        auto dialog = open();
+        ASSERT_TRUE(dialog);
+        if (c.mode == ZQAVExportWindow::Device) click(dialog->DeviceBtn());
+        if (c.mode == ZQAVExportWindow::Audio) dialog->setExportType(ZQAVExportWindow::Audio);
+        if (c.format) pick(dialog->formatBox(), QString::fromLatin1(c.format));
+        typeName(dialog, "Trip");
+        QTest::mouseClick(dialog->exportBtn(), Qt::LeftButton);
+        if (!c.asked) {
+            EXPECT_FALSE(dialog->replaceView()->isVisible());
+            EXPECT_EQ(okCalls, QList<int>{1});
+            settle();
+            continue;
+        }
+        // Asked, naming the file; nothing exported yet.
+        ASSERT_TRUE(dialog->replaceView()->isVisible());
+        const QString existing = QString::fromLatin1(c.existing);
+        EXPECT_EQ(dialog->replaceField()->text(),
+                  AppSettings::GetAppLang("export_replace_file").replace("{0}", existing));
+        EXPECT_TRUE(okCalls.isEmpty());
+        EXPECT_TRUE(ZQAVExportTools::tools().parameter()->fileName().isNull());
+
+        // No: back in the dialog with the name selected, the file untouched.
+        QTest::mouseClick(dialog->replaceNoBtn(), Qt::LeftButton);
+        EXPECT_FALSE(dialog->replaceView()->isVisible());
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        EXPECT_EQ(dialog->nameEditField()->selectedText(), "Trip");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::activeWindow() == dialog; }));
+        EXPECT_TRUE(dialog->nameEditField()->hasFocus());
+        EXPECT_TRUE(okCalls.isEmpty());
+        QFile untouched(QDir(folder).filePath(existing));
+        ASSERT_TRUE(untouched.open(QIODevice::ReadOnly));
+        EXPECT_EQ(untouched.readAll(), "old export");
+
+        // A typed key replaces the selected name; a free name exports without a question.
+        QTest::keyClicks(dialog->nameEditField(), "Trip 2");
+        EXPECT_EQ(dialog->nameEditField()->text(), "Trip 2");
+        typeName(dialog, "Trip");
+
+        // Yes: the export goes on as OK does.
+        QTest::mouseClick(dialog->exportBtn(), Qt::LeftButton);
+        ASSERT_TRUE(dialog->replaceView()->isVisible());
+        QTest::mouseClick(dialog->replaceYesBtn(), Qt::LeftButton);
+        EXPECT_EQ(okCalls, QList<int>{1});
+        const auto request = ZQAVExportTools::tools().parameter();
+        EXPECT_EQ(request->fileName(), "Trip");
+        EXPECT_EQ(QStringLiteral("%1/%2.%3").arg(request->outputPath(), request->fileName(), request->format()),
+                  QDir(folder).filePath(existing));
+        settle();
+        EXPECT_FALSE(dialog);
+    }
+}
+
+TEST_F(ExportWindowTest, TheReplaceQuestionIsAskedInTheUsersLanguage) {
+    ASSERT_TRUE(AppSettings::SetAppLanguage(QStringLiteral("de")));
+    const QString folder = AppSettings::exportFileDir();
+    auto dialog = open();
+    ASSERT_TRUE(dialog);
+    // The proposed name is free: the default numbering skips existing files and asks nothing.
+    const QString proposed = dialog->nameEditField()->text();
+    EXPECT_EQ(proposed, "MyVideo_1");
+    touch(QDir(folder).filePath(proposed + ".MP4"));
+    QTest::mouseClick(dialog->exportBtn(), Qt::LeftButton);
+    ASSERT_TRUE(dialog->replaceView()->isVisible());
+    EXPECT_EQ(dialog->replaceField()->text(),
+              QString::fromUtf8("„MyVideo_1.MP4“ ist in diesem Ordner bereits vorhanden. "
+                                "Möchten Sie die Datei ersetzen?"));
+    EXPECT_EQ(dialog->replaceNoBtn()->title(), "Nein");
+    EXPECT_EQ(dialog->replaceYesBtn()->title(), "Ja");
+    const QImage shot = dialog->grab().toImage();
+    QDir().mkpath(testsupport::renderDir());
+    EXPECT_TRUE(shot.save(testsupport::renderDir() + "/export_replace_question_de.png"));
+    QTest::mouseClick(dialog->replaceNoBtn(), Qt::LeftButton);
+    EXPECT_EQ(dialog->nameEditField()->selectedText(), proposed);
+    dialog->onCancelAction();
+    settle();
+
+    // A new dialog proposes the next free number.
+    auto next = open();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->nameEditField()->text(), "MyVideo_2");
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QJsonArray>
 
 using namespace resourcetest;
@@ -95,6 +98,38 @@ TEST(LanguageFiles, PlaceholderTitlesResolveToTheTextsTheyStandFor) {
 TEST(LanguageFiles, TheShutdownCountdownKeepsItsSecondsPlaceholder) {
     for (const QString& code : languageCodes())
         EXPECT_EQ(table(code).value("export_shutdown_text").toString().count("{0}"), 1) << code.toStdString();
+}
+
+TEST(LanguageFiles, TheReplaceQuestionNamesTheFileOnce) {
+    for (const QString& code : languageCodes())
+        EXPECT_EQ(table(code).value("export_replace_file").toString().count("{0}"), 1) << code.toStdString();
+}
+
+// Every character of every text of the Chinese and Japanese files has a glyph in the application's
+// font or the fonts the system falls back to for it: none shows as an empty box.
+TEST(LanguageFiles, ChineseAndJapaneseTextsHaveEveryGlyph) {
+    for (const char* code : {"zh", "tw", "ja"}) {
+        SCOPED_TRACE(code);
+        const QJsonObject texts = table(QString::fromLatin1(code));
+        ASSERT_GT(texts.size(), 100);
+        for (int pixelSize : {11, 14}) {
+            QFont font = QGuiApplication::font();
+            font.setPixelSize(pixelSize);
+            const QFontMetrics metrics(font);
+            int checked = 0;
+            QString missing;
+            for (auto it = texts.begin(); it != texts.end(); ++it) {
+                for (char32_t c : it.value().toString().toUcs4()) {
+                    if (QChar::isSpace(c)) continue;
+                    ++checked;
+                    if (!metrics.inFontUcs4(c) && !missing.contains(QString::fromUcs4(&c, 1)))
+                        missing += QString::fromUcs4(&c, 1);
+                }
+            }
+            EXPECT_TRUE(missing.isEmpty()) << "no glyph for: " << missing.toStdString();
+            EXPECT_GT(checked, 1000);
+        }
+    }
 }
 
 TEST(LanguageFiles, TheSourceScanFindsLookupsInEveryWrittenForm) {
