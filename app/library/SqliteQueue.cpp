@@ -46,7 +46,12 @@ SqliteDatabase::SqliteDatabase(const QString& path) : cache_(std::make_unique<Ca
     if (!sound) {
         core::SystemLog::error(QStringLiteral("database: %1 is not a sound SQLite database; left untouched").arg(path));
         close();
+        return;
     }
+    // A write-ahead log with "normal" syncing: a commit no longer waits for the disk twice, and every
+    // committed transaction still survives a crash of the program (only a power loss may take the last one).
+    query(QStringLiteral("PRAGMA journal_mode=WAL"), {}, [](const SqliteRow&) { return false; });
+    execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
 }
 
 SqliteDatabase::~SqliteDatabase() {
