@@ -92,6 +92,9 @@ int main(int argc, char** argv) {
     print("library_insert_5000_records_seconds", insertSeconds);
     print("library_inserts_per_second", 5000.0 / insertSeconds);
 
+    timer.restart();
+    const auto unsorted = db.getResourceWithType(0);
+    print("library_list_5000_first_unsorted_ms", double(timer.nsecsElapsed()) / 1e6);
     for (int64_t sort = 0; sort <= 3; ++sort) {
         for (const bool asc : {true, false}) {
             timer.restart();

@@ -22,10 +22,18 @@ int64_t SqliteRow::integer(const char* column) const {
     return index < 0 ? 0 : sqlite3_column_int64(statement_, index);
 }
 
+SqliteRow::SqliteRow(sqlite3_stmt* statement) : statement_(statement) {
+    const int count = sqlite3_column_count(statement);
+    names_.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const char* name = sqlite3_column_name(statement, i);
+        names_.emplace_back(name ? name : "");
+    }
+}
+
 int SqliteRow::indexOf(const char* column) const {
-    const int count = sqlite3_column_count(statement_);
-    for (int i = 0; i < count; ++i)
-        if (sqlite3_stricmp(sqlite3_column_name(statement_, i), column) == 0) return i;
+    for (size_t i = 0; i < names_.size(); ++i)
+        if (sqlite3_stricmp(names_[i].c_str(), column) == 0) return int(i);
     return -1;
 }
 

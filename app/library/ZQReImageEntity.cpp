@@ -97,9 +97,9 @@ void ZQReImageEntity::repairCoversLater(const QList<std::shared_ptr<ZQResourceEn
                 pictures.emplace_back(record->filePath(), record->coverPath());
         }
     }
-    if (pictures.empty()) return;
-    core::WorkerPool::global().async([pictures = std::move(pictures)] {
-        for (const auto& [path, own] : pictures) {
+    // One task per picture, so that the pool's threads share a long list.
+    for (auto& [path, own] : pictures) {
+        core::WorkerPool::global().async([path = std::move(path), own = std::move(own)] {
             const bool made = makeMissingCovers(path, own);
             {
                 std::lock_guard lock(pendingMutex());
@@ -109,6 +109,6 @@ void ZQReImageEntity::repairCoversLater(const QList<std::shared_ptr<ZQResourceEn
             if (made)
                 core::NotificationCenter::defaultCenter().post(kCoversMade, {},
                                                                {{kCoverFilePath, path}, {kCoverPath, own}});
-        }
-    });
+        });
+    }
 }
