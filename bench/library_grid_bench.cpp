@@ -1,6 +1,7 @@
 // The library grid with 5,000 items of 100 x 100 in an 800 x 600 panel: a reload (count, views for the
-// visible rows, first arrangement), a panel resize, and one scroll step of a row. Each figure is the median
-// of 20 runs in milliseconds, printed as `name: value`.
+// visible rows, first arrangement), a panel resize, one scroll step of a row, and the same step with all
+// 5,000 entries selected (as after an import), with the item views the grid holds after scrolling through
+// the whole list that way. Each time is the median of 20 runs in milliseconds, printed as `name: value`.
 #include "app/library/grid/JXGridView.h"
 #include "app/library/grid/JXGridViewItem.h"
 
@@ -78,5 +79,22 @@ int main(int argc, char** argv) {
         settle();
     });
     std::printf("grid_scroll_row_ms: %.3f\n", scroll);
+
+    grid->selectItemLastCount(5000);
+    settle();
+    const double scrollSelected = medianMs([] {}, [&] {
+        row = (row + 1) % 100;
+        area.verticalScrollBar()->setValue(row * 100);
+        settle();
+    });
+    std::printf("grid_scroll_row_all_5000_selected_ms: %.3f\n", scrollSelected);
+    const int rows = int(grid->height() / 100);
+    for (int step = 0; step <= rows; ++step) {
+        area.verticalScrollBar()->setValue(step * 100);
+        settle();
+    }
+    const auto views = grid->findChildren<JXGridViewItemBase*>().size() + grid->reuseQueueSize();
+    std::printf("grid_item_views_after_scrolling_all_5000_selected: %lld\n", (long long)views);
+    std::printf("grid_selected_after_scrolling: %lld\n", (long long)grid->selection().selectedIndexes().size());
     return 0;
 }

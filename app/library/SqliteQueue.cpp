@@ -22,10 +22,18 @@ int64_t SqliteRow::integer(const char* column) const {
     return index < 0 ? 0 : sqlite3_column_int64(statement_, index);
 }
 
+SqliteRow::SqliteRow(sqlite3_stmt* statement) : statement_(statement) {
+    const int count = sqlite3_column_count(statement);
+    names_.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const char* name = sqlite3_column_name(statement, i);
+        names_.emplace_back(name ? name : "");
+    }
+}
+
 int SqliteRow::indexOf(const char* column) const {
-    const int count = sqlite3_column_count(statement_);
-    for (int i = 0; i < count; ++i)
-        if (sqlite3_stricmp(sqlite3_column_name(statement_, i), column) == 0) return i;
+    for (size_t i = 0; i < names_.size(); ++i)
+        if (sqlite3_stricmp(names_[i].c_str(), column) == 0) return int(i);
     return -1;
 }
 
@@ -46,7 +54,12 @@ SqliteDatabase::SqliteDatabase(const QString& path) : cache_(std::make_unique<Ca
     if (!sound) {
         core::SystemLog::error(QStringLiteral("database: %1 is not a sound SQLite database; left untouched").arg(path));
         close();
+        return;
     }
+    // A write-ahead log with "normal" syncing: a commit no longer waits for the disk twice, and every
+    // committed transaction still survives a crash of the program (only a power loss may take the last one).
+    query(QStringLiteral("PRAGMA journal_mode=WAL"), {}, [](const SqliteRow&) { return false; });
+    execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
 }
 
 SqliteDatabase::~SqliteDatabase() {

@@ -19,6 +19,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -26,7 +28,7 @@ struct sqlite3_stmt;
 // The current row of a query, by column name. Valid only inside the row callback.
 class SqliteRow {
   public:
-    explicit SqliteRow(sqlite3_stmt* statement) : statement_(statement) {}
+    explicit SqliteRow(sqlite3_stmt* statement);
     // Null for a NULL column or an unknown name.
     QString text(const char* column) const;
     int64_t integer(const char* column) const;
@@ -34,6 +36,7 @@ class SqliteRow {
   private:
     int indexOf(const char* column) const;
     sqlite3_stmt* statement_;
+    std::vector<std::string> names_;  // the result's column names, copied once per query
 };
 
 // The connection as seen from inside a task of its queue.

@@ -86,7 +86,10 @@ ZQDatabaseUtil::~ZQDatabaseUtil() = default;
 
 void ZQDatabaseUtil::makeDB() {
     queue_ = std::make_unique<SqliteQueue>(QDir(AppSettings::pathForDBDir()).filePath(kFileName));
-    queue_->inDatabase([](SqliteDatabase& db) { createTable(db, statement(kCreateTable)); });
+    queue_->inDatabase([](SqliteDatabase& db) {
+        createTable(db, statement(kCreateTable));
+        db.execute(statement("CREATE INDEX IF NOT EXISTS %1FilePath ON %1 (filepath)"));
+    });
 }
 
 bool ZQDatabaseUtil::createTable(SqliteDatabase& db, const QString& sql) {
@@ -111,6 +114,7 @@ ZQDatabaseUtil::Records ZQDatabaseUtil::list(const QString& sql, const QVariantL
             return true;
         });
     });
+    ZQReImageEntity::repairCoversLater(records);
     return records;
 }
 
@@ -131,19 +135,31 @@ ZQDatabaseUtil::Records ZQDatabaseUtil::getResourceWithType(int64_t type, int64_
 
 bool ZQDatabaseUtil::insertResource(const std::shared_ptr<ZQResourceEntity>& record) {
     if (!record) return true;
+    return insertResources(Records{record});
+}
+
+bool ZQDatabaseUtil::insertResources(const Records& records) {
     bool ok = false;
     queue_->inDatabase([&](SqliteDatabase& db) {
         if (!db.execute(QStringLiteral("BEGIN IMMEDIATE"))) return;
-        bool exists = false;
-        bool checked = db.query(statement(kFindByPath), {record->filePath()}, [&exists](const SqliteRow&) {
-            exists = true;
-            return false;
-        });
-        const bool written = checked && (exists || insertResources(db, {record}));
-        ok = written && db.execute(QStringLiteral("COMMIT"));
+        ok = insertNewResources(db, records) && db.execute(QStringLiteral("COMMIT"));
         if (!ok) db.execute(QStringLiteral("ROLLBACK"));
     });
     return ok;
+}
+
+bool ZQDatabaseUtil::insertNewResources(SqliteDatabase& db, const Records& records) {
+    for (const auto& record : records) {
+        if (!record) continue;
+        bool exists = false;
+        const bool checked = db.query(statement(kFindByPath), {record->filePath()}, [&exists](const SqliteRow&) {
+            exists = true;
+            return false;
+        });
+        if (!checked) return false;
+        if (!exists && !insertResources(db, {record})) return false;
+    }
+    return true;
 }
 
 bool ZQDatabaseUtil::insertResources(SqliteDatabase& db, const Records& records) {

@@ -5,7 +5,11 @@
 //
 // A process-wide singleton; every method may be called from any thread and is synchronous: its statements
 // run on the store's one serial thread (SqliteQueue) while the caller waits. A damaged or foreign database
-// file is left untouched: lists are empty and every other method answers NO or nil.
+// file is left untouched: lists are empty and every other method answers NO or nil. The file keeps a
+// write-ahead log (see SqliteQueue) and an index on the file path, which the path checks use.
+//
+// Listing reads no media file: picture rows whose covers are gone are repaired in the background
+// (ZQReImageEntity::repairCoversLater).
 //
 //   auto videos = ZQDatabaseUtil::instance().getResourceWithType(ZQResourceFileTypeVideo, 0, true);
 #pragma once
@@ -47,6 +51,10 @@ class ZQDatabaseUtil {
     // Stores the record unless its file path is already stored; the check and the insert are one
     // transaction. YES when stored or already there (and for a record of no known kind); NO on failure.
     bool insertResource(const std::shared_ptr<ZQResourceEntity>& record);
+    // Stores a batch (an import's records) in one transaction, each unless its file path is already stored
+    // (also by an earlier record of the batch): the batch waits for the disk once, not once per record.
+    // YES when every record is stored or already there; NO, with nothing of the batch stored, on failure.
+    bool insertResources(const Records& records);
     // Removes every row with this fid; YES when the statement ran.
     bool deleteResourceForId(const QString& fid);
     // Changes the row's file name only; NO at once for an empty name.
@@ -65,6 +73,8 @@ class ZQDatabaseUtil {
     void makeDB();
     static bool createTable(SqliteDatabase& db, const QString& statement);
     static bool insertResources(SqliteDatabase& db, const Records& records);
+    // Inside a transaction: each record whose path is not stored yet is written; false on a failure.
+    static bool insertNewResources(SqliteDatabase& db, const Records& records);
     static std::shared_ptr<ZQResourceEntity> entityFromResult(const SqliteRow& row);
     Records list(const QString& sql, const QVariantList& values);
 

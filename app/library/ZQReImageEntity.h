@@ -1,15 +1,28 @@
 // ZQReImageEntity — the media record of a picture: its size as "<w>x<h>", its extension as written, a cover
 // filled to 120 x 120 named by the fid, and the 640 x 480 picture cover named by the MD5 of the path that
-// the engine reads. `setFilePath` makes sure that picture cover exists, also when the database rebuilds a
-// record from its row; an existing one is never rewritten. Covers are written on the global worker pool.
+// the engine reads (an existing one is never rewritten). Making a record from a file decodes the picture
+// once for its size and both covers; covers are written on the global worker pool.
+//
+// A record rebuilt from a database row reads nothing: `setFilePath` only stores the path. Covers that have
+// gone missing are made again in the background (`repairCoversLater`, asked for by every listing), and
+// each one made is announced on the main thread with kCoversMade, so that a tile showing the record can
+// take its new cover.
 #pragma once
 
 #include "app/library/ZQResourceEntity.h"
+
+#include <QList>
 
 #include <memory>
 
 class ZQReImageEntity : public ZQResourceEntity {
   public:
+    // Posted on the main thread when missing covers of a picture were made again; object nil, user info
+    // {kCoverFilePath: the picture's path, kCoverPath: the record's own cover}.
+    static inline const QString kCoversMade = QStringLiteral("ZQReImageEntityCoversMade");
+    static inline const QString kCoverFilePath = QStringLiteral("filePath");
+    static inline const QString kCoverPath = QStringLiteral("coverPath");
+
     static std::shared_ptr<ZQReImageEntity> create();
     static std::shared_ptr<ZQReImageEntity> createWithFileUrl(const QUrl& url);
 
@@ -18,9 +31,17 @@ class ZQReImageEntity : public ZQResourceEntity {
     QString imageFormat() const { return imageFormat_; }
     void setImageFormat(const QString& format) { imageFormat_ = format; }
 
-    void setFilePath(const QString& path) override;
     // <cover folder>/<md5 of the path>.jpg
     static QString pictureCoverPath(const QString& path);
+
+    // Makes, from one decode of the picture at `path`, whichever of its covers is missing: the 640 x 480
+    // picture cover and `ownCover` (120 x 120; only inside the cover folder, none when empty). Synchronous;
+    // answers whether anything was written. Any thread; meant for a background one.
+    static bool makeMissingCovers(const QString& path, const QString& ownCover);
+    // Checks the covers of the picture records among `records` on the global worker pool and makes the
+    // missing ones, announcing each picture done with kCoversMade. Never reads a file on the calling
+    // thread; a picture already being checked is not queued twice. Any thread.
+    static void repairCoversLater(const QList<std::shared_ptr<ZQResourceEntity>>& records);
 
   private:
     ZQReImageEntity() = default;

@@ -1,11 +1,15 @@
-// The media library store on a temporary file: one row per path, the fixed sort table, every value bound,
-// rows of older databases read back as stored, and damaged files left alone.
+// The media library store on a temporary file: one row per path, import batches in one transaction, the
+// write-ahead log, the fixed sort table, every value bound, rows of older databases read back as stored,
+// damaged files left alone, and listings that read no picture (missing covers are made in the background).
 #include "tests/app_library/LibraryTestSupport.h"
 
 #include "app/library/MediaLibraryStore.h"
+#include "app/library/SqliteQueue.h"
 #include "app/library/ZQDatabaseUtil.h"
 #include "app/project/AppSettings.h"
 #include "TestSupport.h"
+#include "platform/core/WorkerPool.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <sqlite3.h>
 
@@ -13,6 +17,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <atomic>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +302,110 @@ TEST_F(LibraryDatabaseTest, TheApplicationKitRecordsDroppedFilesThroughTheStore)
     EXPECT_EQ(AppSettings::mediaLibrary()->imageCoverPath(picture), all[0]->coverPath());
     EXPECT_EQ(AppSettings::thumbImageWithImagePath(picture).size(), QSize(160, 120));
     EXPECT_TRUE(AppSettings::mediaLibrary()->imageCoverPath(song).isEmpty()) << "an MP3 without artwork";
+}
+
+TEST_F(LibraryDatabaseTest, AnImportBatchStoresEachPathOnceInOneTransaction) {
+    ASSERT_TRUE(db().insertResource(audioRecord(path("stored.mp3"), "1")));
+    const ZQDatabaseUtil::Records batch = {audioRecord(path("a.mp3"), "10"), videoRecord(path("b.mp4"), "11"),
+                                           audioRecord(path("a.mp3"), "12"), audioRecord(path("stored.mp3"), "13"),
+                                           imageRecord(path("c.png"), "14"), nullptr};
+    EXPECT_TRUE(db().insertResources(batch));
+    EXPECT_EQ(fids(db().getResourceWithType(0, ZQDatabaseUtil::SortByFid, true)),
+              QStringList({"1", "10", "11", "14"}))
+        << "a path already stored, also by an earlier record of the batch, is not stored again";
+    EXPECT_TRUE(db().insertResources({})) << "an empty batch";
+
+    // A row the file refuses in the middle of a batch: the batch leaves nothing behind.
+    runSql(databasePath(),
+           "CREATE TRIGGER refuse BEFORE INSERT ON Library WHEN NEW.filename = 'bad.mp3' "
+           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_FALSE(db().insertResources({audioRecord(path("x.mp3"), "20"), audioRecord(path("bad.mp3"), "21"),
+                                       audioRecord(path("y.mp3"), "22")}));
+    EXPECT_FALSE(db().isSourceExistWithPath(path("x.mp3")));
+    EXPECT_FALSE(db().isSourceExistWithPath(path("y.mp3")));
+    EXPECT_EQ(db().getResourceWithType(0).size(), 4);
+    EXPECT_TRUE(db().insertResources({audioRecord(path("x.mp3"), "20")})) << "the store goes on after a failure";
+    EXPECT_TRUE(db().isSourceExistWithPath(path("x.mp3")));
+}
+
+TEST_F(LibraryDatabaseTest, TheFileKeepsAWriteAheadLogSyncedNormally) {
+    ASSERT_TRUE(db().insertResource(audioRecord(path("a.mp3"), "1")));
+    // The mode is stored in the file: another connection sees it.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(databasePath().toUtf8().constData(), &other), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "PRAGMA journal_mode", -1, &statement, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal");
+    sqlite3_finalize(statement);
+    sqlite3_close(other);
+    // The sync level belongs to the connection: the queue's own answers 1 ("normal").
+    SqliteQueue queue(QDir(root()).filePath("other.sqlite"));
+    int64_t level = -1;
+    QString mode;
+    queue.inDatabase([&](SqliteDatabase& connection) {
+        connection.query("PRAGMA synchronous", {}, [&](const SqliteRow& row) {
+            level = row.integer("synchronous");
+            return false;
+        });
+        connection.query("PRAGMA journal_mode", {}, [&](const SqliteRow& row) {
+            mode = row.text("journal_mode");
+            return false;
+        });
+    });
+    EXPECT_EQ(level, 1);
+    EXPECT_EQ(mode, "wal");
+}
+
+TEST_F(LibraryDatabaseTest, ListingPicturesReadsNoFileAndMakesMissingCoversInTheBackground) {
+    QDir().mkpath(QDir(root()).filePath("media"));
+    const QString picture = path("photo.png");
+    ASSERT_TRUE(QFile::copy(testsupport::fixture("picture.png"), picture));
+    const auto record = ZQReImageEntity::createWithFileUrl(QUrl::fromLocalFile(picture));
+    waitForCovers();
+    ASSERT_TRUE(db().insertResource(record));
+    const QString own = record->coverPath();
+    const QString large = ZQReImageEntity::pictureCoverPath(picture);
+    ASSERT_TRUE(QFile::remove(own));
+    ASSERT_TRUE(QFile::remove(large));
+    QStringList made;  // the pictures announced
+    auto& centre = core::NotificationCenter::defaultCenter();
+    const auto token = centre.addObserver(ZQReImageEntity::kCoversMade, [&made](const core::Notification& note) {
+        made.append(note.userInfo.value(ZQReImageEntity::kCoverFilePath).toString());
+    });
+
+    // Every worker of the pool is held: a listing that decoded or wrote on its own thread would still
+    // make the covers; a listing that hands the work to the pool cannot.
+    core::WorkerPool& pool = core::WorkerPool::global();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> holding{0};
+    for (int i = 0; i < pool.threadCount(); ++i)
+        pool.async([released, &holding] {
+            ++holding;
+            released.wait();
+        });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return holding.load() == pool.threadCount(); }));
+    const auto listed = db().getResourceWithType(ZQResourceFileTypeImage);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0]->filePath(), picture);
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_FALSE(QFileInfo::exists(large));
+    db().getResourceWithType(0, ZQDatabaseUtil::SortByFileName, true);  // a second listing queues nothing more
+    release.set_value();
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return made.size() == 1; }));
+    EXPECT_EQ(made[0], picture);
+    EXPECT_EQ(QImage(own).size(), QSize(160, 120));
+    EXPECT_EQ(QImage(large).size(), QSize(640, 480));
+    pool.waitUntilIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(made.size(), 1) << "the same picture was not made twice";
+    db().getResourceWithType(0);
+    pool.waitUntilIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(made.size(), 1) << "covers on disk are left alone";
+    centre.removeObserver(token);
 }
 
 }  // namespace

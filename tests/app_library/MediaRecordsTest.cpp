@@ -184,11 +184,15 @@ TEST_F(MediaRecordsTest, PictureRecordsWriteTheirOwnCoverAndKeepAnExistingPictur
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_EQ(check.readAll(), "kept");
 
-    // Rebuilding a record from a row makes the picture cover again when it has gone.
+    // Rebuilding a record from a row reads nothing; the repair makes a missing cover again from one decode.
     QFile::remove(pictureCover);
     auto rebuilt = ZQReImageEntity::create();
     rebuilt->setFilePath(path);
-    EXPECT_EQ(coverImage(pictureCover).size(), QSize(640, 480));
+    waitForCovers();
+    EXPECT_FALSE(QFileInfo::exists(pictureCover));
+    EXPECT_TRUE(ZQReImageEntity::makeMissingCovers(path, {}));
+    EXPECT_EQ(QImage(pictureCover).size(), QSize(640, 480));
+    EXPECT_FALSE(ZQReImageEntity::makeMissingCovers(path, second->coverPath())) << "nothing is missing";
     const auto upper = ZQReImageEntity::createWithFileUrl(QUrl::fromLocalFile(testsupport::fixture("picture.jpg")));
     EXPECT_EQ(upper->imageFormat(), "jpg");
 }

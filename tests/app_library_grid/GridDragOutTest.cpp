@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -68,12 +69,12 @@ TEST_F(GridDragDataTest, TemplatesDragTheirPlaceholderFiles) {
 }
 
 TEST_F(GridDragDataTest, MediaRecordsDragTheirFileWithCoverOrMusicImage) {
-    const QString cover = QDir(root()).filePath("cover.jpg");
+    const QString cover = QDir(AppSettings::pathForCoverDir()).filePath("1.jpg");
     ASSERT_TRUE(solid({120, 240}, Qt::red).save(cover));
     auto withCover = librarytest::videoRecord("/media/clip one.mp4", "1");
     withCover->setCoverPath(cover);
     auto withoutCover = librarytest::audioRecord("/media/song.mp3", "2");
-    withoutCover->setCoverPath(QDir(root()).filePath("missing.jpg"));
+    withoutCover->setCoverPath(QDir(AppSettings::pathForCoverDir()).filePath("missing.jpg"));
 
     const auto a = GridDragData::entryForModel(std::shared_ptr<ZQResourceEntity>(withCover), testImages());
     ASSERT_TRUE(a);
@@ -84,6 +85,24 @@ TEST_F(GridDragDataTest, MediaRecordsDragTheirFileWithCoverOrMusicImage) {
     ASSERT_TRUE(b);
     EXPECT_EQ(b->image.size(), QSize(32, 32)) << "musicImage at its own size";
     EXPECT_EQ(b->image.pixelColor(5, 5), QColor(Qt::blue));
+}
+
+TEST_F(GridDragDataTest, ACoverPathOutsideTheCoverFolderIsNeverRead) {
+    // A picture the stored row points at, outside the cover folder, directly or through "..".
+    const QString outside = QDir(root()).filePath("secret.jpg");
+    ASSERT_TRUE(solid({120, 240}, Qt::red).save(outside));
+    const QString folder = AppSettings::pathForCoverDir();
+    const QString climbing = folder + "/" + QDir(folder).relativeFilePath(outside);
+    ASSERT_TRUE(climbing.contains("/../"));
+    ASSERT_TRUE(QFileInfo::exists(climbing)) << climbing.toStdString();
+    for (const QString& path : {outside, climbing}) {
+        auto record = librarytest::videoRecord("/media/clip.mp4", "1");
+        record->setCoverPath(path);
+        const auto entry = GridDragData::entryForModel(std::shared_ptr<ZQResourceEntity>(record), testImages());
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->image.size(), QSize(32, 32)) << "the music image, not " << path.toStdString();
+        EXPECT_EQ(entry->image.pixelColor(5, 5), QColor(Qt::blue));
+    }
 }
 
 TEST_F(GridDragDataTest, AnimationClipsDragTheirLocalFileWithTheThumbnailWhenAtHand) {
@@ -179,9 +198,9 @@ TEST_F(GridDragOutTest, ThreeSelectedRecordsMakeOneDragAndTheEndNotice) {
     dragFrom({30, 130});
     EXPECT_EQ(drags, 1) << "one drag per press, however far the pointer moves";
     ASSERT_EQ(urls.size(), 3);
-    EXPECT_TRUE(urls[0].toLocalFile().endsWith("4-0.txt"));
-    EXPECT_TRUE(urls[1].toLocalFile().endsWith("5-1.filter"));
-    EXPECT_TRUE(urls[2].toLocalFile().endsWith("7-3.transition"));
+    EXPECT_TRUE(urls[0].toLocalFile().endsWith("7-3.transition")) << "the entry the drag started on leads";
+    EXPECT_TRUE(urls[1].toLocalFile().endsWith("4-0.txt"));
+    EXPECT_TRUE(urls[2].toLocalFile().endsWith("5-1.filter"));
     EXPECT_TRUE(sawDrop);
     EXPECT_TRUE(flagDuringDrag) << "the flag is set from the drag's start";
     EXPECT_FALSE(AppSettings::isSourceDraggingOut()) << "cleared when the drag returns";
@@ -211,6 +230,47 @@ TEST_F(GridDragOutTest, WithNothingSelectedNoDragBeginsButTheFlagHoldsUntilMouse
                    Qt::NoButton, {});
     QCoreApplication::sendEvent(grid, &up);
     EXPECT_FALSE(AppSettings::isSourceDraggingOut());
+}
+
+// A real drag's loop takes the mouse-up, so the grid never hears it: each press must still start its own
+// drag, led by the entry it pressed, however many entries stay selected.
+TEST_F(GridDragOutTest, EachDragIsLedByThePressedEntryWithoutAMouseUpBetween) {
+    grid->selectItemLastCount(4);  // everything selected, as after an import
+    struct Step {
+        QPointF at;
+        const char* lead;
+    };
+    const Step steps[] = {{{30, 30}, "4-0.txt"}, {{130, 30}, "5-1.filter"}, {{30, 130}, "7-3.transition"},
+                          {{230, 30}, "4-2.txt"}, {{30, 30}, "4-0.txt"}};
+    int expected = 0;
+    for (const Step& step : steps) {
+        dragFrom(step.at);  // press and move; no mouse-up reaches the grid
+        ASSERT_EQ(drags, ++expected) << step.lead;
+        ASSERT_EQ(urls.size(), 4) << "the whole selection";
+        EXPECT_TRUE(urls[0].toLocalFile().endsWith(step.lead)) << urls[0].toLocalFile().toStdString();
+    }
+}
+
+TEST_F(GridDragOutTest, ASelectionReachingPastTheShownViewsIsDraggedWhole) {
+    source.models.clear();
+    for (int i = 0; i < 30; ++i)
+        source.models.push_back(std::shared_ptr<ZQResourceEntity>(
+            librarytest::videoRecord(QStringLiteral("/media/clip %1.mp4").arg(i), QString::number(100 + i))));
+    source.count = 30;
+    grid->reloadData();
+    drain();
+    ASSERT_LT(grid->indexesForVisibleItems().size(), 30) << "most entries have no view";
+    grid->selectItemLastCount(30);  // an import of 30 files selects them all
+    dragFrom({130, 130});           // index 4
+    ASSERT_EQ(drags, 1);
+    ASSERT_EQ(urls.size(), 30);
+    EXPECT_EQ(urls[0], QUrl::fromLocalFile("/media/clip 4.mp4"));
+    for (int k = 1; k < 30; ++k) {
+        const int index = k <= 4 ? k - 1 : k;
+        EXPECT_EQ(urls[k], QUrl::fromLocalFile(QStringLiteral("/media/clip %1.mp4").arg(index))) << k;
+    }
+    EXPECT_LE(int(grid->findChildren<JXGridViewItemBase*>().size()) + grid->reuseQueueSize(), 16)
+        << "reading the unshown records leaves no views behind";
 }
 
 }  // namespace

@@ -5,8 +5,15 @@
 #include "frameworks/ZQCommonUtils/ZQImageLibrary.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "tests/app_library_grid/GridTestSupport.h"
+#include "TestSupport.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -175,12 +182,75 @@ TEST_F(GridItemTest, ReuseClearsTheEntry) {
     item->setSelected(true);
     item->setSelectable(false);
     item->setItemTitle(QStringLiteral("x"));
-    EXPECT_FALSE(item->isReuseable());
+    EXPECT_TRUE(item->isReuseable()) << "a selected view is recycled too: the grid keeps the selection";
+    item->setEditable(true);
+    EXPECT_FALSE(item->isReuseable()) << "not while its rename is open";
+    item->setEditable(false);
     item->prepareForReuse();
     EXPECT_EQ(item->index(), JXGridViewItemBase::kNotPlaced);
     EXPECT_TRUE(item->isReuseable());
     EXPECT_TRUE(item->selectable());
     EXPECT_TRUE(item->itemTitle().isEmpty());
+}
+
+// Names come from disk and from the web service; a tooltip shows them as typed, never as markup.
+TEST_F(GridItemTest, TooltipsShowNamesAsPlainText) {
+    const QString names[] = {QStringLiteral("<b>Bold</b> & <i>clip</i>.mp4"),
+                             QStringLiteral("<img src=\"/etc/passwd\">\n 2.0 MB"),
+                             QStringLiteral("plain name.mp4")};
+    item->show();
+    for (const QString& name : names) {
+        item->setToolTip(name);
+        QHelpEvent help(QEvent::ToolTip, QPoint(50, 50), item->mapToGlobal(QPoint(50, 50)));
+        QCoreApplication::sendEvent(item.get(), &help);
+        QLabel* tip = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == QLatin1String("qtooltip_label") && widget->isVisible())
+                    tip = qobject_cast<QLabel*>(widget);
+            return tip != nullptr;
+        })) << name.toStdString();
+        // What the label renders, read back as text.
+        QTextDocument shown;
+        if (tip->textFormat() == Qt::PlainText || (tip->textFormat() == Qt::AutoText && !Qt::mightBeRichText(tip->text())))
+            shown.setPlainText(tip->text());
+        else
+            shown.setHtml(tip->text());
+        EXPECT_EQ(shown.toPlainText().replace(QChar::LineSeparator, '\n').replace(QChar::ParagraphSeparator, '\n').trimmed(),
+                  name.trimmed());
+        QToolTip::hideText();
+    }
+}
+
+// A listing finds a picture's covers gone; once the background has made them again the tile shows its
+// cover without being configured anew.
+TEST_F(GridItemTest, ATileTakesItsPictureCoverWhenTheBackgroundHasMadeIt) {
+    const QString picture = QDir(root()).filePath("photo.png");
+    ASSERT_TRUE(QFile::copy(testsupport::fixture("picture.png"), picture));
+    auto record = ZQReImageEntity::createWithFileUrl(QUrl::fromLocalFile(picture));
+    waitForCovers();
+    ASSERT_TRUE(QFile::remove(record->coverPath()));
+    auto other = librarytest::imageRecord(QDir(root()).filePath("other.png"), "9");
+    std::unique_ptr<JXGridViewItem> otherItem(
+        JXGridViewItem::create(JXGridViewItemLayout::defaultLayout(), QStringLiteral("JXGridViewItem")));
+    otherItem->resize(item->size());
+    otherItem->setModel(std::shared_ptr<ZQResourceEntity>(other));
+    item->setModel(std::shared_ptr<ZQResourceEntity>(record));
+    ASSERT_TRUE(item->itemImage().isNull());
+    ZQReImageEntity::repairCoversLater({record});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !item->itemImage().isNull(); }));
+    EXPECT_EQ(item->itemImage().size(), QSize(160, 120));
+    EXPECT_TRUE(otherItem->itemImage().isNull()) << "only the tile of that picture";
+    // Drawn as a tile configured with that cover draws it.
+    std::unique_ptr<JXGridViewItem> configured(
+        JXGridViewItem::create(JXGridViewItemLayout::defaultLayout(), QStringLiteral("JXGridViewItem")));
+    configured->resize(item->size());
+    configured->setItemImage(QImage(record->coverPath()));
+    const QImage expected = configured->grab().toImage();
+    const QImage drawn = draw();
+    for (QPoint at : {QPoint(50, 37), QPoint(30, 20), QPoint(70, 55)})
+        EXPECT_EQ(drawn.pixelColor(at), expected.pixelColor(at)) << at.x() << "," << at.y();
+    EXPECT_NE(drawn.pixelColor(50, 37), otherItem->grab().toImage().pixelColor(50, 37)) << "a picture, not blank";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The grid view: views only for the visible rows plus one, reuse while scrolling (never with a selection),
+// The grid view: views only for the visible rows plus one, reuse while scrolling (with a selection too),
 // reload, item size, hover notifications, presses with their notifications, the context menu.
 #include "app/project/ZQNotificationNames.h"
 #include "frameworks/ZQCustomUI/ZQMenu.h"
@@ -61,18 +61,35 @@ TEST_F(GridViewTest, ScrollingRecyclesThroughTheReuseQueue) {
     EXPECT_EQ(grid->shownItem(0)->index(), 0);
 }
 
-TEST_F(GridViewTest, WhileSomethingIsSelectedNothingIsRecycledAndReloadKeepsTheSelection) {
+TEST_F(GridViewTest, SelectedViewsAreRecycledTooAndTakeTheirLookBackWhenShownAgain) {
     makeGrid(QSize(300, 250), 40);
     press({30, 30});
     ASSERT_EQ(grid->selection().selectedIndexes(), (std::vector<int64_t>{0}));
+    const int madeFirst = source.made;
     scrollTo(800);
+    EXPECT_EQ(shown().first(), 21);
+    EXPECT_EQ(source.made, madeFirst) << "the selected view went to the reuse queue like the others";
+    for (int64_t i : shown()) EXPECT_FALSE(grid->shownItem(i)->selected()) << "a reused view shows " << i << "'s look";
     scrollTo(0);
-    EXPECT_EQ(grid->reuseQueueSize(), 0);
-    EXPECT_GT(shown().size(), 12);
+    EXPECT_LE(shown().size(), 12);
+    EXPECT_TRUE(grid->shownItem(0)->selected()) << "index 0 is selected again when shown";
+    EXPECT_FALSE(grid->shownItem(1)->selected());
     grid->reloadData();
     drain();
     EXPECT_EQ(grid->selection().selectedIndexes(), (std::vector<int64_t>{0}));
     EXPECT_TRUE(grid->shownItem(0)->selected()) << "a new view takes its look from the selection";
+}
+
+TEST_F(GridViewTest, WithEverythingSelectedScrollingKeepsTheViewsToWhatFits) {
+    makeGrid(QSize(300, 250), 400);
+    grid->selectItemLastCount(400);  // as an import selects what it stored
+    drain();
+    const int madeFirst = source.made;
+    for (int y = 0; y <= 12000; y += 100) scrollTo(y);
+    EXPECT_EQ(source.made, madeFirst) << "every view came from the reuse queue";
+    EXPECT_LE(int(grid->findChildren<JXGridViewItemBase*>().size()) + grid->reuseQueueSize(), 16);
+    for (int64_t i : shown()) EXPECT_TRUE(grid->shownItem(i)->selected()) << i;
+    EXPECT_EQ(grid->selection().selectedIndexes().size(), 400u);
 }
 
 TEST_F(GridViewTest, TheSameItemSizeLaysOutNothingAgain) {

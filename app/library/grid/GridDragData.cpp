@@ -1,6 +1,7 @@
 #include "app/library/grid/GridDragData.h"
 
 #include "ZQToolsKit/Tools/ImageExtension.h"
+#include "app/library/LibraryCoverPath.h"
 #include "app/library/ZQReAnimationEntity.h"
 #include "app/library/ZQReFilterEntity.h"
 #include "app/library/ZQReOverLayerEntity.h"
@@ -47,7 +48,9 @@ QImage named(const GridDragImages& images, const QString& name) {
 
 std::optional<GridDragEntry> mediaEntry(const ZQResourceEntity& record, const GridDragImages& images) {
     GridDragEntry entry{QUrl::fromLocalFile(record.filePath()), {}, 0};
-    const QImage cover = record.coverPath().isEmpty() ? QImage() : QImage(record.coverPath());
+    // The row's cover path is only text in a user-editable file: read it only inside the cover folder.
+    const QString coverPath = LibraryCoverPath::checked(record.coverPath());
+    const QImage cover = coverPath.isEmpty() ? QImage() : QImage(coverPath);
     entry.image = cover.isNull() ? named(images, QStringLiteral("musicImage")) : filled(cover);
     return entry;
 }

@@ -206,7 +206,6 @@ void JXGridView::updateVisibleRect() {
 }
 
 void JXGridView::updateReuseableItems() {
-    if (!selection_.empty()) return;
     stopAnimations();
     const GridRange range = geometryNow().visibleRange();
     for (auto it = shown_.begin(); it != shown_.end();) {
@@ -214,14 +213,18 @@ void JXGridView::updateReuseableItems() {
         const bool outside = it.key() < range.start || it.key() >= range.start + range.length;
         if (outside && view->isReuseable()) {
             it = shown_.erase(it);
-            view->hide();
-            view->setParent(nullptr);
-            view->prepareForReuse();
-            reuse_[view->reuseIdentifier()].append(view);
+            recycle(view);
         } else {
             ++it;
         }
     }
+}
+
+void JXGridView::recycle(JXGridViewItemBase* view) {
+    view->hide();
+    view->setParent(nullptr);
+    view->prepareForReuse();
+    reuse_[view->reuseIdentifier()].append(view);
 }
 
 JXGridViewItemBase* JXGridView::dequeueReusableItemWithIdentifier(const QString& identifier) {
@@ -339,7 +342,10 @@ void JXGridView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void JXGridView::leftPress(QMouseEvent* event, bool doubleClick) {
     if (!selection_.allowsSelection()) return;
+    // A drag-out's own loop takes the mouse-up, so every press starts afresh.
+    pressConsumed_ = false;
     const auto index = geometryNow().indexForItemAtLocation(event->position());
+    dragLead_ = index;
     if (!index) {
         isSelectionMode_ = true;
         selection_.deselectAllItems();
@@ -438,10 +444,27 @@ void JXGridView::keyPressEvent(QKeyEvent* event) {
 
 // ---- drag-out
 
-std::vector<JXGridModel> JXGridView::selectedModels() const {
+JXGridModel JXGridView::modelAtIndex(int64_t index) {
+    if (auto* item = qobject_cast<JXGridViewItem*>(shown_.value(index))) return item->model();
+    if (!dataSource_ || index < 0 || index >= numberOfItems_) return {};
+    if (auto model = dataSource_->gridViewModelAtIndex(this, index, 0)) return *model;
+    JXGridViewItemBase* view = dataSource_->gridViewItemAtIndexInSection(this, index, 0);
+    if (!view) return {};
+    auto* item = qobject_cast<JXGridViewItem*>(view);
+    JXGridModel model = item ? item->model() : JXGridModel{};
+    recycle(view);
+    return model;
+}
+
+std::vector<JXGridModel> JXGridView::selectedModels() {
+    std::vector<int64_t> order = selection_.selectedIndexes();
+    if (dragLead_ && selection_.isSelected(*dragLead_)) {
+        std::erase(order, *dragLead_);
+        order.insert(order.begin(), *dragLead_);
+    }
     std::vector<JXGridModel> models;
-    for (int64_t i : selection_.selectedIndexes())
-        if (auto* item = qobject_cast<JXGridViewItem*>(shown_.value(i))) models.push_back(item->model());
+    models.reserve(order.size());
+    for (int64_t i : order) models.push_back(modelAtIndex(i));
     return models;
 }
 

@@ -1,6 +1,7 @@
 // JXGridView — the scrolling grid of equally sized item views that every library panel shows. It asks its
 // data source for views only for the visible rows plus one spare row, recycles the views that scroll out
-// of sight through a reuse queue keyed by reuse identifier (never while anything is selected), tracks the
+// of sight through a reuse queue keyed by reuse identifier (selected or not: the selection is kept by index
+// and every view takes its look from it when shown), tracks the
 // item under the pointer, handles selection, the rubber band, the context menu and the drag of the selected
 // records out as file URLs, and reports every event as a notification and to its delegate. The lay-out
 // arithmetic is GridGeometry and the selection rules GridSelection. Lives as the widget of a QScrollArea
@@ -86,8 +87,11 @@ class JXGridView : public QWidget, private GridSelectionListener {
     void unHoverItemAtIndex(int64_t index);
     // Selects the last n entries of the data source (a fresh import) and hovers each.
     void selectItemLastCount(int64_t n);
-    // The selected records, by index, as the drag carries them.
-    std::vector<JXGridModel> selectedModels() const;
+    // The selected records as a drag carries them: the entry the drag was started on first, then the others
+    // by index, shown or not (records of unshown entries come from the data source).
+    std::vector<JXGridModel> selectedModels();
+    // The record at the index: the shown view's, else the data source's.
+    JXGridModel modelAtIndex(int64_t index);
     // Starts the drag-out of the selection; nothing without a selection.
     void setupDrag();
 
@@ -118,6 +122,7 @@ class JXGridView : public QWidget, private GridSelectionListener {
     void postIndex(const QString& name, int64_t index);
     void fitToViewport();
     void updateReuseableItems();
+    void recycle(JXGridViewItemBase* view);
     void updateVisibleItems();
     void arrangeGridViewItemsAnimated(bool animated);
     void prefetchThumbnail(JXGridViewItemBase* view);
@@ -149,7 +154,8 @@ class JXGridView : public QWidget, private GridSelectionListener {
     GridDragImages dragImages_;
     bool isSelectionMode_ = true;
     bool mouseHasDragged_ = false;
-    bool pressConsumed_ = false;  // a drag-out ran or Escape ended the band: nothing more until mouse-up
+    bool pressConsumed_ = false;  // a drag-out ran or Escape ended the band: nothing more until the next press
+    std::optional<int64_t> dragLead_;  // the item the last left press hit
     QPointer<JXSelectionFrameView> band_;
     QPointer<QAbstractAnimation> animation_;
     QPointF bandStart_;

@@ -1,6 +1,8 @@
 #include "app/library/grid/JXGridViewItem.h"
 
+#include "app/library/LibraryCoverPath.h"
 #include "app/library/ZQDatabaseUtil.h"
+#include "app/library/ZQReImageEntity.h"
 #include "app/library/grid/GridItemGeometry.h"
 #include "app/library/grid/ZQInstallView.h"
 #include "frameworks/ZQCommonUtils/ZQImageLibrary.h"
@@ -11,6 +13,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QStyle>
 #include <algorithm>
 
@@ -34,6 +39,7 @@ JXGridViewItem::JXGridViewItem(QWidget* parent) : JXGridViewItemBase(parent) {
         core::NotificationCenter::defaultCenter().post(kControlTextDidEndEditing);
     });
     observe(kControlTextDidEndEditing, [this](const core::Notification&) { controlTextEndEditing(); });
+    observe(ZQReImageEntity::kCoversMade, [this](const core::Notification& note) { coversMade(note.userInfo); });
 
     centerButton_ = new ZQHoverButton(this);
     centerButton_->setObjectName(QStringLiteral("centerButton"));
@@ -143,7 +149,32 @@ void JXGridViewItem::controlTextEndEditing() {
     if (!itemTitle_.isEmpty()) (*record)->setFileName(itemTitle_);
 }
 
+void JXGridViewItem::coversMade(const QVariantMap& info) {
+    auto record = std::get_if<std::shared_ptr<ZQResourceEntity>>(&model_);
+    if (!record || !*record || (*record)->filePath() != info.value(ZQReImageEntity::kCoverFilePath).toString())
+        return;
+    const QString cover = LibraryCoverPath::checked((*record)->coverPath());
+    const QImage image = cover.isEmpty() ? QImage() : QImage(cover);
+    if (image.isNull()) return;
+    itemImage_ = image;
+    update();
+}
+
 void JXGridViewItem::resizeEvent(QResizeEvent*) { placeSubviews(); }
+
+bool JXGridViewItem::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return JXGridViewItemBase::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    if (toolTip().isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        // Escaped into markup of its own, so that a name such as "<b>x</b>" shows as typed.
+        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(toolTip(), Qt::WhiteSpacePre), this, {},
+                           toolTipDuration());
+    }
+    return true;
+}
 
 // A line edit scrolls rather than truncates, so a title too long for the field is cut at its tail with an
 // ellipsis while it is shown; editing starts from the whole title.

@@ -29,6 +29,8 @@ class JXGridViewItem : public JXGridViewItemBase {
     static JXGridViewItem* create(std::shared_ptr<JXGridViewItemLayout> layout, const QString& reuseIdentifier);
 
     void prepareForReuse() override;
+    // Not while its rename is open: the typed name belongs to this record.
+    bool isReuseable() const override { return !editable_; }
     void setHovered(bool hovered) override;
     void setSelected(bool selected) override;
 
@@ -58,6 +60,9 @@ class JXGridViewItem : public JXGridViewItemBase {
 
     void onClickItem();
     void controlTextEndEditing();
+    // A picture's covers were made again in the background: a media record's item showing that picture
+    // takes its cover.
+    void coversMade(const QVariantMap& info);
 
     QLineEdit* itemTextField() const { return itemTextField_; }
     ZQHoverButton* centerButton() const { return centerButton_; }
@@ -65,6 +70,8 @@ class JXGridViewItem : public JXGridViewItemBase {
     ZQInstallView* installView() const { return installView_; }  // null until the first progress
 
   protected:
+    // Tooltips show names, which come from disk or the web service: always as plain text.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -32,7 +32,9 @@ class JXGridViewItemBase : public QWidget {
     void setSelectable(bool selectable) { selectable_ = selectable; }
     bool hovered() const { return hovered_; }
     virtual void setHovered(bool hovered);
-    bool isReuseable() const { return !selected_; }
+    // Whether the grid may recycle the view once it leaves the visible rows. The selection lives in the
+    // grid, which gives a view its look again whenever it is shown, so a selected view is reusable too.
+    virtual bool isReuseable() const { return true; }
 
     virtual void prepareForReuse();
     void selectAll() { setSelected(true); }

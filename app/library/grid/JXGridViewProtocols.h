@@ -2,6 +2,8 @@
 // each one as its notification before sending it. The section is always 0.
 #pragma once
 
+#include "app/library/grid/JXGridModel.h"
+
 #include <QList>
 
 #include <cstdint>
@@ -17,6 +19,12 @@ class JXGridViewDataSource {
     virtual int64_t gridViewNumberOfItemsInSection(JXGridView* grid, int64_t section) = 0;
     // An item view for the index, ideally from dequeueReusableItemWithIdentifier; nullptr leaves the cell empty.
     virtual JXGridViewItemBase* gridViewItemAtIndexInSection(JXGridView* grid, int64_t index, int64_t section) = 0;
+    // The record at the index without making a view, for a selection that reaches past the shown views.
+    // None (the default) when the source keeps no list apart from its views: the grid then asks for the
+    // index's view, reads its record and recycles it.
+    virtual std::optional<JXGridModel> gridViewModelAtIndex(JXGridView*, int64_t /*index*/, int64_t /*section*/) {
+        return std::nullopt;
+    }
 };
 
 class JXGridViewDelegate {

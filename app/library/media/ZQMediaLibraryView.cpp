@@ -255,6 +255,11 @@ JXGridViewItemBase* ZQMediaLibraryView::gridViewItemAtIndexInSection(JXGridView*
     return item;
 }
 
+std::optional<JXGridModel> ZQMediaLibraryView::gridViewModelAtIndex(JXGridView*, int64_t index, int64_t) {
+    if (index < 0 || index >= dataArray_.size()) return JXGridModel{};
+    return JXGridModel(dataArray_.at(index));
+}
+
 void ZQMediaLibraryView::gridViewDidDoubleClickItemAtIndex(JXGridView*, int64_t index, int64_t) {
     if (index < 0 || index >= dataArray_.size()) return;
     ZQAVBuilder::sharedInstance().player()->playWithPreViewSource(dataArray_.at(index)->filePath(), true);

@@ -90,6 +90,7 @@ class ZQMediaLibraryView : public ZQColorView, public JXGridViewDataSource, publ
     // JXGridViewDataSource
     int64_t gridViewNumberOfItemsInSection(JXGridView* grid, int64_t section) override;
     JXGridViewItemBase* gridViewItemAtIndexInSection(JXGridView* grid, int64_t index, int64_t section) override;
+    std::optional<JXGridModel> gridViewModelAtIndex(JXGridView* grid, int64_t index, int64_t section) override;
     // JXGridViewDelegate
     void gridViewDidDoubleClickItemAtIndex(JXGridView* grid, int64_t index, int64_t section) override;
     void gridViewDidActivateContextMenuWithIndexes(JXGridView* grid, const std::vector<int64_t>& indexes,

@@ -1,0 +1,187 @@
+// Entries dragged out of the real main window's library grids onto the timeline's rows, one after another,
+// each through the grid's own drag-out (a press and a move on the grid; the drag runner stands in for the
+// window system's drag loop and delivers the drag events to the row as the window would, and, as a real
+// drag loop does, it keeps the mouse-up from the grid). Every drag must add the entry it started on, with
+// everything left selected as an import leaves it.
+#include "tests/app_shell/ShellTestSupport.h"
+
+#include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
+#include "app/library/ZQDatabaseUtil.h"
+#include "app/library/ZQReAudioEntity.h"
+#include "app/library/ZQReImageEntity.h"
+#include "app/library/ZQReVideoEntity.h"
+#include "app/library/grid/JXGridView.h"
+#include "app/library/grid/JXGridViewItem.h"
+#include "app/library/media/ZQMediaLibraryView.h"
+#include "app/project/AppSettings.h"
+#include "app/project/ZQNotificationNames.h"
+#include "app/project/ZQTrackManager.h"
+#include "app/project/ZQTrackType.h"
+#include "app/shell/ZQMainWindow.h"
+#include "app/timeline/ZQBasicTrackTableCellView.h"
+#include "app/timeline/ZQTrackView.h"
+#include "platform/core/NotificationCenter.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include <map>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LibraryToTimelineDragTest : public shelltest::ShellFixture {
+  protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        AppSettings::setDefaultFrameRatio(0);  // straight to the main window, no start window
+        makeDelegate().applicationDidFinishLaunching();
+        window = delegate->window();
+        ASSERT_TRUE(window);
+        window->show();
+        drain();
+        timeline = window->findChild<ZQTrackView*>();
+        ASSERT_TRUE(timeline);
+    }
+
+    // Stores the fixture files under new names as an import does, shows them in the media library and
+    // leaves them all selected, as an import leaves its entries.
+    void importMedia(const QList<std::pair<const char*, const char*>>& files) {
+        ZQDatabaseUtil::Records records;
+        QDir().mkpath(path("media"));
+        for (const auto& [fixture, name] : files) {
+            const QString file = path(QStringLiteral("media/") + name);
+            ASSERT_TRUE(QFile::copy(testsupport::fixture(fixture), file)) << name;
+            const QUrl url = QUrl::fromLocalFile(file);
+            const QString suffix = QFileInfo(file).suffix();
+            if (suffix == "mp4")
+                records.append(ZQReVideoEntity::createWithFileUrl(url, {}, {}));
+            else if (suffix == "mp3")
+                records.append(ZQReAudioEntity::createWithFileUrl(url));
+            else
+                records.append(ZQReImageEntity::createWithFileUrl(url));
+        }
+        ASSERT_TRUE(ZQDatabaseUtil::instance().insertResources(records));
+        core::NotificationCenter::defaultCenter().post(AppNotification::NotificationReloadResource);
+        auto* library = window->findChild<ZQMediaLibraryView*>();
+        ASSERT_TRUE(library);
+        mediaGrid = library->findChild<JXGridView*>(QStringLiteral("gridView"));
+        ASSERT_TRUE(mediaGrid);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            drain();
+            return mediaGrid->shownItem(int64_t(files.size()) - 1) != nullptr;
+        }));
+        mediaGrid->selectItemLastCount(int64_t(files.size()));
+        ASSERT_EQ(mediaGrid->selection().selectedIndexes().size(), size_t(files.size()));
+    }
+
+    int rowOfType(uint32_t type) const {
+        const auto& tracks = ZQTrackManager::trackManager().tracklists();
+        for (int i = 0; i < tracks.size(); ++i)
+            if (tracks[i]->trackType() == type) return i;
+        return -1;
+    }
+    // The file names of the items on every row, by row type.
+    using Rows = std::map<uint32_t, QStringList>;
+    static Rows itemsByRow() {
+        Rows rows;
+        for (const auto& track : ZQTrackManager::trackManager().tracklists()) {
+            QStringList& names = rows[track->trackType()];
+            for (const auto& item : track->trackItems()) names.append(item->assetUrl().fileName());
+        }
+        return rows;
+    }
+    // "type: names in order; ..." with each row's names sorted.
+    static std::string describe(Rows rows) {
+        QStringList parts;
+        for (auto& [type, names] : rows) {
+            names.sort();
+            parts.append(QStringLiteral("%1: %2").arg(type).arg(names.join(',')));
+        }
+        return parts.join("; ").toStdString();
+    }
+
+    // A press on the grid's entry and a move: the grid starts its drag, which the runner carries to the row
+    // (enter, move, drop) while the loop holds the mouse. No mouse-up reaches the grid.
+    void dragEntry(JXGridView* grid, int64_t index, uint32_t rowType, QList<QUrl>* carried) {
+        JXGridViewItemBase* view = grid->shownItem(index);
+        ASSERT_TRUE(view) << index;
+        grid->setDragRunner([&](std::unique_ptr<QMimeData> mime, const QImage&, JXGridView*) {
+            *carried = mime->urls();
+            ZQBasicTrackTableCellView* row = timeline->rowAt(rowOfType(rowType));
+            ASSERT_TRUE(row);
+            const QPoint at(40, row->height() / 2);
+            QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(row, &enter);
+            QDragMoveEvent move(at + QPoint(4, 0), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(row, &move);
+            QDropEvent drop(QPointF(at + QPoint(4, 0)), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            static_cast<QObject*>(row)->event(&drop);  // a drop reaches the widget straight from its window
+        });
+        const QPointF from = view->geometry().center();
+        QMouseEvent down(QEvent::MouseButtonPress, from, grid->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(grid, &down);
+        for (int step = 1; step <= 2; ++step) {
+            const QPointF to = from + QPointF(8 * step, 8 * step);
+            QMouseEvent move(QEvent::MouseMove, to, grid->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(grid, &move);
+        }
+        grid->setDragRunner({});
+        drain();
+        advance(1.0);  // the drag's end notice
+    }
+
+    int64_t indexOf(const QString& fileName) const {
+        for (int64_t i : mediaGrid->indexesForVisibleItems()) {
+            auto* item = qobject_cast<JXGridViewItem*>(mediaGrid->shownItem(i));
+            auto record = item ? std::get_if<std::shared_ptr<ZQResourceEntity>>(&item->model()) : nullptr;
+            if (record && *record && (*record)->fileName() == fileName) return i;
+        }
+        return -1;
+    }
+
+    QPointer<ZQMainWindow> window;
+    ZQTrackView* timeline = nullptr;
+    JXGridView* mediaGrid = nullptr;
+};
+
+TEST_F(LibraryToTimelineDragTest, EachDragAddsTheEntryItStartedOnToItsRow) {
+    ASSERT_NO_FATAL_FAILURE(importMedia({{"clip_av.mp4", "clip_a.mp4"},
+                                         {"colorbars.mp4", "clip_b.mp4"},
+                                         {"picture.png", "photo.png"},
+                                         {"audio.mp3", "song.mp3"}}));
+    struct Step {
+        const char* entry;
+        uint32_t row;
+    };
+    const uint32_t pictureInPicture = 2;
+    const Step steps[] = {
+        {"clip_a.mp4", ZQTrackTypeVideo}, {"clip_b.mp4", ZQTrackTypeVideo}, {"photo.png", ZQTrackTypeVideo},
+        {"song.mp3", ZQTrackTypeAudio},   {"clip_b.mp4", pictureInPicture}, {"photo.png", pictureInPicture},
+        {"clip_a.mp4", ZQTrackTypeVideo},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.entry) + " onto row type " + std::to_string(step.row));
+        const auto before = itemsByRow();
+        const int64_t index = indexOf(QString::fromLatin1(step.entry));
+        ASSERT_GE(index, 0);
+        QList<QUrl> carried;
+        ASSERT_NO_FATAL_FAILURE(dragEntry(mediaGrid, index, step.row, &carried));
+        ASSERT_EQ(carried.size(), 4) << "the drag carries the whole selection";
+        EXPECT_EQ(carried[0].fileName().toStdString(), step.entry) << "led by the entry it started on";
+        auto expected = before;
+        expected[step.row].append(QString::fromLatin1(step.entry));
+        EXPECT_EQ(describe(itemsByRow()), describe(expected)) << "one item, of the dragged entry, on that row only";
+        EXPECT_TRUE(ZQTrackManager::trackManager().projectChange());
+    }
+    EXPECT_EQ(mediaGrid->selection().selectedIndexes().size(), 4u) << "the drags leave the selection as it was";
+}
+
+}  // namespace
