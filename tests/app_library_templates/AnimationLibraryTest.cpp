@@ -19,6 +19,7 @@
 #include "frameworks/ZQCustomUI/ZQMenu.h"
 #include "frameworks/ZQCustomUI/ZQMenuItem.h"
 #include "tests/frameworks/FakeHttpServer.h"
+#include "tests/app_library_templates/ShownToolTip.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -106,7 +107,7 @@ TEST_F(AnimationLibraryTest, ItemsShowNameTooltipAndDownloadState) {
 
     JXGridViewItem* balloon = item(0);
     ASSERT_TRUE(balloon);
-    EXPECT_EQ(balloon->toolTip(), "BigBalloon\n3MB\n640x360");
+    EXPECT_EQ(tooltiptest::hoverToolTip(balloon), "BigBalloon\n3MB\n640x360");
     EXPECT_EQ(balloon->itemTitle(), "Big Balloon");
     EXPECT_EQ(balloon->rightCornerImageName(), "fillterDownLoad");
     EXPECT_EQ(balloon->hoverImageName(), "fillterDownloading");
