@@ -416,7 +416,8 @@ TEST_F(MediaLibraryPanelTest, ADropOfFilesWithoutMediaListsThemOnTheSheetAndStor
     EXPECT_TRUE(sheet->isVisible());
     const QImage picture = sheet->grab().toImage();
     EXPECT_EQ(picture.size(), sheet->size());
-    picture.save(QDir(qEnvironmentVariable("VT_SCREENSHOT_DIR", root())).filePath("import-refusals.png"));
+    if (qEnvironmentVariableIsSet("VT_SCREENSHOT_DIR"))
+        picture.save(QDir(qEnvironmentVariable("VT_SCREENSHOT_DIR")).filePath("import-refusals.png"));
     EXPECT_GT(sheet->height(), 150) << "the sheet grew for its list";
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(advanceUntil([&] { return sheet.isNull(); }));

@@ -361,6 +361,10 @@ TEST_F(AnimationLibraryTest, TheServiceLineSaysWhyNoClipsCameAndRetryRefreshes) 
         EXPECT_EQ(view->retryButton()->title(), AppSettings::GetAppLang("retry"));
         EXPECT_GE(view->scrollView()->y(), view->statusView()->geometry().bottom()) << "the grid sits below the line";
         EXPECT_TRUE(view->dataArray().isEmpty());
+        const QImage picture = view->grab().toImage();
+        EXPECT_EQ(picture.size(), view->size());
+        if (qEnvironmentVariableIsSet("VT_SCREENSHOT_DIR"))
+            picture.save(QDir(qEnvironmentVariable("VT_SCREENSHOT_DIR")).filePath(QStringLiteral("dlc-%1.png").arg(int(c.status))));
 
         // With a service that answers, Retry lists its clips and the line goes.
         CommSettings::setApiUrl(good.url("/api"));

@@ -40,6 +40,11 @@ ZQAnimationLibraryView::ZQAnimationLibraryView(QWidget* parent)
 void ZQAnimationLibraryView::setupStatusView() {
     statusView_ = new QWidget(this);
     statusView_->setObjectName(QStringLiteral("statusView"));
+    // A dark strip of its own, so the light text reads over any side bar.
+    statusView_->setAutoFillBackground(true);
+    QPalette strip = statusView_->palette();
+    strip.setColor(QPalette::Window, QColor(52, 52, 52));
+    statusView_->setPalette(strip);
     statusField_ = new QLabel(statusView_);
     statusField_->setObjectName(QStringLiteral("statusField"));
     statusField_->setTextFormat(Qt::PlainText);
