@@ -11,6 +11,8 @@
 //   auto overlay = ZQPlistHelper::instance().getItemWithFilePath(srcthumb + "/6-3.layer");  // fourth overlay
 #pragma once
 
+#include "platform/core/Error.h"
+
 #include "app/library/ZQImageMotionEntity.h"
 #include "app/library/ZQReAnimationEntity.h"
 #include "app/library/ZQReFilterEntity.h"
@@ -32,6 +34,7 @@ class ZQPlistHelper : public std::enable_shared_from_this<ZQPlistHelper> {
   public:
     using AnimationList = QList<std::shared_ptr<ZQReAnimationEntity>>;
     using AnimationBlock = std::function<void(const AnimationList&)>;
+    using FailureBlock = std::function<void(const core::Error&)>;
 
     // The lists are named by the track type of their templates (ZQTrackTypeText to ZQTrackTypeTransition)
     // in lookups and placeholder names; the clip list by this number of the catalogue's own (lookups only).
@@ -74,8 +77,9 @@ class ZQPlistHelper : public std::enable_shared_from_this<ZQPlistHelper> {
     // Starts a refresh of the clip list and returns at once. When every page has come (at most kMaxPages,
     // and a page whose "perpage_count" is not positive or whose "current_page" does not advance ends it),
     // the list replaces animationArray, is written to the cache, and then `block` gets it, all on the main
-    // thread. A page that fails ends the refresh with the list, the cache and the block untouched.
-    void loadAnimationValueWithBlock(AnimationBlock block);
+    // thread. A page that fails ends the refresh with the list, the cache and the block untouched; `failed`
+    // then gets the page's error, on the main thread.
+    void loadAnimationValueWithBlock(AnimationBlock block, FailureBlock failed = {});
     // Writes animationArray to the cache; answers whether it was written.
     bool saveAnimationLists() const;
     // <Animation folder>/animation.plist
@@ -98,4 +102,5 @@ class ZQPlistHelper : public std::enable_shared_from_this<ZQPlistHelper> {
     QList<std::shared_ptr<ZQImageMotionEntity>> imageMotionArray_;
     AnimationList animationArray_;
     AnimationBlock retrimAnimationBlock_;
+    FailureBlock refreshFailedBlock_;
 };

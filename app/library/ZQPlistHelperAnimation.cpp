@@ -14,10 +14,11 @@ struct ZQPlistHelper::Refresh {
     int64_t lastPage = 0;
 };
 
-void ZQPlistHelper::loadAnimationValueWithBlock(AnimationBlock block) {
+void ZQPlistHelper::loadAnimationValueWithBlock(AnimationBlock block, FailureBlock failed) {
     retrimAnimationBlock_ = [block = std::move(block)](const AnimationList& clips) {
         if (block) block(clips);
     };
+    refreshFailedBlock_ = std::move(failed);
     loadAnimationWithList(std::make_shared<Refresh>(), 1);
 }
 
@@ -33,9 +34,14 @@ void ZQPlistHelper::loadAnimationWithList(const std::shared_ptr<Refresh>& refres
     };
     const std::weak_ptr<ZQPlistHelper> weak = weak_from_this();
     auto answer = [weak, refresh](const core::Error& error, const QVariantMap& reply) {
+        const auto self = weak.lock();
+        if (!self) return;
         // A page that failed ends the refresh: what was shown and cached stays.
-        if (!error.isNull()) return;
-        if (const auto self = weak.lock()) self->takeAnimationPage(refresh, reply);
+        if (!error.isNull()) {
+            if (self->refreshFailedBlock_) self->refreshFailedBlock_(error);
+            return;
+        }
+        self->takeAnimationPage(refresh, reply);
     };
     ZQWebrix::GETtWithUrl(CommSettings::apiUrl(), parameters, {},
                           [answer](const core::Error& error, const QVariantMap& reply) {

@@ -1,9 +1,11 @@
-// The import sheet on a library in a temporary folder: the counts and bar of a list, the lists that end
-// without reading anything, Cancel, the one-file imports, and the failures that are no longer reported as
-// success. Every end runs on the main thread.
+// The import sheet on a library in a temporary folder: the counts and bar of a list, the files it refuses
+// (listed on the sheet, nothing stored), the lists that store nothing new, Cancel, the one-file imports,
+// and the failures that are no longer reported as success. Every end runs on the main thread.
 #include "app/library/ZQDatabaseUtil.h"
 #include "app/library/media/MediaLibraryRemoval.h"
 #include "app/library/media/ZQSourceImportController.h"
+#include "platform/core/WorkerPool.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "tests/app_library_media/MediaTestSupport.h"
@@ -13,8 +15,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -74,18 +78,24 @@ class ImportSheetTest : public mediatest::MediaFixture {
         for (const QString& path : paths) items.append(path);
         return items;
     }
-    // Waits until the worker shows item `index` of `total` with its name (its settle step is then
-    // scheduled), then lets the 0.3 s pass.
-    void settleItem(ImportRun& run, int index, int total, const QString& fileName) {
-        const QString count = QStringLiteral("%1/%2").arg(index).arg(total);
-        ASSERT_TRUE(pumpUntil([&] { return run.count() == count && run.bar() == 0 && run.name() == fileName; }))
-            << "waiting for " << count.toStdString() << " " << fileName.toStdString() << ", shown "
-            << run.count().toStdString() << " " << run.name().toStdString();
-        advance(0.3);
+    static QStringList listedLines(const ImportRun& run) {
+        QStringList lines;
+        if (!run.sheet) return lines;
+        for (int row = 0; row < run.sheet->refusalList()->count(); ++row)
+            lines.append(run.sheet->refusalList()->item(row)->text());
+        return lines;
+    }
+    static QString line(const QString& name, const char* key) {
+        return name + QStringLiteral(": ") + AppSettings::GetAppLang(QLatin1String(key));
+    }
+    // Clicks the sheet's button (Cancel, or OK once it lists what it refused).
+    static void clickButton(ImportRun& run) {
+        ASSERT_TRUE(run.sheet);
+        QTest::mouseClick(run.sheet->cancelButton(), Qt::LeftButton);
     }
 };
 
-TEST_F(ImportSheetTest, ListCountsTheGivenFilesThenTheAcceptedOnesUpToTheEnd) {
+TEST_F(ImportSheetTest, AListStoresEveryKindTheProgramKnowsAndListsWhatItRefuses) {
     const QStringList all = makeFolder("media", {{"a.png", "picture.png"},
                                                  {"b.jpg", "picture.jpg"},
                                                  {"c.mp3", "audio.mp3"},
@@ -101,40 +111,126 @@ TEST_F(ImportSheetTest, ListCountsTheGivenFilesThenTheAcceptedOnesUpToTheEnd) {
     run.make()->showForWindow(host.get(), asItems(AppSettings::getAllFilesAtFolderPath(QFileInfo(all[0]).path())),
                               {}, run.completion());
     EXPECT_TRUE(run.sheet->isVisible());
-    EXPECT_EQ(run.count(), "0/10");
+    EXPECT_EQ(run.count(), "0/9") << "the text file is refused by its name at once";
+    EXPECT_EQ(listedLines(run), QStringList{line("j.txt", "import_refused_unsupported")});
 
-    for (int k = 0; k < 6; ++k) {
-        settleItem(run, k, 6, QFileInfo(all[k]).fileName());
-        EXPECT_TRUE(stored(all[k])) << k;
-        if (k == 5) break;
-        // The worker may already show the next file (same count, bar 0).
-        EXPECT_EQ(run.count(), QStringLiteral("%1/6").arg(k + 1));
-        EXPECT_EQ(run.completions, 0);
-    }
-    ASSERT_TRUE(pumpUntil([&] { return run.sheet.isNull(); })) << "the sheet releases itself once it has ended";
-    EXPECT_EQ(run.completions, 1);
-    EXPECT_EQ(run.countAtCompletion, "6/6");
-    EXPECT_TRUE(run.answer);
+    // The files come back side by side; the count follows every file stored, up to the whole list.
+    QStringList counts{run.count()};
+    ASSERT_TRUE(advanceUntil([&] {
+        if (counts.last() != run.count()) counts << run.count();
+        return run.completions == 1;
+    }));
+    EXPECT_EQ(counts.last(), "9/9");
+    EXPECT_GE(counts.size(), 2);
+    EXPECT_EQ(run.countAtCompletion, "9/9");
+    EXPECT_EQ(run.bar(), 100);
+    EXPECT_FALSE(run.answer) << "a refused file is no success";
     EXPECT_TRUE(run.completedOnMainThread);
     EXPECT_EQ(posts.count(AppNotification::NotificationReloadResource), 1);
-    EXPECT_EQ(run.stored, all.mid(0, 6));
-    for (int k = 6; k < 10; ++k) EXPECT_FALSE(stored(all[k])) << k;
+    EXPECT_EQ(run.stored, all.mid(0, 9)) << "in list order";
+    for (int k = 0; k < 9; ++k) EXPECT_TRUE(stored(all[k])) << k;
+    EXPECT_FALSE(stored(all[9]));
+
+    // The sheet stays with its list until OK.
+    advance(1.0);
+    ASSERT_TRUE(run.sheet);
+    EXPECT_TRUE(run.sheet->isVisible());
+    EXPECT_TRUE(run.sheet->isShowingRefusals());
+    EXPECT_EQ(run.sheet->cancelButton()->title(), AppSettings::GetAppLang("ok"));
+    EXPECT_TRUE(run.sheet->refusalList()->isVisible());
+    clickButton(run);
+    ASSERT_TRUE(pumpUntil([&] { return run.sheet.isNull(); }));
+    EXPECT_EQ(run.completions, 1);
 }
 
-TEST_F(ImportSheetTest, ListsThatReadNothingCompleteOnceOnTheMainThread) {
-    // Every file stored already; a last "3gp" (no kind) after a stored one; nothing at all.
+TEST_F(ImportSheetTest, FilesWithoutMediaAreRefusedOneLineEachAndLeaveNothingBehind) {
+    struct Case {
+        const char* name;
+        const char* fixture;  // "" writes text, "-" leaves nothing at the path, "0" writes zero bytes
+        const char* key;
+        ImportRefusal reason;
+    };
+    const QList<Case> cases = {
+        {"gone.mp4", "-", "import_refused_missing", ImportRefusal::Missing},
+        {"zero.mp4", "0", "import_refused_empty", ImportRefusal::Empty},
+        {"zero.png", "0", "import_refused_empty", ImportRefusal::Empty},
+        {"words.mp4", "", "import_refused_not_media", ImportRefusal::NotMedia},
+        {"words.png", "", "import_refused_not_media", ImportRefusal::NotMedia},
+        {"words.m4a", "", "import_refused_not_media", ImportRefusal::NotMedia},
+        {"cut.mp4", "truncated.mp4", "import_refused_damaged", ImportRefusal::Damaged},
+        {"nodata.mp4", "clip_nodata.mp4", "import_refused_damaged", ImportRefusal::Damaged},
+        {"phone.3gp", "clip_noaudio.mp4", "import_refused_unsupported", ImportRefusal::Unsupported},
+    };
+    QStringList paths{copyFixture("picture.png", "mixed", "first.png")};
+    QStringList expectedLines;
+    for (const Case& c : cases) {
+        const QString path = QDir(root()).filePath(QStringLiteral("mixed/") + c.name);
+        const QByteArray fixture(c.fixture);
+        if (fixture == "0")
+            writeFile(path, "");
+        else if (fixture.isEmpty())
+            writeFile(path, "This is a text file, not a movie.\n");
+        else if (fixture != "-")
+            copyFixture(QString::fromLatin1(fixture), "mixed", c.name);
+        paths.append(path);
+        expectedLines.append(line(c.name, c.key));
+    }
+    paths.append(copyFixture("clip_av.mp4", "mixed", "last.mp4"));
+    const QStringList coversBefore = QDir(AppSettings::pathForCoverDir()).entryList(QDir::Files);
+
+    ImportRun run;
+    run.make()->showForWindow(host.get(), asItems(paths), {}, run.completion());
+    ASSERT_TRUE(advanceUntil([&] { return run.completions == 1; }));
+    EXPECT_FALSE(run.answer);
+    EXPECT_EQ(run.stored, (QStringList{paths.first(), paths.last()})) << "the rest is imported";
+    // The name-refused 3gp is listed first, then the others in list order.
+    QStringList lines = listedLines(run);
+    ASSERT_EQ(lines.size(), cases.size());
+    EXPECT_EQ(lines.takeFirst(), expectedLines.takeLast());
+    EXPECT_EQ(lines, expectedLines);
+    ASSERT_EQ(run.sheet->refusals().size(), cases.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(root()).filePath(QStringLiteral("mixed/") + c.name);
+        const auto refusal = std::find_if(run.sheet->refusals().begin(), run.sheet->refusals().end(),
+                                          [&](const auto& r) { return r.path == path; });
+        ASSERT_NE(refusal, run.sheet->refusals().end());
+        EXPECT_EQ(refusal->reason, c.reason);
+        EXPECT_FALSE(stored(path));
+        EXPECT_FALSE(QFileInfo::exists(MediaLibraryRemoval::thumbFolderForPath(path))) << "no thumbnail folder";
+    }
+    core::WorkerPool::global().waitUntilIdle();
+    drain();
+    EXPECT_EQ(QDir(AppSettings::pathForCoverDir()).entryList(QDir::Files).size(), coversBefore.size() + 3)
+        << "covers of the two stored files only (the picture has two)";
+    // A restart lists the two files and no blank entry.
+    ZQDatabaseUtil::resetForTesting();
+    EXPECT_EQ(ZQDatabaseUtil::instance().getResourceWithType(0).size(), 2);
+}
+
+TEST_F(ImportSheetTest, RefusalsAreWrittenInTheChosenLanguage) {
+    ASSERT_TRUE(AppSettings::SetAppLanguage(QStringLiteral("de")));
+    const QString empty = writeFile(QDir(root()).filePath("de/leer.mp4"), "");
+    ImportRun run;
+    run.make()->showForWindow(host.get(), empty, {}, run.completion());
+    ASSERT_TRUE(advanceUntil([&] { return run.completions == 1; }));
+    EXPECT_EQ(listedLines(run), QStringList{"leer.mp4: Die Datei ist leer"});
+    EXPECT_EQ(run.sheet->refusalTitleField()->text(), "Nicht importiert:");
+    EXPECT_EQ(run.sheet->cancelButton()->title(), AppSettings::GetAppLang("ok"));
+}
+
+TEST_F(ImportSheetTest, ListsThatStoreNothingNewCompleteOnceOnTheMainThread) {
+    // Every file stored already (one given twice); nothing at all.
     const QStringList files = makeFolder("known", {{"a.png", "picture.png"}, {"b.jpg", "picture.jpg"}});
     ASSERT_TRUE(ZQDatabaseUtil::instance().insertResource(librarytest::imageRecord(files[0], "1")));
     ASSERT_TRUE(ZQDatabaseUtil::instance().insertResource(librarytest::imageRecord(files[1], "2")));
-    const QString clip3gp = copyFixture("clip_noaudio.mp4", "other", "z.3gp");
-    const QList<QPair<const char*, QStringList>> cases = {
-        {"all stored", files}, {"stored then 3gp", {files[0], clip3gp}}, {"empty", {}}};
+    const QList<QPair<const char*, QStringList>> cases = {{"all stored", {files[0], files[1], files[0]}},
+                                                          {"empty", {}}};
     for (const auto& [what, list] : cases) {
         SCOPED_TRACE(what);
         apptest::NotificationRecorder posts({AppNotification::NotificationReloadResource});
         ImportRun run;
         run.make()->showForWindow(host.get(), asItems(list), {}, run.completion());
-        EXPECT_EQ(run.count(), QStringLiteral("0/%1").arg(list.size()));
         ASSERT_TRUE(pumpUntil([&] { return run.sheet.isNull(); }));
         EXPECT_EQ(run.completions, 1);
         EXPECT_TRUE(run.answer);
@@ -142,39 +238,33 @@ TEST_F(ImportSheetTest, ListsThatReadNothingCompleteOnceOnTheMainThread) {
         EXPECT_EQ(posts.count(AppNotification::NotificationReloadResource), 1);
         EXPECT_TRUE(run.stored.isEmpty());
     }
-    EXPECT_FALSE(stored(clip3gp));
+    EXPECT_EQ(ZQDatabaseUtil::instance().getResourceWithType(0).size(), 2);
 }
 
-TEST_F(ImportSheetTest, ALast3gpShowsItsPlaceAndEndsTheListWithoutBeingStored) {
-    const QStringList files = makeFolder("mixed", {{"a.png", "picture.png"}});
-    const QString clip3gp = copyFixture("clip_noaudio.mp4", "mixed", "b.3gp");
-    ImportRun run;
-    run.make()->showForWindow(host.get(), asItems({files[0], clip3gp}), {}, run.completion());
-    settleItem(run, 0, 2, "a.png");
-    ASSERT_TRUE(pumpUntil([&] { return run.completions == 1; }));
-    EXPECT_EQ(run.nameAtCompletion, "a.png") << "the 3gp leaves the previous name";
-    EXPECT_TRUE(run.answer);
-    EXPECT_TRUE(stored(files[0]));
-    EXPECT_FALSE(stored(clip3gp));
-}
-
-TEST_F(ImportSheetTest, CancelStopsBeforeTheNextFileKeepsWhatWasStoredAndPostsAtOnce) {
+TEST_F(ImportSheetTest, CancelStoresNothingMoreKeepsWhatWasStoredAndPostsAtOnce) {
     const QStringList files = makeFolder("list", {{"a.png", "picture.png"},
                                                   {"b.mp4", "clip_av.mp4"},
                                                   {"c.jpg", "picture.jpg"}});
     apptest::NotificationRecorder posts({AppNotification::NotificationReloadResource});
     ImportRun run;
     run.make()->showForWindow(host.get(), asItems(files), {}, run.completion());
-    settleItem(run, 0, 3, "a.png");
-    ASSERT_TRUE(pumpUntil([&] { return run.name() == "b.mp4"; }));
+    // The picture is shown and stored; then the video is shown, waiting for its store.
+    ASSERT_TRUE(pumpUntil([&] { return run.sheet->currentItem() != nullptr; }));
+    advance(0.3);
+    EXPECT_TRUE(stored(files[0]));
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto item = run.sheet->currentItem();
+        return item && item->filePath() != files[0];
+    }));
+    EXPECT_FALSE(stored(files[1]));
     const QString thumbs = MediaLibraryRemoval::thumbFolderForPath(files[1]);
     EXPECT_TRUE(QFileInfo(thumbs).isDir()) << "the video record made its thumbnail folder";
 
-    run.sheet->onCancelAction();
+    QTest::mouseClick(run.sheet->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(posts.count(AppNotification::NotificationReloadResource), 1) << "posted at once";
     EXPECT_EQ(run.storedReports, 1);
     EXPECT_EQ(run.stored, QStringList{files[0]});
-    // The settle step of the cancelled video is still due; it stores nothing, and nothing more ends.
+    // The stores still due store nothing, and nothing more ends.
     ASSERT_TRUE(advanceUntil([&] { return run.sheet.isNull(); }));
     advance(1.0);
     EXPECT_TRUE(stored(files[0]));
@@ -185,36 +275,32 @@ TEST_F(ImportSheetTest, CancelStopsBeforeTheNextFileKeepsWhatWasStoredAndPostsAt
     EXPECT_EQ(posts.count(AppNotification::NotificationReloadResource), 1);
 }
 
-TEST_F(ImportSheetTest, OneM4aIsStoredAfterItsDelayWhileAFolderImportDropsTheSameFile) {
-    const QStringList files = makeFolder("songs", {{"a.m4a", "audio.m4a"}, {"b.png", "picture.png"}});
-    ImportRun single, folder;
+TEST_F(ImportSheetTest, OneFileIsReadInTheBackgroundAndStoredAfterItsPause) {
+    const QStringList files = makeFolder("songs", {{"a.m4a", "audio.m4a"}});
+    ImportRun single;
     single.make()->showForWindow(host.get(), files[0], {}, single.completion());
     EXPECT_EQ(single.count(), "0/1");
     EXPECT_EQ(single.name(), "a.m4a");
-    folder.make()->showForWindow(host.get(), asItems(files), {}, folder.completion());
-    EXPECT_EQ(folder.count(), "0/2");
-
-    settleItem(folder, 0, 1, "b.png");  // the folder keeps only the picture
-    EXPECT_TRUE(stored(files[1]));
+    EXPECT_FALSE(single.sheet->currentItem()) << "the file is read on a worker, not in the call";
+    ASSERT_TRUE(pumpUntil([&] { return bool(single.sheet->currentItem()); }));
+    advance(0.6);
     EXPECT_FALSE(stored(files[0])) << "not before 0.7 s";
-    advance(0.4);
+    advance(0.1);
     EXPECT_TRUE(stored(files[0]));
     EXPECT_EQ(single.completions, 1);
     EXPECT_TRUE(single.answer);
-    ASSERT_TRUE(pumpUntil([&] { return folder.completions == 1 && single.sheet.isNull() && folder.sheet.isNull(); }));
-    EXPECT_EQ(folder.stored, QStringList{files[1]});
+    EXPECT_EQ(single.countAtCompletion, "1/1");
+    ASSERT_TRUE(pumpUntil([&] { return single.sheet.isNull(); }));
     EXPECT_EQ(single.stored, QStringList{files[0]});
 }
 
-TEST_F(ImportSheetTest, AStoredFileOrATextFileCompletesAtOnceWithoutASheet) {
+TEST_F(ImportSheetTest, AStoredFileCompletesAtOnceWhileATextFileIsListedAsRefused) {
     const QString png = copyFixture("picture.png", "one", "a.png");
     ASSERT_TRUE(ZQDatabaseUtil::instance().insertResource(librarytest::imageRecord(png, "1")));
-    const QString text = writeFile(QDir(root()).filePath("one/notes.txt"), "text");
-    for (const QString& path : {png, text}) {
-        SCOPED_TRACE(path.toStdString());
+    {
         apptest::NotificationRecorder posts({AppNotification::NotificationReloadResource});
         ImportRun run;
-        run.make()->showForWindow(host.get(), path, {}, run.completion());
+        run.make()->showForWindow(host.get(), png, {}, run.completion());
         EXPECT_EQ(run.completions, 1) << "before showForWindow returns";
         EXPECT_TRUE(run.answer);
         EXPECT_TRUE(run.sheet.isNull() || !run.sheet->isVisible());
@@ -222,6 +308,16 @@ TEST_F(ImportSheetTest, AStoredFileOrATextFileCompletesAtOnceWithoutASheet) {
         EXPECT_TRUE(run.sheet.isNull());
         EXPECT_EQ(posts.count(AppNotification::NotificationReloadResource), 0);
     }
+    const QString text = writeFile(QDir(root()).filePath("one/notes.txt"), "text");
+    ImportRun run;
+    run.make()->showForWindow(host.get(), text, {}, run.completion());
+    ASSERT_TRUE(pumpUntil([&] { return run.completions == 1; }));
+    EXPECT_FALSE(run.answer);
+    EXPECT_TRUE(run.sheet->isVisible());
+    EXPECT_EQ(listedLines(run), QStringList{line("notes.txt", "import_refused_unsupported")});
+    // Escape closes the report as OK does.
+    QTest::keyClick(run.sheet, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return run.sheet.isNull(); }));
     EXPECT_FALSE(stored(text));
 }
 
@@ -252,17 +348,14 @@ TEST_F(ImportSheetTest, AFailingLibraryAnswersNoWithOneLogLinePerFile) {
     appkit::LogCatcher log;
     ImportRun list;
     list.make()->showForWindow(host.get(), asItems(files), {}, list.completion());
-    settleItem(list, 0, 2, "a.png");
-    settleItem(list, 1, 2, "b.jpg");
-    ASSERT_TRUE(pumpUntil([&] { return list.completions == 1; }));
+    ASSERT_TRUE(advanceUntil([&] { return list.completions == 1; }));
     EXPECT_FALSE(list.answer);
     EXPECT_EQ(log.count("could not store"), 2);
     EXPECT_TRUE(list.stored.isEmpty());
 
     ImportRun single;
     single.make()->showForWindow(host.get(), files[0], {}, single.completion());
-    advance(0.7);
-    EXPECT_EQ(single.completions, 1);
+    ASSERT_TRUE(advanceUntil([&] { return single.completions == 1; }));
     EXPECT_FALSE(single.answer);
     EXPECT_EQ(log.count("could not store"), 3);
 }

@@ -1,6 +1,6 @@
-// The import sheet's list worker under ThreadSanitizer: records are read on the worker and handed to the
-// main thread through the main queue; the worker waits on its condition for each settle step; Cancel and
-// the end of the sheet's window wake it; it always leaves, and nothing is stored after Cancel.
+// The import sheet's workers under ThreadSanitizer: files are analysed and their records made on several
+// workers at once and handed to the main thread through the main queue; Cancel and the end of the sheet's
+// window stop what has not begun; every worker leaves, and nothing is stored after Cancel.
 #include "app/library/media/ZQSourceImportController.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/WorkerPool.h"
@@ -91,7 +91,7 @@ TEST_F(ImportWorkerConcurrencyTest, CancelWhileTheWorkerReadsStopsItAndStoresNot
         int completions = 0;
         sheet->showForWindow(host.get(), files(5, QStringLiteral("list%1").arg(step)), {},
                              [&](bool) { ++completions; });
-        // Let a few settle steps pass, then cancel while the worker may be reading or waiting.
+        // Let a few stores pass, then cancel while workers may still be reading.
         for (int k = 0; k < step; ++k) advance(0.35);
         sheet->onCancelAction();
         const int storedAtCancel = storedCount();
@@ -107,7 +107,7 @@ TEST_F(ImportWorkerConcurrencyTest, ClosingTheWindowUnderTheSheetLetsTheWorkerLe
     QPointer<ZQSourceImportController> sheet = new ZQSourceImportController;
     sheet->showForWindow(host.get(), files(4), {}, {});
     advance(0.35);
-    host.reset();  // takes the sheet with it while its worker waits or reads
+    host.reset();  // takes the sheet with it while its workers read
     EXPECT_TRUE(sheet.isNull());
     EXPECT_TRUE(core::WorkerPool::global().waitUntilIdle());
     advance(1.0);

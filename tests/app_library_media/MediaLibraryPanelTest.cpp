@@ -17,6 +17,7 @@
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
 #include "Veltrane/Play/ZQAVVideoPlayer.h"
 #include "tests/app_library_media/MediaTestSupport.h"
+#include "tests/app_library_templates/ShownToolTip.h"
 
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQMenu.h"
@@ -27,7 +28,10 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMimeData>
+#include <QPointer>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -237,7 +241,7 @@ TEST_F(MediaLibraryPanelTest, DropsTakeMediaFilesAndFoldersButNotTextNorTheGrids
     EXPECT_TRUE(sheets().isEmpty()) << "nothing was dropped";
 }
 
-TEST_F(MediaLibraryPanelTest, TwoVideosAndAFolderStartThreeSheetsAndSelectOnlyWhatTheyStored) {
+TEST_F(MediaLibraryPanelTest, TwoVideosAndAFolderDroppedTogetherShareOneSheetAndSelectOnlyWhatItStored) {
     const QString old1 = copyFixture("picture.png", "drop/folder", "old.png");
     const QString old2 = copyFixture("picture.jpg", "older", "older.jpg");
     // Older records (fids are milliseconds since 1970, compared as text).
@@ -256,7 +260,7 @@ TEST_F(MediaLibraryPanelTest, TwoVideosAndAFolderStartThreeSheetsAndSelectOnlyWh
     // A drop reaches the widget straight from its window (QApplication::notify passes on no synthesised one).
     static_cast<QObject*>(panel)->event(&drop);
     EXPECT_TRUE(drop.isAccepted());
-    EXPECT_EQ(sheets().size(), 3);
+    EXPECT_EQ(sheets().size(), 1) << "one sheet for the whole drop";
 
     ASSERT_TRUE(advanceUntil([&] { return sheets().isEmpty(); }));
     for (const QString& path : {a, b, c, d}) EXPECT_TRUE(stored(path)) << path.toStdString();
@@ -268,7 +272,7 @@ TEST_F(MediaLibraryPanelTest, TwoVideosAndAFolderStartThreeSheetsAndSelectOnlyWh
 
 TEST_F(MediaLibraryPanelTest, TheImportMenuAsksForFilesOrAFolderAndACancelledChooserStartsNothing) {
     const QString a = copyFixture("picture.png", "pick", "a.png");
-    const QString b = copyFixture("audio.m4a", "pick", "b.m4a");  // no list import takes an m4a
+    const QString b = copyFixture("audio.m4a", "pick", "b.m4a");
     auto* panel = makePanel();
 
     chooser().scriptCancel();
@@ -288,9 +292,9 @@ TEST_F(MediaLibraryPanelTest, TheImportMenuAsksForFilesOrAFolderAndACancelledCho
     ASSERT_EQ(sheets().size(), 1);
     ASSERT_TRUE(advanceUntil([&] { return sheets().isEmpty(); }));
     EXPECT_TRUE(stored(a));
-    EXPECT_FALSE(stored(b));
+    EXPECT_TRUE(stored(b)) << "a list import takes every kind the program knows";
     advance(1.0);
-    EXPECT_EQ(selected(panel), std::vector<int64_t>({0}));
+    EXPECT_EQ(selected(panel), std::vector<int64_t>({0, 1}));
 }
 
 TEST_F(MediaLibraryPanelTest, TheContextMenuOffersEveryEntryForOneItemAndOnlyDeleteForSeveral) {
@@ -369,7 +373,7 @@ TEST_F(MediaLibraryPanelTest, ItemsShowNameTipBadgeAndCoverAndAChangeOfLanguageR
     auto* item = qobject_cast<JXGridViewItem*>(panel->gridView()->shownItem(0));
     ASSERT_TRUE(item);
     EXPECT_EQ(item->itemTitle(), "song.mp3");
-    EXPECT_EQ(item->toolTip(), "song.mp3\n2.0 KB\n00:01:00");
+    EXPECT_EQ(tooltiptest::hoverToolTip(item), "song.mp3\n2.0 KB\n00:01:00");
     EXPECT_EQ(item->rightCornerImageName(), "soundTipIcon");
     EXPECT_FALSE(item->itemImage().isNull()) << "an audio record without a cover shows the music image";
     EXPECT_TRUE(item->needDownLoad());
@@ -381,6 +385,77 @@ TEST_F(MediaLibraryPanelTest, ItemsShowNameTipBadgeAndCoverAndAChangeOfLanguageR
     core::NotificationCenter::defaultCenter().post(AppNotification::NotificationLangrageChange);
     EXPECT_EQ(panel->categoryButton()->title(), AppSettings::GetAppLang("audio"));
     EXPECT_NE(panel->categoryButton()->title(), "Audio");
+}
+
+TEST_F(MediaLibraryPanelTest, ADropOfFilesWithoutMediaListsThemOnTheSheetAndStoresOnlyTheRest) {
+    const QString clip = copyFixture("clip_noaudio.mp4", "drop", "clip.mp4");
+    const QString text = writeFile(inRoot("drop/notes.txt"), "text");
+    const QString zero = writeFile(inRoot("drop/zero.mp4"), "");
+    const QString fake = writeFile(inRoot("drop/fake.mp4"), "This is a text file, not a movie.\n");
+    // A stale drag from a file manager: the file went before the drop.
+    const QString gone = writeFile(inRoot("drop/gone.png"), "x");
+    ASSERT_TRUE(QFile::remove(gone));
+    auto* panel = makePanel();
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(text), QUrl::fromLocalFile(gone), QUrl::fromLocalFile(zero),
+                  QUrl::fromLocalFile(fake), QUrl::fromLocalFile(clip)});
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(panel)->event(&drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_EQ(sheets().size(), 1);
+    QPointer<ZQSourceImportController> sheet = sheets().first();
+    ASSERT_TRUE(advanceUntil([&] { return sheet->isShowingRefusals(); }));
+    QStringList lines;
+    for (int row = 0; row < sheet->refusalList()->count(); ++row) lines << sheet->refusalList()->item(row)->text();
+    auto reason = [](const char* key) { return AppSettings::GetAppLang(QLatin1String(key)); };
+    EXPECT_EQ(lines, (QStringList{"notes.txt: " + reason("import_refused_unsupported"),
+                                  "gone.png: " + reason("import_refused_missing"),
+                                  "zero.mp4: " + reason("import_refused_empty"),
+                                  "fake.mp4: " + reason("import_refused_not_media")}));
+    EXPECT_TRUE(sheet->isVisible());
+    const QImage picture = sheet->grab().toImage();
+    EXPECT_EQ(picture.size(), sheet->size());
+    if (qEnvironmentVariableIsSet("VT_SCREENSHOT_DIR"))
+        picture.save(QDir(qEnvironmentVariable("VT_SCREENSHOT_DIR")).filePath("import-refusals.png"));
+    EXPECT_GT(sheet->height(), 150) << "the sheet grew for its list";
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(advanceUntil([&] { return sheet.isNull(); }));
+
+    // Only the clip became an entry, also after a restart.
+    EXPECT_EQ(listedPaths(panel), QStringList{"clip.mp4"});
+    for (const QString& path : {text, gone, zero, fake}) EXPECT_FALSE(stored(path)) << path.toStdString();
+    ZQDatabaseUtil::resetForTesting();
+    auto* again = makePanel();
+    EXPECT_EQ(listedPaths(again), QStringList{"clip.mp4"});
+
+    // A file that goes after its import keeps its entry; adding it hands its path to the timeline, which
+    // answers a missing file.
+    ASSERT_TRUE(QFile::remove(clip));
+    core::NotificationCenter::defaultCenter().post(AppNotification::NotificationReloadResource);
+    drain();
+    ASSERT_EQ(listedPaths(again), QStringList{"clip.mp4"});
+    apptest::NotificationRecorder adds({AppNotification::NotificationAddToTrack});
+    again->gridView()->reloadData();
+    drain();
+    auto* item = qobject_cast<JXGridViewItem*>(again->gridView()->shownItem(0));
+    ASSERT_TRUE(item);
+    item->centerButton()->click();
+    ASSERT_EQ(adds.count(AppNotification::NotificationAddToTrack), 1);
+    EXPECT_EQ(adds.notifications()[0].userInfo, ZQTrackResourceInfo::withPath(ZQTrackType(1), clip));
+}
+
+TEST_F(MediaLibraryPanelTest, ANameThatLooksLikeMarkupShowsAsWrittenInItsTooltip) {
+    const QString path = copyFixture("picture.png", "media", "<b>bold &amp; <i>x.png");
+    store(librarytest::imageRecord(path, "61"));
+    auto* panel = makePanel();
+    panel->gridView()->reloadData();
+    drain();
+    auto* item = qobject_cast<JXGridViewItem*>(panel->gridView()->shownItem(0));
+    ASSERT_TRUE(item);
+    const QString shown = tooltiptest::hoverToolTip(item);
+    EXPECT_TRUE(shown.startsWith("<b>bold &amp; <i>x.png\n")) << shown.toStdString();
+    EXPECT_EQ(shown.count('\n'), 2);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The animation-clip panel against servers on 127.0.0.1: the cached list and its one refresh, what a clip's
 // item shows, downloads started by the centre button and by a selection (progress, success, failures that
-// leave no file, a cap from the clip's size, one download per clip), thumbnails, the add and the preview.
+// leave no file and no ring, a cap from the clip's size, one download per clip), the line that says why no
+// clips came or a download failed, with its Retry, thumbnails, the add and the preview.
 #include "tests/app_library_templates/TemplatesTestSupport.h"
 
 #include "app/library/LibraryPlist.h"
@@ -19,6 +20,7 @@
 #include "frameworks/ZQCustomUI/ZQMenu.h"
 #include "frameworks/ZQCustomUI/ZQMenuItem.h"
 #include "tests/frameworks/FakeHttpServer.h"
+#include "tests/app_library_templates/ShownToolTip.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -27,6 +29,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTcpServer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -106,7 +112,7 @@ TEST_F(AnimationLibraryTest, ItemsShowNameTooltipAndDownloadState) {
 
     JXGridViewItem* balloon = item(0);
     ASSERT_TRUE(balloon);
-    EXPECT_EQ(balloon->toolTip(), "BigBalloon\n3MB\n640x360");
+    EXPECT_EQ(tooltiptest::hoverToolTip(balloon), "BigBalloon\n3MB\n640x360");
     EXPECT_EQ(balloon->itemTitle(), "Big Balloon");
     EXPECT_EQ(balloon->rightCornerImageName(), "fillterDownLoad");
     EXPECT_EQ(balloon->hoverImageName(), "fillterDownloading");
@@ -319,6 +325,129 @@ TEST_F(AnimationLibraryTest, AddingAndPreviewingUseTheClipsLocalFile) {
     EXPECT_EQ(previewer->calls, (QStringList{"source:" + arrowPath, "source:" + donePath}));
     files.release();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !panel()->downloads().isDownloading(arrowPath); }));
+}
+
+TEST_F(AnimationLibraryTest, TheServiceLineSaysWhyNoClipsCameAndRetryRefreshes) {
+    const QVariantMap web{{"name", "Comet"}, {"file", "https://cdn.example/comet.mp4"},
+                          {"meta", QVariantMap{{"width", 640}, {"height", 360}, {"size", 2000}}}};
+    FakeHttpServer good([&](const QByteArray&) { return FakeHttpServer::ok(servicePage({web})); });
+    QTcpServer closed;  // a port with nobody answering once it is closed
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString nobody = QStringLiteral("http://127.0.0.1:%1/api").arg(closed.serverPort());
+    closed.close();
+    struct Case {
+        const char* what;
+        QString address;
+        ZQAnimationLibraryView::Status status;
+        const char* key;
+    };
+    const QList<Case> cases = {
+        {"no address set up", QString(), ZQAnimationLibraryView::Status::kNoService, "dlc_no_service"},
+        {"the service fails", failingService.url("/api"), ZQAnimationLibraryView::Status::kUnreachable, "dlc_unreachable"},
+        {"nobody listens", nobody, ZQAnimationLibraryView::Status::kUnreachable, "dlc_unreachable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(ZQPlistHelper::animationCachePath());  // the clips the last case listed
+        ZQPlistHelper::resetForTesting();
+        CommSettings::setApiUrl(c.address);
+        auto* view = show(new ZQAnimationLibraryView);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return view->status() != ZQAnimationLibraryView::Status::kNone; }));
+        settle();
+        EXPECT_EQ(view->status(), c.status);
+        EXPECT_TRUE(view->statusView()->isVisible());
+        EXPECT_EQ(view->statusField()->text(), AppSettings::GetAppLang(c.key));
+        EXPECT_TRUE(view->retryButton()->isVisible());
+        EXPECT_EQ(view->retryButton()->title(), AppSettings::GetAppLang("retry"));
+        EXPECT_GE(view->scrollView()->y(), view->statusView()->geometry().bottom()) << "the grid sits below the line";
+        EXPECT_TRUE(view->dataArray().isEmpty());
+        const QImage picture = view->grab().toImage();
+        EXPECT_EQ(picture.size(), view->size());
+        if (qEnvironmentVariableIsSet("VT_SCREENSHOT_DIR"))
+            picture.save(QDir(qEnvironmentVariable("VT_SCREENSHOT_DIR")).filePath(QStringLiteral("dlc-%1.png").arg(int(c.status))));
+
+        // With a service that answers, Retry lists its clips and the line goes.
+        CommSettings::setApiUrl(good.url("/api"));
+        QTest::mouseClick(view->retryButton(), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return view->dataArray().size() == 1; }));
+        settle();
+        EXPECT_EQ(view->status(), ZQAnimationLibraryView::Status::kNone);
+        EXPECT_FALSE(view->statusView()->isVisible());
+        EXPECT_EQ(view->scrollView()->y(), 0);
+        ASSERT_TRUE(item(0));
+        EXPECT_EQ(item(0)->itemTitle(), "Comet");
+        panel_.reset();
+    }
+}
+
+TEST_F(AnimationLibraryTest, AFailedDownloadHidesItsRingSaysSoAndRetryFetchesItAgain) {
+    int requests = 0;
+    const QByteArray body(100000, 'c');
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n";
+    FakeHttpServer clips([&](const QByteArray&) -> FakeHttpServer::Reply {
+        // The first answer breaks off at 40 %; the second is whole.
+        if (++requests == 1) return {head + body.left(40000), true};
+        return FakeHttpServer::ok(body, "video/mp4");
+    });
+    writeCache({cachedClip("<b>Cut</b> short", clips.url("/cut.mp4"), "100 KB")});
+    showPanel(failingService);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return panel()->status() != ZQAnimationLibraryView::Status::kNone; }));
+    const QString path = clip(0)->previewPath();
+    EXPECT_EQ(tooltiptest::hoverToolTip(item(0)), "<b>Cut</b>short\n100KB\n640x360") << "the name as written";
+
+    item(0)->centerButton()->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !panel()->downloads().isDownloading(path); }));
+    settle();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(!item(0)->installView() || !item(0)->installView()->isVisible()) << "no veil or pie stays";
+    EXPECT_TRUE(badgeShown(item(0)));
+    EXPECT_EQ(panel()->status(), ZQAnimationLibraryView::Status::kDownloadFailed);
+    EXPECT_EQ(panel()->statusField()->text(), AppSettings::GetAppLang("dlc_download_failed").arg("<b>Cut</b> short"));
+    EXPECT_EQ(panel()->statusField()->textFormat(), Qt::PlainText);
+
+    QTest::mouseClick(panel()->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return clip(0)->checkLocalFile(); }));
+    settle();
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(panel()->status(), ZQAnimationLibraryView::Status::kNone);
+    EXPECT_FALSE(panel()->statusView()->isVisible());
+    EXPECT_TRUE(!item(0)->installView() || !item(0)->installView()->isVisible());
+    EXPECT_EQ(item(0)->hoverImageName(), "addIcons");
+}
+
+TEST_F(AnimationLibraryTest, ARingStaysWithItsClipWhenTheGridReusesViews) {
+    HeldFileServer files(QByteArray(100000, 'r'), 40000);
+    QVariantList clips;
+    for (int k = 0; k < 40; ++k)
+        clips.append(cachedClip(QStringLiteral("Clip %1").arg(k), files.url(QStringLiteral("/c%1.mp4").arg(k))));
+    writeCache(clips);
+    showPanel(failingService);
+    const QString path = clip(0)->previewPath();
+    auto ringShown = [](JXGridViewItem* view) { return view && view->installView() && view->installView()->isVisible(); };
+
+    item(0)->centerButton()->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return item(0)->progress() >= 0.39f; }));
+    EXPECT_TRUE(ringShown(item(0)));
+    // Scrolled to the end, the views are reused for other clips: none of them shows a ring.
+    QScrollBar* bar = panel()->scrollView()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    const QList<int64_t> shown = panel()->gridView()->indexesForVisibleItems();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_FALSE(shown.contains(0));
+    for (int64_t index : shown) EXPECT_FALSE(ringShown(item(index))) << index;
+    // Back at the top the downloading clip shows its ring again.
+    bar->setValue(0);
+    settle();
+    EXPECT_TRUE(ringShown(item(0)));
+    EXPECT_FLOAT_EQ(float(item(0)->installView()->progress()), 0.4f);
+    for (int64_t index : panel()->gridView()->indexesForVisibleItems())
+        if (index != 0) EXPECT_FALSE(ringShown(item(index))) << index;
+
+    files.release();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return clip(0)->checkLocalFile(); }));
+    settle();
+    EXPECT_FALSE(ringShown(item(0))) << "a finished download leaves no ring";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // button and by the menu, the preview each panel chooses, the menu's entries and enabled states, the log
 // lines, and the language follow-up.
 #include "tests/app_library_templates/TemplatesTestSupport.h"
+#include "tests/app_library_templates/ShownToolTip.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Play/ZQAVVideoPlayer.h"
@@ -62,7 +63,7 @@ TEST_F(TemplateLibraryTest, ItemsShowEachTemplateWithItsTitlePictureAndAddButton
         JXGridViewItem* view = item(i);
         ASSERT_TRUE(view) << i;
         EXPECT_EQ(view->itemTitle(), texts[i]->title()) << i;
-        EXPECT_EQ(view->toolTip(), texts[i]->title()) << i;
+        EXPECT_EQ(tooltiptest::hoverToolTip(view), texts[i]->title()) << i;
         EXPECT_FALSE(view->itemImage().isNull()) << "the build has the picture " << texts[i]->imageName().toStdString();
         EXPECT_EQ(view->hoverImageName(), "addIcons");
         EXPECT_TRUE(view->rightCornerImageName().isNull());
@@ -215,7 +216,7 @@ TEST_F(TemplateLibraryTest, ALanguageChangeRetitlesAtOnceAndKeepsTheOrder) {
     core::NotificationCenter::defaultCenter().post(AppNotification::NotificationLangrageChange);
     settle();
     EXPECT_EQ(item(0)->itemTitle(), "Einfacher Titel");
-    EXPECT_EQ(item(0)->toolTip(), "Einfacher Titel");
+    EXPECT_EQ(tooltiptest::hoverToolTip(item(0)), "Einfacher Titel");
     EXPECT_EQ(item(1)->itemTitle(), texts[1]->title()) << "the same template stays at each index";
     EXPECT_EQ(panel->dataArray().front(), texts.front());
 

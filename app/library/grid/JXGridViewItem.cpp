@@ -63,6 +63,7 @@ void JXGridViewItem::prepareForReuse() {
     JXGridViewItemBase::prepareForReuse();
     itemImage_ = QImage();
     itemTitle_.clear();
+    clearProgress();
 }
 
 void JXGridViewItem::setHovered(bool hovered) {
@@ -120,9 +121,16 @@ void JXGridViewItem::setProgress(float progress) {
         installView_ = new ZQInstallView(this);
         installView_->setObjectName(QStringLiteral("installView"));
         installView_->setGeometry(GridItemGeometry::installViewRect(size()).toRect());
-        installView_->show();
     }
+    installView_->show();
     installView_->setProgress(progress);
+}
+
+void JXGridViewItem::clearProgress() {
+    progress_ = 0;
+    if (!installView_) return;
+    installView_->setProgress(0);
+    installView_->hide();
 }
 
 void JXGridViewItem::setEditable(bool editable) {

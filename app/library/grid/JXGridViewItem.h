@@ -49,6 +49,8 @@ class JXGridViewItem : public JXGridViewItemBase {
     void setNeedDownLoad(bool need);
     float progress() const { return progress_; }
     void setProgress(float progress);
+    // Hides the download ring and forgets its progress (a download that ended, a view taken for reuse).
+    void clearProgress();
     bool editable() const { return editable_; }
     void setEditable(bool editable);
 

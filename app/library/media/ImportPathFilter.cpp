@@ -8,15 +8,14 @@
 namespace ImportPathFilter {
 
 const QStringList& listExtensions() {
-    static const QStringList list = {"png", "jpg", "jpeg", "gif", "mp4", "mov", "mp3",
-                                     "aac", "wav", "aiff", "flac", "3gp", "heic"};
+    static const QStringList list = kit::StringExtension::videoExtensions() +
+                                    kit::StringExtension::audioExtensions() +
+                                    kit::StringExtension::imageExtensions();
     return list;
 }
 
 const QStringList& dropExtensions() {
-    static const QStringList list = {"png", "jpg", "jpeg", "gif", "apng", "mp4", "mov", "mp3",
-                                     "aac", "m4a", "heic", "wav", "aiff", "flac", "3gp"};
-    return list;
+    return listExtensions();
 }
 
 QString pathOfItem(const QVariant& item) {
@@ -35,9 +34,15 @@ QVariantList filterPathArray(const QVariantList& items) {
     return accepted;
 }
 
+QVariantList refusedPathArray(const QVariantList& items) {
+    QVariantList refused;
+    for (const QVariant& item : items)
+        if (!hasExtensionIn(pathOfItem(item), listExtensions())) refused.append(item);
+    return refused;
+}
+
 QStringList usableDropPaths(const QStringList& paths) {
     QStringList usable;
-    // A pipe, socket or device named like a movie is no file to read: opening it could wait forever.
     for (const QString& path : paths) {
         const QFileInfo info(path);
         const bool file = hasExtensionIn(path, dropExtensions()) && (!info.exists() || info.isFile());

@@ -1,6 +1,7 @@
 #include "app/library/media/ZQMediaLibraryView.h"
 
 #include "app/library/LibraryCoverPath.h"
+#include "app/library/ResourceMediaFields.h"
 #include "app/library/ZQDatabaseUtil.h"
 #include "app/library/ZQReImageEntity.h"
 #include "app/library/grid/JXGridView.h"
@@ -11,6 +12,7 @@
 #include "app/library/media/ZQMediaEmptyView.h"
 #include "app/library/media/ZQMediaInfoWindow.h"
 #include "app/library/media/ZQSourceImportController.h"
+#include "app/library/templates/LibraryToolTip.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackResourceInfo.h"
@@ -236,7 +238,8 @@ JXGridViewItemBase* ZQMediaLibraryView::gridViewItemAtIndexInSection(JXGridView*
     item->setSelectionLayout(selectionLayout_);
     item->setSelectable(true);
     item->setModel(record);
-    item->setToolTip(QStringList{record->fileName(), record->fileSize(), tipDetail(*record)}.join('\n'));
+    item->setToolTip(
+        LibraryToolTip::plain(QStringList{record->fileName(), record->fileSize(), tipDetail(*record)}.join('\n')));
     item->setItemTitle(record->fileName());
     const QString cover = LibraryCoverPath::checked(record->coverPath());
     if (!cover.isEmpty())
@@ -438,47 +441,27 @@ void ZQMediaLibraryView::onImportFile(int tag) {
     FileChooserService::instance().choose(
         request, [self = QPointer<ZQMediaLibraryView>(this), tag](const QStringList& paths) {
             if (!self || paths.isEmpty()) return;
-            if (tag == 0)
-                self->importPaths(paths, {}, true);
-            else
-                self->importPaths({}, {paths.first()}, false);
+            self->importPaths(tag == 0 ? paths : QStringList{paths.first()});
         });
 }
 
-void ZQMediaLibraryView::importPaths(const QStringList& filePaths, const QStringList& folderPaths,
-                                     bool filesAsOneList) {
-    // What the sheets of this import stored, gathered until the last of them has ended.
-    struct Batch {
-        int pending = 0;
-        QStringList stored;
-    };
-    auto batch = std::make_shared<Batch>();
-    batch->pending = int((filesAsOneList ? 1 : filePaths.size()) + folderPaths.size());
-    auto ended = [self = QPointer<ZQMediaLibraryView>(this), batch](const QStringList& stored) {
-        batch->stored += stored;
-        if (--batch->pending > 0) return;
-        core::MainQueue::after(kSelectDelay, [self, stored = batch->stored] {
+void ZQMediaLibraryView::importPaths(const QStringList& paths) {
+    // Folders give their visible files, in place; everything goes to one sheet.
+    QVariantList files;
+    for (const QString& path : paths) {
+        if (kit::StringExtension::isDirPath(path)) {
+            for (const QString& file : AppSettings::getAllFilesAtFolderPath(path)) files.append(file);
+        } else {
+            files.append(path);
+        }
+    }
+    auto* sheet = new ZQSourceImportController;
+    sheet->setStoredPathsHandler([self = QPointer<ZQMediaLibraryView>(this)](const QStringList& stored) {
+        core::MainQueue::after(kSelectDelay, [self, stored] {
             if (self) self->selectStoredEntries(stored);
         });
-    };
-    auto startSheet = [&]() {
-        auto* sheet = new ZQSourceImportController;
-        sheet->setStoredPathsHandler(ended);
-        return sheet;
-    };
-    QWidget* host = window();
-    if (filesAsOneList) {
-        QVariantList urls;
-        for (const QString& path : filePaths) urls.append(QUrl::fromLocalFile(path));
-        startSheet()->showForWindow(host, urls, {}, {});
-        return;
-    }
-    for (const QString& path : filePaths) startSheet()->showForWindow(host, path, {}, {});
-    for (const QString& folder : folderPaths) {
-        QVariantList files;
-        for (const QString& path : AppSettings::getAllFilesAtFolderPath(folder)) files.append(path);
-        startSheet()->showForWindow(host, files, {}, {});
-    }
+    });
+    sheet->showForWindow(window(), files, {}, {});
 }
 
 void ZQMediaLibraryView::selectStoredEntries(const QStringList& storedPaths) {
@@ -497,16 +480,10 @@ bool ZQMediaLibraryView::canTakeDrop(const QMimeData* data) const {
 }
 
 bool ZQMediaLibraryView::prepareForDragOperation(const QMimeData* data) {
-    QStringList files, folders;
-    for (const QString& path : ImportPathFilter::usableDropPaths(localPaths(data))) {
-        if (kit::StringExtension::isDirPath(path))
-            folders.append(path);
-        else
-            files.append(path);
-    }
-    if (files.isEmpty() && folders.isEmpty()) return false;
-    // Each dropped file and folder starts a sheet of its own, also when several are dropped at once.
-    importPaths(files, folders, false);
+    const QStringList dropped = localPaths(data);
+    if (ImportPathFilter::usableDropPaths(dropped).isEmpty()) return false;
+    // One sheet for the whole drop; it lists whatever among the dropped files it cannot take.
+    importPaths(dropped);
     return true;
 }
 

@@ -96,7 +96,7 @@ class ZQMediaLibraryView : public ZQColorView, public JXGridViewDataSource, publ
     void gridViewDidActivateContextMenuWithIndexes(JXGridView* grid, const std::vector<int64_t>& indexes,
                                                    int64_t section) override;
 
-    // Drops of file names: whether the data can be taken, and taking it (one sheet per file or folder).
+    // Drops of file names: whether the data can be taken, and taking it (one sheet for the whole drop).
     bool canTakeDrop(const QMimeData* data) const;
     bool prepareForDragOperation(const QMimeData* data);
 
@@ -117,9 +117,9 @@ class ZQMediaLibraryView : public ZQColorView, public JXGridViewDataSource, publ
     // The record at the first index of selectedSet inside the list; null when there is none.
     std::shared_ptr<ZQResourceEntity> firstSelectedRecord() const;
     void removeAt(const std::vector<int64_t>& indexes);
-    // Starts the sheets of one import: the files as one list, or one sheet per file; one sheet per folder
-    // (its visible files). Once all have ended, 1.0 s later the entries they stored are selected.
-    void importPaths(const QStringList& filePaths, const QStringList& folderPaths, bool filesAsOneList);
+    // Starts the one sheet of an import or a drop: the files, and the visible files of each folder in its
+    // place. 1.0 s after the sheet has ended the entries it stored are selected.
+    void importPaths(const QStringList& paths);
     void selectStoredEntries(const QStringList& storedPaths);
 
     ZQHoverButton* importButton_ = nullptr;

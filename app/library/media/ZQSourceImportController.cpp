@@ -2,52 +2,44 @@
 
 #include "app/library/media/ImportPathFilter.h"
 #include "app/library/media/SourceImportState.h"
+#include "app/library/ResourceIdentifier.h"
 #include "app/library/ZQDatabaseUtil.h"
-#include "app/library/ZQReAudioEntity.h"
-#include "app/library/ZQReImageEntity.h"
-#include "app/library/ZQReVideoEntity.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SystemLog.h"
 #include "platform/core/WorkerPool.h"
-#include "ZQToolsKit/Tools/StringExtension.h"
 
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 
+#include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSet>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
 constexpr double kSettleDelay = 0.3;
 constexpr double kOneFileDelay = 0.7;
+constexpr int kWidth = 420;
+constexpr int kPlainHeight = 150;
+constexpr int kRefusalRowHeight = 20;
+constexpr int kMostRefusalRows = 8;
 
 QString countText(qint64 done, qint64 total) {
     return QStringLiteral("%1/%2").arg(done).arg(total);
 }
 
-// The record of a file by its kind (video, audio, picture, in that order); null for a file of no kind.
-std::shared_ptr<ZQResourceEntity> listRecordForPath(const QString& path) {
-    const QUrl url = QUrl::fromLocalFile(path);
-    if (kit::StringExtension::isVideoType(path)) return ZQReVideoEntity::createWithFileUrl(url, {}, {});
-    if (kit::StringExtension::isAudioType(path)) return ZQReAudioEntity::createWithFileUrl(url);
-    if (kit::StringExtension::isImageType(path)) return ZQReImageEntity::createWithFileUrl(url);
-    return nullptr;
-}
-
-bool hasMediaKind(const QString& path) {
-    return kit::StringExtension::isVideoType(path) || kit::StringExtension::isAudioType(path) ||
-           kit::StringExtension::isImageType(path);
-}
-
 }  // namespace
 
-// Hands a step of the worker to the main thread, where it runs only while the sheet lives.
+// Hands a step of a worker to the main thread, where it runs only while the sheet lives.
 struct SourceImportSteps {
     using Step = std::function<void(ZQSourceImportController&)>;
 
@@ -57,32 +49,18 @@ struct SourceImportSteps {
         });
     }
 
-    // The list worker: reads the accepted files one by one and waits for each record to settle.
-    static void run(const std::shared_ptr<SourceImportState>& state, const QStringList& paths) {
-        const qint64 total = paths.size();
-        for (qint64 index = 0; index < total; ++index) {
-            {
-                std::lock_guard lock(state->mutex);
-                if (state->canceled) break;
-            }
-            const QString path = paths.at(index);
-            if (ZQDatabaseUtil::instance().isSourceExistWithPath(path)) continue;
-            post(state, [index, total](ZQSourceImportController& sheet) { sheet.workerShowsItem(index, total); });
-            const auto record = listRecordForPath(path);
-            if (!record) continue;
-            const QString fileName = record->fileName();
-            {
-                std::lock_guard lock(state->mutex);
-                state->currentItem = record;
-            }
-            post(state, [record, fileName, index, total](ZQSourceImportController& sheet) {
-                sheet.workerReadItem(record, fileName, index, total);
-            });
-            std::unique_lock lock(state->mutex);
-            state->condition.wait(lock, [&] { return state->canceled || state->settledIndex == index; });
-            if (state->canceled) break;
-        }
-        post(state, [](ZQSourceImportController& sheet) { sheet.workerDidLeave(); });
+    static bool canceled(const std::shared_ptr<SourceImportState>& state) {
+        std::lock_guard lock(state->mutex);
+        return state->canceled;
+    }
+
+    // One file, on a worker: its analysis (nothing once the import is cancelled), handed to the sheet.
+    static void analyse(const std::shared_ptr<SourceImportState>& state, const QString& path, qint64 index) {
+        ImportOutcome outcome;
+        if (!canceled(state)) outcome = ImportFileCheck::analyse(path);
+        // A record made while Cancel came is dropped here, with its thumbnail folder.
+        if (outcome.record && canceled(state)) outcome.record->cancelImport();
+        post(state, [index, outcome](ZQSourceImportController& sheet) { sheet.fileAnalysed(index, outcome); });
     }
 };
 
@@ -98,16 +76,14 @@ ZQSourceImportController::~ZQSourceImportController() {
         std::lock_guard lock(state_->mutex);
         state_->canceled = true;
     }
-    state_->condition.notify_all();
+    for (const auto& record : waiting_) record->cancelImport();
     state_->owner = nullptr;
 }
 
 void ZQSourceImportController::windowDidLoad() {
-    setFixedSize(420, 150);
     bgView_ = new ZQColorView(this);
     bgView_->setObjectName(QStringLiteral("bgView"));
     bgView_->setColor(Qt::white);
-    bgView_->setGeometry(0, 0, 420, 150);
 
     auto label = [this](const QString& name, int pixelSize) {
         auto* field = new QLabel(bgView_);
@@ -134,6 +110,21 @@ void ZQSourceImportController::windowDidLoad() {
     prgressView_->setTextVisible(false);
     prgressView_->setGeometry(20, 74, 380, 8);
 
+    refusalTitleField_ = label(QStringLiteral("refusalTitleField"), 13);
+    refusalTitleField_->setText(AppSettings::GetAppLang(QStringLiteral("import_refused_title")));
+    refusalTitleField_->hide();
+    refusalList_ = new QListWidget(bgView_);
+    refusalList_->setObjectName(QStringLiteral("refusalList"));
+    refusalList_->setSelectionMode(QAbstractItemView::NoSelection);
+    refusalList_->setFocusPolicy(Qt::NoFocus);
+    refusalList_->setStyleSheet(
+        QStringLiteral("QListWidget { color: rgb(170, 40, 40); background: rgb(250, 250, 250); "
+                       "border: 1px solid rgb(224, 224, 224); }"));
+    QFont listFont = refusalList_->font();
+    listFont.setPixelSize(12);
+    refusalList_->setFont(listFont);
+    refusalList_->hide();
+
     cancelButton_ = new ZQHoverButton(bgView_);
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     cancelButton_->setTitle(AppSettings::GetAppLang(QStringLiteral("cancel")));
@@ -143,8 +134,25 @@ void ZQSourceImportController::windowDidLoad() {
     cancelButton_->setBackgroundColor(QColor::fromRgbF(252 / 255.0, 252 / 255.0, 252 / 255.0));
     cancelButton_->setBorderRadius(6);
     cancelButton_->setTitleColor(Qt::black);
-    cancelButton_->setGeometry(300, 104, 100, 30);
     connect(cancelButton_, &QAbstractButton::clicked, this, &ZQSourceImportController::onCancelAction);
+    layoutSheet();
+}
+
+// The plain sheet, taller by the list of refused files once there is one.
+void ZQSourceImportController::layoutSheet() {
+    int height = kPlainHeight;
+    if (!refusals_.isEmpty()) {
+        const int rows = std::min<int>(int(refusals_.size()), kMostRefusalRows);
+        const int listHeight = rows * kRefusalRowHeight + 6;
+        refusalTitleField_->setGeometry(20, 94, 380, 20);
+        refusalList_->setGeometry(20, 116, 380, listHeight);
+        refusalTitleField_->show();
+        refusalList_->show();
+        height = 116 + listHeight + 16 + 30 + 16;
+    }
+    setFixedSize(kWidth, height);
+    bgView_->setGeometry(0, 0, kWidth, height);
+    cancelButton_->setGeometry(300, height - 46, 100, 30);
 }
 
 std::shared_ptr<ZQResourceEntity> ZQSourceImportController::currentItem() const {
@@ -161,17 +169,17 @@ void ZQSourceImportController::showCount(qint64 done, qint64 total) {
     countField_->setText(countText(done, total));
 }
 
-void ZQSourceImportController::setBar(int value) {
-    prgressView_->setValue(value);
+void ZQSourceImportController::setBar(qint64 done, qint64 total) {
+    prgressView_->setValue(total > 0 ? int(done * 100 / total) : 100);
 }
 
-// ---- one file
+// ---- starting
 
 void ZQSourceImportController::showForWindow(QWidget* window, const QString& importFilePath,
                                              ProgressHandler progress, Completion completion) {
     progressHandler_ = std::move(progress);
     completion_ = std::move(completion);
-    if (ZQDatabaseUtil::instance().isSourceExistWithPath(importFilePath) || !hasMediaKind(importFilePath)) {
+    if (ZQDatabaseUtil::instance().isSourceExistWithPath(importFilePath)) {
         // Nothing to read: the answer comes at once, with no sheet and no notification.
         ended_ = true;
         released_ = true;
@@ -183,96 +191,121 @@ void ZQSourceImportController::showForWindow(QWidget* window, const QString& imp
         return;
     }
     beginSheetModalForWindow(window);
-    const QUrl url = QUrl::fromLocalFile(importFilePath);
-    std::shared_ptr<ZQResourceEntity> record;
-    if (kit::StringExtension::isVideoType(importFilePath)) {
-        // The video record reports on the main thread once it is read; it is stored then.
-        auto video = ZQReVideoEntity::createWithFileUrl(url, {}, [state = state_](bool) {
-            if (!state->owner) return;
-            std::shared_ptr<ZQResourceEntity> item;
-            {
-                std::lock_guard lock(state->mutex);
-                item = state->currentItem;
-            }
-            state->owner->storeOneFile(item);
-        });
-        record = video;
-    } else {
-        record = kit::StringExtension::isAudioType(importFilePath)
-                     ? std::shared_ptr<ZQResourceEntity>(ZQReAudioEntity::createWithFileUrl(url))
-                     : std::shared_ptr<ZQResourceEntity>(ZQReImageEntity::createWithFileUrl(url));
-        core::MainQueue::after(kOneFileDelay, [state = state_, record] {
-            if (state->owner) state->owner->storeOneFile(record);
-        });
+    fileNameField_->setText(QFileInfo(importFilePath).fileName());
+    const ImportRefusal byName = ImportFileCheck::refusalOfName(importFilePath);
+    if (byName != ImportRefusal::None) {
+        addRefusal(importFilePath, byName);
+        startAnalysis({}, kOneFileDelay);
+        return;
     }
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->currentItem = record;
-    }
-    showCount(0, 1);
-    fileNameField_->setText(record->fileName());
+    startAnalysis({importFilePath}, kOneFileDelay);
 }
-
-void ZQSourceImportController::storeOneFile(const std::shared_ptr<ZQResourceEntity>& record) {
-    if (ended_ || isCanceled()) return;
-    saveItem(record);
-    showCount(1, 1);
-    setBar(100);
-    finish();
-}
-
-// ---- a list
 
 void ZQSourceImportController::showForWindow(QWidget* window, const QVariantList& importFiles,
                                              ProgressHandler progress, Completion completion) {
     progressHandler_ = std::move(progress);
     completion_ = std::move(completion);
     beginSheetModalForWindow(window);
-    showCount(0, importFiles.size());
     QStringList paths;
-    for (const QVariant& item : ImportPathFilter::filterPathArray(importFiles))
-        paths.append(ImportPathFilter::pathOfItem(item));
-    workerRunning_ = true;
-    core::WorkerPool::global().async([state = state_, paths] { SourceImportSteps::run(state, paths); });
-}
-
-void ZQSourceImportController::workerShowsItem(qint64 index, qint64 total) {
-    if (ended_) return;
-    showCount(index, total);
-    setBar(0);
-}
-
-void ZQSourceImportController::workerReadItem(const std::shared_ptr<ZQResourceEntity>& record,
-                                              const QString& fileName, qint64 index, qint64 total) {
-    if (ended_) return;
-    fileNameField_->setText(fileName);
-    core::MainQueue::after(kSettleDelay, [state = state_, record, index, total] {
-        if (state->owner) state->owner->settle(record, index, total);
-    });
-}
-
-void ZQSourceImportController::settle(const std::shared_ptr<ZQResourceEntity>& record, qint64 index, qint64 total) {
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->settledIndex = index;
+    QSet<QString> seen;
+    for (const QVariant& item : importFiles) {
+        const QString path = ImportPathFilter::pathOfItem(item);
+        if (seen.contains(path)) continue;
+        seen.insert(path);
+        const ImportRefusal byName = ImportFileCheck::refusalOfName(path);
+        if (byName != ImportRefusal::None) {
+            addRefusal(path, byName);
+        } else {
+            paths.append(path);
+        }
     }
-    state_->condition.notify_all();
+    if (!paths.isEmpty()) fileNameField_->setText(QFileInfo(paths.first()).fileName());
+    startAnalysis(paths, kSettleDelay);
+}
+
+void ZQSourceImportController::startAnalysis(const QStringList& paths, double settleDelay) {
+    paths_ = paths;
+    settleDelay_ = settleDelay;
+    arrived_.assign(size_t(paths.size()), std::nullopt);
+    showCount(0, paths.size());
+    setBar(0, paths.size());
+    if (paths.isEmpty()) {
+        // Nothing to read: the end comes on the main queue, after the caller has returned.
+        core::MainQueue::async([self = QPointer<ZQSourceImportController>(this)] {
+            if (self) self->finishIfDone();
+        });
+        return;
+    }
+    pendingAnalyses_ = int(paths.size());
+    for (qint64 index = 0; index < paths.size(); ++index) {
+        core::WorkerPool::global().async([state = state_, path = paths.at(index), index] {
+            SourceImportSteps::analyse(state, path, index);
+        });
+    }
+}
+
+// ---- results, in list order
+
+void ZQSourceImportController::fileAnalysed(qint64 index, const ImportOutcome& outcome) {
+    --pendingAnalyses_;
+    if (ended_ || isCanceled()) {
+        if (outcome.record) outcome.record->cancelImport();
+        releaseWhenDone();
+        return;
+    }
+    arrived_[size_t(index)] = outcome;
+    while (nextToShow_ < qint64(arrived_.size()) && arrived_[size_t(nextToShow_)]) {
+        const ImportOutcome next = *arrived_[size_t(nextToShow_)];
+        arrived_[size_t(nextToShow_)].reset();
+        showOutcome(nextToShow_++, next);
+    }
+    finishIfDone();
+}
+
+void ZQSourceImportController::showOutcome(qint64 index, const ImportOutcome& outcome) {
+    const qint64 total = paths_.size();
+    if (outcome.record) {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->currentItem = outcome.record;
+        }
+        fileNameField_->setText(outcome.record->fileName());
+        waiting_.append(outcome.record);
+        core::MainQueue::after(settleDelay_, [state = state_, record = outcome.record] {
+            if (state->owner) state->owner->settle(record);
+        });
+        return;
+    }
+    if (outcome.refusal != ImportRefusal::None) addRefusal(paths_.at(index), outcome.refusal);
+    ++done_;
+    showCount(done_, total);
+    setBar(done_, total);
+}
+
+void ZQSourceImportController::settle(const std::shared_ptr<ZQResourceEntity>& record) {
+    waiting_.removeOne(record);
     if (ended_) return;
     saveItem(record);
-    showCount(index + 1, total);
-    setBar(100);
+    ++done_;
+    showCount(done_, paths_.size());
+    setBar(done_, paths_.size());
+    finishIfDone();
 }
 
-void ZQSourceImportController::workerDidLeave() {
-    workerRunning_ = false;
-    finish();
-    releaseWhenDone();
+void ZQSourceImportController::addRefusal(const QString& path, ImportRefusal reason) {
+    refusals_.append({path, reason});
+    refusalList_->addItem(ImportFileCheck::refusalLine(path, reason));
+    layoutSheet();
 }
 
 // ---- storing and ending
 
 void ZQSourceImportController::saveItem(const std::shared_ptr<ZQResourceEntity>& record) {
     if (!record || record->isCanceledImport() || isCanceled()) return;
+    // Records are made side by side, so their own numbers follow the order they were made in; the row is
+    // keyed by a number given now, in list order, so that sorting by import time keeps that order. The
+    // cover keeps the file it was written to (`coverPath`).
+    record->setFid(ResourceIdentifier::next());
     if (ZQDatabaseUtil::instance().insertResource(record)) {
         storedPaths_.append(record->filePath());
         return;
@@ -281,16 +314,31 @@ void ZQSourceImportController::saveItem(const std::shared_ptr<ZQResourceEntity>&
     core::SystemLog::warning(QStringLiteral("The media library could not store \"%1\"").arg(record->filePath()));
 }
 
+void ZQSourceImportController::finishIfDone() {
+    if (done_ >= paths_.size() && waiting_.isEmpty()) finish();
+}
+
 void ZQSourceImportController::finish() {
     if (ended_) return;
     ended_ = true;
     if (storedPathsHandler_) storedPathsHandler_(storedPaths_);
-    if (completion_) completion_(failedWrites_ == 0);
+    if (completion_) completion_(failedWrites_ == 0 && refusals_.isEmpty());
     core::NotificationCenter::defaultCenter().post(AppNotification::NotificationReloadResource);
-    endSheet();
+    if (refusals_.isEmpty()) {
+        endSheet();
+        return;
+    }
+    // The sheet stays with what was refused until the user has read it.
+    showingRefusals_ = true;
+    fileNameField_->clear();
+    cancelButton_->setTitle(AppSettings::GetAppLang(QStringLiteral("ok")));
 }
 
 void ZQSourceImportController::onCancelAction() {
+    if (showingRefusals_) {
+        endSheet();
+        return;
+    }
     if (ended_) return;
     ended_ = true;
     std::shared_ptr<ZQResourceEntity> item;
@@ -299,8 +347,8 @@ void ZQSourceImportController::onCancelAction() {
         state_->canceled = true;
         item = state_->currentItem;
     }
-    state_->condition.notify_all();
     if (item) item->cancelImport();
+    for (const auto& record : waiting_) record->cancelImport();
     endSheet();
     core::NotificationCenter::defaultCenter().post(AppNotification::NotificationReloadResource);
     if (storedPathsHandler_) storedPathsHandler_(storedPaths_);
@@ -321,7 +369,7 @@ void ZQSourceImportController::sheetDidEnd() {
 }
 
 void ZQSourceImportController::releaseWhenDone() {
-    if (released_ || !isSheetEnded() || workerRunning_) return;
+    if (released_ || !isSheetEnded() || pendingAnalyses_ > 0) return;
     released_ = true;
     deleteLater();
 }

@@ -1,31 +1,43 @@
-// ZQSourceImportController — the import sheet: brings one file or a list of files into the media library,
-// showing a count of files done out of the total, the name of the file being read, a bar and Cancel.
+// ZQSourceImportController — the import sheet: brings one file or a list of files into the media library in
+// one sheet, showing how many files are done out of the total ("n/m"), the name of the file on show, a bar
+// of the whole import and Cancel.
 //
-// One file is read on the main thread and stored 0.7 s later (a video once its record reports that it is
-// read). A list is filtered by extension and read file by file on a core::WorkerPool worker; for each file
-// the worker hands the record to the main thread, which stores it 0.3 s later (the settle step) while the
-// worker waits on a condition (with a predicate) until that record has settled or the import is cancelled.
+// Every file is analysed off the main thread (ImportFileCheck::analyse on core::WorkerPool workers, several
+// files side by side): its header, its cover, and whether it holds media at all. The results come back to
+// the main thread in list order; a file that passed is shown and stored 0.3 s later (0.7 s for a one-file
+// import). A file with no media — nothing at its path, empty, no media bytes, damaged, or of a kind the
+// library does not take — is refused: nothing is stored for it and the sheet lists it ("<name>: <reason>",
+// in the current language). A file the library already holds is passed over without a word. When
+// something was refused the sheet stays open with the list after the import has ended, until OK (the
+// Cancel button, retitled) or Escape closes it.
+//
 // Whatever path the import takes, the completion, the stored-paths handler and "NotificationReloadResource"
-// run on the main thread, and no widget is touched from the worker. After Cancel nothing more is stored.
-// The completion answers NO when some file could not be written to the library (one log line per file).
+// run on the main thread, and no widget is touched from a worker. After Cancel nothing more is stored. The
+// completion answers NO when some file was refused or could not be written to the library (one log line
+// per failed write).
 //
 // The callers keep no reference: the controller is made with `new`, keeps itself alive until its sheet has
-// ended and its worker has left, and then releases itself with deleteLater. Main thread only.
+// ended and every analysis has come back, and then releases itself with deleteLater. Main thread only.
 //
 //   auto* sheet = new ZQSourceImportController;
 //   sheet->showForWindow(window, QVariantList{QUrl::fromLocalFile(path)}, {}, [](bool) {});
 #pragma once
 
+#include "app/library/media/ImportFileCheck.h"
 #include "app/library/media/ZQBaseSheetController.h"
 #include "app/library/ZQResourceEntity.h"
 
+#include <QList>
 #include <QStringList>
 #include <QVariantList>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QLabel;
+class QListWidget;
 class QProgressBar;
 class ZQColorView;
 class ZQHoverButton;
@@ -39,24 +51,33 @@ class ZQSourceImportController : public ZQBaseSheetController {
     // The paths this import stored, once it has ended (finished or cancelled); runs before the completion.
     using StoredPathsHandler = std::function<void(const QStringList& storedPaths)>;
 
+    struct Refusal {
+        QString path;
+        ImportRefusal reason = ImportRefusal::None;
+    };
+
     explicit ZQSourceImportController(QWidget* parent = nullptr);
     ~ZQSourceImportController() override;
 
     void setStoredPathsHandler(StoredPathsHandler handler) { storedPathsHandler_ = std::move(handler); }
 
-    // One file (a full path). A stored file or a file of no media kind completes with YES at once,
-    // without a sheet.
+    // One file (a full path). A file the library holds already completes with YES at once, without a sheet.
     void showForWindow(QWidget* window, const QString& importFilePath, ProgressHandler progress,
                        Completion completion);
-    // A list whose items are file URLs or path strings, mixed.
+    // A list whose items are file URLs or path strings, mixed; a path given twice is read once.
     void showForWindow(QWidget* window, const QVariantList& importFiles, ProgressHandler progress,
                        Completion completion);
+    // Cancel while the import runs; closes the sheet once it lists what was refused.
     void onCancelAction();
     void endSheet() override;
 
-    // The record being imported (main thread).
+    // The record on show (main thread).
     std::shared_ptr<ZQResourceEntity> currentItem() const;
     bool isCanceled() const;
+    // The files refused so far, in list order.
+    const QList<Refusal>& refusals() const { return refusals_; }
+    // The import has ended and the sheet waits for OK with its list of refused files.
+    bool isShowingRefusals() const { return showingRefusals_; }
 
     ZQColorView* bgView() const { return bgView_; }
     QLabel* titleField() const { return titleField_; }
@@ -64,39 +85,54 @@ class ZQSourceImportController : public ZQBaseSheetController {
     QLabel* fileNameField() const { return fileNameField_; }
     QProgressBar* prgressView() const { return prgressView_; }
     ZQHoverButton* cancelButton() const { return cancelButton_; }
+    QLabel* refusalTitleField() const { return refusalTitleField_; }
+    QListWidget* refusalList() const { return refusalList_; }
 
   protected:
     void sheetDidEnd() override;
-    // Escape or the window's close button act as Cancel.
+    // Escape or the window's close button act as Cancel (or OK, once the import has ended).
     void reject() override;
 
   private:
     void windowDidLoad();
     void showCount(qint64 done, qint64 total);
-    void setBar(int value);
+    void setBar(qint64 done, qint64 total);
+    void layoutSheet();
+    // Starts the analysis of every path on the workers; `settleDelay` is the pause before each store.
+    void startAnalysis(const QStringList& paths, double settleDelay);
+    void addRefusal(const QString& path, ImportRefusal reason);
     // Stores the record unless the import is cancelled or the record is; a failed write is logged.
     void saveItem(const std::shared_ptr<ZQResourceEntity>& record);
-    // The end of an import that was not cancelled: stored-paths handler, completion, notification, sheet.
+    // The end of an import that was not cancelled: stored-paths handler, completion, notification, then
+    // the sheet ends, or stays with its list of refused files.
     void finish();
-    void storeOneFile(const std::shared_ptr<ZQResourceEntity>& record);
+    void finishIfDone();
     void releaseWhenDone();
 
-    // Steps the list worker hands to the main thread.
+    // Steps the workers hand to the main thread.
     friend struct SourceImportSteps;
-    void workerShowsItem(qint64 index, qint64 total);
-    void workerReadItem(const std::shared_ptr<ZQResourceEntity>& record, const QString& fileName, qint64 index,
-                        qint64 total);
-    void settle(const std::shared_ptr<ZQResourceEntity>& record, qint64 index, qint64 total);
-    void workerDidLeave();
+    void fileAnalysed(qint64 index, const ImportOutcome& outcome);
+    void showOutcome(qint64 index, const ImportOutcome& outcome);
+    void settle(const std::shared_ptr<ZQResourceEntity>& record);
 
     std::shared_ptr<SourceImportState> state_;
     ProgressHandler progressHandler_;
     Completion completion_;
     StoredPathsHandler storedPathsHandler_;
     QStringList storedPaths_;
+    QList<Refusal> refusals_;
     int failedWrites_ = 0;
-    bool ended_ = false;        // completion or Cancel has run
-    bool workerRunning_ = false;
+
+    QStringList paths_;                                  // the files analysed, in list order
+    std::vector<std::optional<ImportOutcome>> arrived_;  // by index, until shown
+    qint64 nextToShow_ = 0;
+    qint64 done_ = 0;                                    // files shown and, when they passed, stored
+    int pendingAnalyses_ = 0;
+    QList<std::shared_ptr<ZQResourceEntity>> waiting_;   // shown, not yet stored
+    double settleDelay_ = 0.3;
+
+    bool ended_ = false;  // completion or Cancel has run
+    bool showingRefusals_ = false;
     bool released_ = false;
 
     ZQColorView* bgView_ = nullptr;
@@ -105,4 +141,6 @@ class ZQSourceImportController : public ZQBaseSheetController {
     QLabel* fileNameField_ = nullptr;
     QProgressBar* prgressView_ = nullptr;
     ZQHoverButton* cancelButton_ = nullptr;
+    QLabel* refusalTitleField_ = nullptr;
+    QListWidget* refusalList_ = nullptr;
 };

@@ -1,11 +1,17 @@
 #include "app/library/templates/ZQAnimationLibraryView.h"
 
+#include "app/library/templates/LibraryToolTip.h"
 #include "app/library/ZQPlistHelper.h"
 #include "app/library/grid/GridThumbnailCache.h"
+#include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackResourceInfo.h"
+#include "frameworks/ZQCommonUtils/ZQWebrix.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
 
+#include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 
 namespace {
 
@@ -13,6 +19,8 @@ std::shared_ptr<ZQReAnimationEntity> clipOfItem(const JXGridViewItem* item) {
     const auto* record = std::get_if<std::shared_ptr<ZQMaterialEntity>>(&item->model());
     return record ? std::dynamic_pointer_cast<ZQReAnimationEntity>(*record) : nullptr;
 }
+
+constexpr int kStatusHeight = 56;
 
 }  // namespace
 
@@ -24,7 +32,103 @@ ZQAnimationLibraryView::ZQAnimationLibraryView(QWidget* parent)
     observe(GridThumbnailCache::kImageReady, [this](const core::Notification& n) {
         thumbnailArrived(n.userInfo.value(GridThumbnailCache::kUrlKey).toString());
     });
+    observe(AppNotification::NotificationLangrageChange, [this](const core::Notification&) { showStatusText(); });
+    setupStatusView();
     setupUI();
+}
+
+void ZQAnimationLibraryView::setupStatusView() {
+    statusView_ = new QWidget(this);
+    statusView_->setObjectName(QStringLiteral("statusView"));
+    // A dark strip of its own, so the light text reads over any side bar.
+    statusView_->setAutoFillBackground(true);
+    QPalette strip = statusView_->palette();
+    strip.setColor(QPalette::Window, QColor(52, 52, 52));
+    statusView_->setPalette(strip);
+    statusField_ = new QLabel(statusView_);
+    statusField_->setObjectName(QStringLiteral("statusField"));
+    statusField_->setTextFormat(Qt::PlainText);
+    statusField_->setWordWrap(true);
+    statusField_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette palette = statusField_->palette();
+    palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    statusField_->setPalette(palette);
+    retryButton_ = new ZQHoverButton(statusView_);
+    retryButton_->setObjectName(QStringLiteral("retryButton"));
+    retryButton_->setHasBorder(true);
+    retryButton_->setBorderColor(QColor(98, 163, 223));
+    retryButton_->setBorderLineWith(1);
+    retryButton_->setBorderRadius(4);
+    retryButton_->setTitleColor(Qt::white);
+    retryButton_->setTitleHoverColor(QColor(92, 159, 228));
+    retryButton_->setTitleDownColor(QColor(92, 159, 228));
+    connect(retryButton_, &QAbstractButton::clicked, this, &ZQAnimationLibraryView::onRetry);
+    statusView_->hide();
+}
+
+void ZQAnimationLibraryView::resizeEvent(QResizeEvent* event) {
+    ZQLibraryGridPanel::resizeEvent(event);
+    layoutStatus();
+}
+
+void ZQAnimationLibraryView::layoutStatus() {
+    const int top = statusView_->isVisible() ? kStatusHeight : 0;
+    statusView_->setGeometry(0, 0, width(), kStatusHeight);
+    statusField_->setGeometry(12, 4, std::max(0, width() - 12 - 8 - 80 - 12), kStatusHeight - 8);
+    retryButton_->setGeometry(width() - 12 - 80, (kStatusHeight - 28) / 2, 80, 28);
+    scrollView()->setGeometry(0, top, width(), std::max(0, height() - top));
+}
+
+void ZQAnimationLibraryView::showStatus(Status status) {
+    status_ = status;
+    statusView_->setVisible(status != Status::kNone);
+    showStatusText();
+    layoutStatus();
+}
+
+void ZQAnimationLibraryView::showStatusText() {
+    QString text;
+    switch (status_) {
+    case Status::kNone: break;
+    case Status::kNoService: text = AppSettings::GetAppLang(QStringLiteral("dlc_no_service")); break;
+    case Status::kUnreachable: text = AppSettings::GetAppLang(QStringLiteral("dlc_unreachable")); break;
+    case Status::kDownloadFailed:
+        text = AppSettings::GetAppLang(QStringLiteral("dlc_download_failed"))
+                   .arg(failedClip_ ? failedClip_->sourceName() : QString());
+        break;
+    }
+    statusField_->setText(text);
+    retryButton_->setTitle(AppSettings::GetAppLang(QStringLiteral("retry")));
+}
+
+void ZQAnimationLibraryView::refreshList() {
+    QPointer<ZQAnimationLibraryView> panel(this);
+    ZQPlistHelper::instance().loadAnimationValueWithBlock(
+        [panel](const ZQPlistHelper::AnimationList& clips) {
+            if (!panel) return;
+            if (panel->status_ == Status::kNoService || panel->status_ == Status::kUnreachable)
+                panel->showStatus(Status::kNone);
+            panel->replaceClips(clips);
+        },
+        [panel](const core::Error& error) {
+            if (panel) panel->refreshFailed(error);
+        });
+}
+
+void ZQAnimationLibraryView::refreshFailed(const core::Error& error) {
+    // A download failure on show stays until it is retried; the list's state is said otherwise.
+    const bool noAddress = error.domain == ZQWebrix::errorDomain() && error.code == ZQWebrix::kBadAddress;
+    showStatus(noAddress ? Status::kNoService : Status::kUnreachable);
+}
+
+void ZQAnimationLibraryView::onRetry() {
+    if (status_ == Status::kDownloadFailed) {
+        const auto clip = failedClip_;
+        showStatus(Status::kNone);
+        if (clip && !clip->checkLocalFile()) downloadClip(clip);
+        return;
+    }
+    refreshList();
 }
 
 void ZQAnimationLibraryView::setupUI() {
@@ -32,10 +136,7 @@ void ZQAnimationLibraryView::setupUI() {
     QList<std::shared_ptr<ZQMaterialEntity>> cached;
     for (const auto& clip : ZQPlistHelper::instance().animationArray()) cached.append(clip);
     setDataArray(cached);
-    QPointer<ZQAnimationLibraryView> panel(this);
-    ZQPlistHelper::instance().loadAnimationValueWithBlock([panel](const ZQPlistHelper::AnimationList& clips) {
-        if (panel) panel->replaceClips(clips);
-    });
+    refreshList();
     initGrid();
 }
 
@@ -60,7 +161,7 @@ JXGridViewItemBase* ZQAnimationLibraryView::gridViewItemAtIndexInSection(JXGridV
     JXGridViewItem* item = dequeueItem(grid, index);
     const std::shared_ptr<ZQReAnimationEntity> clip = clipAt(index);
     if (!clip) return item;
-    item->setToolTip(tooltipForClip(*clip));
+    item->setToolTip(LibraryToolTip::plain(tooltipForClip(*clip)));
     item->setItemTitle(clip->sourceName());
     item->setItemImage(GridThumbnailCache::shared().imageForUrl(clip->smallThumbnailPath()));
     item->setNeedDownLoad(true);
@@ -78,6 +179,8 @@ JXGridViewItemBase* ZQAnimationLibraryView::gridViewItemAtIndexInSection(JXGridV
     if (downloads_.isDownloading(path)) {
         item->setSelectable(false);
         item->setProgress(float(downloads_.progress(path)));
+    } else {
+        item->clearProgress();
     }
     return item;
 }
@@ -106,16 +209,29 @@ void ZQAnimationLibraryView::downloadReported(const QString& path, double progre
     const QList<JXGridViewItem*> items = shownItemsOfClip(path);
     if (!error.isNull()) {
         for (JXGridViewItem* item : items) {
+            item->clearProgress();
             item->setSelectable(true);
             item->setNeedDownLoad(true);
         }
+        failedClip_ = nullptr;
+        for (const auto& record : dataArray()) {
+            auto clip = std::dynamic_pointer_cast<ZQReAnimationEntity>(record);
+            if (clip && clip->previewPath() == path) failedClip_ = clip;
+        }
+        if (failedClip_) showStatus(Status::kDownloadFailed);
+        return;
+    }
+    if (finished) {
+        for (JXGridViewItem* item : items) {
+            item->clearProgress();
+            item->setSelectable(true);
+        }
+        if (status_ == Status::kDownloadFailed && failedClip_ && failedClip_->previewPath() == path)
+            showStatus(Status::kNone);
+        gridView()->reloadData();
         return;
     }
     for (JXGridViewItem* item : items) item->setProgress(float(progress));
-    if (finished) {
-        for (JXGridViewItem* item : items) item->setSelectable(true);
-        gridView()->reloadData();
-    }
 }
 
 QList<JXGridViewItem*> ZQAnimationLibraryView::shownItemsOfClip(const QString& path) const {

@@ -6,8 +6,13 @@
 // posts "NotificationAddToTrack" {"resourceType": 1, "resourcePath": its local file}. Any other clip shows
 // the "fillterDownLoad" badge, and its centre button ("fillterDownloading") or its selection downloads it:
 // the item cannot be selected meanwhile and its ring shows the progress; success reloads the grid, a
-// failure brings the badge back. The menu adds (whether or not the file exists; the timeline answers a
-// missing file) or previews the local file on the engine's player, as does a double click.
+// failure hides the ring and brings the badge back. The menu adds (whether or not the file exists; the
+// timeline answers a missing file) or previews the local file on the engine's player, as does a double click.
+//
+// A line over the grid says what went wrong, in the current language, with a Retry button: no clip service
+// set up (no web address), the service cannot be reached (a refresh that failed; the cached clips stay
+// listed), or a clip's download failed (Retry downloads it again). A refresh that succeeds hides it. Every
+// request runs in the background; nothing here waits on the network.
 //
 // Made once by the main window; main thread only.
 #pragma once
@@ -15,6 +20,9 @@
 #include "app/library/ZQReAnimationEntity.h"
 #include "app/library/templates/AnimationClipDownloads.h"
 #include "app/library/templates/ZQLibraryGridPanel.h"
+
+class QLabel;
+class ZQHoverButton;
 
 class ZQAnimationLibraryView : public ZQLibraryGridPanel {
     Q_OBJECT
@@ -37,8 +45,27 @@ class ZQAnimationLibraryView : public ZQLibraryGridPanel {
     void gridViewDidSelectItemAtIndex(JXGridView* grid, int64_t index, int64_t section) override;
     void gridViewDidDoubleClickItemAtIndex(JXGridView* grid, int64_t index, int64_t section) override;
 
+    // What the line over the grid says.
+    enum class Status { kNone, kNoService, kUnreachable, kDownloadFailed };
+    Status status() const { return status_; }
+    QWidget* statusView() const { return statusView_; }
+    QLabel* statusField() const { return statusField_; }
+    ZQHoverButton* retryButton() const { return retryButton_; }
+    // Asks the service for the clip list again (Retry after a failed refresh).
+    void refreshList();
+    void onRetry();
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void setupUI();
+    void setupStatusView();
+    void showStatus(Status status);
+    void showStatusText();
+    // The line over the grid when it shows, and the grid below it.
+    void layoutStatus();
+    void refreshFailed(const core::Error& error);
     void replaceClips(const QList<std::shared_ptr<ZQReAnimationEntity>>& clips);
     void addToTrack(const ZQReAnimationEntity& clip) const;
     void centerButtonClicked(const std::shared_ptr<ZQReAnimationEntity>& clip);
@@ -48,4 +75,9 @@ class ZQAnimationLibraryView : public ZQLibraryGridPanel {
     QList<JXGridViewItem*> shownItemsOfClip(const QString& path) const;
 
     AnimationClipDownloads downloads_;
+    Status status_ = Status::kNone;
+    std::shared_ptr<ZQReAnimationEntity> failedClip_;  // the clip whose download failed last
+    QWidget* statusView_ = nullptr;
+    QLabel* statusField_ = nullptr;
+    ZQHoverButton* retryButton_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "app/library/templates/ZQTemplateLibraryView.h"
 
+#include "app/library/templates/LibraryToolTip.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackResourceInfo.h"
 #include "frameworks/ZQCommonUtils/ZQImageLibrary.h"
@@ -21,7 +22,7 @@ JXGridViewItemBase* ZQTemplateLibraryView::gridViewItemAtIndexInSection(JXGridVi
     const std::shared_ptr<ZQMaterialEntity> record = recordAt(index);
     if (!record) return item;
     const QString title = record->title();
-    item->setToolTip(title);
+    item->setToolTip(LibraryToolTip::plain(title));
     item->setItemTitle(title);
     item->setItemImage(ZQImageLibrary::imageNamed(record->imageName()).toImage());
     item->setSelectable(true);

@@ -1,0 +1,127 @@
+#include "app/library/media/ImportFileCheck.h"
+
+#include "app/library/ZQDatabaseUtil.h"
+#include "app/library/ZQReAudioEntity.h"
+#include "app/library/ZQReImageEntity.h"
+#include "app/library/ZQReVideoEntity.h"
+#include "app/project/AppSettings.h"
+#include "platform/graphics/ImageDecode.h"
+#include "platform/media/Asset.h"
+#include "platform/media/AssetError.h"
+#include "ZQToolsKit/Tools/StringExtension.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+namespace ImportFileCheck {
+
+namespace {
+
+ImportRefusal refusalOfAssetError(const core::Error& error) {
+    if (error.isNull()) return ImportRefusal::None;
+    switch (media::AssetError(error.code)) {
+    case media::AssetError::FileNotFound: return ImportRefusal::Missing;
+    case media::AssetError::EmptyFile: return ImportRefusal::Empty;
+    case media::AssetError::NotMedia:
+    case media::AssetError::Refused: return ImportRefusal::NotMedia;
+    case media::AssetError::Unsupported: return ImportRefusal::Unsupported;
+    default: return ImportRefusal::Damaged;
+    }
+}
+
+ImportRefusal refusalOfPictureError(const core::Error& error) {
+    switch (error.code) {
+    case graphics::ImageDecode::CannotOpen: return ImportRefusal::Missing;
+    case graphics::ImageDecode::Empty: return ImportRefusal::Empty;
+    case graphics::ImageDecode::UnknownFormat: return ImportRefusal::NotMedia;
+    case graphics::ImageDecode::TooLarge: return ImportRefusal::Unsupported;
+    default: return ImportRefusal::Damaged;
+    }
+}
+
+// A video file needs a track; an audio file needs a sound track.
+ImportRefusal refusalOfTimedMedia(const QString& path) {
+    const auto asset = media::Asset::forUrl(path);
+    if (!asset->isReadable()) return refusalOfAssetError(asset->error());
+    if (kit::StringExtension::isAudioType(path) && asset->tracksWithMediaType(media::MediaType::Audio).isEmpty())
+        return ImportRefusal::NotMedia;
+    return ImportRefusal::None;
+}
+
+ImportRefusal refusalOfPicture(const QString& path) {
+    const graphics::DecodedImage decoded = graphics::ImageDecode::readFile(path);
+    return decoded.ok() ? ImportRefusal::None : refusalOfPictureError(decoded.error);
+}
+
+}  // namespace
+
+ImportRefusal refusalOfName(const QString& path) {
+    const bool known = kit::StringExtension::isVideoType(path) || kit::StringExtension::isAudioType(path) ||
+                       kit::StringExtension::isImageType(path);
+    return known ? ImportRefusal::None : ImportRefusal::Unsupported;
+}
+
+ImportRefusal refusalOfFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return ImportRefusal::Missing;
+    // A folder, pipe, socket or device named like media is no media file; a pipe could block a reader.
+    if (!info.isFile()) return ImportRefusal::NotMedia;
+    if (info.size() == 0) return ImportRefusal::Empty;
+    return ImportRefusal::None;
+}
+
+ImportRefusal refusalOfContents(const QString& path) {
+    if (const ImportRefusal byName = refusalOfName(path); byName != ImportRefusal::None) return byName;
+    if (const ImportRefusal byFile = refusalOfFile(path); byFile != ImportRefusal::None) return byFile;
+    return kit::StringExtension::isImageType(path) ? refusalOfPicture(path) : refusalOfTimedMedia(path);
+}
+
+ImportOutcome analyse(const QString& path) {
+    ImportOutcome outcome;
+    if (ZQDatabaseUtil::instance().isSourceExistWithPath(path)) {
+        outcome.alreadyStored = true;
+        return outcome;
+    }
+    outcome.refusal = refusalOfName(path);
+    if (outcome.refusal == ImportRefusal::None) outcome.refusal = refusalOfFile(path);
+    // Sound and video: the pooled asset read here is the one the record reads next.
+    if (outcome.refusal == ImportRefusal::None && !kit::StringExtension::isImageType(path))
+        outcome.refusal = refusalOfTimedMedia(path);
+    if (outcome.refusal != ImportRefusal::None) return outcome;
+
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (kit::StringExtension::isVideoType(path)) {
+        outcome.record = ZQReVideoEntity::createWithFileUrl(url, {}, {});
+    } else if (kit::StringExtension::isAudioType(path)) {
+        outcome.record = ZQReAudioEntity::createWithFileUrl(url);
+    } else {
+        auto picture = ZQReImageEntity::createWithFileUrl(url);
+        // A picture that gave no pixels is decoded once more, only to tell why.
+        if (picture->imagePix() == QStringLiteral("0x0")) {
+            outcome.refusal = refusalOfPicture(path);
+            if (outcome.refusal == ImportRefusal::None) outcome.refusal = ImportRefusal::Damaged;
+            return outcome;
+        }
+        outcome.record = picture;
+    }
+    return outcome;
+}
+
+QString reasonKey(ImportRefusal refusal) {
+    switch (refusal) {
+    case ImportRefusal::Missing: return QStringLiteral("import_refused_missing");
+    case ImportRefusal::Empty: return QStringLiteral("import_refused_empty");
+    case ImportRefusal::NotMedia: return QStringLiteral("import_refused_not_media");
+    case ImportRefusal::Damaged: return QStringLiteral("import_refused_damaged");
+    case ImportRefusal::Unsupported: return QStringLiteral("import_refused_unsupported");
+    case ImportRefusal::None: break;
+    }
+    return {};
+}
+
+QString refusalLine(const QString& path, ImportRefusal refusal) {
+    const QString reason = AppSettings::GetAppLang(reasonKey(refusal));
+    return QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), reason);
+}
+
+}  // namespace ImportFileCheck
