@@ -13,6 +13,7 @@
 #include "app/shell/ZQMainWindow.h"
 #include "app/timeline/ZQBasicTrackView.h"
 #include "app/timeline/ZQTrackView.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton2.h"
 #include "frameworks/ZQCustomUI/ZQSlider.h"
 #include "platform/core/MainQueue.h"
 
@@ -75,8 +76,10 @@ bool EditWindowFixture::waitFor(const std::function<bool()>& done, double second
 
 void EditWindowFixture::settle() {
     advance(1.0);
+    bool empty = true;
+    for (const auto& track : manager().tracklists()) empty = empty && track->trackItems().isEmpty();
     auto player = ZQAVBuilder::sharedInstance().player();
-    EXPECT_TRUE(waitFor([&] { return player->playItem() != nullptr; }));
+    if (!empty) EXPECT_TRUE(waitFor([&] { return player->playItem() != nullptr; }));
     drain();
 }
 
@@ -141,7 +144,7 @@ QWidget* EditWindowFixture::openPanel(const std::shared_ptr<ZQAVBaseItem>& item,
 }
 
 QWidget* EditWindowFixture::openEditPanel(const std::shared_ptr<ZQAVBaseItem>& item, ShellPanels::EditKind kind) {
-    return openPanel(item, reinterpret_cast<QWidget*>(timeline()->trackEditBtn()), kind);
+    return openPanel(item, timeline()->trackEditBtn(), kind);
 }
 
 void EditWindowFixture::clickOn(QWidget* widget) {
