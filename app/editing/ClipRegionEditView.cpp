@@ -35,6 +35,14 @@ void ClipRegionEditView::makeFoot(std::function<void()> cancel, std::function<vo
 }
 
 void ClipRegionEditView::endEdit() {
-    ZQAVBuilder::sharedInstance().endEdit();
     hide();
+    if (editEnded_) return;
+    editEnded_ = true;
+    ZQAVBuilder::sharedInstance().endEdit();
+}
+
+void ClipRegionEditView::closeEdit(const std::function<void()>& putBack) {
+    if (editEnded_) return;
+    if (putBack) putBack();
+    endEdit();
 }

@@ -37,11 +37,19 @@ class ClipRegionEditView : public ZQBasicEditView, public ZQBasicDragViewDelegte
     std::shared_ptr<ZQAVMainItem> mainCopy() const;
     // Makes the bottom strip with Cancel and OK running `cancel` and `sure`.
     void makeFoot(std::function<void()> cancel, std::function<void()> sure);
-    // Ends the builder's edit of the clip and hides the panel (after OK or Cancel).
+    // Ends the builder's edit of the clip and hides the panel (after OK or Cancel). Only the first call of
+    // endEdit or closeEdit does anything.
     void endEdit();
+    // The panel is taken away without OK or Cancel: `putBack` gives the clip back what the panel changed
+    // only for its own display, and the builder's edit of the clip ends; nothing once the edit has ended.
+    void closeEdit(const std::function<void()>& putBack);
+    bool editEnded() const { return editEnded_; }
 
     std::shared_ptr<ZQAVBaseItem> baseItem_;
     std::shared_ptr<ZQAVBaseItem> baseItemCopy_;
     ClipPictureArea* cutBgView_ = nullptr;
     EditPanelLook::Foot foot_;
+
+  private:
+    bool editEnded_ = false;
 };

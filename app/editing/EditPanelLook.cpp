@@ -129,6 +129,21 @@ void showLabel(const SliderRow& row, const EditSliderMapping& mapping) {
     row.value->setText(mapping.text(sliderPosition(row.slider)));
 }
 
+void boundFadeSlider(const SliderRow& row, double clipSeconds) {
+    row.slider->setMaxValue(EditSliders::fade.position(EditSliders::fadeLimit(clipSeconds, 0.0)));
+}
+
+double fittedFade(const SliderRow& row, double clipSeconds, double otherSeconds) {
+    double seconds = EditSliders::fade.fieldValue(sliderPosition(row.slider));
+    const double limit = EditSliders::fadeLimit(clipSeconds, otherSeconds);
+    if (!(seconds <= limit)) {
+        seconds = limit;
+        row.slider->setDoubleValue(EditSliders::fade.position(seconds));
+    }
+    showLabel(row, EditSliders::fade);
+    return seconds;
+}
+
 void placeSliderRow(const SliderRow& row, int x, int y, int width) {
     constexpr int valueWidth = 52;
     row.caption->setGeometry(x, y, width, 18);

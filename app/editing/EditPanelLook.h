@@ -78,6 +78,11 @@ void showField(const SliderRow& row, const EditSliderMapping& mapping, double fi
 void showLabel(const SliderRow& row, const EditSliderMapping& mapping);
 // Lays a row out from (x, y) across `width`: the caption above, the slider under it, the value at its end.
 void placeSliderRow(const SliderRow& row, int x, int y, int width);
+// Ends a fade slider at the longest fade a clip of `clipSeconds` takes (5 s at most).
+void boundFadeSlider(const SliderRow& row, double clipSeconds);
+// The fade the moved slider stands for, shortened to what fits in the clip beside the other fade
+// `otherSeconds`; the knob and the label show the fade answered.
+double fittedFade(const SliderRow& row, double clipSeconds, double otherSeconds);
 inline constexpr int kSliderRowHeight = 50;
 
 // The bottom strip of a panel with its buttons (Reset only where the panel has one), named by their outlet

@@ -76,6 +76,9 @@ void ZQAudioEditView::fillControls() {
     if (!audio) return;
     showField(speed_, EditSliders::speed, audio->speed());
     showField(volume_, EditSliders::volume, audio->volume());
+    const double length = audio->timeRange().duration.seconds();
+    boundFadeSlider(fadeIn_, length);
+    boundFadeSlider(fadeOut_, length);
     showField(fadeIn_, EditSliders::fade, audio->fadeIn());
     showField(fadeOut_, EditSliders::fade, audio->fadeOut());
 }
@@ -94,6 +97,13 @@ void ZQAudioEditView::actionSpeedValuChange() {
     const auto audio = clip();
     if (!audio) return;
     audio->updateSpeed(EditSliders::speed.fieldValue(sliderPosition(speed_.slider)));
+    // A clip made shorter keeps its fade in where it can and gives up fade out first.
+    const double length = audio->timeRange().duration.seconds();
+    const double fadeIn = std::min(audio->fadeIn(), EditSliders::fadeLimit(length, 0.0));
+    const double fadeOut = std::min(audio->fadeOut(), EditSliders::fadeLimit(length, fadeIn));
+    if (fadeIn != audio->fadeIn()) audio->setFadeIn(fadeIn);
+    if (fadeOut != audio->fadeOut()) audio->setFadeOut(fadeOut);
+    fillControls();
     post(AppNotification::KNotificationEditReloadAudio, baseItem_);
 }
 
@@ -103,13 +113,15 @@ void ZQAudioEditView::actionForVolumeChanged() {
 }
 
 void ZQAudioEditView::actionForFadeInChanged() {
-    if (const auto audio = clip()) audio->setFadeIn(EditSliders::fade.fieldValue(sliderPosition(fadeIn_.slider)));
-    fadeIn_.value->setText(EditSliders::fade.text(sliderPosition(fadeIn_.slider)));
+    const auto audio = clip();
+    if (!audio) return;
+    audio->setFadeIn(fittedFade(fadeIn_, audio->timeRange().duration.seconds(), audio->fadeOut()));
 }
 
 void ZQAudioEditView::actionForFadeOutChanged() {
-    if (const auto audio = clip()) audio->setFadeOut(EditSliders::fade.fieldValue(sliderPosition(fadeOut_.slider)));
-    fadeOut_.value->setText(EditSliders::fade.text(sliderPosition(fadeOut_.slider)));
+    const auto audio = clip();
+    if (!audio) return;
+    audio->setFadeOut(fittedFade(fadeOut_, audio->timeRange().duration.seconds(), audio->fadeIn()));
 }
 
 void ZQAudioEditView::clearValue() {

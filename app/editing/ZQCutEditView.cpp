@@ -128,6 +128,8 @@ void ZQCutEditView::actionForSure() {
     endEdit();
 }
 
-void ZQCutEditView::removeView() { restoreRotation(); }
+void ZQCutEditView::removeView() {
+    closeEdit([this] { restoreRotation(); });
+}
 
 void ZQCutEditView::luangrageChange() { setFootTexts(foot_); }

@@ -195,7 +195,12 @@ void ZQGaussEditView::clickSure() {
     endEdit();
 }
 
-void ZQGaussEditView::removeView() { restoreRotationAndCrop(); }
+void ZQGaussEditView::removeView() {
+    closeEdit([this] {
+        removeAllBoxes();
+        restoreRotationAndCrop();
+    });
+}
 
 void ZQGaussEditView::luangrageChange() {
     setFootTexts(foot_);

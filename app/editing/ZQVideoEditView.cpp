@@ -140,6 +140,8 @@ void ZQVideoEditView::fillSoundSliders() {
         return;
     }
     volume_.slider->setDoubleValue(EditSliders::volume.position(volume));
+    boundFadeSlider(fadeIn_, clipSeconds());
+    boundFadeSlider(fadeOut_, clipSeconds());
     fadeIn_.slider->setDoubleValue(EditSliders::fade.position(fadeIn));
     fadeOut_.slider->setDoubleValue(EditSliders::fade.position(fadeOut));
     showLabel(fadeIn_, EditSliders::fade);
@@ -168,6 +170,8 @@ void ZQVideoEditView::speedValueChange() {
     const auto video = clip();
     if (!video) return;
     video->updateSpeed(EditSliders::speed.fieldValue(sliderPosition(speed_.slider)));
+    fitFadesToClip();
+    fillSoundSliders();
     post(AppNotification::KNotificationEditReloadVideo, baseItem_);
 }
 
@@ -180,18 +184,37 @@ void ZQVideoEditView::actionForVolumeChanged() {
     showLabel(volume_, EditSliders::volume);
 }
 
+double ZQVideoEditView::clipSeconds() const {
+    return baseItem_ ? baseItem_->timeRange().duration.seconds() : 0.0;
+}
+
 void ZQVideoEditView::actionForFadeInChanged() {
-    const double seconds = EditSliders::fade.fieldValue(sliderPosition(fadeIn_.slider));
-    if (const auto video = clip()) video->setFadeIn(seconds);
-    if (const auto pip = pipClip()) pip->setFadeIn(seconds);
-    showLabel(fadeIn_, EditSliders::fade);
+    const auto video = clip();
+    const auto pip = pipClip();
+    const double other = video ? video->fadeOut() : pip ? pip->fadeOut() : 0.0;
+    const double seconds = fittedFade(fadeIn_, clipSeconds(), other);
+    if (video) video->setFadeIn(seconds);
+    if (pip) pip->setFadeIn(seconds);
 }
 
 void ZQVideoEditView::actionForFadeOutChanged() {
-    const double seconds = EditSliders::fade.fieldValue(sliderPosition(fadeOut_.slider));
-    if (const auto video = clip()) video->setFadeOut(seconds);
-    if (const auto pip = pipClip()) pip->setFadeOut(seconds);
-    showLabel(fadeOut_, EditSliders::fade);
+    const auto video = clip();
+    const auto pip = pipClip();
+    const double other = video ? video->fadeIn() : pip ? pip->fadeIn() : 0.0;
+    const double seconds = fittedFade(fadeOut_, clipSeconds(), other);
+    if (video) video->setFadeOut(seconds);
+    if (pip) pip->setFadeOut(seconds);
+}
+
+void ZQVideoEditView::fitFadesToClip() {
+    const double length = clipSeconds();
+    const auto video = clip();
+    if (!video) return;
+    // A clip made shorter keeps its fade in where it can and gives up fade out first.
+    const double fadeIn = std::min(video->fadeIn(), EditSliders::fadeLimit(length, 0.0));
+    const double fadeOut = std::min(video->fadeOut(), EditSliders::fadeLimit(length, fadeIn));
+    if (fadeIn != video->fadeIn()) video->setFadeIn(fadeIn);
+    if (fadeOut != video->fadeOut()) video->setFadeOut(fadeOut);
 }
 
 // ---- Tabs and the mask picker

@@ -52,6 +52,9 @@ private:
     void chooseMask(const std::shared_ptr<ZQEditBasicEntity>& record);
     std::shared_ptr<ZQAVVideoItem> clip() const;
     std::shared_ptr<ZQAVVideoStackItem> pipClip() const;
+    // The clip's length on the timeline, which bounds its fades.
+    double clipSeconds() const;
+    void fitFadesToClip();
 
     bool audioTabLocked_ = false;
 

@@ -473,6 +473,7 @@ void ZQWordEditView::resetValue() {
         text->setIsItalicFont(from->isItalicFont());
         text->setHaveUnderLine(from->haveUnderLine());
         text->setBgRadius(from->bgRadius());
+        text->setAnimationType(from->animationType());
     }
     const auto picture = title->photoLayer();
     const auto savedPicture = copy->photoLayer();
@@ -484,6 +485,8 @@ void ZQWordEditView::resetValue() {
 
 void ZQWordEditView::actionForCancel() {
     hide();
+    // Typing whose write is still due would land after the texts are put back.
+    post(AppNotification::NotificationEditTextDiscard, baseItem_);
     resetValue();
     post(AppNotification::KNotificationEndEdit, baseItem_);
 }

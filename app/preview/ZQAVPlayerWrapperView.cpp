@@ -42,6 +42,7 @@ ZQAVPlayerWrapperView::ZQAVPlayerWrapperView(QGraphicsItem* parent)
     observe(AppNotification::NotificationAddImageAnimation, [](auto& v, const ItemPtr& i) { v.addImageAnimation(i); });
     observe(AppNotification::NotificationAddImageMask, [](auto& v, const ItemPtr& i) { v.addImageMask(i); });
     observe(AppNotification::NotificationEidtTextChange, [](auto& v, const ItemPtr&) { v.textEditChange(); });
+    observe(AppNotification::NotificationEditTextDiscard, [](auto& v, const ItemPtr&) { v.discardTyping(); });
 }
 
 ZQAVPlayerWrapperView::~ZQAVPlayerWrapperView() {
@@ -144,7 +145,17 @@ void ZQAVPlayerWrapperView::endEdit(const ItemPtr& item) {
     }
 }
 
+void ZQAVPlayerWrapperView::discardTyping() {
+    for (ZQBasicDragView* view : dragViews_) {
+        if (auto* text = qobject_cast<ZQAVTextEditDragView*>(view)) text->textFild()->dropPendingEdit();
+    }
+}
+
 void ZQAVPlayerWrapperView::endEdit() {
+    // Text typed just before the edit ends is written into its layer before the box goes.
+    for (ZQBasicDragView* view : dragViews_) {
+        if (auto* text = qobject_cast<ZQAVTextEditDragView*>(view)) text->textFild()->flushPendingEdit();
+    }
     const QList<ZQBasicDragView*> views = std::exchange(dragViews_, {});
     for (ZQBasicDragView* view : views) {
         if (auto stack = std::dynamic_pointer_cast<ZQAVBaseStackItem>(itemOf(view))) {
@@ -179,17 +190,21 @@ void ZQAVPlayerWrapperView::playMotion(ZQBasicDragView* view, const ItemPtr& ite
     auto stack = std::dynamic_pointer_cast<ZQAVBaseStackItem>(item);
     if (!stack) return;
     const std::shared_ptr<const graphics::Animation> animation = stack->animation();
-    view->setTransform(QTransform());
-    view->setOpacity(1.0);
+    view->endMotion();
     if (!animation) return;
     const QRectF base = view->frame();
+    const uint64_t motion = view->beginMotion();
     view->setTransformOriginPoint(base.width() / 2, base.height() / 2);
     const double start = core::MainQueue::now();
     const double end = animation->beginTime() + animation->activeDuration();
     QPointer<ZQBasicDragView> target(view);
     auto step = std::make_shared<std::function<void()>>();
-    *step = [target, animation, base, start, end, step] {
-        if (!target) return;
+    *step = [target, animation, base, start, end, step, motion] {
+        // A press, a new frame or another preview ended this one: the box stays as they left it.
+        if (!target || !target->motionRuns(motion)) {
+            *step = nullptr;
+            return;
+        }
         const double t = core::MainQueue::now() - start;
         graphics::LayerState state;
         state.bounds = QRectF(QPointF(0, 0), base.size());
@@ -199,10 +214,15 @@ void ZQAVPlayerWrapperView::playMotion(ZQBasicDragView* view, const ItemPtr& ite
         target->setTransform(state.transform);
         target->setOpacity(state.opacity);
         target->setPos(base.topLeft() + (state.position - base.center()));
-        if (t < end) core::MainQueue::after(kMotionStep, *step);
-        else *step = nullptr;  // the last step lets the chain go
+        if (t < end) {
+            core::MainQueue::after(kMotionStep, *step);
+        } else {
+            target->endMotion();
+            *step = nullptr;  // the last step lets the chain go
+        }
     };
-    (*step)();
+    const std::function<void()> first = *step;
+    first();
 }
 
 void ZQAVPlayerWrapperView::addImageAnimation(const ItemPtr& item) {

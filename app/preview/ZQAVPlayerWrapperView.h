@@ -56,6 +56,8 @@ class ZQAVPlayerWrapperView : public QGraphicsObject, public ZQBasicDragViewDele
     void addImageAnimation(const std::shared_ptr<ZQAVBaseItem>& item);
     void addImageMask(const std::shared_ptr<ZQAVBaseItem>& item);
     void textEditChange();
+    // Drops the text boxes' typing not yet written into their layers (the text panel's Cancel).
+    void discardTyping();
 
     void dragEditViewUpdataFrame(ZQBasicDragView* view, const QRectF& frame) override;
     void dragEditViewDown(ZQBasicDragView* view) override;

@@ -2,6 +2,7 @@
 
 #include "app/preview/ZQAVPlayerWrapperView.h"
 #include "app/preview/ZQAVPreViewGeometry.h"
+#include "app/preview/ZQAVScroller.h"
 #include "app/preview/ZQTextFieldEdit.h"
 #include "platform/media/PlayerFrame.h"
 
@@ -15,6 +16,9 @@ ZQAVPreScrollView::ZQAVPreScrollView(QWidget* parent)
     setScene(scene_);
     scene_->addItem(playBgView_);
     setFrameShape(QFrame::NoFrame);
+    // The area's flat scrollers, though the picture always fits and they stay out of sight.
+    setHorizontalScrollBar(new ZQAVScroller(Qt::Horizontal, this));
+    setVerticalScrollBar(new ZQAVScroller(Qt::Vertical, this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAlignment(Qt::AlignHCenter | Qt::AlignBottom);

@@ -203,6 +203,13 @@ void ZQAVPreView::buildMiniBar() {
     connect(fullScreenWindow_, &ZQAVPreViewFullScreenWindow::escapePressed, this, [this] {
         if (miniBarPanel_->exitFullScreenBlock()) miniBarPanel_->exitFullScreenBlock()();
     });
+    // Space plays and pauses in full screen too, whichever of the two windows has the keys.
+    connect(fullScreenWindow_, &ZQAVPreViewFullScreenWindow::keyReleased, this, [this](QKeyEvent* event) {
+        if (fullScreen_ && isPlayPauseKey(event)) onPlayAction();
+    });
+    connect(miniBarPanel_, &ZQAVPreViewMiniBarPanel::keyReleased, this, [this](QKeyEvent* event) {
+        if (fullScreen_ && isPlayPauseKey(event)) onPlayAction();
+    });
 }
 
 void ZQAVPreView::bindPlayerLayer() {
@@ -238,8 +245,11 @@ void ZQAVPreView::showState() {
     const ZQAVPreViewState& s = controller_->state();
     progressSlider_->setMinValue(s.progressMin);
     progressSlider_->setMaxValue(s.progressMax);
-    progressSlider_->setDoubleValue(s.progressValue);
-    miniBarProgressSlider_->setDoubleValue(s.miniProgressValue);
+    // A knob the user holds follows the pointer alone: the redraws of its own seeks leave it be.
+    if (!s.isDragged) {
+        progressSlider_->setDoubleValue(s.progressValue);
+        miniBarProgressSlider_->setDoubleValue(s.miniProgressValue);
+    }
     timeField_->setText(s.timeText);
     miniBarTimeField_->setText(s.miniTimeText);
     miniBarTotalTimeField_->setText(s.miniTotalText);
@@ -323,9 +333,14 @@ void ZQAVPreView::SliderCellStopTrackingAtInViewMouseIsUp(ZQSliderCell* cell, QP
         controller_->progressTrackingStopped(true, miniBarProgressSlider_->doubleValue());
 }
 
+bool ZQAVPreView::isPlayPauseKey(const QKeyEvent* event) {
+    // A held key repeats its press and release: only the release that ends a real press counts.
+    return !event->isAutoRepeat() && !event->text().isEmpty() && event->text().at(0) == QLatin1Char(' ');
+}
+
 void ZQAVPreView::keyReleaseEvent(QKeyEvent* event) {
     ZQColorView::keyReleaseEvent(event);
-    if (!event->text().isEmpty() && event->text().at(0) == QLatin1Char(' ')) onPlayAction();
+    if (isPlayPauseKey(event)) onPlayAction();
 }
 
 void ZQAVPreView::mousePressEvent(QMouseEvent* event) {

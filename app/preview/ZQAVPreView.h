@@ -67,6 +67,9 @@ class ZQAVPreView : public ZQColorView, public ZQSliderCellDelegate {
     void SliderCellStopTrackingAtInViewMouseIsUp(ZQSliderCell* cell, QPointF lastPoint, QPointF stopPoint,
                                                  QWidget* view, bool mouseIsUp) override;
 
+    // Whether a key release plays or pauses: Space, not repeated.
+    static bool isPlayPauseKey(const QKeyEvent* event);
+
   protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

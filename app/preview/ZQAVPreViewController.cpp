@@ -119,7 +119,9 @@ void ZQAVPreViewController::seekToFraction(double fraction, bool wholeSeconds) {
 }
 
 void ZQAVPreViewController::progressSliderValueChanged(double value) {
+    // Both bars show the position the user drags to.
     state_.progressValue = value;
+    state_.miniProgressValue = int(std::trunc(value));
     seekToFraction(std::trunc(value) / 100.0, false);
 }
 

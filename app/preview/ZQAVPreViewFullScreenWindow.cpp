@@ -39,3 +39,8 @@ void ZQAVPreViewFullScreenWindow::keyPressEvent(QKeyEvent* event) {
     }
     QWidget::keyPressEvent(event);
 }
+
+void ZQAVPreViewFullScreenWindow::keyReleaseEvent(QKeyEvent* event) {
+    emit keyReleased(event);
+    event->accept();
+}

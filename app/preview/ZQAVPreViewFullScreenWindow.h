@@ -18,9 +18,12 @@ class ZQAVPreViewFullScreenWindow : public QWidget {
     void resized();
     // Escape reached the window (the surface passes keys on while no text is edited).
     void escapePressed();
+    // A key release that reached the window (the preview panel plays and pauses on Space).
+    void keyReleased(QKeyEvent* event);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 };

@@ -77,6 +77,11 @@ void ZQAVPreViewMiniBarPanel::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+void ZQAVPreViewMiniBarPanel::keyReleaseEvent(QKeyEvent* event) {
+    emit keyReleased(event);
+    event->accept();
+}
+
 void ZQAVPreViewMiniBarPanel::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         dragging_ = true;

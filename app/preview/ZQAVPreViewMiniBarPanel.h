@@ -36,9 +36,14 @@ class ZQAVPreViewMiniBarPanel : public QWidget {
     void makeKeyAndOrderFront();
     void actionForHide();
 
+  signals:
+    // A key release while the bar has the keys (the preview panel plays and pauses on Space).
+    void keyReleased(QKeyEvent* event);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -62,6 +62,7 @@ void ZQAVTextEditDragView::textFileEdited(ZQTextFieldEdit* field) {
 }
 
 void ZQAVTextEditDragView::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+    endMotion();
     textFild()->beginEditing();
     begainFrame_ = frame();
     begainPoint_ = event->scenePos();

@@ -38,7 +38,23 @@ int ZQBasicDragView::pointInResizeRect(const QPointF& point, const QSizeF& size)
     return ZQDragRegionBody;
 }
 
+uint64_t ZQBasicDragView::beginMotion() {
+    endMotion();
+    restFrame_ = frame();
+    motionActive_ = true;
+    return ++motion_;
+}
+
+void ZQBasicDragView::endMotion() {
+    if (!motionActive_) return;
+    motionActive_ = false;
+    setTransform(QTransform());
+    setOpacity(1.0);
+    setPos(restFrame_.topLeft());
+}
+
 void ZQBasicDragView::setFrame(const QRectF& frame) {
+    endMotion();
     if (frame.size() != size_) {
         prepareGeometryChange();
         size_ = frame.size();
@@ -75,6 +91,7 @@ void ZQBasicDragView::reportFrame() {
 }
 
 void ZQBasicDragView::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+    endMotion();
     begainPoint_ = event->scenePos();
     begainFrame_ = frame();
     region_ = pointInResizeRect(event->pos());

@@ -15,6 +15,8 @@
 #include <QGraphicsObject>
 #include <QRectF>
 
+#include <cstdint>
+
 class ZQBasicDragView;
 
 // What the boxes report. Every message has an empty default body, so a delegate implements only what it
@@ -76,6 +78,14 @@ class ZQBasicDragView : public QGraphicsObject {
     // The region rectangle reshapes itself when the lock turns on.
     virtual void setKeepAspectRatio(bool keep) { keepAspectRatio_ = keep; }
 
+    // A motion preview moves, turns and fades the box for a while away from its resting frame. A press on
+    // the box, a new frame or a new preview ends it and puts the box back at rest, so a drag made during a
+    // preview starts from where the box rests and stays where the user left it. beginMotion answers the
+    // preview's number, which motionRuns tests while the preview steps.
+    uint64_t beginMotion();
+    bool motionRuns(uint64_t motion) const { return motionActive_ && motion == motion_; }
+    void endMotion();
+
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -98,4 +108,7 @@ class ZQBasicDragView : public QGraphicsObject {
     ZQBasicDragViewDelegte* delegate_ = nullptr;
     bool nonCanDrag_ = false;
     bool keepAspectRatio_ = false;
+    bool motionActive_ = false;
+    uint64_t motion_ = 0;
+    QRectF restFrame_;
 };

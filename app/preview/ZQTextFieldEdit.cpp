@@ -125,14 +125,20 @@ void ZQTextFieldEdit::contentsChanged(int position, int removed, int added) {
     if (widthChanged_) widthChanged_(width);
 
     const uint64_t edit = ++edits_;
+    pendingEdit_ = edit;
     QPointer<ZQTextFieldEdit> self(this);
     core::MainQueue::after(0.1, [self, edit] {
-        if (!self || self->edits_ != edit) return;
-        self->applying_ = true;
-        self->applyAttributes();
-        self->applying_ = false;
-        if (self->editDelegate_) self->editDelegate_->textFileEdited(self);
+        if (self && self->pendingEdit_ == edit) self->flushPendingEdit();
     });
+}
+
+void ZQTextFieldEdit::flushPendingEdit() {
+    if (!pendingEdit_) return;
+    pendingEdit_ = 0;
+    applying_ = true;
+    applyAttributes();
+    applying_ = false;
+    if (editDelegate_) editDelegate_->textFileEdited(this);
 }
 
 bool ZQTextFieldEdit::sceneEvent(QEvent* event) {

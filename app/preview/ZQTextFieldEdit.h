@@ -2,7 +2,8 @@
 // item's font, colour and attributes, laid out as the engine lays out text (one point is one render unit),
 // grows with the text (never narrower than 100 points, 105 right after a deletion from a short text) and
 // reports to its drag view: `textFileBegainEdit` when editing begins or the caret moves, `textFileEdited`
-// 0.1 s after each change, once the attributes are applied to the whole text again.
+// 0.1 s after each change (or at once on flushPendingEdit), once the attributes are applied to the whole
+// text again.
 //
 // While it has the focus it takes printable keys, Delete, Backspace and the clipboard keys, and accepts
 // their shortcut override, so no shortcut of the window (play on space or "s", delete or copy and paste of
@@ -60,6 +61,10 @@ class ZQTextFieldEdit : public QGraphicsTextItem {
     void beginEditing();
     void endEditing();
     bool isEditing() const;
+    // The report of the last change, due 0.1 s after it: made at once, or dropped. Nothing when none is due.
+    bool hasPendingEdit() const { return pendingEdit_ != 0; }
+    void flushPendingEdit();
+    void dropPendingEdit() { pendingEdit_ = 0; }
 
   protected:
     bool sceneEvent(QEvent* event) override;
@@ -79,4 +84,5 @@ class ZQTextFieldEdit : public QGraphicsTextItem {
     double fieldWidth_ = 100;
     bool applying_ = false;
     uint64_t edits_ = 0;
+    uint64_t pendingEdit_ = 0;  // the change whose report is due; 0 when none
 };

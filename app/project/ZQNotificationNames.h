@@ -15,7 +15,8 @@
 //                                              NotifacationTrackScrollEnd, KNtificationTrimItemSelected,
 //                                              NtificationSureExport
 //   edit panels → preview edit layer           NotificationEditReset, NotificationAddImageAnimation,
-//                                              NotificationAddImageMask, NotificationEidtTextChange
+//                                              NotificationAddImageMask, NotificationEidtTextChange,
+//                                              NotificationEditTextDiscard
 //   preview edit layer → text panel            NotificationEidtText
 //   menu bar → timeline                        NotificationTrackCopy, NotificationTrackPaste,
 //                                              NtificationDeleteItemSelected
@@ -51,6 +52,8 @@ inline const QString NotificationAddImageAnimation = QStringLiteral("Notificatio
 inline const QString NotificationAddImageMask = QStringLiteral("NotificationAddImageMask");
 inline const QString NotificationEidtTextChange = QStringLiteral("NotificationEidtTextChange");
 inline const QString NotificationEidtText = QStringLiteral("NotificationEidtText");
+// The text panel's Cancel: typing not yet written into the text layers is dropped (object: the template).
+inline const QString NotificationEditTextDiscard = QStringLiteral("NotificationEditTextDiscard");
 inline const QString NotificationTrackCopy = QStringLiteral("NotificationTrackCopy");
 inline const QString NotificationTrackPaste = QStringLiteral("NotificationTrackPaste");
 inline const QString NtificationDeleteItemSelected = QStringLiteral("NtificationDeleteItemSelected");

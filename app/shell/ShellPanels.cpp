@@ -7,6 +7,7 @@
 
 #if defined(HAVE_MORVELLA_PREVIEW)
 #include "app/preview/ZQAVPreView.h"
+#include "app/preview/ZQAVScroller.h"
 #endif
 #if defined(HAVE_MORVELLA_LIBRARY_MEDIA)
 #include "app/library/media/ZQMediaLibraryView.h"
@@ -70,6 +71,9 @@ template <class Panel>
 ShellPanels::EditPanel editPanel(const QString& name) {
     return {name, panel<Panel>(name), [](QWidget* made, const std::shared_ptr<ZQAVBaseItem>& item) {
                 if (auto* edit = qobject_cast<Panel*>(made)) edit->setBaseItem(item);
+            },
+            [](QWidget* made) {
+                if (auto* edit = qobject_cast<Panel*>(made)) edit->removeView();
             }};
 }
 
@@ -98,6 +102,7 @@ ShellPanels buildPanels() {
 #endif
 #if defined(HAVE_MORVELLA_PREVIEW)
     panels.preview = panel<ZQAVPreView>(QStringLiteral("preView"));
+    panels.editScroller = [] { return new ZQAVScroller(Qt::Vertical); };
 #else
     panels.preview = slot(QStringLiteral("preView"), kPreviewArea);
 #endif

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class QScrollBar;
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@ class ZQAVBaseItem;
 struct ShellPanels {
     using Make = std::function<QWidget*()>;
     using SetBaseItem = std::function<void(QWidget* panel, const std::shared_ptr<ZQAVBaseItem>& item)>;
+    using Remove = std::function<void(QWidget* panel)>;
 
     // The edit panels, in the order the main window closes them.
     enum EditKind { kImage, kVideo, kWord, kCut, kAudio, kGauss, kEditKindCount };
@@ -26,6 +29,9 @@ struct ShellPanels {
         QString name;  // the main window's property ("videoEditView", ...)
         Make make;
         SetBaseItem setBaseItem;
+        // Run as the main window takes the panel away, before any other panel opens: the panel puts back
+        // what it changed only for its own display and ends what it began. May be empty.
+        Remove remove = {};
     };
 
     // Side-bar order: media, text, filter, overlay, transition, animation.
@@ -35,6 +41,8 @@ struct ShellPanels {
     Make preview;
     Make timeline;
     std::array<EditPanel, kEditKindCount> editPanels;
+    // The scroller of an edit panel taller than the area it opens in; empty for the platform's own.
+    std::function<QScrollBar*()> editScroller;
     // The import sheet over `window` for `files`; `completion` runs once it has ended. A build without the
     // media library records each file as a dropped file is.
     std::function<void(QWidget* window, const QStringList& files, std::function<void()> completion)>

@@ -47,6 +47,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -179,6 +181,8 @@ void ZQMainWindow::addNotifacation() {
     observe(AppNotification::KNotificationEditGuassFile,
             [](ZQMainWindow* w, const auto& n) { w->guassFileEdit(n); });
     observe(AppNotification::KNotificationEndEdit, [](ZQMainWindow* w, const auto&) { w->clearSubView(); });
+    // Another project replaces the items under edit: the open panel goes with them.
+    observe(AppNotification::OpenFileRelaodTrackView, [](ZQMainWindow* w, const auto&) { w->clearSubView(); });
     observe(AppNotification::NotificationLangrageChange,
             [](ZQMainWindow* w, const auto&) { w->langrageChange(); });
     observe(AppNotification::NtificationCancelItemSelected,
@@ -212,6 +216,7 @@ void ZQMainWindow::setupUI() {
 
     leftBackgoundview_ = new ZQColorView;
     leftBackgoundview_->setObjectName(QStringLiteral("leftBackgoundview"));
+    leftBackgoundview_->installEventFilter(this);  // the open edit panel follows its size
     leftBackgoundview_->setColor(kAreaColor);
     preBgView_ = new ZQColorView;
     preBgView_->setObjectName(QStringLiteral("preBgView"));
@@ -326,16 +331,40 @@ void ZQMainWindow::initOpenGL() {
 
 // ---- Edit routing ----
 
+QScrollArea* ZQMainWindow::editAreaOf(QWidget* panel) {
+    for (QWidget* up = panel ? panel->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up)) return area;
+    }
+    return nullptr;
+}
+
 QWidget* ZQMainWindow::loadEditPanel(ShellPanels::EditKind kind) {
     if (!editPanels_[kind]) {
         QWidget* panel = ShellPanels::current().editPanels[kind].make();
-        panel->setParent(leftBackgoundview_);
-        panel->setGeometry(leftBackgoundview_->rect());
-        panel->show();
-        panel->raise();
+        // The panel fills the library area and scrolls in it when the area is shorter than the panel's
+        // own minimum height.
+        auto* area = new QScrollArea(leftBackgoundview_);
+        area->setObjectName(panel->objectName() + QStringLiteral("Area"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        if (const auto& scroller = ShellPanels::current().editScroller) area->setVerticalScrollBar(scroller());
+        area->setWidgetResizable(true);
+        area->setWidget(panel);
+        area->setGeometry(leftBackgoundview_->rect());
+        area->show();
+        area->raise();
         editPanels_[kind] = panel;
     }
     return editPanels_[kind];
+}
+
+bool ZQMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == leftBackgoundview_ && event->type() == QEvent::Resize) {
+        for (const QPointer<QWidget>& panel : editPanels_) {
+            if (QScrollArea* area = editAreaOf(panel)) area->setGeometry(leftBackgoundview_->rect());
+        }
+    }
+    return ZQWindow::eventFilter(watched, event);
 }
 
 void ZQMainWindow::openEditPanel(ShellPanels::EditKind kind, const std::shared_ptr<ZQAVBaseItem>& item) {
@@ -366,27 +395,38 @@ void ZQMainWindow::cutEditTrack() {
         if (selected) break;
     }
     if (!selected) return;
+    // The panel that goes ends its own edit of the engine before the new one begins.
+    clearSubView();
     if (auto main = std::dynamic_pointer_cast<ZQAVMainItem>(selected))
         ZQAVBuilder::sharedInstance().beginEditMainItem(main);
-    clearSubView();
     openEditPanel(ShellPanels::kCut, selected);
 }
 
 void ZQMainWindow::guassFileEdit(const core::Notification& notification) {
     auto main = std::dynamic_pointer_cast<ZQAVMainItem>(itemOf(notification));
     if (!main) return;
-    ZQAVBuilder::sharedInstance().beginEditMainItem(main);
     clearSubView();
+    ZQAVBuilder::sharedInstance().beginEditMainItem(main);
     openEditPanel(ShellPanels::kGauss, main);
 }
 
 void ZQMainWindow::clearSubView() {
     editItem_.reset();
-    for (QPointer<QWidget>& panel : editPanels_) {
+    for (int kind = 0; kind < ShellPanels::kEditKindCount; ++kind) {
+        QPointer<QWidget>& panel = editPanels_[kind];
+        if (!panel) continue;
+        // Whatever closes the panel, it leaves its item as the user last confirmed it.
+        if (const ShellPanels::Remove& remove = ShellPanels::current().editPanels[kind].remove) remove(panel);
         if (!panel) continue;
         // The panel may be the sender of the event being handled: it goes once that event is over.
+        QScrollArea* area = editAreaOf(panel);
         panel->hide();
-        panel->deleteLater();
+        if (area) {
+            area->hide();
+            area->deleteLater();
+        } else {
+            panel->deleteLater();
+        }
         panel = nullptr;
     }
 }
@@ -458,6 +498,8 @@ void ZQMainWindow::winButtonActionForClose() {
         ShellServices::instance().hideApplication();
         return;
     }
+    // What is saved is what the user confirmed: an open panel gives its item back first.
+    clearSubView();
     auto& project = ZQTrackManager::trackManager();
     if (project.projectChange()) {
         ZQWorkChangeSaveWindow::present(contextView());

@@ -22,6 +22,7 @@
 #include <array>
 #include <memory>
 
+class QScrollArea;
 class QVBoxLayout;
 class ZQAVBaseItem;
 class ZQColorView;
@@ -101,7 +102,11 @@ class ZQMainWindow : public ZQWindow, public ZQSideBarDelegate {
     // The close button: hides, asks to save, or saves and quits.
     void winButtonActionForClose() override;
 
+    // The scrolling area an edit panel lies in; null when none.
+    static QScrollArea* editAreaOf(QWidget* panel);
+
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -42,6 +42,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScrollArea>
 
 namespace {
 
@@ -123,10 +124,14 @@ TEST_F(MainWindowTest, EachItemClassOpensItsPanelAndOthersOpenNone) {
             EXPECT_EQ(openPanels(), QStringList{c.panel});
             EXPECT_EQ(slotItem(openPanel()), c.item);
             EXPECT_EQ(window->editItem(), c.item);
-            // The panel covers the library area exactly.
+            // The panel covers the library area exactly, in the area's scrolling host.
             QWidget* panel = openPanel();
-            EXPECT_EQ(panel->parentWidget(), static_cast<QWidget*>(window->leftBackgoundview()));
-            EXPECT_EQ(panel->geometry(), window->leftBackgoundview()->rect());
+            QScrollArea* area = ZQMainWindow::editAreaOf(panel);
+            ASSERT_TRUE(area);
+            EXPECT_EQ(area->parentWidget(), static_cast<QWidget*>(window->leftBackgoundview()));
+            EXPECT_EQ(area->geometry(), window->leftBackgoundview()->rect());
+            EXPECT_EQ(QRect(panel->mapTo(window->leftBackgoundview(), QPoint(0, 0)), panel->size()),
+                      window->leftBackgoundview()->rect());
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
