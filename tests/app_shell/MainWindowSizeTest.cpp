@@ -14,6 +14,7 @@
 #include "app/shell/ZQMainWindow.h"
 
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQMenu.h"
 #include "frameworks/ZQCustomUI/ZQMenuItem.h"
 #include "frameworks/ZQCustomUI/ZQScroller.h"
@@ -196,6 +197,44 @@ TEST_F(MainWindowSizeTest, ChineseAndJapaneseLabelsHaveEveryGlyph) {
         closeAllWindows();
         delegate.reset();
     }
+}
+
+TEST_F(MainWindowSizeTest, ChoosingALongerLanguageInTheMoreMenuWidensTheSideBar) {
+    ZQMainWindow* window = openWindow(QStringLiteral("en"));
+    ASSERT_TRUE(window);
+    window->resize(window->minimumSize());
+    advance(0.3);
+    ZQSideBar* bar = window->sideBar();
+    const int englishWidth = bar->width();
+
+    // More, then Language, then "Deutsch", with the mouse.
+    QTest::mouseClick(window->moreButton(), Qt::LeftButton);
+    auto* more = qobject_cast<ZQMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(more);
+    int languageRow = -1;
+    for (int row = 0; row < more->items().size(); ++row)
+        if (more->items()[row]->title() == AppSettings::GetAppLang("languages")) languageRow = row;
+    ASSERT_GE(languageRow, 0);
+    QTest::mouseMove(more, more->rowRect(languageRow).center());
+    ZQMenu* languages = more->items()[languageRow]->subMenu();
+    ASSERT_TRUE(languages && languages->isVisible());
+    int germanRow = -1;
+    for (int row = 0; row < languages->items().size(); ++row)
+        if (languages->items()[row]->title() == "Deutsch") germanRow = row;
+    ASSERT_GE(germanRow, 0);
+    QTest::mouseMove(languages, languages->rowRect(germanRow).center());
+    QTest::mouseClick(languages, Qt::LeftButton, Qt::NoModifier, languages->rowRect(germanRow).center());
+    drain();
+    ASSERT_EQ(AppSettings::AppLanguage(), "de");
+
+    EXPECT_GT(bar->width(), englishWidth);
+    for (int row = 0; row < bar->numberOfButtons(); ++row) {
+        ZQSideBarButtonCell* cell = bar->buttonAtRow(row);
+        EXPECT_LE(QFontMetrics(cell->font()).horizontalAdvance(cell->text()), cell->width())
+            << cell->text().toStdString();
+    }
+    EXPECT_GE(window->leftBackgoundview()->width(), window->leftBackgoundview()->minimumWidth());
+    save(window, QStringLiteral("main_window_switched_to_de"));
 }
 
 }  // namespace
