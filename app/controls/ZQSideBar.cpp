@@ -66,7 +66,8 @@ QRect ZQSideBar::matrixFrame() const {
 int ZQSideBar::widthForTitles(int minimum) const {
     int width = minimum;
     for (const ZQSideBarButtonCell* cell : cells_)
-        width = std::max(width, QFontMetrics(cell->font()).horizontalAdvance(cell->text()) + 2 * kScrollerWidth);
+        width =
+            std::max(width, QFontMetrics(cell->font()).horizontalAdvance(cell->text()) + 2 * kScrollerWidth);
     return width;
 }
 

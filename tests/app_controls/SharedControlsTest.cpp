@@ -222,7 +222,8 @@ TEST(SideBarTest, AShortBarScrollsItsColumnWithTheWheelAndItsScroller) {
     bar.show();
     EXPECT_EQ(bar.maximumScrollOffset(), 480 - 2 - 300);
     EXPECT_TRUE(bar.scroller()->isVisible());
-    EXPECT_EQ(bar.scroller()->geometry(), QRect(90 - ZQSideBar::kScrollerWidth, 0, ZQSideBar::kScrollerWidth, 300));
+    EXPECT_EQ(bar.scroller()->geometry(),
+              QRect(90 - ZQSideBar::kScrollerWidth, 0, ZQSideBar::kScrollerWidth, 300));
     // A notch is half a button; the offset stays within the column.
     struct Step {
         int notches;  // towards the user when negative
@@ -230,8 +231,9 @@ TEST(SideBarTest, AShortBarScrollsItsColumnWithTheWheelAndItsScroller) {
     };
     const Step steps[] = {{-1, 40}, {-2, 120}, {-3, 178}, {2, 98}, {5, 0}};
     for (const Step& step : steps) {
-        QWheelEvent wheel(QPointF(40, 40), bar.mapToGlobal(QPointF(40, 40)), QPoint(), QPoint(0, 120 * step.notches),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(40, 40), bar.mapToGlobal(QPointF(40, 40)), QPoint(),
+                          QPoint(0, 120 * step.notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
         QApplication::sendEvent(bar.buttonAtRow(0), &wheel);  // over a button: the bar scrolls
         EXPECT_EQ(bar.scrollOffset(), step.offset) << step.notches;
         EXPECT_EQ(bar.matrixFrame(), QRect(0, -2 - step.offset, 90, 480));

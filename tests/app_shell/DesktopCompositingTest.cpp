@@ -56,14 +56,15 @@ void xdotool(const QStringList& arguments) {
 // A real click of the X pointer (XTEST), as a user's.
 void xClick(QWidget* widget) {
     const QPoint at = widget->mapToGlobal(widget->rect().center());
-    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-             QStringLiteral("1")});
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
 }
 
 // The pointer off every window, so that no control shows its hover look in a picture.
 void xPointerAway() {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    xdotool({QStringLiteral("mousemove"), QString::number(screen.right() - 2), QString::number(screen.bottom() - 2)});
+    xdotool({QStringLiteral("mousemove"), QString::number(screen.right() - 2),
+             QString::number(screen.bottom() - 2)});
 }
 
 ZQMaskWindow* openVeil() {
@@ -117,7 +118,8 @@ class DesktopCompositingTest : public ShellFixture, public ::testing::WithParamI
         ASSERT_TRUE(veil);
         EXPECT_EQ(veil->isFrameOnly(), !composites);
         EXPECT_EQ(veil->testAttribute(Qt::WA_TranslucentBackground), composites);
-        if (composites) return;  // Xvfb cannot show blending: what the sheet draws is checked in the frameworks
+        if (composites)
+            return;  // Xvfb cannot show blending: what the sheet draws is checked in the frameworks
         xPointerAway();
         const QImage shown = onScreen(window);
         save(shown, picture);
@@ -155,7 +157,8 @@ TEST_P(DesktopCompositingTest, TheImportButtonsMenuShowsWholeOnScreen) {
         int white = 0;
         for (int y = 2; y < shown.height() - 2; ++y)
             for (int x = 2; x < shown.width() - 2; ++x) white += near(shown.pixelColor(x, y), Qt::white);
-        EXPECT_GT(white, (shown.width() - 4) * (shown.height() - 4) * 3 / 4) << "the menu's white is on screen";
+        EXPECT_GT(white, (shown.width() - 4) * (shown.height() - 4) * 3 / 4)
+            << "the menu's white is on screen";
         EXPECT_TRUE(near(shown.pixelColor(1, 1), Qt::white)) << "no unblended corner";
     }
     menu->close();

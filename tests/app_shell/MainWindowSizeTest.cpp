@@ -7,9 +7,9 @@
 
 #include "app/controls/ZQSideBar.h"
 #include "app/controls/ZQSideBarButtonCell.h"
+#include "app/controls/ZQSplitView.h"
 #include "app/project/AppSettings.h"
 #include "app/shell/ShellPanels.h"
-#include "app/controls/ZQSplitView.h"
 #include "app/shell/ZQMainMenu.h"
 #include "app/shell/ZQMainWindow.h"
 
@@ -77,7 +77,8 @@ TEST_F(MainWindowSizeTest, EveryLibraryTabIsReachableAtTheSmallestSizeAndOnAFull
         const char* language;
         QSize size;  // empty: the window's minimum
     };
-    const Case cases[] = {{"en", QSize()}, {"de", QSize()}, {"en", QSize(1920, 1080)}, {"de", QSize(1920, 1080)}};
+    const Case cases[] = {
+        {"en", QSize()}, {"de", QSize()}, {"en", QSize(1920, 1080)}, {"de", QSize(1920, 1080)}};
     for (const Case& c : cases) {
         ZQMainWindow* window = openWindow(QString::fromLatin1(c.language));
         ASSERT_TRUE(window);
@@ -88,7 +89,8 @@ TEST_F(MainWindowSizeTest, EveryLibraryTabIsReachableAtTheSmallestSizeAndOnAFull
         advance(0.3);
         drain();
         EXPECT_EQ(window->size(), size) << "the window's views allow that size";
-        save(window, QStringLiteral("main_window_%1_%2x%3").arg(c.language).arg(size.width()).arg(size.height()));
+        save(window,
+             QStringLiteral("main_window_%1_%2x%3").arg(c.language).arg(size.width()).arg(size.height()));
         // Every pane gets at least its own minimum: none is squeezed under what its controls need.
         for (QWidget* pane : {static_cast<QWidget*>(window->verSplitView()), window->trackBackgoundView(),
                               static_cast<QWidget*>(window->leftBackgoundview()),
@@ -99,8 +101,9 @@ TEST_F(MainWindowSizeTest, EveryLibraryTabIsReachableAtTheSmallestSizeAndOnAFull
         // Nor is any control of the library area, the timeline, the title bar or the menu bar (the preview's
         // controls are the preview's to size).
         QList<QWidget*> controls;
-        for (QWidget* area : {static_cast<QWidget*>(window->leftBackgoundview()), window->trackBackgoundView(),
-                              static_cast<QWidget*>(window->titleBar()), static_cast<QWidget*>(window->mainMenu())})
+        for (QWidget* area :
+             {static_cast<QWidget*>(window->leftBackgoundview()), window->trackBackgoundView(),
+              static_cast<QWidget*>(window->titleBar()), static_cast<QWidget*>(window->mainMenu())})
             controls << area << area->findChildren<QWidget*>();
         for (QWidget* child : controls) {
             if (!child->isVisible() || child->isWindow()) continue;
@@ -125,7 +128,9 @@ TEST_F(MainWindowSizeTest, EveryLibraryTabIsReachableAtTheSmallestSizeAndOnAFull
                 const bool below = cell->mapTo(bar, QPoint(0, 0)).y() > 0;
                 turnWheel(bar, QPoint(bar->width() / 2, bar->height() / 2), below ? -1 : 1);
             }
-            ASSERT_TRUE(wholeInBar(bar, cell)) << bar->scrollOffset() << " of " << bar->maximumScrollOffset() << " cell at " << cell->mapTo(bar, QPoint(0, 0)).y() << " bar " << bar->height();
+            ASSERT_TRUE(wholeInBar(bar, cell))
+                << bar->scrollOffset() << " of " << bar->maximumScrollOffset() << " cell at "
+                << cell->mapTo(bar, QPoint(0, 0)).y() << " bar " << bar->height();
             QTest::mouseClick(cell, Qt::LeftButton, Qt::NoModifier, cell->rect().center());
             EXPECT_EQ(bar->selectedRow(), row);
             EXPECT_TRUE(window->libraryViews().at(row)->isVisible());
@@ -138,8 +143,10 @@ TEST_F(MainWindowSizeTest, EveryLibraryTabIsReachableAtTheSmallestSizeAndOnAFull
             EXPECT_EQ(bar->scrollOffset(), 0);
             EXPECT_EQ(bar->buttonAtRow(0)->mapTo(bar, QPoint(0, 0)).y(), -2);
         }
-        save(window,
-             QStringLiteral("main_window_%1_%2x%3_last_tab").arg(c.language).arg(size.width()).arg(size.height()));
+        save(window, QStringLiteral("main_window_%1_%2x%3_last_tab")
+                         .arg(c.language)
+                         .arg(size.width())
+                         .arg(size.height()));
         closeAllWindows();
         delegate.reset();
     }
@@ -181,14 +188,16 @@ TEST_F(MainWindowSizeTest, ChineseAndJapaneseLabelsHaveEveryGlyph) {
         std::unique_ptr<ZQMenu> more(window->buildMoreMenu());
         ZQMenu* languages = nullptr;
         for (ZQMenuItem* item : more->items()) {
-            EXPECT_EQ(missingGlyphs(more->itemFont(), item->title()), QString()) << item->title().toStdString();
+            EXPECT_EQ(missingGlyphs(more->itemFont(), item->title()), QString())
+                << item->title().toStdString();
             if (item->title() == AppSettings::GetAppLang("languages")) languages = item->subMenu();
         }
         ASSERT_TRUE(languages);
         QStringList names;
         for (ZQMenuItem* item : languages->items()) {
             names << item->title();
-            EXPECT_EQ(missingGlyphs(languages->itemFont(), item->title()), QString()) << item->title().toStdString();
+            EXPECT_EQ(missingGlyphs(languages->itemFont(), item->title()), QString())
+                << item->title().toStdString();
         }
         for (const char* name : {"中文简体", "中文繁體", "日本語"})
             EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << names.join(",").toStdString();
