@@ -1,7 +1,9 @@
 // ZQSideBar — the vertical tab bar at the left of the library area: a column of ZQSideBarButtonCell
 // buttons of `buttonsHeight` each, hanging from the bar's top edge (its top 2 points above the bar), of
 // which exactly one is selected once one has been. A click selects the button and tells the delegate its
-// row; selecting in code tells no one. Owned by the main window; main thread only.
+// row; selecting in code tells no one. When the bar is shorter than the column, the column scrolls: the
+// wheel over the bar, or a thin scroller along its right edge that shows only then. Owned by the main
+// window; main thread only.
 #pragma once
 
 #include <QColor>
@@ -11,6 +13,7 @@
 #include <QWidget>
 
 class QButtonGroup;
+class ZQScroller;
 class ZQSideBarButtonCell;
 class ZQSideBarDelegate;
 
@@ -41,12 +44,24 @@ public:
     ZQSideBarButtonCell* buttonAtRow(int row) const;
     // -1 before any button was selected.
     int selectedRow() const;
-    // The column of buttons, in the bar's coordinates.
+    // The width at which every title fits its button (with the scroller's room at either side), and
+    // never less than `minimum`.
+    int widthForTitles(int minimum) const;
+    // The column of buttons, in the bar's coordinates (moved up by the scroll offset).
     QRect matrixFrame() const;
+    // How far the column is scrolled up, from 0 to maximumScrollOffset(); 0 while it fits.
+    int scrollOffset() const { return scrollOffset_; }
+    int maximumScrollOffset() const;
+    void setScrollOffset(int offset);
+    // The scroller along the right edge, visible only while the column does not fit.
+    ZQScroller* scroller() const { return scroller_; }
+    static constexpr int kScrollerWidth = 6;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layoutMatrix();
@@ -59,4 +74,7 @@ private:
     QWidget* matrix_ = nullptr;
     QButtonGroup* group_ = nullptr;
     QList<ZQSideBarButtonCell*> cells_;
+    ZQScroller* scroller_ = nullptr;
+    int scrollOffset_ = 0;
+    int wheelRemainder_ = 0;
 };

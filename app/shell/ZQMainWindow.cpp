@@ -61,6 +61,9 @@ const QColor kTitleTextColor(170, 170, 170);
 const QColor kMenuTitleColor(51, 51, 51);
 const QColor kMenuHoverBackground(92, 159, 228);
 constexpr int kSideBarWidth = 84;
+// The narrowest library and preview panes, whatever their controls need.
+constexpr int kLibraryMinimumWidth = 300;
+constexpr int kPreviewMinimumWidth = 400;
 constexpr int kMoreButtonSize = 24;
 
 // The side bar: title key, selected picture, unselected picture.
@@ -130,7 +133,7 @@ ZQMainWindow::ZQMainWindow(QWidget* parent) : ZQWindow(parent) {
     setMovableByWindowBackground(true);
     setAttribute(Qt::WA_QuitOnClose, false);  // the quit decision ends the application, not Qt
     resize(kDefaultWidth, kDefaultHeight);
-    setMinimumSize(960, 640);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     addNotifacation();
     ZQTrackManager::trackManager().reloadData();
     setupUI();
@@ -232,12 +235,8 @@ void ZQMainWindow::setupUI() {
     // The panes' minimums limit the dividers' drags and, as the views' own minimums, the window's size.
     horSplitView_->setMinSize(420, 0);
     horSplitView_->setMinSize(200, 1);
-    verSplitView_->setMinSize(300, 0);
-    verSplitView_->setMinSize(400, 1);
     verSplitView_->setMinimumHeight(420);
     trackBackgoundView_->setMinimumHeight(200);
-    leftBackgoundview_->setMinimumWidth(300);
-    preBgView_->setMinimumWidth(400);
     // First division of a new window (scaled to the window): libraries and preview above, tall enough for
     // the six side-bar buttons, the timeline below.
     verSplitView_->setSizes({kDefaultWidth * 2 / 5, kDefaultWidth * 3 / 5});
@@ -256,7 +255,19 @@ void ZQMainWindow::setupUI() {
     loadLibraryUI();
     loadPreView();
     loadTrackView();
+    fitPanesToTheirControls();
     layoutTitleBarButtons();
+}
+
+void ZQMainWindow::fitPanesToTheirControls() {
+    sideBar_->setFixedWidth(sideBar_->widthForTitles(kSideBarWidth));
+    const int left = std::max(kLibraryMinimumWidth, leftBackgoundview_->layout()->minimumSize().width());
+    const int preview = std::max(kPreviewMinimumWidth, preBgView_->layout()->minimumSize().width());
+    leftBackgoundview_->setMinimumWidth(left);
+    preBgView_->setMinimumWidth(preview);
+    verSplitView_->setMinSize(left, 0);
+    verSplitView_->setMinSize(preview, 1);
+    setMinimumWidth(std::max(kMinimumWidth, left + verSplitView_->handleWidth() + preview));
 }
 
 void ZQMainWindow::loadLibraryUI() {
@@ -442,6 +453,10 @@ void ZQMainWindow::langrageChange() {
     QStringList titles;
     for (const LibraryButton& button : kLibraryButtons) titles << AppSettings::GetAppLang(button.titleKey);
     sideBar_->updateUIWithTitleArray(titles);
+    // After the other views have taken the new language's texts.
+    core::MainQueue::async([self = QPointer<ZQMainWindow>(this)] {
+        if (self) self->fitPanesToTheirControls();
+    });
 }
 
 void ZQMainWindow::sideBar(ZQSideBar*, int row) {

@@ -37,11 +37,14 @@ class ZQSplitView;
 class ZQMainWindow : public ZQWindow, public ZQSideBarDelegate {
     Q_OBJECT
   public:
-    // The recovery offer's delays, and the size of a new window.
+    // The recovery offer's delays, the size of a new window, and the smallest size, at which every pane
+    // still gets its own minimum (the library tabs scroll, the timeline keeps its toolbar and a row).
     static constexpr double kRecoveryOfferDelay = 0.25;
     static constexpr double kRecoveryOpenDelay = 0.5;
     static constexpr int kDefaultWidth = 1280;
     static constexpr int kDefaultHeight = 800;
+    static constexpr int kMinimumWidth = 1024;
+    static constexpr int kMinimumHeight = 700;
 
     explicit ZQMainWindow(QWidget* parent = nullptr);
     ~ZQMainWindow() override;
@@ -118,6 +121,9 @@ class ZQMainWindow : public ZQWindow, public ZQSideBarDelegate {
     void addNotifacation();
     void offerRecovery();
     void layoutTitleBarButtons();
+    // Gives the library and preview panes at least the width their controls need (longer texts of a
+    // language included), the side bar the width of its longest title, and the window room for both.
+    void fitPanesToTheirControls();
     // The edit panel of that kind, made in the left area when there is none, pinned to its edges.
     QWidget* loadEditPanel(ShellPanels::EditKind kind);
     void openEditPanel(ShellPanels::EditKind kind, const std::shared_ptr<ZQAVBaseItem>& item);

@@ -64,6 +64,8 @@ bool windowSystemComposites() {
     return x11 && x11SelectionHasOwner(x11->connection());
 }
 
-void setOverride(std::optional<bool> answer) { pinnedAnswer() = answer; }
+void setOverride(std::optional<bool> answer) {
+    pinnedAnswer() = answer;
+}
 
 }  // namespace ScreenCompositing

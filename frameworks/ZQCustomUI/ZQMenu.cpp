@@ -1,8 +1,8 @@
 #include "frameworks/ZQCustomUI/ZQMenu.h"
 
+#include "frameworks/ZQCustomUI/ScreenCompositing.h"
 #include "frameworks/ZQCustomUI/ZQMenuItem.h"
 #include "frameworks/ZQCustomUI/ZQMenuSeparatorItem.h"
-#include "frameworks/ZQCustomUI/ScreenCompositing.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -4,9 +4,14 @@
 #include "app/controls/ZQSideBarButtonCell.h"
 #include "app/controls/ZQSideBarDelegate.h"
 #include "app/controls/ZQSplitView.h"
+#include "frameworks/ZQCustomUI/ZQScroller.h"
 #include "tests/frameworks/WidgetEvents.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -208,6 +213,50 @@ TEST(SideBarTest, RenamingTouchesOnlyButtonsWithATitle) {
     bar.updateUIWithTitleArray(QStringList(9, "x"));
     EXPECT_EQ(bar.buttonAtRow(5)->text(), "x");
     EXPECT_EQ(bar.numberOfButtons(), 6);
+}
+
+TEST(SideBarTest, AShortBarScrollsItsColumnWithTheWheelAndItsScroller) {
+    ZQSideBar bar;
+    bar.resize(90, 300);
+    addSixButtons(bar);
+    bar.show();
+    EXPECT_EQ(bar.maximumScrollOffset(), 480 - 2 - 300);
+    EXPECT_TRUE(bar.scroller()->isVisible());
+    EXPECT_EQ(bar.scroller()->geometry(),
+              QRect(90 - ZQSideBar::kScrollerWidth, 0, ZQSideBar::kScrollerWidth, 300));
+    // A notch is half a button; the offset stays within the column.
+    struct Step {
+        int notches;  // towards the user when negative
+        int offset;
+    };
+    const Step steps[] = {{-1, 40}, {-2, 120}, {-3, 178}, {2, 98}, {5, 0}};
+    for (const Step& step : steps) {
+        QWheelEvent wheel(QPointF(40, 40), bar.mapToGlobal(QPointF(40, 40)), QPoint(),
+                          QPoint(0, 120 * step.notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(bar.buttonAtRow(0), &wheel);  // over a button: the bar scrolls
+        EXPECT_EQ(bar.scrollOffset(), step.offset) << step.notches;
+        EXPECT_EQ(bar.matrixFrame(), QRect(0, -2 - step.offset, 90, 480));
+        EXPECT_EQ(bar.scroller()->value(), step.offset);
+    }
+    bar.scroller()->setValue(100);  // the scroller moves the column too
+    EXPECT_EQ(bar.scrollOffset(), 100);
+    bar.resize(90, 400);
+    EXPECT_EQ(bar.scrollOffset(), 78) << "clamped to the new room";
+    bar.resize(90, 500);
+    EXPECT_EQ(bar.scrollOffset(), 0);
+    EXPECT_FALSE(bar.scroller()->isVisible()) << "the column fits again";
+    EXPECT_EQ(bar.matrixFrame(), QRect(0, -2, 90, 480));
+}
+
+TEST(SideBarTest, TheBarIsAsWideAsItsLongestTitleNeeds) {
+    ZQSideBar bar;
+    addSixButtons(bar);
+    const QFontMetrics metrics(bar.buttonAtRow(0)->font());
+    EXPECT_EQ(bar.widthForTitles(200), 200);
+    bar.updateUIWithTitleArray({QString(), QString(), QString(), QString(), "Animationen und Übergänge"});
+    EXPECT_EQ(bar.widthForTitles(84),
+              metrics.horizontalAdvance("Animationen und Übergänge") + 2 * ZQSideBar::kScrollerWidth);
 }
 
 }  // namespace

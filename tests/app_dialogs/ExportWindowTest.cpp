@@ -248,8 +248,8 @@ TEST_F(ExportWindowTest, AFileOfTheSameNameAndFormatIsReplacedOnlyAfterYes) {
     const Case cases[] = {
         {"Trip.MP4", ZQAVExportWindow::Video, "MP4", true},
         {"Trip.MOV", ZQAVExportWindow::Video, "MOV", true},
-        {"Trip.MOV", ZQAVExportWindow::Video, "MP4", false},  // another format is another file
-        {"Trip.mp4", ZQAVExportWindow::Video, "MP4", false},  // names differ in case
+        {"Trip.MOV", ZQAVExportWindow::Video, "MP4", false},    // another format is another file
+        {"Trip.mp4", ZQAVExportWindow::Video, "MP4", false},    // names differ in case
         {"Trip.MP4", ZQAVExportWindow::Device, nullptr, true},  // a device export writes MP4
         {"Trip.M4A", ZQAVExportWindow::Audio, nullptr, true},
     };
@@ -306,8 +306,9 @@ TEST_F(ExportWindowTest, AFileOfTheSameNameAndFormatIsReplacedOnlyAfterYes) {
         EXPECT_EQ(okCalls, QList<int>{1});
         const auto request = ZQAVExportTools::tools().parameter();
         EXPECT_EQ(request->fileName(), "Trip");
-        EXPECT_EQ(QStringLiteral("%1/%2.%3").arg(request->outputPath(), request->fileName(), request->format()),
-                  QDir(folder).filePath(existing));
+        EXPECT_EQ(
+            QStringLiteral("%1/%2.%3").arg(request->outputPath(), request->fileName(), request->format()),
+            QDir(folder).filePath(existing));
         settle();
         EXPECT_FALSE(dialog);
     }

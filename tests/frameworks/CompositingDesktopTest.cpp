@@ -41,7 +41,8 @@ bool waitFor(const std::function<bool()>& condition) {
 QImage screenPixels(const QRect& area) {
     QCoreApplication::processEvents();
     QTest::qWait(50);  // the server has drawn what Qt flushed
-    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
 }
@@ -83,9 +84,9 @@ QPointer<ZQMaskWindow> veil(QWidget* covered) {
 // A real click of the X pointer (through the XTEST extension), as a user's.
 void xClick(QPoint screenPoint) {
     QProcess tool;
-    tool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(screenPoint.x()),
-                                            QString::number(screenPoint.y()), QStringLiteral("click"),
-                                            QStringLiteral("1")});
+    tool.start(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QString::number(screenPoint.x()),
+                QString::number(screenPoint.y()), QStringLiteral("click"), QStringLiteral("1")});
     ASSERT_TRUE(tool.waitForFinished(5000)) << "xdotool did not run";
     ASSERT_EQ(tool.exitCode(), 0);
     QTest::qWait(150);  // the events arrive
@@ -147,7 +148,9 @@ class SelectionClaim {
     }
 
   private:
-    void sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+    void sync() {
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
 
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t window_ = 0;
@@ -185,7 +188,8 @@ TEST_F(CompositingDesktop, WithoutACompositorTheVeilIsAFrameOverAVisibleButUncli
     const QImage shown = screenPixels(area);
     renders::save(shown, QStringLiteral("veil_without_compositor"));
     // The window shows through the frame as it was; the frame itself is the veil's colour, opaque.
-    for (QPoint inside : {QPoint(60, 60), QPoint(area.width() / 2, 40), QPoint(area.width() - 20, area.height() - 20)})
+    for (QPoint inside :
+         {QPoint(60, 60), QPoint(area.width() / 2, 40), QPoint(area.width() - 20, area.height() - 20)})
         EXPECT_TRUE(near(shown.pixelColor(inside), before.pixelColor(inside)))
             << inside.x() << "," << inside.y() << " " << shown.pixelColor(inside).name().toStdString();
     EXPECT_TRUE(near(shown.pixelColor(1, area.height() / 2), Qt::white));

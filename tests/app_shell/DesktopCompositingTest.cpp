@@ -1,0 +1,204 @@
+// The main window on a real X display that composites nothing (Xvfb), driven with the X pointer: the
+// Import button's drop-down menu shows every pixel on screen, and the veil under the save prompt and under
+// the export dialog leaves the main window visible (a thin frame) while it stays unclickable. With the
+// screen answering "composites", the same windows are see-through again. The screen's pixels are read
+// back from the X server; pictures go to <build>/renders.
+#include "tests/app_shell/ShellTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include "app/dialogs/ZQAVExportWindow.h"
+#include "app/dialogs/ZQWorkChangeSaveWindow.h"
+#include "app/project/AppSettings.h"
+#include "app/shell/ZQMainMenu.h"
+#include "app/shell/ZQMainWindow.h"
+
+#include "frameworks/ZQCustomUI/ScreenCompositing.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
+#include "frameworks/ZQCustomUI/ZQMaskWindow.h"
+#include "frameworks/ZQCustomUI/ZQMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+using shelltest::ShellFixture;
+
+bool near(const QColor& a, const QColor& b, int tolerance = 6) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// What the X server shows of the window's frame.
+QImage onScreen(QWidget* window) {
+    QCoreApplication::processEvents();
+    QTest::qWait(80);
+    const QRect area = window->frameGeometry();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+void xdotool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    ASSERT_TRUE(tool.waitForFinished(5000)) << "xdotool did not run";
+    ASSERT_EQ(tool.exitCode(), 0);
+    QTest::qWait(150);  // the events arrive
+}
+
+// A real click of the X pointer (XTEST), as a user's.
+void xClick(QWidget* widget) {
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// The pointer off every window, so that no control shows its hover look in a picture.
+void xPointerAway() {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    xdotool({QStringLiteral("mousemove"), QString::number(screen.right() - 2),
+             QString::number(screen.bottom() - 2)});
+}
+
+ZQMaskWindow* openVeil() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* veil = qobject_cast<ZQMaskWindow*>(top); veil && veil->isVisible()) return veil;
+    return nullptr;
+}
+
+template <class T>
+T* openDialog() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<T*>(top); dialog && dialog->isVisible()) return dialog;
+    return nullptr;
+}
+
+class DesktopCompositingTest : public ShellFixture, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "these cases need an X display";
+        composites = GetParam();
+        // Xvfb answers "no" itself; "yes" is pinned.
+        ScreenCompositing::setOverride(composites ? std::optional<bool>(true) : std::nullopt);
+        ASSERT_EQ(ScreenCompositing::composites(), composites);
+        AppSettings::setDefaultFrameRatio(0);
+        AppSettings::setCloseWindowExitProgra(true);
+        makeDelegate().applicationDidFinishLaunching();
+        window = delegate->window();
+        ASSERT_TRUE(window);
+        window->setGeometry(20, 20, 1100, 760);  // wholly on the screen, where the pointer can reach it
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        advance(0.3);
+        drain();
+    }
+    void TearDown() override {
+        ScreenCompositing::setOverride(std::nullopt);
+        ShellFixture::TearDown();
+    }
+    QString name(const char* what) const {
+        return QStringLiteral("%1_%2").arg(QLatin1String(what), composites ? "composited" : "not_composited");
+    }
+    static void save(const QImage& image, const QString& name) {
+        QDir().mkpath(testsupport::renderDir());
+        EXPECT_TRUE(image.save(testsupport::renderDir() + QStringLiteral("/%1.png").arg(name)));
+    }
+
+    // The veil under the open dialog: a frame (no compositor) that leaves the main window's pixels as they
+    // were outside the dialog, or a see-through sheet.
+    void expectVeilOverTheWindow(const QImage& before, QWidget* dialog, const QString& picture) {
+        ZQMaskWindow* veil = openVeil();
+        ASSERT_TRUE(veil);
+        EXPECT_EQ(veil->isFrameOnly(), !composites);
+        EXPECT_EQ(veil->testAttribute(Qt::WA_TranslucentBackground), composites);
+        if (composites)
+            return;  // Xvfb cannot show blending: what the sheet draws is checked in the frameworks
+        xPointerAway();
+        const QImage shown = onScreen(window);
+        save(shown, picture);
+        const QRect dialogArea(dialog->frameGeometry().topLeft() - window->frameGeometry().topLeft(),
+                               dialog->frameGeometry().size());
+        int compared = 0;
+        for (int y = 8; y < shown.height() - 8; y += 23)
+            for (int x = 8; x < shown.width() - 8; x += 23) {
+                if (dialogArea.adjusted(-4, -4, 4, 4).contains(x, y)) continue;
+                ++compared;
+                EXPECT_TRUE(near(shown.pixelColor(x, y), before.pixelColor(x, y)))
+                    << x << "," << y << " was " << before.pixelColor(x, y).name().toStdString() << ", is "
+                    << shown.pixelColor(x, y).name().toStdString();
+            }
+        EXPECT_GT(compared, 500);
+        // The frame along the edge is the veil's white.
+        EXPECT_TRUE(near(shown.pixelColor(shown.width() / 2, shown.height() - 2), Qt::white));
+    }
+
+    bool composites = false;
+    QPointer<ZQMainWindow> window;
+};
+
+TEST_P(DesktopCompositingTest, TheImportButtonsMenuShowsWholeOnScreen) {
+    auto* importButton = window->findChild<ZQHoverButton*>(QStringLiteral("importButton"));
+    ASSERT_TRUE(importButton && importButton->isVisible());
+    xClick(importButton);
+    auto* menu = qobject_cast<ZQMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu) << "the Import button pops its menu up";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    EXPECT_EQ(menu->drawsOpaque(), !composites);
+    if (!composites) {
+        const QImage shown = onScreen(menu);
+        save(shown, name("import_menu"));
+        int white = 0;
+        for (int y = 2; y < shown.height() - 2; ++y)
+            for (int x = 2; x < shown.width() - 2; ++x) white += near(shown.pixelColor(x, y), Qt::white);
+        EXPECT_GT(white, (shown.width() - 4) * (shown.height() - 4) * 3 / 4)
+            << "the menu's white is on screen";
+        EXPECT_TRUE(near(shown.pixelColor(1, 1), Qt::white)) << "no unblended corner";
+    }
+    menu->close();
+}
+
+TEST_P(DesktopCompositingTest, TheSavePromptsVeilLeavesTheWindowVisibleButUnclickable) {
+    xPointerAway();
+    const QImage before = onScreen(window);
+    manager().setProjectChange(true);
+    xClick(window->closeButton());
+    ZQWorkChangeSaveWindow* prompt = savePrompt();
+    ASSERT_TRUE(prompt) << "closing a changed project asks to save";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt));
+    expectVeilOverTheWindow(before, prompt, name("save_prompt"));
+    // The More button under the veil does nothing.
+    xClick(window->moreButton());
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    EXPECT_TRUE(prompt->isVisible());
+    prompt->actionForCancel();
+    drain();
+}
+
+TEST_P(DesktopCompositingTest, TheExportDialogsVeilLeavesTheWindowVisible) {
+    xPointerAway();
+    const QImage before = onScreen(window);
+    window->mainMenu()->exportVideoItem()->trigger();
+    ZQAVExportWindow* dialog = openDialog<ZQAVExportWindow>();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    expectVeilOverTheWindow(before, dialog, name("export_dialog"));
+    xClick(window->moreButton());
+    EXPECT_FALSE(QApplication::activePopupWidget()) << "the window under the veil takes no click";
+    dialog->onCancelAction();
+    drain();
+    EXPECT_FALSE(openVeil());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothScreens, DesktopCompositingTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Compositing" : "NotCompositing");
+                         });
+
+}  // namespace
