@@ -206,6 +206,10 @@ TEST_F(LibraryToTimelineDragTest, EachDragAddsTheEntryItStartedOnToItsRow) {
         EXPECT_TRUE(ZQTrackManager::trackManager().projectChange());
     }
     EXPECT_EQ(mediaGrid->selection().selectedIndexes().size(), 4u) << "the drags leave the selection as it was";
+    // For review: the library with its selection and the rows with what was dragged onto them.
+    const QString folder = testsupport::renderDir() + "/library";
+    QDir().mkpath(folder);
+    window->grab().save(folder + "/media_drags_onto_rows.png");
 }
 
 // Templates from the text, filter and overlay libraries, one after another; a filter or an overlay is first
