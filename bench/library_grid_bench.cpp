@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
         area.verticalScrollBar()->setValue(step * 100);
         settle();
     }
-    const auto views = grid->findChildren<JXGridViewItemBase*>().size() + grid->reuseQueueSize();
+    const auto views = grid->findChildren<JXGridViewItemBase*>().size();
     std::printf("grid_item_views_after_scrolling_all_5000_selected: %lld\n", (long long)views);
     std::printf("grid_selected_after_scrolling: %lld\n", (long long)grid->selection().selectedIndexes().size());
     return 0;

@@ -19,8 +19,14 @@ QString resolved(const QString& path) {
 }  // namespace
 
 QString checked(const QString& coverPath) {
-    if (coverPath.isEmpty() || !QFileInfo(coverPath).isAbsolute() || coverPath.contains(QChar(0))) return {};
-    const QString folder = resolved(AppSettings::pathForCoverDir());
+    return checked(coverPath, AppSettings::pathForCoverDir());
+}
+
+QString checked(const QString& coverPath, const QString& coverFolder) {
+    if (coverPath.isEmpty() || coverFolder.isEmpty() || !QFileInfo(coverPath).isAbsolute() ||
+        coverPath.contains(QChar(0)))
+        return {};
+    const QString folder = resolved(coverFolder);
     const QString path = resolved(coverPath);
     return path.startsWith(folder + QLatin1Char('/')) ? path : QString();
 }

@@ -10,6 +10,8 @@ namespace LibraryCoverPath {
 
 // The resolved path when it names something inside the cover folder; empty otherwise.
 QString checked(const QString& coverPath);
+// The same against a cover folder given by the caller (a thread that must not ask for folders).
+QString checked(const QString& coverPath, const QString& coverFolder);
 // Removes the cover file when the path passes the check; answers whether a file was removed.
 bool remove(const QString& coverPath);
 

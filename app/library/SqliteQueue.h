@@ -1,8 +1,10 @@
 // SqliteQueue — one SQLite connection owned by one serial thread (core::SerialQueue). Every use is a task
 // run on that thread while the caller waits (`inDatabase`), so statements never overlap and the connection
 // is only ever touched by its own thread. Values are always bound to "?" parameters, never formatted into
-// SQL; prepared statements are cached per SQL text. A file that is not a sound SQLite database is never
-// written: the queue then has no connection and every statement fails.
+// SQL; prepared statements are cached per SQL text. A sound file is kept in write-ahead-log mode with
+// "normal" syncing (a commit waits for the disk at most once; a committed transaction survives a crash of
+// the program). A file that is not a sound SQLite database is never written: the queue then has no
+// connection and every statement fails.
 //
 // Owned by one object; inDatabase may be called from any thread but not from inside one of its own tasks
 // with the expectation of a second connection (it runs inline there).

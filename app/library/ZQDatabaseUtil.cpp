@@ -7,6 +7,7 @@
 #include "app/project/AppSettings.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <mutex>
 
@@ -48,20 +49,44 @@ QVariantList baseValues(const ZQResourceEntity& record) {
     return {record.fid(), record.fileName(), record.fileSize(), record.filePath(), qint64(record.fileType())};
 }
 
+// The texts that many rows of a listing share (sizes, formats, rates, frame sizes) are kept once: a list
+// of thousands of records then holds a few hundred of them instead of tens of thousands.
+class SharedTexts {
+  public:
+    QString text(const SqliteRow& row, const char* column) {
+        const QString value = row.text(column);
+        if (value.isNull()) return value;
+        const auto found = texts_.constFind(value);
+        if (found != texts_.cend()) return *found;
+        texts_.insert(value);
+        return value;
+    }
+
+  private:
+    QSet<QString> texts_;
+};
+
+// The shared texts of the listing running on this thread; none outside a listing.
+thread_local SharedTexts* listingTexts = nullptr;
+
+QString sharedText(const SqliteRow& row, const char* column) {
+    return listingTexts ? listingTexts->text(row, column) : row.text(column);
+}
+
 void readBase(ZQResourceEntity& record, const SqliteRow& row) {
     record.setFid(row.text("fid"));
     record.setFileName(row.text("filename"));
-    record.setFileSize(row.text("filesize"));
+    record.setFileSize(sharedText(row, "filesize"));
     record.setFilePath(row.text("filepath"));
     record.setCoverPath(row.text("coverpath"));
 }
 
 void readAudio(ResourceMediaFields& record, const SqliteRow& row) {
-    record.setDuration(row.text("duration"));
-    record.setAudioFormat(row.text("audioformat"));
-    record.setAudioChannel(row.text("audiochannel"));
-    record.setAudioHz(row.text("audiohz"));
-    record.setAudioBitRate(row.text("audiorate"));
+    record.setDuration(sharedText(row, "duration"));
+    record.setAudioFormat(sharedText(row, "audioformat"));
+    record.setAudioChannel(sharedText(row, "audiochannel"));
+    record.setAudioHz(sharedText(row, "audiohz"));
+    record.setAudioBitRate(sharedText(row, "audiorate"));
 }
 
 }  // namespace
@@ -109,10 +134,13 @@ QString ZQDatabaseUtil::sortColumn(int64_t sortType) {
 ZQDatabaseUtil::Records ZQDatabaseUtil::list(const QString& sql, const QVariantList& values) {
     Records records;
     queue_->inDatabase([&](SqliteDatabase& db) {
+        SharedTexts shared;
+        listingTexts = &shared;
         db.query(sql, values, [&records](const SqliteRow& row) {
             records.append(entityFromResult(row));
             return true;
         });
+        listingTexts = nullptr;
     });
     ZQReImageEntity::repairCoversLater(records);
     return records;
@@ -246,16 +274,16 @@ std::shared_ptr<ZQResourceEntity> ZQDatabaseUtil::entityFromResult(const SqliteR
         auto video = ZQReVideoEntity::create();
         readBase(*video, row);
         readAudio(*video, row);
-        video->setVideoFormat(row.text("videoformat"));
-        video->setVideoPixFrame(row.text("videopix"));
-        video->setVideoFps(row.text("videofps"));
-        video->setVideoBitRate(row.text("videorate"));
+        video->setVideoFormat(sharedText(row, "videoformat"));
+        video->setVideoPixFrame(sharedText(row, "videopix"));
+        video->setVideoFps(sharedText(row, "videofps"));
+        video->setVideoBitRate(sharedText(row, "videorate"));
         return video;
     }
     auto image = ZQReImageEntity::create();
     readBase(*image, row);
     image->setFileType(type);
-    image->setImagePix(row.text("imagepix"));
-    image->setImageFormat(row.text("imageformat"));
+    image->setImagePix(sharedText(row, "imagepix"));
+    image->setImageFormat(sharedText(row, "imageformat"));
     return image;
 }

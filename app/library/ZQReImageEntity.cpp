@@ -72,9 +72,13 @@ void ZQReImageEntity::readFile(const QUrl& url) {
 }
 
 bool ZQReImageEntity::makeMissingCovers(const QString& path, const QString& ownCover) {
+    return makeMissingCovers(path, ownCover, AppSettings::pathForCoverDir());
+}
+
+bool ZQReImageEntity::makeMissingCovers(const QString& path, const QString& ownCover, const QString& coverFolder) {
     if (path.isEmpty()) return false;
-    const QString pictureCover = pictureCoverPath(path);
-    const QString own = LibraryCoverPath::checked(ownCover);
+    const QString pictureCover = QDir(coverFolder).filePath(kit::StringExtension::md5(path) + QStringLiteral(".jpg"));
+    const QString own = LibraryCoverPath::checked(ownCover, coverFolder);
     const bool needPicture = !ToolFile::isFileExistsAtPath(pictureCover);
     const bool needOwn = !own.isEmpty() && !ToolFile::isFileExistsAtPath(own);
     if (!needPicture && !needOwn) return false;
@@ -97,10 +101,13 @@ void ZQReImageEntity::repairCoversLater(const QList<std::shared_ptr<ZQResourceEn
                 pictures.emplace_back(record->filePath(), record->coverPath());
         }
     }
+    if (pictures.empty()) return;
+    // The folder of the covers now: the tasks never ask for folders on their threads.
+    const QString folder = AppSettings::pathForCoverDir();
     // One task per picture, so that the pool's threads share a long list.
     for (auto& [path, own] : pictures) {
-        core::WorkerPool::global().async([path = std::move(path), own = std::move(own)] {
-            const bool made = makeMissingCovers(path, own);
+        core::WorkerPool::global().async([path = std::move(path), own = std::move(own), folder] {
+            const bool made = makeMissingCovers(path, own, folder);
             {
                 std::lock_guard lock(pendingMutex());
                 pendingPaths().erase(path);

@@ -38,6 +38,8 @@ class ZQReImageEntity : public ZQResourceEntity {
     // picture cover and `ownCover` (120 x 120; only inside the cover folder, none when empty). Synchronous;
     // answers whether anything was written. Any thread; meant for a background one.
     static bool makeMissingCovers(const QString& path, const QString& ownCover);
+    // The same with the cover folder given.
+    static bool makeMissingCovers(const QString& path, const QString& ownCover, const QString& coverFolder);
     // Checks the covers of the picture records among `records` on the global worker pool and makes the
     // missing ones, announcing each picture done with kCoversMade. Never reads a file on the calling
     // thread; a picture already being checked is not queued twice. Any thread.

@@ -152,6 +152,23 @@ TEST_F(GridDragDataTest, ThreeRecordsMakeOneUriListAndOneComposedPicture) {
     EXPECT_TRUE(GridDragData::composedPicture({}).isNull());
 }
 
+TEST_F(GridDragDataTest, OnlyThePicturesTheDragShowsAreRead) {
+    std::vector<JXGridModel> models = {templateModel<ZQReTextEntity>(0, "missing")};  // no picture at all
+    for (int i = 1; i <= 6; ++i) models.push_back(templateModel<ZQReTextEntity>(i));
+    int reads = 0;
+    GridDragImages images = testImages();
+    images.named = [&reads, named = images.named](const QString& name) {
+        ++reads;
+        return named(name);
+    };
+    const auto entries = GridDragData::entries(models, images);
+    ASSERT_EQ(entries.size(), 7u) << "every record is dragged";
+    EXPECT_EQ(reads, 4) << "the pictureless first one, then three pictures";
+    for (size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i].image.isNull(), i == 0 || i > 3) << i;
+    EXPECT_EQ(GridDragData::composedPicture(entries).size(), QSize(80 + 24, 60 + 24));
+}
+
 // ---- the whole drag, through a test runner
 
 class GridDragOutTest : public gridtest::GridFixture {
@@ -269,7 +286,7 @@ TEST_F(GridDragOutTest, ASelectionReachingPastTheShownViewsIsDraggedWhole) {
         const int index = k <= 4 ? k - 1 : k;
         EXPECT_EQ(urls[k], QUrl::fromLocalFile(QStringLiteral("/media/clip %1.mp4").arg(index))) << k;
     }
-    EXPECT_LE(int(grid->findChildren<JXGridViewItemBase*>().size()) + grid->reuseQueueSize(), 16)
+    EXPECT_LE(int(grid->findChildren<JXGridViewItemBase*>().size()), 16)
         << "reading the unshown records leaves no views behind";
 }
 

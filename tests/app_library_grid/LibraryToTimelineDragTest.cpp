@@ -7,6 +7,7 @@
 
 #include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
 #include "app/library/ZQDatabaseUtil.h"
+#include "app/library/ZQMaterialEntity.h"
 #include "app/library/ZQReAudioEntity.h"
 #include "app/library/ZQReImageEntity.h"
 #include "app/library/ZQReVideoEntity.h"
@@ -98,6 +99,15 @@ class LibraryToTimelineDragTest : public shelltest::ShellFixture {
         }
         return rows;
     }
+    // How many items each row type holds.
+    static std::string counts() {
+        std::map<uint32_t, int> byType;
+        for (const auto& track : ZQTrackManager::trackManager().tracklists())
+            byType[track->trackType()] += int(track->trackItems().size());
+        std::string text;
+        for (const auto& [type, n] : byType) text += std::to_string(type) + ":" + std::to_string(n) + " ";
+        return text;
+    }
     // "type: names in order; ..." with each row's names sorted.
     static std::string describe(Rows rows) {
         QStringList parts;
@@ -110,11 +120,24 @@ class LibraryToTimelineDragTest : public shelltest::ShellFixture {
 
     // A press on the grid's entry and a move: the grid starts its drag, which the runner carries to the row
     // (enter, move, drop) while the loop holds the mouse. No mouse-up reaches the grid.
-    void dragEntry(JXGridView* grid, int64_t index, uint32_t rowType, QList<QUrl>* carried) {
+    // With `over`, the drag first passes over that row (entering and leaving it) before the drop.
+    void dragEntry(JXGridView* grid, int64_t index, uint32_t rowType, QList<QUrl>* carried, uint32_t over = 0) {
         JXGridViewItemBase* view = grid->shownItem(index);
         ASSERT_TRUE(view) << index;
         grid->setDragRunner([&](std::unique_ptr<QMimeData> mime, const QImage&, JXGridView*) {
             *carried = mime->urls();
+            if (over) {
+                ZQBasicTrackTableCellView* passed = timeline->rowAt(rowOfType(over));
+                ASSERT_TRUE(passed);
+                const QPoint at(40, passed->height() / 2);
+                QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(passed, &enter);
+                QDragMoveEvent move(at + QPoint(4, 0), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(passed, &move);
+                QDragLeaveEvent leave;
+                QApplication::sendEvent(passed, &leave);
+            }
+            ASSERT_GE(rowOfType(rowType), 0) << "no row of type " << rowType;
             ZQBasicTrackTableCellView* row = timeline->rowAt(rowOfType(rowType));
             ASSERT_TRUE(row);
             const QPoint at(40, row->height() / 2);
@@ -125,7 +148,8 @@ class LibraryToTimelineDragTest : public shelltest::ShellFixture {
             QDropEvent drop(QPointF(at + QPoint(4, 0)), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
             static_cast<QObject*>(row)->event(&drop);  // a drop reaches the widget straight from its window
         });
-        const QPointF from = view->geometry().center();
+        // The cell where the entry is laid out (a lay-out animation may still be moving its view there).
+        const QPointF from = grid->geometryNow().rectForItemAtIndex(index).center();
         QMouseEvent down(QEvent::MouseButtonPress, from, grid->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
         QCoreApplication::sendEvent(grid, &down);
         for (int step = 1; step <= 2; ++step) {
@@ -182,6 +206,60 @@ TEST_F(LibraryToTimelineDragTest, EachDragAddsTheEntryItStartedOnToItsRow) {
         EXPECT_TRUE(ZQTrackManager::trackManager().projectChange());
     }
     EXPECT_EQ(mediaGrid->selection().selectedIndexes().size(), 4u) << "the drags leave the selection as it was";
+    // For review: the library with its selection and the rows with what was dragged onto them.
+    const QString folder = testsupport::renderDir() + "/library";
+    QDir().mkpath(folder);
+    window->grab().save(folder + "/media_drags_onto_rows.png");
+}
+
+// Templates from the text, filter and overlay libraries, one after another; a filter or an overlay is first
+// dragged over the main row, which makes its row appear, and dropped there.
+TEST_F(LibraryToTimelineDragTest, EachTemplateDragLandsTheTemplateItStartedOnOnItsRow) {
+    struct Step {
+        int library;  // the side bar's row
+        const char* panel;
+        int64_t entry;
+        uint32_t row;
+        uint32_t over;  // 0: dropped straight on the row
+        const char* extension;
+    };
+    const Step steps[] = {
+        {1, "textLibraryView", 1, ZQTrackTypeText, 0, "txt"},
+        {2, "filterLibraryView", 2, ZQTrackTypeFilter, ZQTrackTypeVideo, "filter"},
+        {3, "overLayerLibraryView", 0, ZQTrackTypeOverlay, ZQTrackTypeVideo, "layer"},
+        {1, "textLibraryView", 0, ZQTrackTypeText, 0, "txt"},
+        {2, "filterLibraryView", 1, ZQTrackTypeFilter, 0, "filter"},
+    };
+    std::map<uint32_t, int> expected;
+    for (const auto& track : ZQTrackManager::trackManager().tracklists())
+        expected[track->trackType()] += int(track->trackItems().size());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.panel) + " entry " + std::to_string(step.entry));
+        window->sideBar(window->sideBar(), step.library);
+        auto* panel = window->findChild<QWidget*>(QString::fromLatin1(step.panel));
+        ASSERT_TRUE(panel);
+        JXGridView* grid = panel->findChild<JXGridView*>();
+        ASSERT_TRUE(grid);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            drain();
+            return grid->shownItem(step.entry) != nullptr;
+        }));
+        // The placeholder of the entry's own template: "<row type>-<catalogue index>.<extension>".
+        auto* view = qobject_cast<JXGridViewItem*>(grid->shownItem(step.entry));
+        ASSERT_TRUE(view);
+        auto record = std::get_if<std::shared_ptr<ZQMaterialEntity>>(&view->model());
+        ASSERT_TRUE(record && *record);
+        const QString placeholder =
+            QStringLiteral("%1-%2.%3").arg(step.row).arg((*record)->resourceIndex()).arg(step.extension);
+        QList<QUrl> carried;
+        ASSERT_NO_FATAL_FAILURE(dragEntry(grid, step.entry, step.row, &carried, step.over));
+        ASSERT_FALSE(carried.isEmpty());
+        EXPECT_EQ(carried[0].fileName().toStdString(), placeholder.toStdString()) << carried.size() << " carried; selected " << grid->selection().selectedIndexes().size();
+        ++expected[step.row];
+        std::string want;
+        for (const auto& [type, n] : expected) want += std::to_string(type) + ":" + std::to_string(n) + " ";
+        EXPECT_EQ(counts(), want) << "one item, on that row only";
+    }
 }
 
 }  // namespace

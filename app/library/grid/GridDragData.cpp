@@ -46,8 +46,9 @@ QImage named(const GridDragImages& images, const QString& name) {
     return images.named ? images.named(name) : QImage();
 }
 
-std::optional<GridDragEntry> mediaEntry(const ZQResourceEntity& record, const GridDragImages& images) {
+std::optional<GridDragEntry> mediaEntry(const ZQResourceEntity& record, const GridDragImages& images, bool withPicture) {
     GridDragEntry entry{QUrl::fromLocalFile(record.filePath()), {}, 0};
+    if (!withPicture) return entry;
     // The row's cover path is only text in a user-editable file: read it only inside the cover folder.
     const QString coverPath = LibraryCoverPath::checked(record.coverPath());
     const QImage cover = coverPath.isEmpty() ? QImage() : QImage(coverPath);
@@ -55,16 +56,18 @@ std::optional<GridDragEntry> mediaEntry(const ZQResourceEntity& record, const Gr
     return entry;
 }
 
-std::optional<GridDragEntry> materialEntry(const ZQMaterialEntity& record, const GridDragImages& images) {
+std::optional<GridDragEntry> materialEntry(const ZQMaterialEntity& record, const GridDragImages& images,
+                                           bool withPicture) {
     if (auto clip = dynamic_cast<const ZQReAnimationEntity*>(&record)) {
         if (clip->previewPath().isEmpty()) return std::nullopt;
-        return GridDragEntry{QUrl::fromLocalFile(clip->previewPath()),
-                             filled(images.thumbnail ? images.thumbnail(clip->smallThumbnailPath()) : QImage()), 0};
+        const QImage thumbnail =
+            withPicture && images.thumbnail ? images.thumbnail(clip->smallThumbnailPath()) : QImage();
+        return GridDragEntry{QUrl::fromLocalFile(clip->previewPath()), filled(thumbnail), 0};
     }
     const int type = templateType(record);
     if (type == 0) return std::nullopt;
     return GridDragEntry{QUrl::fromLocalFile(placeholderPath(type, record.resourceIndex())),
-                         filled(named(images, record.imageName())), type};
+                         withPicture ? filled(named(images, record.imageName())) : QImage(), type};
 }
 
 }  // namespace
@@ -76,18 +79,23 @@ QString placeholderPath(int trackType, int64_t resourceIndex) {
         .filePath(QStringLiteral("%1-%2.%3").arg(trackType).arg(resourceIndex).arg(QLatin1String(extension)));
 }
 
-std::optional<GridDragEntry> entryForModel(const JXGridModel& model, const GridDragImages& images) {
+std::optional<GridDragEntry> entryForModel(const JXGridModel& model, const GridDragImages& images, bool withPicture) {
     if (auto media = std::get_if<std::shared_ptr<ZQResourceEntity>>(&model); media && *media)
-        return mediaEntry(**media, images);
+        return mediaEntry(**media, images, withPicture);
     if (auto material = std::get_if<std::shared_ptr<ZQMaterialEntity>>(&model); material && *material)
-        return materialEntry(**material, images);
+        return materialEntry(**material, images, withPicture);
     return std::nullopt;
 }
 
 std::vector<GridDragEntry> entries(const std::vector<JXGridModel>& models, const GridDragImages& images) {
     std::vector<GridDragEntry> out;
-    for (const auto& model : models)
-        if (auto entry = entryForModel(model, images)) out.push_back(std::move(*entry));
+    int pictures = 0;
+    for (const auto& model : models) {
+        auto entry = entryForModel(model, images, pictures < kMaxPictures);
+        if (!entry) continue;
+        if (!entry->image.isNull()) ++pictures;
+        out.push_back(std::move(*entry));
+    }
     return out;
 }
 
@@ -100,7 +108,6 @@ std::unique_ptr<QMimeData> mimeData(const std::vector<GridDragEntry>& entries) {
 }
 
 QImage composedPicture(const std::vector<GridDragEntry>& entries) {
-    constexpr int kMaxPictures = 3;
     constexpr int kStep = 12;
     std::vector<QImage> pictures;
     for (const auto& entry : entries)

@@ -41,7 +41,13 @@ inline constexpr double kDragImageSide = 60.0;
 
 // The placeholder file a template stands for, as the catalogue writes it.
 QString placeholderPath(int trackType, int64_t resourceIndex);
-std::optional<GridDragEntry> entryForModel(const JXGridModel& model, const GridDragImages& images);
+inline constexpr int kMaxPictures = 3;
+
+// `withPicture` false leaves the entry's picture null and reads no file.
+std::optional<GridDragEntry> entryForModel(const JXGridModel& model, const GridDragImages& images,
+                                           bool withPicture = true);
+// The entries of the records, in order; only the first kMaxPictures entries that have a picture read it,
+// since the composed drag picture shows no more (a drag of thousands reads three covers, not thousands).
 std::vector<GridDragEntry> entries(const std::vector<JXGridModel>& models, const GridDragImages& images);
 std::unique_ptr<QMimeData> mimeData(const std::vector<GridDragEntry>& entries);
 // Up to three pictures side by side, each a little lower and to the right of the one before; null when no

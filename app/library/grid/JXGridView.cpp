@@ -59,9 +59,8 @@ JXGridView::JXGridView(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-JXGridView::~JXGridView() {
-    for (auto& queue : reuse_) qDeleteAll(queue);
-}
+// The views in the reuse queue are hidden children of the grid and go with it.
+JXGridView::~JXGridView() = default;
 
 void JXGridView::attachToScrollArea(QScrollArea* scrollArea) {
     scrollArea_ = scrollArea;
@@ -220,9 +219,11 @@ void JXGridView::updateReuseableItems() {
     }
 }
 
+// A recycled view stays a hidden child of the grid: never a window of its own, which a close of every
+// top-level window would delete behind the queue's back.
 void JXGridView::recycle(JXGridViewItemBase* view) {
     view->hide();
-    view->setParent(nullptr);
+    if (view->parentWidget() != this) view->setParent(this);
     view->prepareForReuse();
     reuse_[view->reuseIdentifier()].append(view);
 }
@@ -251,7 +252,7 @@ void JXGridView::updateVisibleItems() {
         }
         prefetchThumbnail(view);
         shown_.insert(i, view);
-        view->setParent(this);
+        if (view->parentWidget() != this) view->setParent(this);
         view->show();
     }
 }

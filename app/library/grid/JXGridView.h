@@ -1,11 +1,11 @@
 // JXGridView — the scrolling grid of equally sized item views that every library panel shows. It asks its
 // data source for views only for the visible rows plus one spare row, recycles the views that scroll out
-// of sight through a reuse queue keyed by reuse identifier (selected or not: the selection is kept by index
-// and every view takes its look from it when shown), tracks the
-// item under the pointer, handles selection, the rubber band, the context menu and the drag of the selected
-// records out as file URLs, and reports every event as a notification and to its delegate. The lay-out
-// arithmetic is GridGeometry and the selection rules GridSelection. Lives as the widget of a QScrollArea
-// (attachToScrollArea); main thread only.
+// of sight through a reuse queue keyed by reuse identifier (selected or not: the selection is kept by
+// index and every view takes its look from it when shown), tracks the item under the pointer, handles
+// selection, the rubber band, the context menu and the drag of the selected records out as file URLs
+// (all of them, led by the pressed one), and reports every event as a notification and to its delegate.
+// The lay-out arithmetic is GridGeometry and the selection rules GridSelection. Lives as the widget of a
+// QScrollArea (attachToScrollArea); main thread only.
 //
 //   auto* grid = new JXGridView;
 //   grid->attachToScrollArea(scrollArea);
