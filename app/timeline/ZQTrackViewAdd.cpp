@@ -127,7 +127,15 @@ void ZQTrackView::fileNewItem(const std::shared_ptr<ZQTrackModel>& track,
 }
 
 void ZQTrackView::selectLater(const std::shared_ptr<ZQAVBaseItem>& item, double delay) {
-    afterDelay(delay, [item](ZQTrackView* view) { view->setSelectedItem(item); });
+    afterDelay(delay, [item](ZQTrackView* view) {
+        // Only while the clip is still in the open project: another project opened meanwhile keeps its
+        // own (empty) selection.
+        for (const auto& track : ZQTrackManager::trackManager().tracklists())
+            if (track && track->trackItems().contains(item)) {
+                view->setSelectedItem(item);
+                return;
+            }
+    });
 }
 
 void ZQTrackView::addTrackUrl(const QUrl& url, uint32_t type) {

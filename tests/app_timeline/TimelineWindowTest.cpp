@@ -207,6 +207,27 @@ TEST_F(TimelineWindowTest, EveryEditAfterASaveMakesTheNextOpenAsk) {
              clickButton(timeline->trackDeleteBtn());
              EXPECT_EQ(main->transitionType(), 0);
          }},
+        {"move a song along its row",
+         [&] {
+             ZQBasicTrackView* clip = clipOf(ZQTrackTypeAudio);
+             const int row = rowOfType(ZQTrackTypeAudio);
+             timeline->trackTableCellViewStartDragimage(timeline->rowAt(row), clip, 1);
+             timeline->trackMovedViewDrag(nullptr, timeline->startDragPoint() + QPointF(40, 0));
+             timeline->trackMovedViewDragEnd(nullptr, timeline->startDragPoint() + QPointF(40, 0));
+             drain();
+             EXPECT_GT(
+                 manager().tracklists()[rowOfType(ZQTrackTypeAudio)]->trackItems()[0]->startTime().seconds(),
+                 0.5);
+         }},
+        {"trim a picture-in-picture clip's right edge",
+         [&] {
+             ZQBasicTrackView* clip = clipOf(ZQTrackTypePictureInPicture);
+             const int row = rowOfType(ZQTrackTypePictureInPicture);
+             timeline->trackTableCellViewStartDragimage(timeline->rowAt(row), clip, 3);
+             timeline->trackMovedViewDrag(nullptr, timeline->startDragPoint() + QPointF(-8, 0));
+             timeline->trackMovedViewDragEnd(nullptr, timeline->startDragPoint() + QPointF(-8, 0));
+             drain();
+         }},
         {"change a song's speed in its panel and confirm",
          [&] {
              clickClip(clipOf(ZQTrackTypeAudio));
@@ -269,6 +290,15 @@ TEST_F(TimelineWindowTest, OpeningAnotherProjectTakesTheSelectionAndTheToolbarSt
     timeline->actionForEdit();
     drain();
     EXPECT_EQ(window->editItem(), nullptr);
+
+    // A clip added just before the open is not selected once its delayed selection comes.
+    post(AppNotification::NotificationAddToTrack,
+         ZQTrackResourceInfo::withPath(ZQTrackTypeVideo, fixturePath("clip_av.mp4")));
+    manager().setProjectChange(false);
+    openThroughMenu(other);
+    advance(1.0);
+    EXPECT_EQ(timeline->selectedItem(), nullptr);
+    EXPECT_FALSE(timeline->trackDeleteBtn()->isEnabled());
 
     // A new project as well.
     addFile(ZQTrackTypeVideo, "clip_av.mp4");
