@@ -71,17 +71,25 @@ void ZQAudioTrackView::setFrame(const QRectF& frame) {
     QRectF wave = waveView_->frame();
     waveView_->setFrame(QRectF(wave.x(), 0, wave.width(), std::max(0.0, frame.height())));
     titleLable_->setGeometry(20, 2, std::max(0, int(frame.width()) - 22), 16);
+    showTitle();
 }
 
 void ZQAudioTrackView::setFilePath(const QUrl& url) {
     filePath_ = url;
-    titleLable_->setText(QFileInfo(url.toLocalFile()).fileName());
+    title_ = QFileInfo(url.toLocalFile()).fileName();
+    showTitle();
     if (ZQTrackManager::trackManager().nowTimeScaleChange()) return;
     QPointer<ZQWaveView> wave(waveView_);
     wavePlayer_.read(url.toLocalFile(), media::WaveformReader::kPointCount,
                      [wave](const media::Waveform& waveform) {
                          if (wave && !waveform.isEmpty()) wave->setSampleData(waveform.channels.first());
                      });
+}
+
+void ZQAudioTrackView::showTitle() {
+    // The file's name, shortened with an ellipsis when the clip is narrower than it.
+    titleLable_->setText(titleLable_->fontMetrics().elidedText(title_, Qt::ElideRight, titleLable_->width()));
+    titleLable_->setToolTip(title_);
 }
 
 void ZQAudioTrackView::paintEvent(QPaintEvent*) {

@@ -337,6 +337,16 @@ TEST_F(TrackViewUserPathsTest, AnAudioClipDrawsItsFilesEnvelopeOnTheAudioRow) {
         << "quiet at 4 s";
     const int loudTop = clipOrigin.y() + clip->height() - int(0.7 * wave->height());
     EXPECT_TRUE(nearColour(image.pixelColor(clipOrigin.x() + 120, loudTop), waveColour, 8)) << "tall at 2 s";
+    EXPECT_EQ(clip->titleLable()->text(), QStringLiteral("swell.wav"));
+
+    // At a coarse zoom the clip is narrower than its file's name: the name is shortened, not cut.
+    view->setTimeScale(3.0);
+    view->reloadData();
+    auto* narrow = qobject_cast<ZQAudioTrackView*>(clipOf(tracks()[row]->trackItems().first()));
+    ASSERT_TRUE(narrow);
+    const QString shown = narrow->titleLable()->text();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)) || shown.isEmpty()) << shown.toStdString();
+    EXPECT_LE(narrow->titleLable()->fontMetrics().horizontalAdvance(shown), narrow->titleLable()->width());
 }
 
 }  // namespace
