@@ -57,6 +57,15 @@ int main(int argc, char** argv) {
     }
     view.trackMovedViewDragEnd(nullptr, view.startDragPoint());
     line("reorder_step_ms", median(steps));
+    // The same steps without the repaint: the swap in the project and the engine and the row's layout.
+    view.trackTableCellViewStartDragimage(row, dragged, 1);
+    std::vector<double> bare;
+    for (int i = 0; i < 20; ++i) {
+        const double d = i % 2 ? -step : step;
+        bare.push_back(msOf([&] { view.trackMovedViewDrag(nullptr, view.startDragPoint() + QPointF(d, 0)); }));
+    }
+    view.trackMovedViewDragEnd(nullptr, view.startDragPoint());
+    line("reorder_step_without_repaint_ms", median(bare));
 
     line("drop_to_player_ms", msOf([&] {
              row->addFileList({clip}, {});

@@ -39,7 +39,7 @@ double elapsedMs(const QElapsedTimer& timer) {
 
 // `clips` items over 10 rows: main video, 2 picture-in-picture, 3 audio, 2 text, filter, overlay.
 ZQTrackManager::TrackList makeProject(int clips, const QUrl& video, const QUrl& sound) {
-    const uint32_t types[10] = {ZQTrackTypeVideo, ZQTrackTypePip,  ZQTrackTypePip,  ZQTrackTypeAudio,
+    const uint32_t types[10] = {ZQTrackTypeVideo, ZQTrackTypePictureInPicture,  ZQTrackTypePictureInPicture,  ZQTrackTypeAudio,
                                 ZQTrackTypeAudio, ZQTrackTypeAudio, ZQTrackTypeText, ZQTrackTypeText,
                                 ZQTrackTypeFilter, ZQTrackTypeOverlay};
     ZQTrackManager::TrackList tracks;
@@ -51,7 +51,7 @@ ZQTrackManager::TrackList makeProject(int clips, const QUrl& video, const QUrl& 
         std::shared_ptr<ZQAVBaseItem> item;
         switch (types[row]) {
             case ZQTrackTypeVideo: item = ZQAVVideoItem::create(video, oneSecond, sec(at)); break;
-            case ZQTrackTypePip: item = ZQAVVideoStackItem::create(video, oneSecond, sec(at)); break;
+            case ZQTrackTypePictureInPicture: item = ZQAVVideoStackItem::create(video, oneSecond, sec(at)); break;
             case ZQTrackTypeAudio: item = ZQAVAudioItem::create(sound, oneSecond, sec(at)); break;
             case ZQTrackTypeText: item = ZQAVTextLayerItem::create(QStringLiteral("Title %1").arg(i), 30, sec(at)); break;
             case ZQTrackTypeFilter: item = ZQAVFilterItem::create(QStringLiteral("Warm"), 3, sec(at)); break;

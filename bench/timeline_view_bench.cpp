@@ -11,11 +11,13 @@
 #include "Veltrane/Edit/TimeLine/ZQAVFilterItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVOverLayerItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVPhotoLayerItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVRichTextItem.h"
 #include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/timeline/TimelineViews.h"
+#include "app/timeline/TrackRowFactory.h"
 #include "app/timeline/ZQAudioTrackView.h"
 #include "app/timeline/ZQBasicTrackTableCellView.h"
 #include "app/timeline/ZQTrackView.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -117,6 +120,113 @@ void makeProject(const QString& picture, const QString& sound) {
     line("clips", 50 + 50 + made);
 }
 
+// 300 clips over eight rows of the application's own kinds: 50 pictures on the main track, 50 picture
+// layers, 25 sounds on each of two audio tracks, 25 texts on each of two text tracks, 50 filters and 50
+// overlays.
+void makeEightRows(const QString& picture, const QString& sound) {
+    auto& tracks = ZQTrackManager::trackManager().tracklists();
+    tracks.clear();
+    const auto add = [&](uint32_t type, int count, double every, auto make) {
+        auto track = ZQTrackModel::create(type, 0);
+        for (int i = 0; i < count; ++i) track->trackItems().append(make(sec(i * every)));
+        tracks.append(track);
+    };
+    const QUrl pictureUrl = QUrl::fromLocalFile(picture);
+    const QUrl soundUrl = QUrl::fromLocalFile(sound);
+    add(ZQTrackTypeVideo, 50, 3.0, [&](media::Time at) { return ZQAVPhotoItem::create(pictureUrl, at); });
+    add(ZQTrackTypePictureInPicture, 50, 4.0,
+        [&](media::Time at) { return ZQAVPhotoLayerItem::create(pictureUrl, at); });
+    for (int t = 0; t < 2; ++t)
+        add(ZQTrackTypeAudio, 25, 6.0, [&](media::Time at) { return ZQAVAudioItem::create(soundUrl, at); });
+    for (int t = 0; t < 2; ++t)
+        add(ZQTrackTypeText, 25, 5.0,
+            [&](media::Time at) { return ZQAVRichTextItem::create(QStringLiteral("Title"), {}, {}, at); });
+    add(ZQTrackTypeFilter, 50, 4.0,
+        [&](media::Time at) { return ZQAVFilterItem::create(QStringLiteral("Filter"), 1, at); });
+    add(ZQTrackTypeOverlay, 50, 4.0,
+        [&](media::Time at) { return ZQAVOverLayerItem::create(QStringLiteral("overlay"), at); });
+    ZQTrackManager::reloadIndex();
+    int clips = 0;
+    for (const auto& track : tracks) clips += int(track->trackItems().size());
+    line("eight_rows_clips", clips);
+    line("eight_rows_rows", double(tracks.size()));
+}
+
+// The median of `steps` drag steps of `d` points each way, from where the drag began, each with the
+// repaint of the timeline 1920 pixels wide that shows it.
+double dragSteps(ZQTrackView& view, double d, int steps) {
+    std::vector<double> times;
+    for (int i = 1; i <= steps; ++i) {
+        const double at = d * (i % 2 ? 1 : -1) * (1 + i % 5);
+        times.push_back(msOf([&] {
+            view.trackMovedViewDrag(nullptr, view.startDragPoint() + QPointF(at, 0));
+            (void)view.grab();
+        }));
+    }
+    return benchsupport::median(times);
+}
+
+// One edit step of each kind on the application's rows holding 300 clips over eight rows.
+void eightRows(const QString& picture, const QString& sound) {
+    makeEightRows(picture, sound);
+    ZQTrackView view;
+    view.resize(1920, 720);
+    view.show();
+    core::NotificationCenter::defaultCenter().post(AppNotification::OpenFileRelaodTrackView);
+    QCoreApplication::processEvents();
+    view.setTimeScale(1.0);
+    view.reloadData();
+    QCoreApplication::processEvents();
+    double zoom = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        zoom = std::min(zoom, msOf([&] {
+                            i % 2 ? view.timeActionForZoomin() : view.timeActionForZoomout();
+                            (void)view.grab();
+                        }));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    line("eight_rows_zoom_step_with_repaint_ms", zoom);
+    view.setTimeScale(1.0);
+    view.reloadData();
+    QCoreApplication::processEvents();
+
+    // A filter moved along its row (lifted onto a track of its own when the drag starts).
+    const auto clipOf = [&](int row, int index) -> ZQBasicTrackView* {
+        for (ZQBasicTrackView* clip :
+             view.rowAt(row)->findChildren<ZQBasicTrackView*>(Qt::FindDirectChildrenOnly))
+            if (clip->trackItem() == ZQTrackManager::trackManager().tracklists()[row]->trackItems()[index])
+                return clip;
+        return nullptr;
+    };
+    int filterRow = -1, audioRow = -1;
+    const auto& tracks = ZQTrackManager::trackManager().tracklists();
+    for (int i = 0; i < tracks.size(); ++i) {
+        if (tracks[i]->trackType() == ZQTrackTypeFilter && filterRow < 0) filterRow = i;
+        if (tracks[i]->trackType() == ZQTrackTypeAudio && audioRow < 0) audioRow = i;
+    }
+    if (ZQBasicTrackView* filter = filterRow >= 0 ? clipOf(filterRow, 20) : nullptr) {
+        view.trackTableCellViewStartDragimage(view.rowAt(filterRow), filter, 1);
+        line("eight_rows_drag_step_ms", dragSteps(view, 7, 25));
+        view.trackMovedViewDragEnd(nullptr, view.startDragPoint());
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // A sound's right edge trimmed in and out.
+    for (int i = 0; i < tracks.size(); ++i)
+        if (tracks[i]->trackType() == ZQTrackTypeAudio) {
+            audioRow = i;
+            break;
+        }
+    if (ZQBasicTrackView* song = audioRow >= 0 ? clipOf(audioRow, 10) : nullptr) {
+        song->setCheckView(true);
+        view.trackTableCellViewStartDragimage(view.rowAt(audioRow), song, 3);
+        line("eight_rows_trim_step_ms", dragSteps(view, -5, 25));
+        view.trackMovedViewDragEnd(nullptr, view.startDragPoint());
+        QCoreApplication::processEvents();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,5 +284,6 @@ int main(int argc, char** argv) {
     view.setRowMaker([](uint32_t, QWidget* parent) { return new ZQBasicTrackTableCellView(parent); });
     QCoreApplication::processEvents();
     line("zoom_step_view_only_ms", warmZoomStep(view));
+    eightRows(picture, sound);
     return 0;
 }

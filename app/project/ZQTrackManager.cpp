@@ -80,7 +80,7 @@ QString ZQTrackManager::autoSaveFilePath() {
 // ---- Default tracks and the clock ----
 
 void ZQTrackManager::reloadData() {
-    const uint32_t types[] = {ZQTrackTypeVideo, ZQTrackTypePip, ZQTrackTypeText, ZQTrackTypeAudio};
+    const uint32_t types[] = {ZQTrackTypeVideo, ZQTrackTypePictureInPicture, ZQTrackTypeText, ZQTrackTypeAudio};
     for (int i = 0; i < 4; ++i) tracklists_.append(ZQTrackModel::create(types[i], i));
     startTimer();
     canQuit_ = true;

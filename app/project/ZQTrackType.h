@@ -9,7 +9,7 @@
 
 enum ZQTrackType : uint32_t {
     ZQTrackTypeVideo = 1,       // the main video track: video and photo clips
-    ZQTrackTypePip = 2,         // picture-in-picture: video stack items and photo layers
+    ZQTrackTypePictureInPicture = 2,  // picture-in-picture: video stack items and photo layers
     ZQTrackTypeAudio = 3,       // audio clips
     ZQTrackTypeText = 4,        // text layers and text templates
     ZQTrackTypeFilter = 5,      // filters over a time range

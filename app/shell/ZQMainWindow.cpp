@@ -243,8 +243,9 @@ void ZQMainWindow::setupUI() {
     horSplitView_->setSizes({kDefaultHeight * 7 / 10, kDefaultHeight * 3 / 10});
     verSplitView_->setStretchFactor(0, 0);
     verSplitView_->setStretchFactor(1, 1);
-    horSplitView_->setStretchFactor(0, 1);
-    horSplitView_->setStretchFactor(1, 0);
+    // A larger window grows the timeline too, in the first division's proportion, so that more rows show.
+    horSplitView_->setStretchFactor(0, 7);
+    horSplitView_->setStretchFactor(1, 3);
 
     auto* layout = new QVBoxLayout(contextView());
     layout->setContentsMargins(0, 0, 0, 0);

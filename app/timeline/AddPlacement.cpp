@@ -27,7 +27,7 @@ Placement byGap(ZQTrackType type, const QList<media::TimeRange>& insertRanges, d
 
 double gapThreshold(ZQTrackType type, bool isPicture, double fileSeconds) {
     switch (type) {
-        case ZQTrackTypePip:
+        case ZQTrackTypePictureInPicture:
             return isPicture ? kTemplateGapSeconds : fileSeconds;
         case ZQTrackTypeAudio:
             return fileSeconds;

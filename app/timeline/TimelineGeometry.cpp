@@ -30,29 +30,38 @@ media::Time timeForPoints(double points, double timeScale) {
     return timeFromSeconds(secondsForPoints(points, timeScale));
 }
 
-TickRange visibleTicks(double visibleLeft, double visibleWidth) {
-    if (!(visibleWidth > 0)) return {};
+TickRange visibleTicks(double visibleLeft, double visibleWidth, double stepPoints) {
+    if (!(visibleWidth > 0) || !(stepPoints > 0)) return {};
     TickRange range;
-    range.first = int(std::trunc(std::max(0.0, visibleLeft - visibleWidth / 2.0 - kHeaderWidth) / kPointsPerStep));
-    range.count = int(std::ceil(2.0 * visibleWidth / kPointsPerStep));
+    range.first =
+        int(std::trunc(std::max(0.0, visibleLeft - visibleWidth / 2.0 - kHeaderWidth) / stepPoints));
+    range.count = int(std::ceil(2.0 * visibleWidth / stepPoints));
     return range;
 }
 
-QString tickLabel(int index, double lineScale) {
-    return ToolString::stringFromDuration(index * lineScale);
+double rulerLabelStep(double lineScale) {
+    if (!(lineScale > 0) || !std::isfinite(lineScale)) return 1.0;
+    static constexpr double kSteps[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600};
+    for (const double step : kSteps)
+        if (pointsForSeconds(step, lineScale) >= kMinLabelSpacing) return step;
+    // Beyond an hour: whole hours.
+    return std::ceil(secondsForPoints(kMinLabelSpacing, lineScale) / 3600.0) * 3600.0;
 }
 
 QList<Tick> rulerTicks(double visibleLeft, double visibleWidth, double lineScale) {
     QList<Tick> ticks;
-    const TickRange range = visibleTicks(visibleLeft, visibleWidth);
+    const double labelStep = rulerLabelStep(lineScale);
+    const double tickSeconds = labelStep / 5.0;
+    const double stepPoints = pointsForSeconds(tickSeconds, lineScale);
+    const TickRange range = visibleTicks(visibleLeft, visibleWidth, stepPoints);
     ticks.reserve(range.count);
     for (int i = range.first; i < range.first + range.count; ++i) {
         Tick tick;
         tick.index = i;
-        tick.x = kHeaderWidth + kPointsPerStep * i;
+        tick.x = kHeaderWidth + stepPoints * i;
         const bool labelled = i % 5 == 0;
         tick.height = labelled ? 5.0 : 3.0;
-        if (labelled) tick.label = tickLabel(i, lineScale);
+        if (labelled) tick.label = ToolString::stringFromDuration(double(i / 5) * labelStep);
         ticks.append(tick);
     }
     return ticks;

@@ -35,22 +35,26 @@ media::Time timeFromSeconds(double seconds);
 media::Time timeForPoints(double points, double timeScale);
 
 // ---- Ruler
+// The ruler labels round times: every `labelStep` seconds (1, 2, 5, 10, 15, 30 s, 1, 2, 5, 10, 15, 30 min,
+// 1 h, ...), the smallest of them that lies at least kMinLabelSpacing points apart at the scale, with four
+// small ticks between two labels.
+constexpr double kMinLabelSpacing = 60.0;
+double rulerLabelStep(double lineScale);
 struct TickRange {
     int first = 0;
     int count = 0;
     int last() const { return first + count - 1; }
 };
-// Ticks drawn for the visible left edge L and the scroll view's width W: half a width either side.
-TickRange visibleTicks(double visibleLeft, double visibleWidth);
+// Ticks of `stepPoints` apart drawn for the visible left edge L and the scroll view's width W: those from
+// half a width before the visible part to half a width after it.
+TickRange visibleTicks(double visibleLeft, double visibleWidth, double stepPoints = kPointsPerStep);
 struct Tick {
     int index = 0;
     double x = 0;       // left edge, ruler coordinates
     double height = 0;  // 5 for labelled ticks, 3 otherwise
-    QString label;      // "hh:mm:ss" on every fifth tick, else empty
+    QString label;      // "hh:mm:ss" on every fifth tick (a multiple of the label step), else empty
 };
 QList<Tick> rulerTicks(double visibleLeft, double visibleWidth, double lineScale);
-// The label of tick `index` at the scale: whole seconds of index × lineScale, truncated.
-QString tickLabel(int index, double lineScale);
 
 // ---- Playheads: a view of `width` whose centre marks the time.
 float playheadTime(double x, double width, double timeScale);
@@ -58,7 +62,9 @@ float playheadTime(double x, double width, double timeScale);
 double playheadXForTime(float seconds, double width, double timeScale, double currentX);
 
 // ---- Clip titles: a title shows only when narrower than its view.
-inline bool titleVisible(double titleWidth, double frameWidth) { return titleWidth < frameWidth; }
+inline bool titleVisible(double titleWidth, double frameWidth) {
+    return titleWidth < frameWidth;
+}
 
 // ---- Drag handle zones: 0 unselected, 1 left trim, 2 right trim, 3 body.
 constexpr double kTrimZoneWidth = 4.0;

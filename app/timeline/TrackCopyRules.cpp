@@ -26,7 +26,7 @@ std::optional<QVariantMap> resourceFor(uint32_t type, const QString& name) {
     if (name.isEmpty()) return std::nullopt;
     switch (type) {
         case ZQTrackTypeVideo:
-        case ZQTrackTypePip:
+        case ZQTrackTypePictureInPicture:
         case ZQTrackTypeAudio:
             return ZQTrackResourceInfo::withPath(ZQTrackType(type), name);
         case ZQTrackTypeText:
@@ -47,7 +47,7 @@ QString nameOf(uint32_t type, const std::shared_ptr<ZQAVBaseItem>& item) {
     if (!item) return {};
     switch (type) {
         case ZQTrackTypeVideo:
-        case ZQTrackTypePip:
+        case ZQTrackTypePictureInPicture:
         case ZQTrackTypeAudio:
             return item->assetUrl().toLocalFile();
         case ZQTrackTypeText:

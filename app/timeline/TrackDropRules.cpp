@@ -33,7 +33,7 @@ const QStringList& supportFileTypes(uint32_t trackType) {
     switch (trackType) {
         case ZQTrackTypeVideo:
             return kMain;
-        case ZQTrackTypePip:
+        case ZQTrackTypePictureInPicture:
             return kPip;
         case ZQTrackTypeAudio:
             return kAudio;

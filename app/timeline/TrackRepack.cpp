@@ -97,9 +97,7 @@ void fileInEngine(const TrackList& tracks) {
 
 void syncMute(const TrackList& tracks) {
     for (const auto& track : tracks) {
-        if (!track || !ZQImageTableCellView::hasMuteToggle(track->trackType())) continue;
-        if (const auto trackId = ZQImageTableCellView::muteTrackId(*track))
-            ZQAVBuilder::sharedInstance().setAudioWithTrackIdIsMuted(*trackId, track->Mute());
+        if (track) ZQImageTableCellView::applyMute(*track);
     }
 }
 

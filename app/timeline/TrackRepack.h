@@ -5,8 +5,7 @@
 //
 // Mute: a lifted clip's track copies its origin's flag; a re-packed track is muted when it holds an item
 // that was the first item of a muted track. fileInEngine has the engine group the items as the new tracks
-// do, so that syncMute, which hands each re-packed audio track's state to the builder by the header's
-// track-ID rule, reaches exactly the clips of that track.
+// do, and syncMute hands each re-packed audio track's state to every engine track holding one of its clips.
 //
 // Edits the project's track list in place; main thread. The caller renumbers (ZQTrackManager::reloadIndex)
 // and reloads the table.
@@ -49,7 +48,8 @@ Result repack(TrackList& tracks, uint32_t trackType);
 // group the items as `tracks` do (the main track's order is the builder's own: it is left out).
 void fileInEngine(const TrackList& tracks);
 
-// Hands each audio or main track's mute flag to the builder (the tracks' first item's engine track).
+// Hands each audio or main track's mute flag to the builder, for every engine track holding one of its
+// clips (ZQImageTableCellView::applyMute).
 void syncMute(const TrackList& tracks);
 
 }  // namespace TrackRepack

@@ -11,7 +11,7 @@ namespace TrackRowFactory {
 
 int rowHeight(uint32_t trackType) {
     switch (trackType) {
-        case ZQTrackTypePip:
+        case ZQTrackTypePictureInPicture:
             return 48;
         case ZQTrackTypeAudio:
         case ZQTrackTypeText:
@@ -25,7 +25,7 @@ int rowHeight(uint32_t trackType) {
 
 QString identifier(uint32_t trackType) {
     switch (trackType) {
-        case ZQTrackTypePip:
+        case ZQTrackTypePictureInPicture:
             return QStringLiteral("ZQImageTrackTableCellView");
         case ZQTrackTypeAudio:
             return QStringLiteral("ZQAudioTrackTableCellView");
@@ -45,7 +45,7 @@ ZQBasicTrackTableCellView* makeRow(uint32_t trackType, QWidget* parent) {
         row = new ZQWordTrackTableCellView(parent);
     else if (trackType == ZQTrackTypeAudio)
         row = new ZQAudioTrackTableCellView(parent);
-    else if (trackType == ZQTrackTypePip)
+    else if (trackType == ZQTrackTypePictureInPicture)
         row = new ZQImageTrackTableCellView(parent);
     else if (trackType == ZQTrackTypeVideo)
         row = new ZQVideoTrackTableCellView(parent);

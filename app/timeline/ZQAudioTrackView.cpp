@@ -66,22 +66,30 @@ void ZQAudioTrackView::setTrackItem(const std::shared_ptr<ZQAVBaseItem>& item) {
 
 void ZQAudioTrackView::setFrame(const QRectF& frame) {
     ZQBasicTrackView::setFrame(frame);
-    // The waveform lies along the bottom, under the title.
-    const double height = std::max(0.0, frame.height() - kTitleHeight);
+    // The waveform takes the clip's whole height, standing on its bottom edge; the icon and the title are
+    // drawn over it (on a 32-point row a strip under the title would leave the wave only a few points).
     QRectF wave = waveView_->frame();
-    waveView_->setFrame(QRectF(wave.x(), frame.height() - height, wave.width(), height));
+    waveView_->setFrame(QRectF(wave.x(), 0, wave.width(), std::max(0.0, frame.height())));
     titleLable_->setGeometry(20, 2, std::max(0, int(frame.width()) - 22), 16);
+    showTitle();
 }
 
 void ZQAudioTrackView::setFilePath(const QUrl& url) {
     filePath_ = url;
-    titleLable_->setText(QFileInfo(url.toLocalFile()).fileName());
+    title_ = QFileInfo(url.toLocalFile()).fileName();
+    showTitle();
     if (ZQTrackManager::trackManager().nowTimeScaleChange()) return;
     QPointer<ZQWaveView> wave(waveView_);
     wavePlayer_.read(url.toLocalFile(), media::WaveformReader::kPointCount,
                      [wave](const media::Waveform& waveform) {
                          if (wave && !waveform.isEmpty()) wave->setSampleData(waveform.channels.first());
                      });
+}
+
+void ZQAudioTrackView::showTitle() {
+    // The file's name, shortened with an ellipsis when the clip is narrower than it.
+    titleLable_->setText(titleLable_->fontMetrics().elidedText(title_, Qt::ElideRight, titleLable_->width()));
+    titleLable_->setToolTip(title_);
 }
 
 void ZQAudioTrackView::paintEvent(QPaintEvent*) {
@@ -135,8 +143,8 @@ void ZQAudioTrackView::setMovedFrame(const QRectF& proposed) {
 
 void ZQAudioTrackView::commitRange(bool withStart) {
     const QRectF wave = waveView_->frame();
-    const auto range =
-        TimelineGeometry::audioTrimRange(wave.x(), wave.width(), sourceSeconds(), frame().width(), maxWidth());
+    const auto range = TimelineGeometry::audioTrimRange(wave.x(), wave.width(), sourceSeconds(),
+                                                        frame().width(), maxWidth());
     auto item = trackItem();
     if (!range || !item) return;
     if (withStart)

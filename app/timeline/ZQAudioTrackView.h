@@ -53,6 +53,7 @@ class ZQAudioTrackView : public ZQBasicTrackView {
 
   private:
     QRectF waveFrameInRow() const;
+    void showTitle();
     void placeWave(double x);
     void commitRange(bool withStart);
     bool trimmable() const { return maxWidth() > 0; }
@@ -60,6 +61,7 @@ class ZQAudioTrackView : public ZQBasicTrackView {
     QUrl filePath_;
     ZQWaveView* waveView_ = nullptr;
     QLabel* titleLable_ = nullptr;
+    QString title_;
     ZQDrawImageView* imageView_ = nullptr;
     media::WaveformReader wavePlayer_;
 };

@@ -12,6 +12,7 @@
 #include "app/timeline/TrackCopyRules.h"
 #include "app/timeline/TrackDropRules.h"
 #include "app/timeline/ZQBasicTrackTableCellViewDelegate.h"
+#include "app/timeline/ZQImageTableCellView.h"
 
 #include "frameworks/ZQCustomUI/ZQMenu.h"
 
@@ -140,6 +141,8 @@ void ZQClipRowCellView::addFileList(const QStringList& paths, QPointF rowPoint) 
         items.append(item);
     }
     didDrop(item, paths.first());
+    // The engine may file a dropped sound on a track of its own: a muted row keeps all its clips silent.
+    if (trackItem()->Mute()) ZQImageTableCellView::applyMute(*trackItem());
     if (delegate()) {
         delegate()->trackTableCellVie(this, box);
         // The preview was placed with a probe length, so a longer clip (or one pushed to the row's start)
@@ -240,6 +243,7 @@ bool ZQClipRowCellView::basicTrackViewaDelete(ZQBasicTrackView* view) {
     const auto item = box->trackItem();
     ZQAVBuilder::sharedInstance().removeAsset(item);
     if (const auto model = trackItem()) model->trackItems().removeAll(item);
+    ZQTrackManager::trackManager().setProjectChange(true);
     removeBox(box);
     if (delegate()) delegate()->trackTableCellViewUpdataCell(this);
     core::NotificationCenter::defaultCenter().post(AppNotification::KNotificationEndEdit,

@@ -27,7 +27,12 @@ void ZQDrawFieldView::setTitle(const QString& title) {
 void ZQDrawFieldView::setFrame(const QRectF& frame) {
     frame_ = frame;
     TimelineViews::applyFrame(this, frame);
-    setVisible(TimelineGeometry::titleVisible(titleSize_.width(), frame.width()));
+    const double ellipsis = QFontMetricsF(titleFont()).horizontalAdvance(QString(QChar(0x2026)));
+    setVisible(!title_.isEmpty() && TimelineGeometry::titleVisible(ellipsis, frame.width()));
+}
+
+QString ZQDrawFieldView::shownTitle() const {
+    return QFontMetricsF(titleFont()).elidedText(title_, Qt::ElideRight, frame_.width());
 }
 
 void ZQDrawFieldView::paintEvent(QPaintEvent*) {
@@ -36,5 +41,6 @@ void ZQDrawFieldView::paintEvent(QPaintEvent*) {
     if (title_.isNull()) return;
     painter.setFont(titleFont());
     painter.setPen(TimelineLook::clipTitle());
-    painter.drawText(QRectF(QPointF(0, 0), titleSize_), Qt::AlignLeft | Qt::AlignTop, title_);
+    painter.drawText(QRectF(0, 0, frame_.width(), titleSize_.height()), Qt::AlignLeft | Qt::AlignTop,
+                     shownTitle());
 }

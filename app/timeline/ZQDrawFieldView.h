@@ -1,6 +1,7 @@
 // ZQDrawFieldView — a clip's title: a coloured view that draws its title in Arial 12 (RGB 98, 163, 223)
-// at its origin, and hides itself at every frame change when the title is not narrower than the frame.
-// The title's size is measured once per setTitle. Owned by its clip view; main thread only.
+// at its origin, shortened with an ellipsis when the frame is narrower than the title; it hides itself at
+// a frame change when not even the ellipsis fits. The title's size is measured once per setTitle. Owned by
+// its clip view; main thread only.
 #pragma once
 
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
@@ -17,6 +18,8 @@ class ZQDrawFieldView : public ZQColorView {
     QString title() const { return title_; }
     void setTitle(const QString& title);
     QSizeF titleSize() const { return titleSize_; }
+    // The text drawn at the current width: the title, or its elided form.
+    QString shownTitle() const;
     QRectF frame() const { return frame_; }
     void setFrame(const QRectF& frame);
 

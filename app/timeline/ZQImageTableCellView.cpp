@@ -34,7 +34,7 @@ ZQImageTableCellView::ZQImageTableCellView(QWidget* parent) : QWidget(parent) {
 QString ZQImageTableCellView::iconNameForType(uint32_t trackType) {
     switch (trackType) {
         case ZQTrackTypeVideo:
-        case ZQTrackTypePip:
+        case ZQTrackTypePictureInPicture:
             return QStringLiteral("trackNameVideo");
         case ZQTrackTypeAudio:
             return QStringLiteral("trackNameSound");
@@ -81,8 +81,25 @@ void ZQImageTableCellView::checkMusicBtn() {
     if (!trackItem_) return;
     trackItem_->setMute(state != 0);
     ZQTrackManager::trackManager().setProjectChange(true);
-    if (const auto trackId = muteTrackId(*trackItem_))
-        ZQAVBuilder::sharedInstance().setAudioWithTrackIdIsMuted(*trackId, state != 0);
+    applyMute(*trackItem_);
+}
+
+QList<int32_t> ZQImageTableCellView::muteTrackIds(const ZQTrackModel& model) {
+    QList<int32_t> ids;
+    for (const auto& item : model.trackItems())
+        if (item && !ids.contains(item->trackID())) ids.append(item->trackID());
+    if (ids.isEmpty())
+        if (const auto id = muteTrackId(model)) ids.append(*id);
+    return ids;
+}
+
+void ZQImageTableCellView::applyMute(const ZQTrackModel& model) {
+    if (!hasMuteToggle(model.trackType())) return;
+    const QList<int32_t> ids = muteTrackIds(model);
+    if (ids.isEmpty()) return;
+    auto& builder = ZQAVBuilder::sharedInstance();
+    for (const int32_t id : ids) builder.setAudioWithTrackIdIsMutedWithUpdate(id, model.Mute(), false);
+    builder.updatePlayer();
 }
 
 void ZQImageTableCellView::resizeEvent(QResizeEvent* event) {

@@ -3,8 +3,9 @@
 //
 // The toggle shows and writes the track model's `Mute`, which the project file keeps, so a muted track
 // stays muted after a save and a reopen (the open applies the saved state to the engine). Toggling inverts
-// the state, stores it in the model, marks the project changed and tells the builder: the engine track of
-// the track's first clip, or for an empty track track 1 (main) or 11 (audio).
+// the state, stores it in the model, marks the project changed and tells the builder about every engine
+// track that holds one of the track's clips (the engine may file a row's clips on several), or for an
+// empty track track 1 (main) or 11 (audio).
 //
 // Owned by the track table; main thread only.
 #pragma once
@@ -45,6 +46,11 @@ class ZQImageTableCellView : public QWidget {
     static bool hasMuteToggle(uint32_t trackType);
     // The engine track that the toggle mutes: the first clip's, or 1 / 11 for an empty main / audio track.
     static std::optional<int32_t> muteTrackId(const ZQTrackModel& model);
+    // Every engine track holding one of the track's clips, in clip order, each once; for an empty track the
+    // one of muteTrackId.
+    static QList<int32_t> muteTrackIds(const ZQTrackModel& model);
+    // Hands the track's Mute to each of its engine tracks, with one player rebuild at the end.
+    static void applyMute(const ZQTrackModel& model);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include "Veltrane/Edit/TimeLine/ZQAVVideoStackItem.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
+#include "app/project/ZQTrackManager.h"
 #include "app/project/ZQTrackType.h"
 #include "app/timeline/TrackDropRules.h"
 #include "app/timeline/ZQVideoTrackPreviewView.h"
@@ -29,7 +30,7 @@ bool isVideo(const QString& path) {
 }  // namespace
 
 ZQImageTrackTableCellView::ZQImageTrackTableCellView(QWidget* parent) : ZQClipRowCellView(parent) {
-    setTrackType(ZQTrackTypePip);
+    setTrackType(ZQTrackTypePictureInPicture);
 }
 
 ZQBasicTrackView* ZQImageTrackTableCellView::makeClipView(const std::shared_ptr<ZQAVBaseItem>& item) {
@@ -115,8 +116,10 @@ void ZQImageTrackTableCellView::chooseMenuTag(int tag) {
         if (!rightCheckDragView()) return;
         // The item's volume follows: 0 muted, 1 otherwise.
         if (const auto video =
-                std::dynamic_pointer_cast<ZQAVVideoStackItem>(rightCheckDragView()->trackItem()))
+                std::dynamic_pointer_cast<ZQAVVideoStackItem>(rightCheckDragView()->trackItem())) {
             video->setMuted(!video->muted());
+            ZQTrackManager::trackManager().setProjectChange(true);
+        }
         return;
     }
     ZQClipRowCellView::chooseMenuTag(tag);

@@ -25,8 +25,8 @@ ZQTimeShaftView* ZQTimeLineView::timeShaftView() {
         timeShaftView_ = new ZQTimeShaftView(this);
         timeShaftView_->setMinx(TimelineGeometry::kHeaderWidth);
         timeShaftView_->setDelegate(this);
-        timeShaftView_->setFrame(QRectF(TimelineGeometry::kHeaderWidth - kPlayheadWidth / 2.0, 0, kPlayheadWidth,
-                                        frame_.height() > 0 ? frame_.height() : kHeight));
+        timeShaftView_->setFrame(QRectF(TimelineGeometry::kHeaderWidth - kPlayheadWidth / 2.0, 0,
+                                        kPlayheadWidth, frame_.height() > 0 ? frame_.height() : kHeight));
         timeShaftView_->show();
     }
     return timeShaftView_;
@@ -55,8 +55,11 @@ void ZQTimeLineView::paintEvent(QPaintEvent*) {
     painter.setPen(TimelineLook::rulerGrey());
     for (const auto& tick : TimelineGeometry::rulerTicks(visibleLeft_, visibleWidth(), lineScale_)) {
         painter.fillRect(QRectF(tick.x, h - tick.height - 2, 1, tick.height), TimelineLook::rulerGrey());
+        // A label starts just right of its tick, clear of a playhead standing on the tick (the first label
+        // at time 0 is where the playhead rests).
         if (!tick.label.isEmpty())
-            painter.drawText(QRectF(tick.x, 10, 80, 14), Qt::AlignLeft | Qt::AlignTop, tick.label);
+            painter.drawText(QRectF(tick.x + kLabelInset, 10, 80, 14), Qt::AlignLeft | Qt::AlignTop,
+                             tick.label);
     }
     painter.fillRect(QRectF(TimelineGeometry::kHeaderWidth, h - 2, width(), 1), TimelineLook::rulerGrey());
 }

@@ -30,6 +30,8 @@ class ZQTimeLineView : public QWidget, public ZQTimeShaftViewDelegate {
   public:
     static constexpr double kHeight = 35.0;
     static constexpr double kPlayheadWidth = 5.0;
+    // Labels start this far right of their tick: past half the playhead's width and a gap.
+    static constexpr double kLabelInset = kPlayheadWidth / 2 + 2;
 
     explicit ZQTimeLineView(QWidget* parent = nullptr);
 

@@ -21,6 +21,7 @@
 #include "app/timeline/TimelineViews.h"
 #include "app/timeline/TrackDragSession.h"
 #include "app/timeline/TrackTableWidget.h"
+#include "app/timeline/ZQImageTableCellView.h"
 #include "app/timeline/ZQTimeShaftView.h"
 #include "app/timeline/ZQTransforTrackView.h"
 #include "app/timeline/ZoomRules.h"
@@ -123,8 +124,10 @@ void ZQTrackView::setUpToolbar() {
     connect(trackGaussEditBtn_, &QAbstractButton::clicked, this, &ZQTrackView::actionForMasic);
     connect(trackTrimBtn_, &QAbstractButton::clicked, this, &ZQTrackView::actionForTrim);
     connect(trackDeleteBtn_, &QAbstractButton::clicked, this, &ZQTrackView::actionForDelete);
-    connect(zoomOutBtn_, &QAbstractButton::clicked, this, &ZQTrackView::timeActionForZoomout);
-    connect(zoomInBtn_, &QAbstractButton::clicked, this, &ZQTrackView::timeActionForZoomin);
+    // The "+" button (zoomInBtn, tooltip "zoom_in") brings more detail: fewer seconds per 12 points, which is
+    // the step timeActionForZoomout takes; the "-" button shows more of the timeline.
+    connect(zoomInBtn_, &QAbstractButton::clicked, this, &ZQTrackView::timeActionForZoomout);
+    connect(zoomOutBtn_, &QAbstractButton::clicked, this, &ZQTrackView::timeActionForZoomin);
     connect(trackExportBtn_, &QAbstractButton::clicked, this, &ZQTrackView::actionForExport);
     timeScaleView_->setAction([this](ZQSlider*) { timeScaleValueChange(); });
 }
@@ -206,6 +209,7 @@ void ZQTrackView::notifacation() {
 
 void ZQTrackView::langrageChange() {
     trackExportBtn_->setTitle(AppSettings::GetAppLang(QStringLiteral("export")));
+    layoutViews();  // the export button follows its title's width
     const QList<std::pair<ZQHoverButton2*, const char*>> tips = {
         {trackEditBtn_, "edit"},       {trackCutBtn_, "crop"},    {trackTrimBtn_, "split"},
         {trackDeleteBtn_, "delete"},   {zoomOutBtn_, "zoom_out"}, {zoomInBtn_, "zoom_in"},
@@ -235,16 +239,19 @@ void ZQTrackView::setSelectedItem(const std::shared_ptr<ZQAVBaseItem>& item) {
 }
 
 void ZQTrackView::actionForEdit() {
+    if (!selectedItem_) return;
     core::NotificationCenter::defaultCenter().post(AppNotification::KNotificationEditFile,
                                                    TimelineViews::itemObject(selectedItem_));
 }
 
 void ZQTrackView::actionForCut() {
+    if (!selectedItem_) return;
     core::NotificationCenter::defaultCenter().post(AppNotification::KNtificationCutItemSelected,
                                                    TimelineViews::itemObject(selectedItem_));
 }
 
 void ZQTrackView::actionForMasic() {
+    if (!selectedItem_) return;
     core::NotificationCenter::defaultCenter().post(AppNotification::KNotificationEditGuassFile,
                                                    TimelineViews::itemObject(selectedItem_));
 }
@@ -378,6 +385,13 @@ void ZQTrackView::timeLineViewTimeShaftViewStartDraged(ZQTimeLineView*, ZQTimeSh
 }
 
 void ZQTrackView::openFileReloadTrack() {
+    // The selection and the toolbar belong to the project that was open: nothing of it may reach the
+    // panels once another project (or a new one) is shown. The export button follows the new clips.
+    setSelectedItem(nullptr);
+    trackExportBtn_->setEnabledToAlpha(anyTrackHasClips());
+    // A muted row silences every clip it holds, on whichever engine tracks the open filed them.
+    for (const auto& track : ZQTrackManager::trackManager().tracklists())
+        if (track && track->Mute()) ZQImageTableCellView::applyMute(*track);
     ZQTrackManager::trackManager().setTimeScale(ZoomRules::kOpenedProjectScale);
     timeScaleView_->setDoubleValue(ZoomRules::kSliderSum - ZoomRules::kOpenedProjectScale);
     setTimeScale(ZoomRules::kOpenedProjectScale);

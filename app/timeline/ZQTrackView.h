@@ -165,7 +165,8 @@ class ZQTrackView : public QWidget,
     // Copy, paste and split from a row's clip menu and the toolbar (ZQTrackViewEdit.cpp).
     void basicTrackViewaCopy(ZQBasicTrackTableCellView* row, const QString& copyUrl) override;
     void basicTrackViewaPaste(ZQBasicTrackTableCellView* row) override;
-    void basicTrackViewaCut(ZQBasicTrackTableCellView* row, const std::shared_ptr<ZQAVBaseItem>& item) override;
+    void basicTrackViewaCut(ZQBasicTrackTableCellView* row,
+                            const std::shared_ptr<ZQAVBaseItem>& item) override;
     // The copy buffer (a ZQTrackResourceInfo map); it outlives project changes.
     const std::optional<QVariantMap>& messegeCopy() const { return messegeCopy_; }
     // ZQTimeLineViewDelegate
@@ -235,6 +236,7 @@ class ZQTrackView : public QWidget,
     void notifacation();
     void observe(const QString& name, core::NotificationCenter::Block block);
     void layoutViews();
+    int exportButtonWidth() const;
     void layoutRows();
     void syncRuler();
     void applyColumn(double totalTime, double width);

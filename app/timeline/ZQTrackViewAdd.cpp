@@ -24,6 +24,7 @@
 #include "app/project/ZQTrackResourceInfo.h"
 #include "app/timeline/AddPlacement.h"
 #include "app/timeline/TrackDropRules.h"
+#include "app/timeline/ZQImageTableCellView.h"
 #include "app/timeline/ZoomRules.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "platform/core/MainQueue.h"
@@ -126,7 +127,15 @@ void ZQTrackView::fileNewItem(const std::shared_ptr<ZQTrackModel>& track,
 }
 
 void ZQTrackView::selectLater(const std::shared_ptr<ZQAVBaseItem>& item, double delay) {
-    afterDelay(delay, [item](ZQTrackView* view) { view->setSelectedItem(item); });
+    afterDelay(delay, [item](ZQTrackView* view) {
+        // Only while the clip is still in the open project: another project opened meanwhile keeps its
+        // own (empty) selection.
+        for (const auto& track : ZQTrackManager::trackManager().tracklists())
+            if (track && track->trackItems().contains(item)) {
+                view->setSelectedItem(item);
+                return;
+            }
+    });
 }
 
 void ZQTrackView::addTrackUrl(const QUrl& url, uint32_t type) {
@@ -169,13 +178,15 @@ void ZQTrackView::addTrackUrl(const QUrl& url, uint32_t type) {
         const auto place =
             AddPlacement::byGap(ZQTrackType(type), insertRanges(*track),
                                 AddPlacement::gapThreshold(ZQTrackType(type), picture, fileSeconds));
-        if (type == ZQTrackTypePip)
+        if (type == ZQTrackTypePictureInPicture)
             item = picture ? std::shared_ptr<ZQAVBaseItem>(ZQAVPhotoLayerItem::create(url, place.start))
                            : std::shared_ptr<ZQAVBaseItem>(
                                  ZQAVVideoStackItem::create(url, wholeFile(url), place.start));
         else
             item = ZQAVAudioItem::create(url, place.start);
         if (item) fileNewItem(track, item, place.index, false);
+        // The engine may file the new sound on a track of its own: a muted row keeps all its clips silent.
+        if (item && track->Mute()) ZQImageTableCellView::applyMute(*track);
     }
     if (!item) {
         if (made) undoMadeTrack(row);

@@ -32,6 +32,7 @@ void ZQTrackView::videoWithAudioSeparation(const core::Notification& notificatio
     // The builder filed the sound at the end of its own audio track. It takes the chosen place, and the
     // engine files it with the track's other clips (its media follows the plainly stored start), so that
     // the track's mute reaches it.
+    ZQTrackManager::trackManager().setProjectChange(true);
     audio->setStartTime(place.start);
     track->trackItems().insert(std::clamp<qsizetype>(place.index, 0, track->trackItems().size()), audio);
     TrackRepack::fileInEngine({track});
@@ -44,6 +45,8 @@ void ZQTrackView::videoWithAudioSeparation(const core::Notification& notificatio
 }
 
 void ZQTrackView::updateAudioSpeedChange(const core::Notification&) {
+    // An audio panel's change (speed, volume, fades) is an edit of the project, and so is the re-sort.
+    ZQTrackManager::trackManager().setProjectChange(true);
     const auto result = AudioTrackResort::resort(ZQTrackManager::trackManager().tracklists());
     ZQTrackManager::reloadIndex();
     reloadData();

@@ -42,5 +42,6 @@ void ZQTrackView::basicTrackViewaCut(ZQBasicTrackTableCellView* row,
     if (!row || !row->trackItem() || !timeShaftView_) return;
     const double playhead = timeShaftView_->currentTime();
     if (!ClipSplit::apply(*row->trackItem(), item, playhead)) return;
+    ZQTrackManager::trackManager().setProjectChange(true);
     if (const int index = rowOf(row); index >= 0) reloadRow(index);
 }

@@ -44,6 +44,21 @@ void trimMainClip(ZQBasicTrackView* view, Step step) {
         step(*box);
 }
 
+// A clip off the main track that plays a stretch of its file (a sound, a picture-in-picture video): its
+// edges stop at the file's ends and its source start moves with a left edge. `step` gets the view.
+template <typename Step>
+bool trimSourceClip(ZQBasicTrackView* view, Step step) {
+    if (auto* audio = dynamic_cast<ZQAudioTrackView*>(view)) {
+        step(*audio);
+        return true;
+    }
+    if (auto* video = dynamic_cast<ZQVideoTrackPreviewView*>(view)) {
+        step(*video);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ZQTrackMoveView* ZQTrackView::trackMovedView() {
@@ -110,14 +125,10 @@ void ZQTrackView::checkEndTimeLine(ZQBasicTrackView* view) {
                           : ClipSnapRules::snapRightTrim(choice, start.x(), minWidth);
     if (!span) return;
     const QRectF frame(span->x, start.y(), span->width, start.height());
-    if (auto* audio = dynamic_cast<ZQAudioTrackView*>(view)) {
-        if (leftAndRightDrag_ == 1)
-            audio->setMovedLeftEnd(frame);
-        else
-            audio->setMovedRigthEnd(frame);
-    } else {
+    const bool left = leftAndRightDrag_ == 1;
+    if (!trimSourceClip(
+            view, [&](auto& clip) { left ? clip.setMovedLeftEnd(frame) : clip.setMovedRigthEnd(frame); }))
         view->setFrame(QRectF(frame.x(), view->frame().y(), frame.width(), view->frame().height()));
-    }
 }
 
 void ZQTrackView::trackTableCellViewStartDragimage(ZQBasicTrackTableCellView* row, ZQBasicTrackView* view,
@@ -208,16 +219,16 @@ void ZQTrackView::otherTrackTrimStep(double d, bool atEnd) {
     dragView_ = view;
     const double minWidth = ClipSnapRules::minimumWidth(timeScale_);
     const QRectF s = dragStartFrame_;
-    auto* audio = dynamic_cast<ZQAudioTrackView*>(view);
+    const bool sourceClip = trimSourceClip(view, [](auto&) {});
     const bool snap = atEnd && adsorbTimeLineView()->isVisible();
     if (leftAndRightDrag_ == 1) {
         const auto edge = ClipMoveRules::otherLeftTrim(s.x(), s.width(), d, minWidth);
         const QRectF frame(edge.x, s.y(), edge.width, s.height());
         if (snap) {
             checkEndTimeLine(view);
-        } else if (audio) {
-            atEnd ? audio->setMovedLeftEnd(frame) : audio->setMovedLeftFrame(frame);
-        } else {
+        } else if (!trimSourceClip(view, [&](auto& clip) {
+                       atEnd ? clip.setMovedLeftEnd(frame) : clip.setMovedLeftFrame(frame);
+                   })) {
             view->setFrame(QRectF(edge.x, view->frame().y(), edge.width, view->frame().height()));
         }
     } else {
@@ -225,9 +236,9 @@ void ZQTrackView::otherTrackTrimStep(double d, bool atEnd) {
         const QRectF frame(s.x(), s.y(), width, s.height());
         if (snap) {
             checkEndTimeLine(view);
-        } else if (audio) {
-            atEnd ? audio->setMovedRigthEnd(frame) : audio->setMovedFrame(frame);
-        } else {
+        } else if (!trimSourceClip(view, [&](auto& clip) {
+                       atEnd ? clip.setMovedRigthEnd(frame) : clip.setMovedFrame(frame);
+                   })) {
             view->setFrame(QRectF(view->frame().x(), view->frame().y(), width, view->frame().height()));
         }
     }
@@ -235,8 +246,9 @@ void ZQTrackView::otherTrackTrimStep(double d, bool atEnd) {
         checkTimeLine(view);
         return;
     }
-    // A box's range always starts at its source's start: its times follow its view.
-    if (!audio && view->trackItem()) {
+    // A box's range always starts at its source's start: its times follow its view. A clip that plays a
+    // stretch of its file wrote its own times above.
+    if (!sourceClip && view->trackItem()) {
         const auto item = view->trackItem();
         if (leftAndRightDrag_ == 1)
             item->updateStartTime(media::Time::make(

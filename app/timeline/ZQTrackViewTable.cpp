@@ -16,6 +16,7 @@
 #include "frameworks/ZQCustomUI/ZQSlider.h"
 #include "platform/core/SystemLog.h"
 
+#include <QLabel>
 #include <QScrollBar>
 
 namespace {
@@ -179,13 +180,28 @@ void ZQTrackView::layoutViews() {
     trackLineview2_->setGeometry(x, 10, 1, kToolbarHeight - 20);
     x += 9;
     dragTrack_->setGeometry(x, buttonY, 24, 24);
-    trackExportBtn_->setGeometry(w - 100, buttonY - 2, 90, 28);
-    zoomInBtn_->setGeometry(w - 136, buttonY, 24, 24);
-    timeScaleView_->setGeometry(w - 266, buttonY + 2, 126, 20);
-    zoomOutBtn_->setGeometry(w - 294, buttonY, 24, 24);
+    const int exportWidth = exportButtonWidth();
+    const int exportLeft = w - 10 - exportWidth;
+    trackExportBtn_->setGeometry(exportLeft, buttonY - 2, exportWidth, 28);
+    zoomInBtn_->setGeometry(exportLeft - 36, buttonY, 24, 24);
+    timeScaleView_->setGeometry(exportLeft - 166, buttonY + 2, 126, 20);
+    zoomOutBtn_->setGeometry(exportLeft - 194, buttonY, 24, 24);
     rulerArea_->setGeometry(0, kToolbarHeight, w, int(ZQTimeLineView::kHeight));
     const int top = kToolbarHeight + int(ZQTimeLineView::kHeight);
     scrollView_->setGeometry(0, top, w, std::max(0, h - top));
+}
+
+int ZQTrackView::exportButtonWidth() const {
+    // The title is centred over the whole button and the icon sits at its left edge: the button grows so
+    // that a long title (another language's) keeps clear of the icon on both sides.
+    constexpr int kMinWidth = 90;
+    constexpr int kIconInset = 8;
+    constexpr int kGap = 6;
+    QLabel* icon = trackExportBtn_->imageView();
+    const int iconWidth =
+        icon && !icon->pixmap().isNull() ? int(icon->pixmap().deviceIndependentSize().width()) : 0;
+    const int textWidth = trackExportBtn_->fontMetrics().horizontalAdvance(trackExportBtn_->text());
+    return std::max(kMinWidth, textWidth + 2 * (kIconInset + iconWidth + kGap));
 }
 
 void ZQTrackView::resizeEvent(QResizeEvent* event) {

@@ -78,6 +78,8 @@ void ZQTrackView::notificationvideoAddFile(const core::Notification& notificatio
 }
 
 void ZQTrackView::videoSpeedChange() {
+    // Posted by the video and picture panels after a change of their clip.
+    ZQTrackManager::trackManager().setProjectChange(true);
     itemActionForZoomBalance();
     reloadData();
 }

@@ -212,7 +212,10 @@ void ZQVideoTrackPreviewView::addTransforType(int64_t transitionType) {
 }
 
 void ZQVideoTrackPreviewView::transforTrackViewWithDeleteView(ZQTransforTrackView* view) {
-    if (auto main = std::dynamic_pointer_cast<ZQAVMainItem>(trackItem())) main->updateTransitionType(0);
+    if (auto main = std::dynamic_pointer_cast<ZQAVMainItem>(trackItem())) {
+        main->updateTransitionType(0);
+        ZQTrackManager::trackManager().setProjectChange(true);
+    }
     TimelineViews::release(view);
     if (view == transforView_) transforView_ = nullptr;
 }

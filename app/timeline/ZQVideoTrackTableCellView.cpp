@@ -164,6 +164,7 @@ void ZQVideoTrackTableCellView::removeClipView(ZQBasicTrackView* view) {
     const auto item = view->trackItem();
     if (item) ZQAVBuilder::sharedInstance().removeAsset(item);
     if (model && item) model->trackItems().removeOne(item);
+    ZQTrackManager::trackManager().setProjectChange(true);
     trackItems_.removeOne(view);
     TimelineViews::release(view);
     closeUp();
@@ -211,9 +212,9 @@ void ZQVideoTrackTableCellView::basicTrackViewasicTrackView(ZQBasicTrackView* vi
 void ZQVideoTrackTableCellView::addFileList(const QStringList& paths, QPointF rowPoint) {
     if (paths.isEmpty()) return;
     const QString path = paths.first();
-    core::NotificationCenter::defaultCenter().post(AppNotification::NtificationSureExport);
-    ZQTrackManager::trackManager().setProjectChange(true);
     if (isTransition(path)) {
+        core::NotificationCenter::defaultCenter().post(AppNotification::NtificationSureExport);
+        ZQTrackManager::trackManager().setProjectChange(true);
         applyTransition(path, rowPoint);
         return;
     }
@@ -224,6 +225,13 @@ void ZQVideoTrackTableCellView::addFileList(const QStringList& paths, QPointF ro
     }
     const auto model = trackItem();
     if (!model) return;
+    // A video that holds no media would make a clip of no length: refused, as every other add refuses it.
+    if (isVideoExtension(path) && !(AppSettings::getMediaFileTime(QUrl::fromLocalFile(path)) > 0)) {
+        core::SystemLog::warning(QStringLiteral("timeline: nothing added: no media in %1").arg(path));
+        return;
+    }
+    core::NotificationCenter::defaultCenter().post(AppNotification::NtificationSureExport);
+    ZQTrackManager::trackManager().setProjectChange(true);
     core::NotificationCenter::defaultCenter().post(AppNotification::NtificationCancelItemSelected);
     const media::Time start =
         model->trackItems().isEmpty() ? media::Time::zero() : model->trackItems().last()->insertRange().end();
@@ -416,7 +424,9 @@ void ZQVideoTrackTableCellView::selectEditFile() {
 
 void ZQVideoTrackTableCellView::silenceFile() {
     const auto video = targetItem<ZQAVVideoItem>();
-    if (video) video->setMuted(!video->muted());
+    if (!video) return;
+    video->setMuted(!video->muted());
+    ZQTrackManager::trackManager().setProjectChange(true);
 }
 
 void ZQVideoTrackTableCellView::selectCutFile() {

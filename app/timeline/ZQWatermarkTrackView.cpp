@@ -6,9 +6,11 @@
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoLayerItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVRichTextItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVTextLayerItem.h"
 #include "Veltrane/Play/ZQAVVideoPlayer.h"
 #include "app/library/ZQPlistHelper.h"
 #include "app/project/ZQNotificationNames.h"
+#include "app/project/ZQTrackManager.h"
 #include "app/timeline/BoxIconCache.h"
 #include "app/timeline/TimelineGeometry.h"
 #include "app/timeline/TimelineLook.h"
@@ -27,6 +29,15 @@ namespace {
 constexpr double kPictureTitleInset = 80.0;
 constexpr double kTemplateTitleInset = 30.0;
 const QRectF kTemplateIconRect(2, 4, 21, 24);
+
+// A text template's name on the timeline: its title, or when it has none its first non-empty text.
+QString textTitle(const ZQAVRichTextItem& text) {
+    const QString title = text.title().trimmed();
+    if (!title.isEmpty()) return title;
+    for (const auto& layer : text.textArray())
+        if (layer && !layer->text().trimmed().isEmpty()) return layer->text().simplified();
+    return {};
+}
 
 }  // namespace
 
@@ -49,14 +60,16 @@ ZQWatermarkTrackView::ZQWatermarkTrackView(QWidget* parent) : ZQBasicTrackView(p
     for (QWidget* decoration : std::initializer_list<QWidget*>{titleLabel_, motionView_})
         decoration->setAttribute(Qt::WA_TransparentForMouseEvents);
     dragView()->raise();  // over the decorations, under the badge
-    observe(AppNotification::KNotificationEndEdit, [this](const core::Notification&) { setIsEditing(false); });
+    observe(AppNotification::KNotificationEndEdit,
+            [this](const core::Notification&) { setIsEditing(false); });
 }
 
 void ZQWatermarkTrackView::setTrackItem(const std::shared_ptr<ZQAVBaseItem>& item) {
     ZQBasicTrackView::setTrackItem(item);
     kind_ = Kind::Other;
     iconImage_ = {};
-    if (std::dynamic_pointer_cast<ZQAVPhotoLayerItem>(item) || std::dynamic_pointer_cast<ZQAVPhotoItem>(item)) {
+    if (std::dynamic_pointer_cast<ZQAVPhotoLayerItem>(item) ||
+        std::dynamic_pointer_cast<ZQAVPhotoItem>(item)) {
         kind_ = Kind::Picture;
         const QString path = item->assetUrl().toLocalFile();
         iconImage_ = BoxIconCache::shared().iconForPicture(path);
@@ -70,7 +83,7 @@ void ZQWatermarkTrackView::setTrackItem(const std::shared_ptr<ZQAVBaseItem>& ite
     } else if (auto text = std::dynamic_pointer_cast<ZQAVRichTextItem>(item)) {
         kind_ = Kind::Template;
         iconImage_ = ZQImageLibrary::imageNamed(QStringLiteral("trackTextCard")).toImage();
-        dragTitleLabel_->setTitle(text->title());
+        dragTitleLabel_->setTitle(textTitle(*text));
     } else if (auto overlay = std::dynamic_pointer_cast<ZQAVOverLayerItem>(item)) {
         kind_ = Kind::Template;
         iconImage_ = ZQImageLibrary::imageNamed(QStringLiteral("trackOverlayCard")).toImage();
@@ -97,7 +110,8 @@ QRectF ZQWatermarkTrackView::iconRect() const {
 void ZQWatermarkTrackView::layoutTitle() {
     const QRectF f = frame();
     dragTitleLabel_->setFrame(QRectF(titleLeft_, 4, std::max(0.0, f.width() - titleLeft_), 16));
-    titleLabel_->setGeometry(int(titleLeft_), int(f.height()) - 20, std::max(0, int(f.width() - titleLeft_)), 16);
+    titleLabel_->setGeometry(int(titleLeft_), int(f.height()) - 20, std::max(0, int(f.width() - titleLeft_)),
+                             16);
     motionView_->setGeometry(std::max(0, int(f.width()) - 22), 4, 18, 18);
 }
 
@@ -158,7 +172,8 @@ void ZQWatermarkTrackView::cancelCheck(const core::Notification& notification) {
 void ZQWatermarkTrackView::deleteCheck(const core::Notification& notification) {
     const bool badgeSelected = transforView_ && transforView_->checkView();
     ZQBasicTrackView::deleteCheck(notification);
-    if (isMainPictureWithTransition() && badgeSelected && transforView_) transforTrackViewWithDeleteView(transforView_);
+    if (isMainPictureWithTransition() && badgeSelected && transforView_)
+        transforTrackViewWithDeleteView(transforView_);
 }
 
 void ZQWatermarkTrackView::addTransforType(int64_t transitionType) {
@@ -173,7 +188,10 @@ void ZQWatermarkTrackView::addTransforType(int64_t transitionType) {
 }
 
 void ZQWatermarkTrackView::transforTrackViewWithDeleteView(ZQTransforTrackView* view) {
-    if (auto main = std::dynamic_pointer_cast<ZQAVMainItem>(trackItem())) main->updateTransitionType(0);
+    if (auto main = std::dynamic_pointer_cast<ZQAVMainItem>(trackItem())) {
+        main->updateTransitionType(0);
+        ZQTrackManager::trackManager().setProjectChange(true);
+    }
     TimelineViews::release(view);
     if (view == transforView_) transforView_ = nullptr;
 }
@@ -186,6 +204,7 @@ void ZQWatermarkTrackView::removeMotion() {
         layer->setAnimationType(0);
         motionView_->hide();
     }
+    ZQTrackManager::trackManager().setProjectChange(true);
 }
 
 // ---- Mouse
@@ -201,8 +220,8 @@ void ZQWatermarkTrackView::commitTiming(bool withStart) {
     if (!item) return;
     const double scale = TimelineViews::timeScale();
     if (withStart) item->updateStartTime(TimelineGeometry::timeForPoints(frame().x(), scale));
-    item->updateTimeRange(
-        media::TimeRange::make(media::Time::make(0, 600), TimelineGeometry::timeForPoints(frame().width(), scale)));
+    item->updateTimeRange(media::TimeRange::make(media::Time::make(0, 600),
+                                                 TimelineGeometry::timeForPoints(frame().width(), scale)));
 }
 
 void ZQWatermarkTrackView::setMovedLeftFrame(const QRectF& frame) {

@@ -373,7 +373,7 @@ void ScenarioTest::chooseWideScreen() {
     ASSERT_TRUE(timeline());
     ASSERT_TRUE(preview());
     ASSERT_TRUE(library());
-    EXPECT_EQ(trackTypes(), (QList<uint32_t>{ZQTrackTypeVideo, ZQTrackTypePip, ZQTrackTypeText, ZQTrackTypeAudio}));
+    EXPECT_EQ(trackTypes(), (QList<uint32_t>{ZQTrackTypeVideo, ZQTrackTypePictureInPicture, ZQTrackTypeText, ZQTrackTypeAudio}));
     EXPECT_EQ(timeline()->numberOfRows(), 4);
     EXPECT_TRUE(ShellPanels::waitingSlots().isEmpty()) << ShellPanels::waitingSlots().join(", ").toStdString();
     EXPECT_EQ(updateChecks, 2) << "at launch and at the switch to the main window";
@@ -1057,7 +1057,7 @@ double filmEnd() {
     double end = 0;
     for (const auto& track : ZQTrackManager::trackManager().tracklists()) {
         const uint32_t type = track->trackType();
-        if (type != ZQTrackTypeVideo && type != ZQTrackTypePip && type != ZQTrackTypeAudio) continue;
+        if (type != ZQTrackTypeVideo && type != ZQTrackTypePictureInPicture && type != ZQTrackTypeAudio) continue;
         for (const auto& item : track->trackItems())
             end = std::max(end, item->startTime().seconds() + item->timeRange().duration.seconds());
     }

@@ -87,7 +87,7 @@ class BadProjectFileTest : public apptest::AppFixture {
         archive("items_not_items.ve",
                 QVariantMap{{"archiveList", QVariantList{core::variantFromObject(std::make_shared<TrackOfText>())}}});
         auto shared = ZQAVVideoItem::create(fixtureUrl("clip_av.mp4"), sec(0));
-        auto first = ZQTrackModel::create(ZQTrackTypeVideo, 0), second = ZQTrackModel::create(ZQTrackTypePip, 1);
+        auto first = ZQTrackModel::create(ZQTrackTypeVideo, 0), second = ZQTrackModel::create(ZQTrackTypePictureInPicture, 1);
         first->setTrackItems({shared});
         second->setTrackItems({shared});
         add("item_twice.ve", ZQProjectFile::encode(0, {first, second}).data);

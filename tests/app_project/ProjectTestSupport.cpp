@@ -66,7 +66,7 @@ ZQTrackManager::TrackList everyKindProject() {
     auto lateText = ZQAVTextLayerItem::create(QStringLiteral("Second row"), 24, sec(1));
     return {
         track(ZQTrackTypeVideo, 0, {video, photo}, true),
-        track(ZQTrackTypePip, 1, {pip, layer}),
+        track(ZQTrackTypePictureInPicture, 1, {pip, layer}),
         track(ZQTrackTypeText, 2, {text, templ}),
         track(ZQTrackTypeAudio, 3, {sound}, true),
         track(ZQTrackTypeFilter, 4, {filter}),

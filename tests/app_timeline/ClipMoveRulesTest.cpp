@@ -225,7 +225,7 @@ TEST_F(TrackRepackFixture, TracksOfATypeBecomeOneBlockAtTheTopmost) {
     const auto a = filterBox(0, 5), b = filterBox(4, 8), c = filterBox(6, 10);
     const auto main = track(ZQTrackTypeVideo, {});
     const auto audio = track(ZQTrackTypeAudio, {});
-    const auto pip = track(ZQTrackTypePip, {});
+    const auto pip = track(ZQTrackTypePictureInPicture, {});
     TrackRepack::TrackList tracks{main, track(ZQTrackTypeText, {c}), audio, track(ZQTrackTypeText, {b}),
                                   pip,  track(ZQTrackTypeText, {a})};
     const auto result = TrackRepack::repack(tracks, ZQTrackTypeText);

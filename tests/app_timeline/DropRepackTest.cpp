@@ -56,14 +56,14 @@ class DropRepackTest : public TrackViewFixture {
 TEST_F(DropRepackTest, APicturePushedToTheRowsStartLandsAtZeroOnATrackOfItsOwn) {
     const QString picture = tempPath(QStringLiteral("picture.png"));
     ASSERT_TRUE(QFile::copy(testsupport::fixture("picture.png"), picture));
-    const int pip = rowsOfType(ZQTrackTypePip).value(0, -1);
+    const int pip = rowsOfType(ZQTrackTypePictureInPicture).value(0, -1);
     ASSERT_GE(pip, 0);
     // A 10 s clip at 0 s (a layer begins 0.05 s in): the box 0.6-120.6.
     auto clip = ZQAVPhotoLayerItem::create(QUrl::fromLocalFile(picture), media::Time::make(0, 600));
     clip->setTimeRange(media::TimeRange::make(media::Time::zero(), media::Time::make(6000, 600)));
     appendItem(pip, clip);
     view->reloadData();
-    auto* row = firstRow<ZQImageTrackTableCellView>(ZQTrackTypePip);
+    auto* row = firstRow<ZQImageTrackTableCellView>(ZQTrackTypePictureInPicture);
     ASSERT_TRUE(row);
 
     row->dragWithList({picture}, QPointF(90, 10));  // right half: after the clip
@@ -76,7 +76,7 @@ TEST_F(DropRepackTest, APicturePushedToTheRowsStartLandsAtZeroOnATrackOfItsOwn) 
 
     row->addFileList({picture}, QPointF(30, 10));
     drainAndDelete();
-    const QList<int> rows = rowsOfType(ZQTrackTypePip);
+    const QList<int> rows = rowsOfType(ZQTrackTypePictureInPicture);
     ASSERT_EQ(rows.size(), 2);
     QList<ItemPtr> all;
     for (const int r : rows) {

@@ -111,7 +111,7 @@ TEST_F(EditScriptDisplayTest, EveryStepKeepsTheTimelineConsistentAndEveryRowKind
     add(ZQTrackResourceInfo::withPath(ZQTrackTypeVideo, media("clip_av.mp4")));
     add(ZQTrackResourceInfo::withPath(ZQTrackTypeVideo, media("clip_av.mp4")));
     check("two main clips");
-    add(ZQTrackResourceInfo::withPath(ZQTrackTypePip, media("picture.png")));
+    add(ZQTrackResourceInfo::withPath(ZQTrackTypePictureInPicture, media("picture.png")));
     check("a picture layer");
     add(ZQTrackResourceInfo::withIndex(ZQTrackTypeText, 0));
     add(ZQTrackResourceInfo::withIndex(ZQTrackTypeFilter, 0));
@@ -121,7 +121,7 @@ TEST_F(EditScriptDisplayTest, EveryStepKeepsTheTimelineConsistentAndEveryRowKind
     check("a sound");
 
     // Drops: a picture-in-picture video after the picture, a sound where the first one lies.
-    auto* pip = row<ZQImageTrackTableCellView>(ZQTrackTypePip);
+    auto* pip = row<ZQImageTrackTableCellView>(ZQTrackTypePictureInPicture);
     ASSERT_TRUE(pip);
     pip->dragWithList({media("clip_av.mp4")}, QPointF(200, 10));
     pip->addFileList({media("clip_av.mp4")}, QPointF(200, 10));
@@ -139,7 +139,7 @@ TEST_F(EditScriptDisplayTest, EveryStepKeepsTheTimelineConsistentAndEveryRowKind
     check("an overlay moved");
     drag(ZQTrackTypeText, 0, 3, 24);
     check("a text trimmed at its end");
-    drag(ZQTrackTypePip, 0, 1, 240);
+    drag(ZQTrackTypePictureInPicture, 0, 1, 240);
     check("a picture moved onto the video");
 
     // Splits at the playhead: a main clip and, by the toolbar, the marked filter.
@@ -217,7 +217,7 @@ TEST_F(EditScriptDisplayTest, EveryStepKeepsTheTimelineConsistentAndEveryRowKind
     settle();
     check("a zoom step");
     // The picture-in-picture video's thumbnail tiles arrive from the thumbnail cache's workers.
-    auto* pipRow = row<ZQImageTrackTableCellView>(ZQTrackTypePip);
+    auto* pipRow = row<ZQImageTrackTableCellView>(ZQTrackTypePictureInPicture);
     ASSERT_TRUE(pipRow);
     ZQVideoTrackPreviewView* pipVideo = nullptr;
     for (const auto& clip : pipRow->trackItems())

@@ -16,32 +16,58 @@ namespace {
 
 struct LabelCase {
     double lineScale;
-    QStringList labels;  // ticks 0, 5, 10, 15, 20
+    double step;          // seconds between two labels
+    QStringList labels;   // the first five labels
+    double labelSpacing;  // points between two labels
 };
 
-TEST(TimelineGeometryTest, RulerLabelsEveryFifthTickTruncateToWholeSeconds) {
+TEST(TimelineGeometryTest, RulerLabelsRoundTimesAtLeastSixtyPointsApart) {
     const LabelCase cases[] = {
-        {0.45, {"00:00:00", "00:00:02", "00:00:04", "00:00:06", "00:00:09"}},
-        {3.1, {"00:00:00", "00:00:15", "00:00:31", "00:00:46", "00:01:02"}},
-        {0.2, {"00:00:00", "00:00:01", "00:00:02", "00:00:03", "00:00:04"}},
-        {6.0, {"00:00:00", "00:00:30", "00:01:00", "00:01:30", "00:02:00"}},
+        {0.2, 1, {"00:00:00", "00:00:01", "00:00:02", "00:00:03", "00:00:04"}, 60},
+        {0.45, 5, {"00:00:00", "00:00:05", "00:00:10", "00:00:15", "00:00:20"}, 5 / 0.45 * 12},
+        {0.74, 5, {"00:00:00", "00:00:05", "00:00:10", "00:00:15", "00:00:20"}, 5 / 0.74 * 12},
+        {0.3, 2, {"00:00:00", "00:00:02", "00:00:04", "00:00:06", "00:00:08"}, 80},
+        {1.0, 5, {"00:00:00", "00:00:05", "00:00:10", "00:00:15", "00:00:20"}, 60},
+        {1.5, 10, {"00:00:00", "00:00:10", "00:00:20", "00:00:30", "00:00:40"}, 80},
+        {3.1, 30, {"00:00:00", "00:00:30", "00:01:00", "00:01:30", "00:02:00"}, 30 / 3.1 * 12},
+        {6.0, 30, {"00:00:00", "00:00:30", "00:01:00", "00:01:30", "00:02:00"}, 60},
     };
     for (const auto& c : cases) {
-        const auto ticks = rulerTicks(0, 1000, c.lineScale);
+        SCOPED_TRACE(c.lineScale);
+        EXPECT_EQ(rulerLabelStep(c.lineScale), c.step);
+        const auto ticks = rulerTicks(0, 4000, c.lineScale);
         QStringList labels;
         QList<double> xs;
         for (const auto& tick : ticks) {
-            if (tick.index > 20) break;
             if (!tick.label.isEmpty()) {
-                labels << tick.label;
-                xs << tick.x;
                 EXPECT_EQ(tick.height, 5.0);
+                if (labels.size() < 5) {
+                    labels << tick.label;
+                    xs << tick.x;
+                }
             } else {
                 EXPECT_EQ(tick.height, 3.0);
             }
         }
-        EXPECT_EQ(labels, c.labels) << "lineScale " << c.lineScale;
-        EXPECT_EQ(xs, (QList<double>{64, 124, 184, 244, 304}));
+        EXPECT_EQ(labels, c.labels);
+        ASSERT_EQ(xs.size(), 5);
+        for (int i = 0; i < 5; ++i) EXPECT_NEAR(xs[i], 64 + i * c.labelSpacing, 1e-9);
+        EXPECT_GE(c.labelSpacing, kMinLabelSpacing);
+        // Four small ticks between two labels, evenly spaced.
+        ASSERT_GE(ticks.size(), 6);
+        EXPECT_NEAR(ticks[1].x - ticks[0].x, c.labelSpacing / 5, 1e-9);
+    }
+}
+
+TEST(TimelineGeometryTest, RulerTicksScrolledFollowTheVisibleWindow) {
+    // At 1 s per 12 points the labels are 5 s apart, a tick every second.
+    const auto ticks = rulerTicks(6000, 1000, 1.0);
+    ASSERT_FALSE(ticks.isEmpty());
+    EXPECT_EQ(ticks.first().index, 453);
+    EXPECT_EQ(ticks.last().index, 619);
+    for (const auto& tick : ticks) {
+        EXPECT_EQ(tick.x, 64 + 12.0 * tick.index);
+        if (tick.index == 455) EXPECT_EQ(tick.label, "00:07:35");
     }
 }
 
@@ -74,7 +100,7 @@ TEST(TimelineGeometryTest, PlayheadCentreMarksItsTime) {
 TEST(TimelineGeometryTest, TimesFromPositionsTruncateToSixHundredths) {
     EXPECT_EQ(timeForPoints(96, 1.0), media::Time::make(4800, 600));
     EXPECT_EQ(timeForPoints(10, 0.45), media::Time::make(225, 600));  // 0.375 s
-    EXPECT_EQ(timeFromSeconds(0.0016), media::Time::make(0, 600));      // 0.96 units
+    EXPECT_EQ(timeFromSeconds(0.0016), media::Time::make(0, 600));    // 0.96 units
     EXPECT_EQ(timeFromSeconds(1.99999), media::Time::make(1199, 600));
 }
 
@@ -83,8 +109,8 @@ TEST(TimelineGeometryTest, TrimZonesAreTheOuterFourPointsOfASelectedClip) {
         double x, width;
         bool selected;
         int arrow;
-    } cases[] = {{3.9, 100, true, 1}, {4.0, 100, true, 3}, {96.1, 100, true, 2}, {96.0, 100, true, 3},
-                 {0.0, 100, false, 0}, {50, 100, false, 0}, {3.0, 6, true, 1}, {5.0, 6, true, 2}};
+    } cases[] = {{3.9, 100, true, 1},  {4.0, 100, true, 3}, {96.1, 100, true, 2}, {96.0, 100, true, 3},
+                 {0.0, 100, false, 0}, {50, 100, false, 0}, {3.0, 6, true, 1},    {5.0, 6, true, 2}};
     for (const auto& c : cases)
         EXPECT_EQ(arrowTypeAt(c.x, c.width, c.selected), c.arrow) << c.x << " of " << c.width;
 }
@@ -137,7 +163,8 @@ TEST(TimelineGeometryTest, ThumbnailNamesPrintOneDecimalWithAPointInEveryLocale)
     const struct {
         float seconds;
         const char* name;
-    } cases[] = {{3.14f, "3.1.jpg"}, {3.06f, "3.1.jpg"}, {0.0f, "0.0.jpg"}, {12.6f, "12.6.jpg"}, {4.2f, "4.2.jpg"}};
+    } cases[] = {
+        {3.14f, "3.1.jpg"}, {3.06f, "3.1.jpg"}, {0.0f, "0.0.jpg"}, {12.6f, "12.6.jpg"}, {4.2f, "4.2.jpg"}};
     for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
         QLocale::setDefault(locale);
         for (const auto& c : cases) EXPECT_EQ(thumbnailFileName(c.seconds), QString::fromLatin1(c.name));

@@ -32,10 +32,10 @@ class ImageTrackRowTest : public TimelineFixture {
         TimelineFixture::SetUp();
         window.resize(1200, 100);
         window.show();
-        row = qobject_cast<ZQImageTrackTableCellView*>(TrackRowFactory::makeRow(ZQTrackTypePip, &window));
+        row = qobject_cast<ZQImageTrackTableCellView*>(TrackRowFactory::makeRow(ZQTrackTypePictureInPicture, &window));
         ASSERT_TRUE(row);
         row->setGeometry(0, 0, 1200, 48);
-        row->setTrackItem(ZQTrackModel::create(ZQTrackTypePip, 1));
+        row->setTrackItem(ZQTrackModel::create(ZQTrackTypePictureInPicture, 1));
         row->show();
         picture = tempPath(QStringLiteral("picture.png"));
         ASSERT_TRUE(QFile::copy(testsupport::fixture("picture.png"), picture));

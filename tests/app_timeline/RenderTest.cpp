@@ -14,8 +14,13 @@
 #include "app/timeline/ZQWaveView.h"
 
 #include <QDir>
-#include <QLabel>
+
 #include <QImage>
+#include <QLabel>
+#include <algorithm>
+#include <cmath>
+
+#include <QFontMetricsF>
 
 #include <gtest/gtest.h>
 
@@ -41,11 +46,39 @@ TEST_F(RenderTest, Ruler) {
     ruler.show();
     const QImage image = save(ruler, "ruler");
     EXPECT_TRUE(nearColour(image.pixelColor(30, 5), QColor(24, 24, 24)));
-    EXPECT_TRUE(nearColour(image.pixelColor(64, 35 - 2), QColor(170, 170, 170)));   // base line
-    EXPECT_TRUE(nearColour(image.pixelColor(124, 35 - 4), QColor(170, 170, 170)));  // a labelled tick
-    EXPECT_TRUE(nearColour(image.pixelColor(136, 35 - 6), QColor(24, 24, 24)));     // a short tick is 3 tall
+    EXPECT_TRUE(nearColour(image.pixelColor(64, 35 - 2), QColor(170, 170, 170)));  // base line
+    // At 0.45 s per 12 points the labels are 5 s apart (about 133 points), a tick every second.
+    const int fiveSeconds = int(64 + 5 / 0.45 * 12);
+    EXPECT_TRUE(nearColour(image.pixelColor(fiveSeconds, 35 - 4), QColor(170, 170, 170)));  // a labelled tick
+    // The small tick at 1 s (x 90.7) covers one of the two pixel columns it straddles.
+    const int oneSecond = int(64 + 1 / 0.45 * 12);
+    const auto tickAt = [&](int y) {
+        return nearColour(image.pixelColor(oneSecond, y), QColor(170, 170, 170)) ||
+               nearColour(image.pixelColor(oneSecond + 1, y), QColor(170, 170, 170));
+    };
+    EXPECT_TRUE(tickAt(35 - 4));
+    EXPECT_FALSE(tickAt(35 - 6));  // a short tick is 3 tall
     const int playheadCentre = int(64 + 2.0 / 0.45 * 12);
     EXPECT_TRUE(nearColour(image.pixelColor(playheadCentre, 20), QColor(80, 110, 181)));
+}
+
+TEST_F(RenderTest, TheFirstRulerLabelStaysWholeBesideThePlayheadAtZero) {
+    ZQTrackManager::trackManager().setTimeScale(0.74);
+    ZQTimeLineView ruler;
+    ruler.setLineScale(0.74);
+    ruler.setFrame({0, 0, 500, 35});
+    ruler.timeShaftView()->setCurrentTime(0.0f);
+    ruler.show();
+    const QImage image = save(ruler, "ruler_at_zero");
+    const QRectF playhead = ruler.timeShaftView()->frame();
+    // The label's text (light grey) lies wholly right of the playhead: none of it under or left of it.
+    int firstText = image.width();
+    for (int y = 10; y < 24; ++y)
+        for (int x = 0; x < 140; ++x)
+            if (nearColour(image.pixelColor(x, y), QColor(170, 170, 170), 60))
+                firstText = std::min(firstText, x);
+    EXPECT_GE(firstText, int(std::ceil(playhead.right())));
+    EXPECT_LT(firstText, int(playhead.right()) + 6) << "the label starts right beside the playhead";
 }
 
 TEST_F(RenderTest, BoxesOfTextFilterAndOverlayAndASelectedOne) {
@@ -97,16 +130,25 @@ TEST_F(RenderTest, AudioClipWithItsWaveform) {
     EXPECT_EQ(clip->titleLable()->text(), QStringLiteral("tone.wav"));
 }
 
-TEST_F(RenderTest, TitlesHideWhenTooNarrow) {
+TEST_F(RenderTest, TitlesElideWhenNarrowAndHideOnlyWhenNothingFits) {
     ZQDrawFieldView field;
-    field.setTitle("A rather long clip title");
-    field.setFrame({0, 0, field.titleSize().width(), 16});
-    EXPECT_TRUE(field.isHidden());
+    const QString title = "A rather long clip title";
+    field.setTitle(title);
     field.setFrame({0, 0, field.titleSize().width() + 1, 16});
     EXPECT_FALSE(field.isHidden());
-    field.setTitle("A title longer than the field has room for, by far");
-    EXPECT_FALSE(field.isHidden());  // decided at the next frame change only
-    field.setFrame(field.frame());
+    EXPECT_EQ(field.shownTitle(), title);
+    // Narrower than the title: shortened with an ellipsis, never cut mid-letter.
+    field.setFrame({0, 0, field.titleSize().width() / 2, 16});
+    EXPECT_FALSE(field.isHidden());
+    EXPECT_TRUE(field.shownTitle().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(title.startsWith(field.shownTitle().chopped(1)));
+    EXPECT_LE(QFontMetricsF(ZQDrawFieldView::titleFont()).horizontalAdvance(field.shownTitle()),
+              field.titleSize().width() / 2);
+    // Too narrow for even the ellipsis: hidden, decided at the frame change.
+    field.setFrame({0, 0, 3, 16});
+    EXPECT_TRUE(field.isHidden());
+    field.setTitle("");
+    field.setFrame({0, 0, 200, 16});
     EXPECT_TRUE(field.isHidden());
 }
 

@@ -375,7 +375,7 @@ TEST_F(DragEndTest, ATemplateNamingNoTrackTypeMakesNoTrack) {
     EXPECT_EQ(ZQTrackManager::trackManager().tracklists(), before);
     // A placeholder naming the main or picture-in-picture type ends no drag by removing those tracks.
     view->basicTrackViewDragEnded(view->rowAt(0), ZQTrackTypeVideo);
-    view->basicTrackViewDragEnded(view->rowAt(0), ZQTrackTypePip);
+    view->basicTrackViewDragEnded(view->rowAt(0), ZQTrackTypePictureInPicture);
     EXPECT_EQ(ZQTrackManager::trackManager().tracklists(), before);
     leave(view->rowAt(0));
     drain();

@@ -6,6 +6,7 @@
 #include "app/project/ZQTrackManager.h"
 #include "app/timeline/ZQBasicTrackTableCellView.h"
 #include "app/timeline/ZQTimeShaftView.h"
+#include "app/timeline/TimelineGeometry.h"
 #include "app/timeline/ZQTrackView.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 
@@ -47,13 +48,19 @@ TEST_F(TrackViewDisplayTest, NewProjectTimeline) {
         EXPECT_TRUE(nearColour(image.pixelColor(30, y - 1), QColor(22, 22, 22), 2))
             << "header line at " << y - 1;
     }
-    // A short tick every 12 pixels from the header's edge, nothing between.
+    // A short tick every fifth of the label step (5 s at the set-up's 0.74 s per 12 points: a tick every
+    // second, 16.2 pixels apart) from the header's edge, nothing between.
+    ASSERT_DOUBLE_EQ(TimelineGeometry::rulerLabelStep(view.timeScale()), 5.0);
+    const double spacing = 12.0 / view.timeScale();
     const int tickY = tableTop - 2 - 2;
     for (int k = 1; k <= 40; ++k) {
-        const int x = 64 + 12 * k;
-        if (x >= image.width()) break;
-        EXPECT_TRUE(nearColour(image.pixelColor(x, tickY), kRuler, 4)) << "tick " << k;
-        EXPECT_TRUE(nearColour(image.pixelColor(x + 6, tickY), kBackground, 4)) << "between ticks " << k;
+        const double x = 64 + spacing * k;
+        if (x + 1 >= image.width()) break;
+        const bool tick = nearColour(image.pixelColor(int(x), tickY), kRuler, 4) ||
+                          nearColour(image.pixelColor(int(x) + 1, tickY), kRuler, 4);
+        EXPECT_TRUE(tick) << "tick " << k;
+        EXPECT_TRUE(nearColour(image.pixelColor(int(x + spacing / 2), tickY), kBackground, 4))
+            << "between ticks " << k;
     }
     // Both playheads at time 0: centred on x 64 in the ruler, from x 64 over the rows.
     EXPECT_TRUE(nearColour(image.pixelColor(64, rulerTop + 5), kPlayhead, 4));

@@ -159,9 +159,9 @@ TEST(AddPlacementTest, GapRules) {
         double start;
     };
     const Case cases[] = {
-        {"pip picture into a 7 s gap", ZQTrackTypePip, {span(0, 5), span(12, 20)}, 4, 1, 5},
-        {"pip 10 s video after the last clip", ZQTrackTypePip, {span(0, 5), span(12, 20)}, 10, 2, 20},
-        {"a gap of exactly 4 s is too small", ZQTrackTypePip, {span(0, 5), span(9, 20)}, 4, 2, 20},
+        {"pip picture into a 7 s gap", ZQTrackTypePictureInPicture, {span(0, 5), span(12, 20)}, 4, 1, 5},
+        {"pip 10 s video after the last clip", ZQTrackTypePictureInPicture, {span(0, 5), span(12, 20)}, 10, 2, 20},
+        {"a gap of exactly 4 s is too small", ZQTrackTypePictureInPicture, {span(0, 5), span(9, 20)}, 4, 2, 20},
         {"6 s audio", ZQTrackTypeAudio, {span(0, 10), span(15, 30)}, 6, 2, 30},
         {"4.5 s audio", ZQTrackTypeAudio, {span(0, 10), span(15, 30)}, 4.5, 1, 10},
         {"text 0.01 s after the end", ZQTrackTypeText, {span(0, 8)}, 4, 1, 8.01},
@@ -183,8 +183,8 @@ TEST(AddPlacementTest, GapRules) {
 }
 
 TEST(AddPlacementTest, Thresholds) {
-    EXPECT_DOUBLE_EQ(AddPlacement::gapThreshold(ZQTrackTypePip, true, 9), 4);
-    EXPECT_DOUBLE_EQ(AddPlacement::gapThreshold(ZQTrackTypePip, false, 9), 9);
+    EXPECT_DOUBLE_EQ(AddPlacement::gapThreshold(ZQTrackTypePictureInPicture, true, 9), 4);
+    EXPECT_DOUBLE_EQ(AddPlacement::gapThreshold(ZQTrackTypePictureInPicture, false, 9), 9);
     EXPECT_DOUBLE_EQ(AddPlacement::gapThreshold(ZQTrackTypeAudio, false, 6), 6);
     for (ZQTrackType type : {ZQTrackTypeText, ZQTrackTypeFilter, ZQTrackTypeOverlay})
         EXPECT_DOUBLE_EQ(AddPlacement::gapThreshold(type, false, 100), 4);

@@ -286,11 +286,11 @@ TEST_F(TrackViewTest, AddsOfEveryTypeKeepProjectAndEngineConsistent) {
     EXPECT_EQ(view->selectedItem(), main[2]);
     EXPECT_TRUE(view->trackCutBtn()->isEnabled());
 
-    addFile(ZQTrackTypePip, testsupport::fixture("picture.png"));
+    addFile(ZQTrackTypePictureInPicture, testsupport::fixture("picture.png"));
     expectConsistent("picture in picture");
-    addFile(ZQTrackTypePip, video);
+    addFile(ZQTrackTypePictureInPicture, video);
     expectConsistent("picture-in-picture video");
-    const auto& pip = firstTrack(ZQTrackTypePip)->trackItems();
+    const auto& pip = firstTrack(ZQTrackTypePictureInPicture)->trackItems();
     ASSERT_EQ(pip.size(), 2);
     EXPECT_TRUE(std::dynamic_pointer_cast<ZQAVPhotoLayerItem>(pip[0]));
     EXPECT_TRUE(std::dynamic_pointer_cast<ZQAVVideoStackItem>(pip[1]));
@@ -394,7 +394,7 @@ TEST_F(TrackViewTest, TheFirstTextTemplateMakesATextTrackAtRowOne) {
     EXPECT_EQ(tracks()[1]->trackItems().size(), 1);
     EXPECT_EQ(view->rowAt(1)->trackItem(), tracks()[1]);
     EXPECT_EQ(view->rowAt(1)->height(), 32);
-    EXPECT_EQ(view->rowAt(2)->trackType(), uint32_t(ZQTrackTypePip));
+    EXPECT_EQ(view->rowAt(2)->trackType(), uint32_t(ZQTrackTypePictureInPicture));
 }
 
 TEST_F(TrackViewTest, MissingLibraryFileOpensTheDialogAndAddsNothing) {

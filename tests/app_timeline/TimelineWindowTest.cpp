@@ -1,0 +1,411 @@
+// The timeline inside the real main window, driven as a user drives it: every edit after a save makes
+// the next open ask first; a project change takes the selection and the toolbar state with it; the
+// toolbar's Export button works in an opened project; every row stays reachable at the window's sizes;
+// the Export button's title keeps clear of its icon in every language.
+#include "TimelineTestSupport.h"
+#include "tests/app_shell/ShellTestSupport.h"
+
+#include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
+#include "app/dialogs/ZQAVExportWindow.h"
+#include "app/dialogs/ZQWorkChangeSaveWindow.h"
+#include "app/project/AppSettings.h"
+#include "app/project/ZQNotificationNames.h"
+#include "app/project/ZQTrackManager.h"
+#include "app/project/ZQTrackResourceInfo.h"
+#include "app/shell/ShellPanels.h"
+#include "app/shell/ZQMainMenu.h"
+#include "app/shell/ZQMainWindow.h"
+#include "app/timeline/MainRowMenus.h"
+#include "app/timeline/TrackTableWidget.h"
+#include "app/timeline/ZQBasicTrackTableCellView.h"
+#include "app/timeline/ZQBasicTrackView.h"
+#include "app/timeline/ZQClipRowCellView.h"
+#include "app/timeline/ZQDragView.h"
+#include "app/timeline/ZQTimeShaftView.h"
+#include "app/timeline/ZQTrackScrollView.h"
+#include "app/timeline/ZQTrackView.h"
+#include "app/timeline/ZQTransforTrackView.h"
+#include "app/timeline/ZQVideoTrackTableCellView.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton2.h"
+#include "frameworks/ZQCustomUI/ZQSlider.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using shelltest::ShellFixture;
+
+QString fixturePath(const char* name) {
+    return testsupport::fixture(QString::fromLatin1(name));
+}
+
+class TimelineWindowTest : public ShellFixture {
+  protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        AppSettings::setDefaultFrameRatio(0);
+        makeDelegate().applicationDidFinishLaunching();
+        window = delegate->window();
+        ASSERT_TRUE(window);
+        window->show();
+        timeline = qobject_cast<ZQTrackView*>(window->trackView());
+        ASSERT_TRUE(timeline) << "the main window hosts the real timeline";
+        advance(0.5);
+    }
+
+    static void post(const QString& name, const QVariantMap& info = {}) {
+        core::NotificationCenter::defaultCenter().post(name, {}, info);
+    }
+    // A file added as the libraries add it, then the add's delayed selection.
+    void addFile(ZQTrackType type, const char* fixture) {
+        post(AppNotification::NotificationAddToTrack,
+             ZQTrackResourceInfo::withPath(type, fixturePath(fixture)));
+        advance(1.0);
+    }
+    int rowOfType(uint32_t type) const {
+        const auto& tracks = manager().tracklists();
+        for (int i = 0; i < tracks.size(); ++i)
+            if (tracks[i] && tracks[i]->trackType() == type && !tracks[i]->trackItems().isEmpty()) return i;
+        return -1;
+    }
+    ZQBasicTrackView* clipOf(uint32_t type, int index = 0) const {
+        const int row = rowOfType(type);
+        ZQBasicTrackTableCellView* cell = timeline->rowAt(row);
+        QList<ZQBasicTrackView*> clips;
+        if (auto* main = qobject_cast<ZQVideoTrackTableCellView*>(cell))
+            for (const auto& clip : main->trackItems()) clips.append(clip);
+        if (auto* other = qobject_cast<ZQClipRowCellView*>(cell))
+            for (const auto& clip : other->trackItems()) clips.append(clip);
+        return index < clips.size() ? clips[index] : nullptr;
+    }
+    // A click on the clip as a user makes it: press and release on its drag handle.
+    void clickClip(ZQBasicTrackView* clip) {
+        ASSERT_TRUE(clip);
+        QWidget* handle = clip->dragView();
+        ASSERT_TRUE(handle->isVisible());
+        const QPoint centre = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, centre);
+        advance(0.6);
+    }
+    void clickButton(QAbstractButton* button) {
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        advance(0.6);
+    }
+    // The project as the cases start it: a video on the main row, a song and a picture-in-picture video,
+    // saved to its own file.
+    void makeSavedProject(const QString& name) {
+        addFile(ZQTrackTypeVideo, "clip_av.mp4");
+        addFile(ZQTrackTypeAudio, "audio.wav");
+        addFile(ZQTrackTypePictureInPicture, "clip_av.mp4");
+        ASSERT_TRUE(manager().saveCurrentVallueWithFilePath(path(name)).isNull());
+        ASSERT_FALSE(manager().projectChange());
+    }
+    // File > Open of `file`, as the menu runs it.
+    void openThroughMenu(const QString& file) {
+        chooser().scriptAnswer({file});
+        window->mainMenu()->openFileItem()->trigger();
+        drain();
+    }
+
+    QPointer<ZQMainWindow> window;
+    QPointer<ZQTrackView> timeline;
+};
+
+TEST_F(TimelineWindowTest, EveryEditAfterASaveMakesTheNextOpenAsk) {
+    const QString other = writeProject(QStringLiteral("Other.ve"));
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const QList<Case> cases{
+        {"split on the toolbar",
+         [&] {
+             ZQBasicTrackView* clip = clipOf(ZQTrackTypeVideo);
+             clickClip(clip);
+             timeline->parkPlayheads(1.0f);
+             clickButton(timeline->trackTrimBtn());
+             EXPECT_EQ(manager().tracklists()[0]->trackItems().size(), 2);
+         }},
+        {"delete a main clip on the toolbar",
+         [&] {
+             clickClip(clipOf(ZQTrackTypeVideo));
+             clickButton(timeline->trackDeleteBtn());
+             EXPECT_TRUE(manager().tracklists()[0]->trackItems().isEmpty());
+         }},
+        {"delete a song on the toolbar",
+         [&] {
+             clickClip(clipOf(ZQTrackTypeAudio));
+             clickButton(timeline->trackDeleteBtn());
+             EXPECT_EQ(rowOfType(ZQTrackTypeAudio), -1);
+         }},
+        {"delete a picture-in-picture clip on the toolbar",
+         [&] {
+             clickClip(clipOf(ZQTrackTypePictureInPicture));
+             clickButton(timeline->trackDeleteBtn());
+             EXPECT_EQ(rowOfType(ZQTrackTypePictureInPicture), -1);
+         }},
+        {"split a song from its menu",
+         [&] {
+             ZQBasicTrackView* clip = clipOf(ZQTrackTypeAudio);
+             clickClip(clip);
+             timeline->parkPlayheads(0.5f);
+             auto* row = qobject_cast<ZQClipRowCellView*>(timeline->rowAt(rowOfType(ZQTrackTypeAudio)));
+             ASSERT_TRUE(row);
+             row->popOperationWithPoint(row->mapTo(row->window(), clip->frame().center()));
+             row->chooseMenuTag(ZQClipRowCellView::kSplit);
+             EXPECT_EQ(manager().tracklists()[rowOfType(ZQTrackTypeAudio)]->trackItems().size(), 2);
+         }},
+        {"detach the sound from the clip menu",
+         [&] {
+             ZQBasicTrackView* clip = clipOf(ZQTrackTypeVideo);
+             auto* row = qobject_cast<ZQVideoTrackTableCellView*>(timeline->rowAt(0));
+             ASSERT_TRUE(row);
+             row->popOperationWithPoint(row->mapTo(row->window(), clip->frame().center()));
+             row->chooseMenuTag(MainRowMenus::kAudioDetach);
+             advance(1.0);
+             EXPECT_TRUE(std::dynamic_pointer_cast<ZQAVVideoItem>(clip->trackItem())->isSeparatedAudio());
+         }},
+        {"mute a clip from its menu",
+         [&] {
+             ZQBasicTrackView* clip = clipOf(ZQTrackTypeVideo);
+             auto* row = qobject_cast<ZQVideoTrackTableCellView*>(timeline->rowAt(0));
+             row->popOperationWithPoint(row->mapTo(row->window(), clip->frame().center()));
+             row->chooseMenuTag(MainRowMenus::kMute);
+         }},
+        {"remove a transition through its badge",
+         [&] {
+             ZQBasicTrackView* clip = clipOf(ZQTrackTypeVideo);
+             clickClip(clip);
+             post(AppNotification::NotificationAddToTrack,
+                  ZQTrackResourceInfo::withIndex(ZQTrackTypeTransition, 0));
+             advance(1.0);
+             const auto main =
+                 std::dynamic_pointer_cast<ZQAVMainItem>(manager().tracklists()[0]->trackItems()[0]);
+             ASSERT_NE(main->transitionType(), 0);
+             ASSERT_TRUE(manager().saveCurrentVallueWithFilePath(manager().currentFileName()).isNull());
+             ASSERT_FALSE(manager().projectChange());
+             ZQTransforTrackView* badge = clipOf(ZQTrackTypeVideo)->findChild<ZQTransforTrackView*>();
+             ASSERT_TRUE(badge);
+             QTest::mouseClick(badge, Qt::LeftButton, {}, badge->rect().center());
+             advance(0.6);
+             clickButton(timeline->trackDeleteBtn());
+             EXPECT_EQ(main->transitionType(), 0);
+         }},
+        {"move a song along its row",
+         [&] {
+             ZQBasicTrackView* clip = clipOf(ZQTrackTypeAudio);
+             const int row = rowOfType(ZQTrackTypeAudio);
+             timeline->trackTableCellViewStartDragimage(timeline->rowAt(row), clip, 1);
+             timeline->trackMovedViewDrag(nullptr, timeline->startDragPoint() + QPointF(40, 0));
+             timeline->trackMovedViewDragEnd(nullptr, timeline->startDragPoint() + QPointF(40, 0));
+             drain();
+             EXPECT_GT(
+                 manager().tracklists()[rowOfType(ZQTrackTypeAudio)]->trackItems()[0]->startTime().seconds(),
+                 0.5);
+         }},
+        {"trim a picture-in-picture clip's right edge",
+         [&] {
+             ZQBasicTrackView* clip = clipOf(ZQTrackTypePictureInPicture);
+             const int row = rowOfType(ZQTrackTypePictureInPicture);
+             timeline->trackTableCellViewStartDragimage(timeline->rowAt(row), clip, 3);
+             timeline->trackMovedViewDrag(nullptr, timeline->startDragPoint() + QPointF(-8, 0));
+             timeline->trackMovedViewDragEnd(nullptr, timeline->startDragPoint() + QPointF(-8, 0));
+             drain();
+         }},
+        {"change a song's speed in its panel and confirm",
+         [&] {
+             clickClip(clipOf(ZQTrackTypeAudio));
+             clickButton(timeline->trackEditBtn());
+             QWidget* panel = window->editPanel(ShellPanels::kAudio);
+             ASSERT_TRUE(panel);
+             const auto sliders = panel->findChildren<ZQSlider*>();
+             ASSERT_FALSE(sliders.isEmpty());
+             ZQSlider* speed = sliders.first();
+             QTest::mouseClick(speed, Qt::LeftButton, {},
+                               QPoint(speed->width() * 9 / 10, speed->height() / 2));
+             ZQHoverButton* ok = nullptr;
+             for (auto* button : panel->findChildren<ZQHoverButton*>())
+                 if (button->isVisible() && button->text() == AppSettings::GetAppLang(QStringLiteral("ok")))
+                     ok = button;
+             ASSERT_TRUE(ok) << "the panel's OK button";
+             clickButton(ok);
+             EXPECT_FALSE(panel->isVisible());
+             advance(1.0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeSavedProject(QStringLiteral("Mine.ve"));
+        c.edit();
+        advance(1.0);
+        EXPECT_TRUE(manager().projectChange());
+        openThroughMenu(other);
+        ZQWorkChangeSaveWindow* prompt = savePrompt();
+        ASSERT_TRUE(prompt) << "the edit would be lost without a word";
+        EXPECT_EQ(prompt->openNewUrl(), other);
+        // Not saving opens the other project: the next case starts from it.
+        prompt->actionForNotSave();
+        drain();
+        advance(1.0);
+        ASSERT_EQ(manager().currentFileName(), other);
+    }
+}
+
+TEST_F(TimelineWindowTest, OpeningAnotherProjectTakesTheSelectionAndTheToolbarState) {
+    const QString other = writeProject(QStringLiteral("Other.ve"));
+    addFile(ZQTrackTypeVideo, "clip_av.mp4");
+    clickClip(clipOf(ZQTrackTypeVideo));
+    ASSERT_TRUE(timeline->selectedItem());
+    ASSERT_TRUE(timeline->trackEditBtn()->isEnabled());
+    ASSERT_TRUE(manager().saveCurrentVallueWithFilePath(path("Mine.ve")).isNull());
+
+    openThroughMenu(other);
+    ASSERT_FALSE(savePrompt());
+    ASSERT_EQ(manager().currentFileName(), other);
+    advance(1.0);
+    EXPECT_EQ(timeline->selectedItem(), nullptr);
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+             timeline->trackEditBtn(), timeline->trackCutBtn(), timeline->trackGaussEditBtn(),
+             timeline->trackTrimBtn(), timeline->trackDeleteBtn()})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    // The empty project offers no export.
+    EXPECT_FALSE(timeline->trackExportBtn()->isEnabled());
+    // Even a click reaching the Edit button opens no panel of the closed project.
+    timeline->actionForEdit();
+    drain();
+    EXPECT_EQ(window->editItem(), nullptr);
+
+    // A clip added just before the open is not selected once its delayed selection comes.
+    post(AppNotification::NotificationAddToTrack,
+         ZQTrackResourceInfo::withPath(ZQTrackTypeVideo, fixturePath("clip_av.mp4")));
+    manager().setProjectChange(false);
+    openThroughMenu(other);
+    advance(1.0);
+    EXPECT_EQ(timeline->selectedItem(), nullptr);
+    EXPECT_FALSE(timeline->trackDeleteBtn()->isEnabled());
+
+    // A new project as well.
+    addFile(ZQTrackTypeVideo, "clip_av.mp4");
+    clickClip(clipOf(ZQTrackTypeVideo));
+    ASSERT_TRUE(timeline->selectedItem());
+    manager().setProjectChange(false);
+    window->mainMenu()->createNewWorkWithRatio(1);
+    drain();
+    advance(1.0);
+    EXPECT_EQ(timeline->selectedItem(), nullptr);
+    EXPECT_FALSE(timeline->trackDeleteBtn()->isEnabled());
+}
+
+TEST_F(TimelineWindowTest, ToolbarExportOpensTheDialogInAProjectOpenedFromAFile) {
+    addFile(ZQTrackTypeVideo, "clip_av.mp4");
+    const QString mine = path("Mine.ve");
+    ASSERT_TRUE(manager().saveCurrentVallueWithFilePath(mine).isNull());
+    window->mainMenu()->createNewWorkWithRatio(1);
+    drain();
+    advance(1.0);
+    EXPECT_FALSE(timeline->trackExportBtn()->isEnabled());
+
+    openThroughMenu(mine);
+    advance(1.0);
+    ASSERT_EQ(manager().currentFileName(), mine);
+    ASSERT_EQ(manager().tracklists()[0]->trackItems().size(), 1);
+    clickButton(timeline->trackExportBtn());
+    ZQAVExportWindow* dialog = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* d = qobject_cast<ZQAVExportWindow*>(w); d && d->isVisible()) dialog = d;
+    EXPECT_TRUE(dialog) << "the toolbar's Export button opens the export dialog";
+}
+
+TEST_F(TimelineWindowTest, EveryRowStaysReachableAtEveryWindowSize) {
+    addFile(ZQTrackTypeVideo, "clip_av.mp4");
+    addFile(ZQTrackTypeAudio, "audio.wav");
+    addFile(ZQTrackTypePictureInPicture, "clip_av.mp4");
+    post(AppNotification::NotificationAddToTrack, ZQTrackResourceInfo::withIndex(ZQTrackTypeText, 0));
+    advance(1.0);
+    post(AppNotification::NotificationAddToTrack, ZQTrackResourceInfo::withIndex(ZQTrackTypeFilter, 0));
+    advance(1.0);
+    const QList<QSize> sizes{window->minimumSize().expandedTo(QSize(1, 1)), QSize(1024, 700), window->size(),
+                             QSize(1920, 1080)};
+    QList<int> heights;
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        window->resize(size);
+        advance(0.5);
+        ZQTrackScrollView* scroll = timeline->scrollView();
+        QWidget* viewport = scroll->viewport();
+        // The table's visible part lies inside the window.
+        const QRect inWindow(viewport->mapTo(window, QPoint(0, 0)), viewport->size());
+        EXPECT_TRUE(window->rect().contains(inWindow)) << "viewport outside the window";
+        EXPECT_GT(viewport->height(), 0);
+        // Scrolled to its end, the last row shows whole in the visible part.
+        const int last = timeline->numberOfRows() - 1;
+        ASSERT_GE(last, 4);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        advance(0.1);
+        ZQBasicTrackTableCellView* row = timeline->rowAt(last);
+        const int top = row->mapTo(viewport, QPoint(0, 0)).y();
+        EXPECT_TRUE(top >= 0 && top + row->height() <= viewport->height())
+            << "last row at y " << top << " of a " << viewport->height() << " high view";
+        // The wheel over the table scrolls the rows, when they do not all fit.
+        if (scroll->verticalScrollBar()->maximum() == 0)
+            EXPECT_LE(timeline->tableView()->height(), viewport->height());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QWheelEvent wheel(QPointF(5, 5), QPointF(viewport->mapToGlobal(QPoint(5, 5))), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        if (scroll->verticalScrollBar()->maximum() > 0)
+            EXPECT_LT(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+        heights.append(viewport->height());
+        scroll->verticalScrollBar()->setValue(0);
+        QDir().mkpath(timelinetest::timelineRenderDir());
+        window->grab().save(QStringLiteral("%1/window_rows_%2x%3.png")
+                                .arg(timelinetest::timelineRenderDir())
+                                .arg(size.width())
+                                .arg(size.height()));
+    }
+    // A larger window gives the timeline its share of the height.
+    EXPECT_GT(heights.last(), heights[1] + 80);
+}
+
+TEST_F(TimelineWindowTest, ExportTitleKeepsClearOfItsIconInEveryLanguage) {
+    for (const char* language : {"en", "fr", "es", "pt", "it", "nl", "pl", "fi", "ja", "zh", "de"}) {
+        SCOPED_TRACE(language);
+        AppSettings::SetAppLanguage(QString::fromLatin1(language));
+        post(AppNotification::NotificationLangrageChange);
+        for (const QSize& size : {QSize(1024, 700), QSize(1920, 1080)}) {
+            window->resize(size);
+            advance(0.2);
+            ZQHoverButton* button = timeline->trackExportBtn();
+            const QLabel* icon = button->imageView();
+            ASSERT_TRUE(icon);
+            const int iconRight = 8 + int(icon->pixmap().deviceIndependentSize().width());
+            const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
+            const int textLeft = (button->width() - textWidth) / 2;
+            EXPECT_GE(textLeft, iconRight) << button->text().toStdString();
+            // Whole inside the timeline, right of the zoom controls.
+            EXPECT_LE(button->geometry().right(), timeline->width());
+            EXPECT_LT(timeline->zoomInBtn()->geometry().right(), button->geometry().left());
+        }
+    }
+    QDir().mkpath(timelinetest::timelineRenderDir());
+    window->grab().save(timelinetest::timelineRenderDir() +
+                        QStringLiteral("/window_toolbar_last_language.png"));
+}
+
+}  // namespace
