@@ -4,7 +4,7 @@
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackModel.h"
 #include "app/project/ZQTrackType.h"
-#include "app/shell/ShellServices.h"
+#include "app/services/ShellServices.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"

@@ -14,7 +14,7 @@
 #include "app/shell/ShellAddresses.h"
 #include "app/shell/ShellHooks.h"
 #include "app/shell/ShellProject.h"
-#include "app/shell/ShellServices.h"
+#include "app/services/ShellServices.h"
 #include "app/shell/ZQMainMenu.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
