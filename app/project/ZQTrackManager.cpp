@@ -160,8 +160,8 @@ core::Error ZQTrackManager::autoSaveFile() {
     const QString target = autoSaveTarget();
     if (target.isEmpty()) {
         if (!notSave_)
-            core::SystemLog::info(QStringLiteral("auto-save skipped: a recovery offer is about \"%1\"")
-                                      .arg(heldRecoveryFile_));
+            core::SystemLog::info(
+                QStringLiteral("auto-save skipped: a recovery offer is about \"%1\"").arg(heldRecoveryFile_));
         return {};
     }
     if (!currentFileName_.isEmpty()) return saveCurrentVallueWithFilePath(currentFileName_);

@@ -9,10 +9,10 @@
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/services/FileChooserService.h"
+#include "app/services/ShellServices.h"
 #include "app/shell/ShellAddresses.h"
 #include "app/shell/ShellPanels.h"
 #include "app/shell/ShellProject.h"
-#include "app/services/ShellServices.h"
 
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
 #include "ZQToolsKit/Tools/StringExtension.h"

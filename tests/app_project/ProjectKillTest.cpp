@@ -14,11 +14,11 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <csignal>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -137,17 +137,20 @@ TEST_F(ProjectKillTest, AKilledSaveLeavesTheOldOrTheNewProjectWhole) {
         if (last == kWrite || last == kCommit) ++midWrite;
 
         const ZQProjectFile::Contents contents = ZQProjectFile::read(file);
-        const bool isOlder = contents.tracks.size() == older.size() && itemCount(contents.tracks) == olderItems;
-        const bool isNewer = contents.tracks.size() == newer.size() && itemCount(contents.tracks) == newerItems;
+        const bool isOlder =
+            contents.tracks.size() == older.size() && itemCount(contents.tracks) == olderItems;
+        const bool isNewer =
+            contents.tracks.size() == newer.size() && itemCount(contents.tracks) == newerItems;
         EXPECT_TRUE(contents.ok()) << contents.error.message.toStdString();
-        EXPECT_TRUE(isOlder || isNewer) << contents.tracks.size() << " rows, " << itemCount(contents.tracks)
-                                        << " items";
+        EXPECT_TRUE(isOlder || isNewer)
+            << contents.tracks.size() << " rows, " << itemCount(contents.tracks) << " items";
         if (contents.ok() && (isOlder || isNewer)) ++whole;
     }
-    std::printf("project size: %lld bytes\nsave time: %lld us\nwrite time: %lld us\nkill runs: %d\n"
-                "kills mid-write: %d\nfiles whole: %d\n",
-                static_cast<long long>(size), static_cast<long long>(saveMicros),
-                static_cast<long long>(writeMicros), runs, midWrite, whole);
+    std::printf(
+        "project size: %lld bytes\nsave time: %lld us\nwrite time: %lld us\nkill runs: %d\n"
+        "kills mid-write: %d\nfiles whole: %d\n",
+        static_cast<long long>(size), static_cast<long long>(saveMicros), static_cast<long long>(writeMicros),
+        runs, midWrite, whole);
     RecordProperty("kill_runs", runs);
     RecordProperty("kills_mid_write", midWrite);
     RecordProperty("files_whole", whole);

@@ -107,7 +107,8 @@ TEST(AppSourceRules, TheRulesRecogniseWhatTheyForbid) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("(\\.|->|::)\\s*(\\w+ForTesting|resetProcessState)\\s*\\("))
                     .match("ZQTrackManager::resetForTesting();").hasMatch());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("#include\\s+\"app/shell/"))
-                    .match("#include \"app/shell/ShellProject.h\"").hasMatch());
+                    .match("#include \"app/shell/ShellProject.h\"")
+                    .hasMatch());
 }
 
 }  // namespace

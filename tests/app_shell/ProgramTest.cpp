@@ -165,8 +165,10 @@ TEST_F(ProgramTest, ALaunchWithoutADocumentRaisesTheRunningInstanceAndOneThatCan
             program.start(raise, {});
             ASSERT_TRUE(raise.waitForFinished(20000));
             EXPECT_EQ(raise.exitCode(), 0);
-            EXPECT_TRUE(Program::waitForLog(running, log, "a later launch asks for the window")) << log.toStdString();
-            // Then the first instance can no longer be reached (its socket gone, as a cleaner would remove it).
+            EXPECT_TRUE(Program::waitForLog(running, log, "a later launch asks for the window"))
+                << log.toStdString();
+            // Then the first instance can no longer be reached (its socket gone, as a cleaner would remove
+            // it).
             ASSERT_TRUE(QFile::remove(program.socket()));
         }
         QProcess refused;
