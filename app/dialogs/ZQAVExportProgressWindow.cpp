@@ -6,7 +6,7 @@
 #include "app/project/AppSettings.h"
 #include "app/project/ZQAVExportTools.h"
 #include "app/project/ZQTrackManager.h"
-#include "app/shell/ShellServices.h"
+#include "app/services/ShellServices.h"
 
 #include "frameworks/ZQCommonUtils/CommUtils.h"
 #include "frameworks/ZQCommonUtils/ZQColorView.h"

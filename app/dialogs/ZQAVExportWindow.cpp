@@ -5,8 +5,8 @@
 #include "app/dialogs/DialogStyle.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQAVExportTools.h"
-#include "app/shell/FileChooserService.h"
-#include "app/shell/ShellServices.h"
+#include "app/services/FileChooserService.h"
+#include "app/services/ShellServices.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"

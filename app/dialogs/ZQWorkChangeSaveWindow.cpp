@@ -4,8 +4,8 @@
 #include "app/project/AppSettings.h"
 #include "app/project/ZQProjectFile.h"
 #include "app/project/ZQTrackManager.h"
-#include "app/shell/FileChooserService.h"
-#include "app/shell/ShellServices.h"
+#include "app/services/FileChooserService.h"
+#include "app/services/ShellServices.h"
 
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
 #include "ZQToolsKit/Tools/StringExtension.h"

@@ -4,7 +4,7 @@
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackModel.h"
 #include "app/project/ZQTrackType.h"
-#include "app/shell/ShellServices.h"
+#include "app/services/ShellServices.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
@@ -160,8 +160,8 @@ core::Error ZQTrackManager::autoSaveFile() {
     const QString target = autoSaveTarget();
     if (target.isEmpty()) {
         if (!notSave_)
-            core::SystemLog::info(QStringLiteral("auto-save skipped: a recovery offer is about \"%1\"")
-                                      .arg(heldRecoveryFile_));
+            core::SystemLog::info(
+                QStringLiteral("auto-save skipped: a recovery offer is about \"%1\"").arg(heldRecoveryFile_));
         return {};
     }
     if (!currentFileName_.isEmpty()) return saveCurrentVallueWithFilePath(currentFileName_);

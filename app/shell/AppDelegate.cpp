@@ -129,7 +129,7 @@ void AppDelegate::handleDocument(const QString& path) {
         ZQFileRecoveryWindow* prompt = ZQFileRecoveryWindow::present(ShellProject::dialogParentView());
         if (!prompt) return;
         project().setCanQuit(true);
-        // Until the user answers (and the recovered project is open), the auto-save leaves the offered file be.
+        // Until the user has answered (and the recovered project is open), no auto-save touches the file.
         project().holdForRecoveryOffer(AppSettings::defoultSaveWork());
         centre(prompt);
         recoveryFile_ = true;
@@ -138,7 +138,8 @@ void AppDelegate::handleDocument(const QString& path) {
                 if (recover) {
                     core::MainQueue::after(kRecoveryChoiceDelay, [] {
                         const QString marker = AppSettings::defoultSaveWork();
-                        core::Error error = marker.isEmpty() ? core::Error() : project().openRecoveryWrok(marker);
+                        core::Error error =
+                            marker.isEmpty() ? core::Error() : project().openRecoveryWrok(marker);
                         project().releaseRecoveryOffer();
                         if (!error.isNull()) ShellProject::showError(error);
                     });

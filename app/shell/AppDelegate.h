@@ -11,7 +11,7 @@
 //   delegate.applicationDidFinishLaunching();
 #pragma once
 
-#include "app/shell/ShellServices.h"
+#include "app/services/ShellServices.h"
 #include "app/shell/ZQMainSelectWindow.h"
 #include "app/shell/ZQMainWindow.h"
 #include "platform/core/Error.h"

@@ -4,7 +4,7 @@
 #include "app/project/AppSettings.h"
 #include "app/project/ZQProjectFile.h"
 #include "app/project/ZQTrackManager.h"
-#include "app/shell/ShellServices.h"
+#include "app/services/ShellServices.h"
 
 #include "ZQToolsKit/Tools/StringExtension.h"
 #include "frameworks/ZQCustomUI/ZQWindow.h"

@@ -64,14 +64,20 @@ QString SingleInstanceChannel::lockPath() {
 }
 
 bool SingleInstanceChannel::lock() {
-    if (holdsLock()) return true;
+    if (holdsLock() || lockUnavailable_) return true;
     const QString path = lockPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     auto file = std::make_unique<QLockFile>(path);
     // Held for the whole run: only a lock whose process has ended is stale, however old it is.
     file->setStaleLockTime(0);
-    if (!file->tryLock(0)) return false;
-    lock_ = std::move(file);
+    if (file->tryLock(0)) {
+        lock_ = std::move(file);
+        return true;
+    }
+    if (file->error() == QLockFile::LockFailedError) return false;  // a live instance holds it
+    // No lock file can be made here (no permission, no space): that says nothing of another instance.
+    core::SystemLog::warning(QStringLiteral("single-instance channel: no lock file at \"%1\"").arg(path));
+    lockUnavailable_ = true;
     return true;
 }
 

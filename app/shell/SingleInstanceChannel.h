@@ -32,7 +32,7 @@ class SingleInstanceChannel : public QObject {
     static constexpr int kMaxMessageBytes = 4096;
     static constexpr double kConnectionTimeoutSeconds = 2.0;
     // How long a launch that finds the lock held keeps trying to reach the running instance.
-    static constexpr double kClaimPatienceSeconds = 5.0;
+    static constexpr double kClaimPatienceSeconds = 3.0;
 
     // What a launch is to do: run as the one instance, or end (the running one took over, or runs and
     // does not answer).
@@ -51,7 +51,8 @@ class SingleInstanceChannel : public QObject {
     // Hands `document` over to a running instance, else takes the lock and listens. A held lock whose
     // owner does not answer within `patienceSeconds` gives Busy (logged).
     Claim claim(const QString& document, double patienceSeconds = kClaimPatienceSeconds);
-    // Takes the lock file when no live instance holds it; true while this channel holds it.
+    // Takes the lock file when no live instance holds it; true while this channel holds it, and also when
+    // no lock file can be made at all (logged), which tells nothing of another instance.
     bool lock();
     bool holdsLock() const { return lock_ && lock_->isLocked(); }
     // The path a message carries when it passes every check.
@@ -73,4 +74,5 @@ class SingleInstanceChannel : public QObject {
 
     QLocalServer* server_ = nullptr;
     std::unique_ptr<QLockFile> lock_;
+    bool lockUnavailable_ = false;
 };

@@ -8,11 +8,11 @@
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
-#include "app/shell/FileChooserService.h"
+#include "app/services/FileChooserService.h"
+#include "app/services/ShellServices.h"
 #include "app/shell/ShellAddresses.h"
 #include "app/shell/ShellPanels.h"
 #include "app/shell/ShellProject.h"
-#include "app/shell/ShellServices.h"
 
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
 #include "ZQToolsKit/Tools/StringExtension.h"

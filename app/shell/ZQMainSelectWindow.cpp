@@ -2,10 +2,10 @@
 
 #include "app/project/AppSettings.h"
 #include "app/project/ZQTrackManager.h"
-#include "app/shell/FileChooserService.h"
+#include "app/services/FileChooserService.h"
+#include "app/services/ShellServices.h"
 #include "app/shell/ShellHooks.h"
 #include "app/shell/ShellProject.h"
-#include "app/shell/ShellServices.h"
 #include "app/shell/ZQCustomImageView.h"
 #include "app/shell/ZQFrameOptionButton.h"
 #include "app/shell/ZQMainWindow.h"

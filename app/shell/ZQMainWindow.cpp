@@ -11,10 +11,10 @@
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/project/ZQTrackModel.h"
+#include "app/services/ShellServices.h"
 #include "app/shell/ShellAddresses.h"
 #include "app/shell/ShellHooks.h"
 #include "app/shell/ShellProject.h"
-#include "app/shell/ShellServices.h"
 #include "app/shell/ZQMainMenu.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
@@ -486,7 +486,7 @@ void ZQMainWindow::offerRecovery() {
     dialog->zoomButton()->hide();
     auto& project = ZQTrackManager::trackManager();
     project.setCanQuit(true);
-    // Until the user answers (and the recovered project is open), the auto-save leaves the offered file be.
+    // Until the user has answered (and the recovered project is open), no auto-save touches the file.
     project.holdForRecoveryOffer(AppSettings::defoultSaveWork());
     dialog->setOkAction([](int recover) {
         core::MainQueue::async([recover] {

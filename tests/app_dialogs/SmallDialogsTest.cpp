@@ -150,10 +150,13 @@ TEST_F(SmallDialogsTest, AboutFallsBackToEnglishAndShowsTheProduct) {
 }
 
 TEST_F(SmallDialogsTest, AboutOpensOnlyWebAddresses) {
+    // The product's address is a setting of its own; the About box links to it once it is set.
+    ZQUserDefaultKit::saveToUserDefaultsForKeyNSStringValue(AppSettings::kKeyProductUrl,
+                                                            QStringLiteral("https://morvella.example.org/"));
     auto dialog = open<ZQAboutWindow>();
     ASSERT_TRUE(dialog);
     const QString product = AppSettings::getCommAppInfo().urlProduct;
-    ASSERT_TRUE(product.startsWith("http"));
+    ASSERT_EQ(product, QStringLiteral("https://morvella.example.org/"));
     EXPECT_EQ(dialog->clickUrlBtn()->title(), product);
     click(dialog->clickUrlBtn());
     EXPECT_EQ(desktop().openedUrls, QList<QUrl>{QUrl(product)});

@@ -3,6 +3,8 @@
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include "app/shell/QtFileChooserService.h"
+
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QWidget>

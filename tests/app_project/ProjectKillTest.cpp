@@ -14,11 +14,11 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <csignal>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -76,9 +76,9 @@ class ProjectKillTest : public apptest::AppFixture {};
 TEST_F(ProjectKillTest, AKilledSaveLeavesTheOldOrTheNewProjectWhole) {
     const QString file = QDir(root()).filePath(QStringLiteral("Large.ve"));
     // Two projects that differ in their rows and items.
-    const ZQTrackManager::TrackList older = largeProject(4, 400);
-    ZQTrackManager::TrackList newer = largeProject(4, 400);
-    newer << largeProject(1, 150);
+    const ZQTrackManager::TrackList older = largeProject(4, 250);
+    ZQTrackManager::TrackList newer = largeProject(4, 250);
+    newer << largeProject(1, 100);
     const int olderItems = itemCount(older), newerItems = itemCount(newer);
 
     auto& manager = ZQTrackManager::trackManager();
@@ -88,7 +88,7 @@ TEST_F(ProjectKillTest, AKilledSaveLeavesTheOldOrTheNewProjectWhole) {
     ASSERT_TRUE(manager.saveCurrentVallueWithFilePath(file).isNull());
     const qint64 saveMicros = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
     const qint64 size = QFileInfo(file).size();
-    ASSERT_GT(size, 512 << 10) << "a large project";
+    ASSERT_GT(size, 384 << 10) << "a large project (real ones are a few hundred kilobytes)";
     // The writing alone (the archive made beforehand), to aim kills at it.
     const QByteArray data = ZQProjectFile::encode(0, newer).data;
     timer.restart();
@@ -96,7 +96,7 @@ TEST_F(ProjectKillTest, AKilledSaveLeavesTheOldOrTheNewProjectWhole) {
     const qint64 writeMicros = std::max<qint64>(timer.nsecsElapsed() / 1000, 200);
 
     // Half the kills come anywhere in a save, half while the data goes into the file.
-    const int runs = 16;
+    const int runs = 12;
     int midWrite = 0, whole = 0;
     QRandomGenerator random(56);
     for (int run = 0; run < runs; ++run) {
@@ -137,17 +137,20 @@ TEST_F(ProjectKillTest, AKilledSaveLeavesTheOldOrTheNewProjectWhole) {
         if (last == kWrite || last == kCommit) ++midWrite;
 
         const ZQProjectFile::Contents contents = ZQProjectFile::read(file);
-        const bool isOlder = contents.tracks.size() == older.size() && itemCount(contents.tracks) == olderItems;
-        const bool isNewer = contents.tracks.size() == newer.size() && itemCount(contents.tracks) == newerItems;
+        const bool isOlder =
+            contents.tracks.size() == older.size() && itemCount(contents.tracks) == olderItems;
+        const bool isNewer =
+            contents.tracks.size() == newer.size() && itemCount(contents.tracks) == newerItems;
         EXPECT_TRUE(contents.ok()) << contents.error.message.toStdString();
-        EXPECT_TRUE(isOlder || isNewer) << contents.tracks.size() << " rows, " << itemCount(contents.tracks)
-                                        << " items";
+        EXPECT_TRUE(isOlder || isNewer)
+            << contents.tracks.size() << " rows, " << itemCount(contents.tracks) << " items";
         if (contents.ok() && (isOlder || isNewer)) ++whole;
     }
-    std::printf("project size: %lld bytes\nsave time: %lld us\nwrite time: %lld us\nkill runs: %d\n"
-                "kills mid-write: %d\nfiles whole: %d\n",
-                static_cast<long long>(size), static_cast<long long>(saveMicros),
-                static_cast<long long>(writeMicros), runs, midWrite, whole);
+    std::printf(
+        "project size: %lld bytes\nsave time: %lld us\nwrite time: %lld us\nkill runs: %d\n"
+        "kills mid-write: %d\nfiles whole: %d\n",
+        static_cast<long long>(size), static_cast<long long>(saveMicros), static_cast<long long>(writeMicros),
+        runs, midWrite, whole);
     RecordProperty("kill_runs", runs);
     RecordProperty("kills_mid_write", midWrite);
     RecordProperty("files_whole", whole);

@@ -130,7 +130,8 @@ TEST_F(SaveWindowTest, TheRecoveryMarkerStaysUntilTheUserDecides) {
     AppSettings::setDefoultSavework(ZQTrackManager::autoSaveFilePath());
     QPointer prompt = ZQWorkChangeSaveWindow::present(mainWindow->contextView());
     ASSERT_TRUE(prompt);
-    EXPECT_EQ(AppSettings::defoultSaveWork(), ZQTrackManager::autoSaveFilePath()) << "opening decides nothing";
+    EXPECT_EQ(AppSettings::defoultSaveWork(), ZQTrackManager::autoSaveFilePath())
+        << "opening decides nothing";
     prompt->actionForCancel();
     EXPECT_FALSE(isOpen(prompt));
     EXPECT_EQ(AppSettings::defoultSaveWork(), ZQTrackManager::autoSaveFilePath()) << "nor does cancelling";
@@ -155,11 +156,13 @@ TEST_F(SaveWindowTest, SaveCarriesOutThePendingAction) {
         // Titled: saved in place; leaving keeps the prompt (it is still there when a hidden app returns).
         {{"titled, leave, quits", Project::Titled, Pending::Leave, true}, {true, true, terminate, "", ""}},
         {{"titled, leave, hides", Project::Titled, Pending::Leave, false}, {true, true, hide, "", ""}},
-        {{"titled, open a file", Project::Titled, Pending::OpenFile, true}, {true, false, {}, "other", "other"}},
+        {{"titled, open a file", Project::Titled, Pending::OpenFile, true},
+         {true, false, {}, "other", "other"}},
         {{"titled, new project", Project::Titled, Pending::NewProject, true},
          {true, false, {}, "", "untitled", true}},
         // Untitled: the chooser first; the prompt closes once the project is saved.
-        {{"untitled, leave", Project::Untitled, Pending::Leave, true}, {true, false, terminate, "chosen", ""}},
+        {{"untitled, leave", Project::Untitled, Pending::Leave, true},
+         {true, false, terminate, "chosen", ""}},
         {{"untitled, open a file", Project::Untitled, Pending::OpenFile, false},
          {true, false, {}, "other", "other"}},
         {{"untitled, new project", Project::Untitled, Pending::NewProject, true},

@@ -2,6 +2,7 @@
 // offers: the recording shell and the file choosers (scripted and the platform's dialog).
 #include "tests/support/AppTestSupport.h"
 
+#include "app/shell/QtFileChooserService.h"
 #include "platform/core/MainQueue.h"
 
 #include <QApplication>
@@ -48,7 +49,15 @@ TEST_F(ServicesTest, UninstallingRestoresTheDefaults) {
     ShellServices::install(nullptr);
     EXPECT_NE(dynamic_cast<RecordingShellServices*>(&ShellServices::instance()), nullptr);
     FileChooserService::install(nullptr);
-    EXPECT_NE(dynamic_cast<QtFileChooserService*>(&FileChooserService::instance()), nullptr);
+    EXPECT_EQ(dynamic_cast<QtFileChooserService*>(&FileChooserService::instance()), nullptr)
+        << "the platform's dialog is the shell's to install";
+    // Without one, a request is answered as cancelled, later, as a chooser answers.
+    QList<QStringList> answers;
+    FileChooserService::instance().choose(FileChooserRequest{},
+                                          [&answers](const QStringList& paths) { answers.append(paths); });
+    EXPECT_TRUE(answers.isEmpty()) << "answered inside choose()";
+    drain();
+    EXPECT_EQ(answers, QList<QStringList>{QStringList()});
 }
 
 TEST_F(ServicesTest, TheScriptedChooserAnswersLaterInOrderAndWaitsWithoutAScript) {

@@ -91,6 +91,14 @@ TEST(AppSourceRules, TheProgramCallsNoTestOnlyHook) {
     EXPECT_TRUE(findings.isEmpty()) << listFindings(findings);
 }
 
+TEST(AppSourceRules, OnlyTheShellIncludesTheShell) {
+    // Every room stands below the shell; the services they call live in app/services.
+    QList<Finding> findings;
+    for (const Finding& f : findInAppSources(QRegularExpression(QStringLiteral("#include\\s+\"app/shell/"))))
+        if (!f.file.startsWith(QStringLiteral("app/shell/"))) findings.append(f);
+    EXPECT_TRUE(findings.isEmpty()) << listFindings(findings);
+}
+
 TEST(AppSourceRules, TheRulesRecogniseWhatTheyForbid) {
     // Each pattern above against a line it must catch, so a broken expression cannot pass silently.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("(\\.|->|::)exec\\s*\\(")).match("menu->exec(pos);").hasMatch());
@@ -98,6 +106,9 @@ TEST(AppSourceRules, TheRulesRecogniseWhatTheyForbid) {
                     .match("QFileDialog::getOpenFileName(this)").hasMatch());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("(\\.|->|::)\\s*(\\w+ForTesting|resetProcessState)\\s*\\("))
                     .match("ZQTrackManager::resetForTesting();").hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("#include\\s+\"app/shell/"))
+                    .match("#include \"app/shell/ShellProject.h\"")
+                    .hasMatch());
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include "app/project/AppSettings.h"
 #include "app/shell/ShellProgram.h"
 #include "app/shell/SingleInstanceChannel.h"
-#include "app/shell/ZQMainWindow.h"
 #include "app/shell/TerminationSignals.h"
+#include "app/shell/ZQMainWindow.h"
 
 #include <QCoreApplication>
 #include <QDir>

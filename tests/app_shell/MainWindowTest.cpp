@@ -506,7 +506,8 @@ TEST_F(MainWindowTest, HelpEntriesStayOffUntilTheirAddressIsSetAndThenOpenIt) {
         {"forum", AppSettings::kKeyForumUrl, [](ZQMenu* m) { return m->items()[4]; }},
         {"tech support", AppSettings::kKeySupportUrl,
          [](ZQMenu* m) { return m->items()[5]->subMenu()->items()[0]; }},
-        {"feedback", AppSettings::kKeyFeedbackUrl, [](ZQMenu* m) { return m->items()[5]->subMenu()->items()[1]; }},
+        {"feedback", AppSettings::kKeyFeedbackUrl,
+         [](ZQMenu* m) { return m->items()[5]->subMenu()->items()[1]; }},
         {"check update", AppSettings::kKeyUpdateUrl, [](ZQMenu* m) { return m->items()[6]; }},
     };
     std::unique_ptr<ZQMenu> bare(window->buildMoreMenu());

@@ -1,4 +1,5 @@
-// The real program under a display: a second launch hands its document to the first and exits; messages
+// The real program under a display: a second launch hands its document to the first and exits, one without
+// a document raises the first's window, and one that cannot reach it says so and exits; messages
 // that are not a path to an existing file are ignored; SIGTERM and SIGHUP save the project without a
 // prompt and end the program, and a save that fails is logged with the old file left intact.
 #include "tests/app_shell/ShellTestSupport.h"
@@ -43,7 +44,10 @@ class Program {
         env.insert("XDG_CONFIG_HOME", root_ + "/config");
         env.insert("XDG_DATA_HOME", root_ + "/data");
         env.insert("XDG_CACHE_HOME", root_ + "/cache");
-        env.insert("XDG_RUNTIME_DIR", root_ + "/runtime");
+        if (withRuntime)
+            env.insert("XDG_RUNTIME_DIR", root_ + "/runtime");
+        else
+            env.remove("XDG_RUNTIME_DIR");
         env.insert("HOME", root_ + "/home");
         env.insert("QT_QPA_PLATFORM", "xcb");
         return env;
@@ -85,6 +89,9 @@ class Program {
         }
         return false;
     }
+
+    // Without it the program has no private runtime folder, so no socket to hand documents over.
+    bool withRuntime = true;
 
   private:
     QString root_;
@@ -141,6 +148,48 @@ TEST_F(ProgramTest, ASecondLaunchHandsItsDocumentOverAndExits) {
     EXPECT_EQ(running.exitCode(), 0);
     EXPECT_NE(inode(second), before) << "the handed-over document was the project written at the end";
     EXPECT_EQ(inode(first), firstBefore);
+}
+
+TEST_F(ProgramTest, ALaunchWithoutADocumentRaisesTheRunningInstanceAndOneThatCannotReachItSaysSoAndEnds) {
+    for (const bool runtime : {true, false}) {
+        SCOPED_TRACE(runtime ? "with a runtime folder" : "without a runtime folder");
+        Program program(path(runtime ? "run" : "bare"));
+        program.withRuntime = runtime;
+        QProcess running;
+        program.start(running, {first});
+        QString log;
+        ASSERT_TRUE(Program::waitForLog(running, log, "project opened: " + first)) << log.toStdString();
+        if (runtime) {
+            // A later launch without a document asks for the window and ends.
+            QProcess raise;
+            program.start(raise, {});
+            ASSERT_TRUE(raise.waitForFinished(20000));
+            EXPECT_EQ(raise.exitCode(), 0);
+            EXPECT_TRUE(Program::waitForLog(running, log, "a later launch asks for the window"))
+                << log.toStdString();
+            // Then the first instance can no longer be reached (its socket gone, as a cleaner would remove
+            // it).
+            ASSERT_TRUE(QFile::remove(program.socket()));
+        }
+        QProcess refused;
+        program.start(refused, {second});
+        ASSERT_TRUE(refused.waitForFinished(30000));
+        const QString said = QString::fromUtf8(refused.readAllStandardError());
+        EXPECT_EQ(refused.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(refused.exitCode(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains("already running and does not answer")) << said.toStdString();
+        EXPECT_FALSE(said.contains("project opened")) << "it opened nothing";
+        EXPECT_EQ(running.state(), QProcess::Running) << "the first instance runs on";
+
+        // Once the first has died, the next launch takes its stale lock and runs.
+        running.kill();
+        ASSERT_TRUE(running.waitForFinished(10000));
+        QProcess next;
+        program.start(next, {second});
+        QString nextLog;
+        EXPECT_TRUE(Program::waitForLog(next, nextLog, "project opened: " + second)) << nextLog.toStdString();
+        stop(next);
+    }
 }
 
 TEST_F(ProgramTest, MessagesThatAreNoPathToAFileAreIgnored) {

@@ -9,7 +9,7 @@
 #include "tests/app_kit/KitTestSupport.h"
 #include "tests/support/ScriptedFileChooser.h"
 
-#include "app/shell/ShellServices.h"
+#include "app/services/ShellServices.h"
 #include "platform/core/DesktopServices.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/VirtualClock.h"

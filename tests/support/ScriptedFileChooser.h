@@ -3,7 +3,7 @@
 // answers it with answerPending(). An empty answer is a cancelled chooser.
 #pragma once
 
-#include "app/shell/FileChooserService.h"
+#include "app/services/FileChooserService.h"
 
 #include <QList>
 #include <QStringList>

@@ -16,7 +16,7 @@
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackResourceInfo.h"
-#include "app/shell/FileChooserService.h"
+#include "app/services/FileChooserService.h"
 #include "platform/core/MainQueue.h"
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"

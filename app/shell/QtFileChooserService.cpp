@@ -1,15 +1,11 @@
-#include "app/shell/FileChooserService.h"
+#include "app/shell/QtFileChooserService.h"
 
 #include <QFileDialog>
 
+#include <memory>
 #include <utility>
 
 namespace {
-
-std::unique_ptr<FileChooserService>& installedChooser() {
-    static std::unique_ptr<FileChooserService> service = std::make_unique<QtFileChooserService>();
-    return service;
-}
 
 QString nameFilter(const QStringList& types) {
     QStringList patterns;
@@ -18,14 +14,6 @@ QString nameFilter(const QStringList& types) {
 }
 
 }  // namespace
-
-FileChooserService& FileChooserService::instance() {
-    return *installedChooser();
-}
-
-void FileChooserService::install(std::unique_ptr<FileChooserService> service) {
-    installedChooser() = service ? std::move(service) : std::make_unique<QtFileChooserService>();
-}
 
 void QtFileChooserService::choose(const FileChooserRequest& request, FileChooserAnswer answer) {
     auto* dialog = new QFileDialog(request.parent, QString(), request.folder);

@@ -1,4 +1,4 @@
-#include "app/shell/ShellServices.h"
+#include "app/services/ShellServices.h"
 
 #include "platform/core/SystemLog.h"
 

@@ -1,9 +1,9 @@
 // FileChooserService — every choice of files or folders the application asks of the user: open one or more
 // files, pick a folder, or name a file to save, starting in a folder, with a proposed name and the allowed
 // extensions. The answer comes later through a callback on the main thread (the chosen paths, or none when
-// the user cancelled); nothing here blocks or runs a nested event loop. The production service shows the
-// platform's file dialog (QFileDialog), window-modal over the given parent; tests install a scripted one.
-// Main thread only.
+// the user cancelled); nothing here blocks or runs a nested event loop. The shell installs the platform's
+// file dialog (QtFileChooserService) at start-up; until then every request is answered as cancelled; tests
+// install a scripted one. Main thread only.
 //
 //   FileChooserRequest request{FileChooserMode::Save};
 //   request.folder = AppSettings::desktopDir();
@@ -50,17 +50,8 @@ class FileChooserService {
     // Shows the chooser and returns at once; `answer` runs once, later, on the main thread.
     virtual void choose(const FileChooserRequest& request, FileChooserAnswer answer) = 0;
 
-    // The service in use; never null (the platform's file dialog until another is installed).
+    // The service in use; never null (one that cancels every request until another is installed).
     static FileChooserService& instance();
-    // Replaces the service; null restores the platform's file dialog.
+    // Replaces the service; null restores the one that cancels.
     static void install(std::unique_ptr<FileChooserService> service);
-};
-
-// The platform's file dialog: a QFileDialog opened with open() (window-modal on the parent), deleted once
-// it has answered.
-class QtFileChooserService : public FileChooserService {
-  public:
-    void choose(const FileChooserRequest& request, FileChooserAnswer answer) override;
-    // The object name of every dialog it shows.
-    static inline const QString kDialogObjectName = QStringLiteral("fileChooser");
 };
