@@ -251,7 +251,7 @@ TEST_F(ImportSheetTest, CancelStoresNothingMoreKeepsWhatWasStoredAndPostsAtOnce)
     // The picture is shown and stored; then the video is shown, waiting for its store.
     ASSERT_TRUE(pumpUntil([&] { return run.sheet->currentItem() != nullptr; }));
     advance(0.3);
-    EXPECT_TRUE(stored(files[0]));
+    ASSERT_TRUE(pumpUntil([&] { return stored(files[0]); }));
     ASSERT_TRUE(pumpUntil([&] {
         const auto item = run.sheet->currentItem();
         return item && item->filePath() != files[0];
@@ -284,10 +284,11 @@ TEST_F(ImportSheetTest, OneFileIsReadInTheBackgroundAndStoredAfterItsPause) {
     EXPECT_FALSE(single.sheet->currentItem()) << "the file is read on a worker, not in the call";
     ASSERT_TRUE(pumpUntil([&] { return bool(single.sheet->currentItem()); }));
     advance(0.6);
+    core::WorkerPool::global().waitUntilIdle();
     EXPECT_FALSE(stored(files[0])) << "not before 0.7 s";
     advance(0.1);
+    ASSERT_TRUE(pumpUntil([&] { return single.completions == 1; })) << "stored by a worker";
     EXPECT_TRUE(stored(files[0]));
-    EXPECT_EQ(single.completions, 1);
     EXPECT_TRUE(single.answer);
     EXPECT_EQ(single.countAtCompletion, "1/1");
     ASSERT_TRUE(pumpUntil([&] { return single.sheet.isNull(); }));

@@ -40,6 +40,7 @@ class ImportWorkerConcurrencyTest : public librarytest::LibraryFixture {
     void TearDown() override {
         host.reset();  // deletes the sheets still attached, which stops their workers
         mediatest::drainMainLoop();
+        ZQSourceImportController::waitForAnalyses();
         core::WorkerPool::global().waitUntilIdle();
         mediatest::drainMainLoop();
         core::MainQueue::setClock(nullptr);
@@ -97,6 +98,7 @@ TEST_F(ImportWorkerConcurrencyTest, CancelWhileTheWorkerReadsStopsItAndStoresNot
         const int storedAtCancel = storedCount();
         ASSERT_TRUE(advanceUntil([&] { return sheet.isNull(); }));
         advance(1.0);
+        EXPECT_TRUE(ZQSourceImportController::waitForAnalyses());
         EXPECT_TRUE(core::WorkerPool::global().waitUntilIdle());
         EXPECT_EQ(storedCount(), storedAtCancel);
         EXPECT_EQ(completions, 0);
@@ -109,6 +111,7 @@ TEST_F(ImportWorkerConcurrencyTest, ClosingTheWindowUnderTheSheetLetsTheWorkerLe
     advance(0.35);
     host.reset();  // takes the sheet with it while its workers read
     EXPECT_TRUE(sheet.isNull());
+    EXPECT_TRUE(ZQSourceImportController::waitForAnalyses());
     EXPECT_TRUE(core::WorkerPool::global().waitUntilIdle());
     advance(1.0);
 }

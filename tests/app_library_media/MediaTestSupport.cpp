@@ -1,6 +1,7 @@
 #include "tests/app_library_media/MediaTestSupport.h"
 
 #include "app/library/ZQDatabaseUtil.h"
+#include "app/library/media/ZQSourceImportController.h"
 #include "platform/core/WorkerPool.h"
 
 
@@ -17,6 +18,7 @@ void MediaFixture::SetUp() {
 void MediaFixture::TearDown() {
     host.reset();  // deletes the sheets still attached, which stops their workers
     drain();
+    ZQSourceImportController::waitForAnalyses();
     core::WorkerPool::global().waitUntilIdle();
     drain();
     ZQDatabaseUtil::resetForTesting();

@@ -1,5 +1,5 @@
-// SourceImportState — what the import sheet and the workers that analyse its files share: the cancel flag
-// and the record on show, under one mutex. `owner` is the sheet; only the main thread reads or clears it,
+// SourceImportState — what the import sheet and the workers that analyse and store its files share: the
+// cancel flag and the record on show, under one mutex, and the lock of the library writes. `owner` is the sheet; only the main thread reads or clears it,
 // so steps the workers hand over do nothing once the sheet is gone.
 #pragma once
 
@@ -12,6 +12,9 @@ class ZQSourceImportController;
 
 struct SourceImportState {
     std::mutex mutex;
+    // Held by a worker across its check of `canceled` and its write to the library; Cancel takes it once
+    // after setting the flag, so no write happens after Cancel has returned.
+    std::mutex storeMutex;
     bool canceled = false;
     std::shared_ptr<ZQResourceEntity> currentItem;
 

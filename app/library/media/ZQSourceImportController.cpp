@@ -23,6 +23,12 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -32,6 +38,7 @@ constexpr int kWidth = 420;
 constexpr int kPlainHeight = 150;
 constexpr int kRefusalRowHeight = 20;
 constexpr int kMostRefusalRows = 8;
+constexpr int kBackgroundNice = 10;
 
 QString countText(qint64 done, qint64 total) {
     return QStringLiteral("%1/%2").arg(done).arg(total);
@@ -52,6 +59,35 @@ struct SourceImportSteps {
     static bool canceled(const std::shared_ptr<SourceImportState>& state) {
         std::lock_guard lock(state->mutex);
         return state->canceled;
+    }
+
+    // Records to store, on a worker, in the order given: each gets its row key now (so that sorting by
+    // import time keeps the list's order) and is written unless the import has been cancelled meanwhile.
+    static void store(const std::shared_ptr<SourceImportState>& state,
+                      const QList<std::shared_ptr<ZQResourceEntity>>& records) {
+        QList<ZQSourceImportController::StoreResult> results;
+        for (const auto& record : records) {
+            ZQSourceImportController::StoreResult result{record->filePath(), false, false};
+            std::lock_guard storing(state->storeMutex);
+            if (canceled(state) || record->isCanceledImport()) {
+                result.skipped = true;
+            } else {
+                record->setFid(ResourceIdentifier::next());
+                result.stored = ZQDatabaseUtil::instance().insertResource(record);
+            }
+            results.append(result);
+        }
+        post(state, [results](ZQSourceImportController& sheet) { sheet.recordsStored(results); });
+    }
+
+    // Lowers the priority of the calling analysis worker (and of the decoder threads it starts, which take
+    // it over) below the main thread's, once per thread: the window stays responsive while the files are
+    // read. The pool's threads serve nothing else.
+    static void runInBackground() {
+        thread_local bool lowered = false;
+        if (lowered) return;
+        lowered = true;
+        ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), kBackgroundNice);
     }
 
     // One file, on a worker: its analysis (nothing once the import is cancelled), handed to the sheet.
@@ -237,11 +273,28 @@ void ZQSourceImportController::startAnalysis(const QStringList& paths, double se
         return;
     }
     pendingAnalyses_ = int(paths.size());
-    for (qint64 index = 0; index < paths.size(); ++index) {
-        core::WorkerPool::global().async([state = state_, path = paths.at(index), index] {
-            SourceImportSteps::analyse(state, path, index);
+    // The sheet is drawn once before the workers start: a first drawing loads fonts and starts the
+    // painter's own threads, which would otherwise queue behind the decoders starting theirs.
+    if (isVisible()) grab();
+    // The pool's workers take the files in list order.
+    auto next = std::make_shared<std::atomic<qint64>>(0);
+    const int workers = std::min(analysisPool().threadCount(), int(paths.size()));
+    for (int worker = 0; worker < workers; ++worker) {
+        analysisPool().async([state = state_, paths, next] {
+            SourceImportSteps::runInBackground();
+            for (qint64 index = (*next)++; index < paths.size(); index = (*next)++)
+                SourceImportSteps::analyse(state, paths.at(index), index);
         });
     }
+}
+
+core::WorkerPool& ZQSourceImportController::analysisPool() {
+    static core::WorkerPool pool;
+    return pool;
+}
+
+bool ZQSourceImportController::waitForAnalyses() {
+    return analysisPool().waitUntilIdle();
 }
 
 // ---- results, in list order
@@ -285,10 +338,35 @@ void ZQSourceImportController::showOutcome(qint64 index, const ImportOutcome& ou
 void ZQSourceImportController::settle(const std::shared_ptr<ZQResourceEntity>& record) {
     waiting_.removeOne(record);
     if (ended_) return;
-    saveItem(record);
-    ++done_;
+    toStore_.append(record);
+    storeNext();
+}
+
+void ZQSourceImportController::storeNext() {
+    if (storing_ || toStore_.isEmpty()) return;
+    storing_ = true;
+    const QList<std::shared_ptr<ZQResourceEntity>> batch = std::exchange(toStore_, {});
+    core::WorkerPool::global().async([state = state_, batch] { SourceImportSteps::store(state, batch); });
+}
+
+void ZQSourceImportController::recordsStored(const QList<StoreResult>& results) {
+    storing_ = false;
+    for (const StoreResult& result : results) {
+        if (result.stored) {
+            storedPaths_.append(result.path);
+        } else if (!result.skipped) {
+            ++failedWrites_;
+            core::SystemLog::warning(QStringLiteral("The media library could not store \"%1\"").arg(result.path));
+        }
+    }
+    if (ended_) {
+        releaseWhenDone();
+        return;
+    }
+    done_ += results.size();
     showCount(done_, paths_.size());
     setBar(done_, paths_.size());
+    storeNext();
     finishIfDone();
 }
 
@@ -300,22 +378,8 @@ void ZQSourceImportController::addRefusal(const QString& path, ImportRefusal rea
 
 // ---- storing and ending
 
-void ZQSourceImportController::saveItem(const std::shared_ptr<ZQResourceEntity>& record) {
-    if (!record || record->isCanceledImport() || isCanceled()) return;
-    // Records are made side by side, so their own numbers follow the order they were made in; the row is
-    // keyed by a number given now, in list order, so that sorting by import time keeps that order. The
-    // cover keeps the file it was written to (`coverPath`).
-    record->setFid(ResourceIdentifier::next());
-    if (ZQDatabaseUtil::instance().insertResource(record)) {
-        storedPaths_.append(record->filePath());
-        return;
-    }
-    ++failedWrites_;
-    core::SystemLog::warning(QStringLiteral("The media library could not store \"%1\"").arg(record->filePath()));
-}
-
 void ZQSourceImportController::finishIfDone() {
-    if (done_ >= paths_.size() && waiting_.isEmpty()) finish();
+    if (done_ >= paths_.size() && waiting_.isEmpty() && toStore_.isEmpty() && !storing_) finish();
 }
 
 void ZQSourceImportController::finish() {
@@ -347,8 +411,12 @@ void ZQSourceImportController::onCancelAction() {
         state_->canceled = true;
         item = state_->currentItem;
     }
+    // Waits for a write under way: once Cancel has returned, nothing more is stored.
+    { std::lock_guard storing(state_->storeMutex); }
     if (item) item->cancelImport();
     for (const auto& record : waiting_) record->cancelImport();
+    for (const auto& record : toStore_) record->cancelImport();
+    toStore_.clear();
     endSheet();
     core::NotificationCenter::defaultCenter().post(AppNotification::NotificationReloadResource);
     if (storedPathsHandler_) storedPathsHandler_(storedPaths_);
@@ -369,7 +437,7 @@ void ZQSourceImportController::sheetDidEnd() {
 }
 
 void ZQSourceImportController::releaseWhenDone() {
-    if (released_ || !isSheetEnded() || pendingAnalyses_ > 0) return;
+    if (released_ || !isSheetEnded() || pendingAnalyses_ > 0 || storing_) return;
     released_ = true;
     deleteLater();
 }

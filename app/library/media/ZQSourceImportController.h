@@ -2,10 +2,11 @@
 // one sheet, showing how many files are done out of the total ("n/m"), the name of the file on show, a bar
 // of the whole import and Cancel.
 //
-// Every file is analysed off the main thread (ImportFileCheck::analyse on core::WorkerPool workers, several
-// files side by side): its header, its cover, and whether it holds media at all. The results come back to
-// the main thread in list order; a file that passed is shown and stored 0.3 s later (0.7 s for a one-file
-// import). A file with no media — nothing at its path, empty, no media bytes, damaged, or of a kind the
+// Every file is analysed off the main thread (ImportFileCheck::analyse on the workers of analysisPool(),
+// several files side by side, below the main thread's priority): its header, its cover, and whether it holds media at all. The results come back to
+// the main thread in list order; a file that passed is shown and, 0.3 s later (0.7 s for a one-file
+// import), stored by a worker (the records due are written one batch at a time, in list order, so the
+// main thread never waits for the library's database). A file with no media — nothing at its path, empty, no media bytes, damaged, or of a kind the
 // library does not take — is refused: nothing is stored for it and the sheet lists it ("<name>: <reason>",
 // in the current language). A file the library already holds is passed over without a word. When
 // something was refused the sheet stays open with the list after the import has ended, until OK (the
@@ -42,6 +43,9 @@ class QProgressBar;
 class ZQColorView;
 class ZQHoverButton;
 struct SourceImportState;
+namespace core {
+class WorkerPool;
+}
 
 class ZQSourceImportController : public ZQBaseSheetController {
     Q_OBJECT
@@ -76,6 +80,10 @@ class ZQSourceImportController : public ZQBaseSheetController {
     bool isCanceled() const;
     // The files refused so far, in list order.
     const QList<Refusal>& refusals() const { return refusals_; }
+    // The workers that analyse imported files (one thread per core, at a priority below the main thread's).
+    static core::WorkerPool& analysisPool();
+    // Blocks until no file is being analysed (for a test's end, after its sheets have gone).
+    static bool waitForAnalyses();
     // The import has ended and the sheet waits for OK with its list of refused files.
     bool isShowingRefusals() const { return showingRefusals_; }
 
@@ -101,8 +109,8 @@ class ZQSourceImportController : public ZQBaseSheetController {
     // Starts the analysis of every path on the workers; `settleDelay` is the pause before each store.
     void startAnalysis(const QStringList& paths, double settleDelay);
     void addRefusal(const QString& path, ImportRefusal reason);
-    // Stores the record unless the import is cancelled or the record is; a failed write is logged.
-    void saveItem(const std::shared_ptr<ZQResourceEntity>& record);
+    // Hands the records waiting to be stored to a worker, one batch at a time, in list order.
+    void storeNext();
     // The end of an import that was not cancelled: stored-paths handler, completion, notification, then
     // the sheet ends, or stays with its list of refused files.
     void finish();
@@ -114,6 +122,13 @@ class ZQSourceImportController : public ZQBaseSheetController {
     void fileAnalysed(qint64 index, const ImportOutcome& outcome);
     void showOutcome(qint64 index, const ImportOutcome& outcome);
     void settle(const std::shared_ptr<ZQResourceEntity>& record);
+    // What a worker stored of a batch; a failed write is logged.
+    struct StoreResult {
+        QString path;
+        bool stored = false;
+        bool skipped = false;  // cancelled before its write
+    };
+    void recordsStored(const QList<StoreResult>& results);
 
     std::shared_ptr<SourceImportState> state_;
     ProgressHandler progressHandler_;
@@ -128,7 +143,9 @@ class ZQSourceImportController : public ZQBaseSheetController {
     qint64 nextToShow_ = 0;
     qint64 done_ = 0;                                    // files shown and, when they passed, stored
     int pendingAnalyses_ = 0;
-    QList<std::shared_ptr<ZQResourceEntity>> waiting_;   // shown, not yet stored
+    QList<std::shared_ptr<ZQResourceEntity>> waiting_;   // shown, in their pause before the store
+    QList<std::shared_ptr<ZQResourceEntity>> toStore_;   // due to be stored, after the batch under way
+    bool storing_ = false;                               // a batch is being written on a worker
     double settleDelay_ = 0.3;
 
     bool ended_ = false;  // completion or Cancel has run
