@@ -31,6 +31,9 @@ using namespace EditPanelLook;
 
 namespace {
 
+// The colour list's width: its swatches under the colour button, a little wider than the button.
+constexpr int kColorListWidth = 120;
+
 QString wholePoints(double size) {
     return QString::asprintf("%d", int(std::trunc(size)));
 }
@@ -393,7 +396,7 @@ void ZQWordEditView::actionForColor() {
     ZQMenuTableView* list = colorList_;
     list->setColorList(listColors());
     const QPoint below = colorBtn_->mapToGlobal(QPoint(0, colorBtn_->height()));
-    list->setFrameDisplay(QRect(below, QSize(list->width(), ZQMenuTableView::heightForRows(listColors().size()))),
+    list->setFrameDisplay(QRect(below, QSize(kColorListWidth, ZQMenuTableView::heightForRows(listColors().size()))),
                           true);
     list->makeKeyAndOrderFront();
     list->setSelectedColorBlock([panel = QPointer<ZQWordEditView>(this)](QColor colour) {

@@ -76,8 +76,10 @@ bool EditWindowFixture::waitFor(const std::function<bool()>& done, double second
 
 void EditWindowFixture::settle() {
     advance(1.0);
+    // The player plays once the main track has a clip.
     bool empty = true;
-    for (const auto& track : manager().tracklists()) empty = empty && track->trackItems().isEmpty();
+    for (const auto& track : manager().tracklists())
+        if (track->trackType() == ZQTrackTypeVideo) empty = empty && track->trackItems().isEmpty();
     auto player = ZQAVBuilder::sharedInstance().player();
     if (!empty) EXPECT_TRUE(waitFor([&] { return player->playItem() != nullptr; }));
     drain();
