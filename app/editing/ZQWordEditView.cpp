@@ -193,6 +193,8 @@ void ZQWordEditView::loadUI() {
     sureBtn_ = foot.sure;
     connect(cancelBtn_, &QAbstractButton::clicked, this, [this] { actionForCancel(); });
     connect(sureBtn_, &QAbstractButton::clicked, this, [this] { actionForSure(); });
+    // Never shorter than the style section, a row of the motion picker and the foot: a shorter area scrolls the panel.
+    setMinimumHeight(kMinimumHeight);
     resize(340, 640);
 }
 
