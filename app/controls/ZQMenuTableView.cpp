@@ -89,6 +89,7 @@ void ZQMenuTableView::reloadData() {
         auto* cell = new ZQMenuTableCellView(rowsHost_);
         const int row = int(cells_.size());
         connect(cell, &ZQMenuTableCellView::clicked, this, [this, row] { selectRow(row); });
+        cell->show();  // the rows' host may be showing already
         cells_.append(cell);
     }
     for (int row = 0; row < rows; ++row) {

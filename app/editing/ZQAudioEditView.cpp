@@ -42,6 +42,8 @@ void ZQAudioEditView::loadUI() {
     connect(foot_.reset, &QAbstractButton::clicked, this, [this] { actionForReset(); });
     connect(foot_.cancel, &QAbstractButton::clicked, this, [this] { actionForCancel(); });
     connect(foot_.sure, &QAbstractButton::clicked, this, [this] { actionForSure(); });
+    // Never shorter than the title, four slider rows and the foot: a shorter area scrolls the panel.
+    setMinimumHeight(kMinimumHeight);
     resize(340, 640);
 }
 

@@ -15,6 +15,9 @@ class ZQAVAudioItem;
 class ZQAudioEditView : public ZQBasicEditView {
     Q_OBJECT
 public:
+    // The height its controls need.
+    static constexpr int kMinimumHeight = 350;
+
     explicit ZQAudioEditView(QWidget* parent = nullptr);
     static QList<QObject*> instantiateNib() { return {new ZQAudioEditView}; }
 

@@ -67,6 +67,8 @@ void ZQImageEditView::setUI() {
     connect(foot_.reset, &QAbstractButton::clicked, this, [this] { actionForReset(); });
     connect(foot_.cancel, &QAbstractButton::clicked, this, [this] { actionForCancel(); });
     connect(foot_.sure, &QAbstractButton::clicked, this, [this] { actionForSure(); });
+    // Never shorter than the tabs, rotation, the four colour rows, the duration and the foot: a shorter area scrolls the panel.
+    setMinimumHeight(kMinimumHeight);
     resize(340, 640);
 }
 

@@ -21,6 +21,9 @@ class ZQNotMouseEventView;
 class ZQImageEditView : public TabbedClipEditView {
     Q_OBJECT
 public:
+    // The height its controls need.
+    static constexpr int kMinimumHeight = 450;
+
     explicit ZQImageEditView(QWidget* parent = nullptr);
     static QList<QObject*> instantiateNib() { return {new ZQImageEditView}; }
 

@@ -69,6 +69,8 @@ void ZQVideoEditView::setUI() {
     volume_.caption->setText(QStringLiteral("#volume#"));
     fadeIn_.caption->setText(QStringLiteral("#Fade in#"));
     fadeOut_.caption->setText(QStringLiteral("fade out"));
+    // Never shorter than the tabs, speed, rotation, the four colour rows and the foot: a shorter area scrolls the panel.
+    setMinimumHeight(kMinimumHeight);
     resize(340, 640);
     luangrageChange();
 }

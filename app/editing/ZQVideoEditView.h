@@ -20,6 +20,9 @@ class ZQNotMouseEventView;
 class ZQVideoEditView : public TabbedClipEditView {
     Q_OBJECT
 public:
+    // The height its controls need.
+    static constexpr int kMinimumHeight = 470;
+
     explicit ZQVideoEditView(QWidget* parent = nullptr);
     static QList<QObject*> instantiateNib() { return {new ZQVideoEditView}; }
 

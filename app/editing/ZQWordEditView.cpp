@@ -31,6 +31,9 @@ using namespace EditPanelLook;
 
 namespace {
 
+// The colour list's width: its swatches under the colour button, a little wider than the button.
+constexpr int kColorListWidth = 120;
+
 QString wholePoints(double size) {
     return QString::asprintf("%d", int(std::trunc(size)));
 }
@@ -190,6 +193,8 @@ void ZQWordEditView::loadUI() {
     sureBtn_ = foot.sure;
     connect(cancelBtn_, &QAbstractButton::clicked, this, [this] { actionForCancel(); });
     connect(sureBtn_, &QAbstractButton::clicked, this, [this] { actionForSure(); });
+    // Never shorter than the style section, a row of the motion picker and the foot: a shorter area scrolls the panel.
+    setMinimumHeight(kMinimumHeight);
     resize(340, 640);
 }
 
@@ -393,7 +398,7 @@ void ZQWordEditView::actionForColor() {
     ZQMenuTableView* list = colorList_;
     list->setColorList(listColors());
     const QPoint below = colorBtn_->mapToGlobal(QPoint(0, colorBtn_->height()));
-    list->setFrameDisplay(QRect(below, QSize(list->width(), ZQMenuTableView::heightForRows(listColors().size()))),
+    list->setFrameDisplay(QRect(below, QSize(kColorListWidth, ZQMenuTableView::heightForRows(listColors().size()))),
                           true);
     list->makeKeyAndOrderFront();
     list->setSelectedColorBlock([panel = QPointer<ZQWordEditView>(this)](QColor colour) {

@@ -36,6 +36,9 @@ class ZQNotMouseEventView;
 class ZQWordEditView : public ZQBasicEditView {
     Q_OBJECT
 public:
+    // The height its controls need.
+    static constexpr int kMinimumHeight = 540;
+
     explicit ZQWordEditView(QWidget* parent = nullptr);
     ~ZQWordEditView() override;
     static QList<QObject*> instantiateNib() { return {new ZQWordEditView}; }

@@ -34,6 +34,8 @@ const QColor kMiniBarColour = QColor::fromRgbF(0.2, 0.2, 0.2, 0.95);
 constexpr int kControlBarHeight = 40;
 constexpr QSize kMiniBarSize(640, 56);
 constexpr QSize kButtonSize(28, 28);
+// The progress slider never gets narrower: the aspect-ratio texts give way first.
+constexpr int kMinimumProgressWidth = 100;
 
 ZQHoverButton* makeButton(QWidget* parent, const QString& name, const QString& image, const QString& hover) {
     auto* button = new ZQHoverButton(parent);
@@ -128,6 +130,7 @@ void ZQAVPreView::buildControls() {
     for (QWidget* w : std::initializer_list<QWidget*>{preFpsBtn_, playBtn_, nextFpsBtn_, stopBtn_})
         row->addWidget(w);
     row->addWidget(progressSlider_, 1);
+    progressSlider_->setMinimumWidth(kMinimumProgressWidth);
     for (QWidget* w : std::initializer_list<QWidget*>{timeField_, ratioField_, ratioValueField_, volumeBtn_,
                                                        fullScreenBtn_})
         row->addWidget(w);
@@ -277,6 +280,13 @@ void ZQAVPreView::updatePreViewFrame() {
 
 void ZQAVPreView::layoutContent() {
     const QRect area(0, 0, width(), std::max(0, height() - kControlBarHeight));
+    // A narrow panel drops the aspect-ratio caption, then its value, before the slider would shrink.
+    ratioField_->show();
+    ratioValueField_->show();
+    for (QLabel* label : {ratioField_, ratioValueField_}) {
+        if (controlBar_->layout()->minimumSize().width() <= width()) break;
+        label->hide();
+    }
     controlBar_->setGeometry(0, area.bottom() + 1, width(), kControlBarHeight);
     // The container's height is its width times the ratio factor, as wide as fits.
     const double factor = controller_->state().ratioFactor;

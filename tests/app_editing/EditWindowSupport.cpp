@@ -76,8 +76,10 @@ bool EditWindowFixture::waitFor(const std::function<bool()>& done, double second
 
 void EditWindowFixture::settle() {
     advance(1.0);
+    // The player plays once the main track has a clip.
     bool empty = true;
-    for (const auto& track : manager().tracklists()) empty = empty && track->trackItems().isEmpty();
+    for (const auto& track : manager().tracklists())
+        if (track->trackType() == ZQTrackTypeVideo) empty = empty && track->trackItems().isEmpty();
     auto player = ZQAVBuilder::sharedInstance().player();
     if (!empty) EXPECT_TRUE(waitFor([&] { return player->playItem() != nullptr; }));
     drain();
@@ -179,18 +181,29 @@ QImage EditWindowFixture::frameAt(double seconds) {
     auto player = ZQAVBuilder::sharedInstance().player();
     auto layer = player->playerLayer();
     if (!layer) return {};
-    const media::Time time = media::Time::makeWithSeconds(seconds, 600);
-    player->seekToTime(time);
-    const bool shown = waitFor([&] {
-        const media::PlayerFrame& frame = layer->currentFrame();
-        return !frame.isNull() && frame.time == time;
-    });
+    // A frame drawn anew: first one of another time, then the one asked for.
+    bool shown = false;
+    for (const double t : {seconds + 0.1, seconds}) {
+        const media::Time time = media::Time::makeWithSeconds(t, 600);
+        // A rebuild of the player still due from the last edit drops a seek made before it: seek again.
+        for (int attempt = 0; attempt < 10 && !shown; ++attempt) {
+            player->seekToTime(time);
+            shown = waitFor([&] {
+                const media::PlayerFrame& frame = layer->currentFrame();
+                return !frame.isNull() && frame.time == time;
+            }, 2);
+        }
+        if (t != seconds) shown = false;
+    }
     return shown ? layer->currentFrame().image.convertToFormat(QImage::Format_ARGB32) : QImage();
 }
 
 QString EditWindowFixture::exportFilm(const QString& name) {
     const QString file = path(name);
+    // The export's steps run on the real clock.
+    core::MainQueue::setClock(nullptr);
     const e2e::ExportResult result = e2e::exportTimeline(file, QStringLiteral("320x180"));
+    core::MainQueue::setClock(&clock);
     EXPECT_TRUE(result.finished && result.error.isNull()) << result.error.message.toStdString();
     return result.finished && result.error.isNull() ? file : QString();
 }

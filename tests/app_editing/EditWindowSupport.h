@@ -30,6 +30,8 @@ class EditWindowFixture : public shelltest::ShellFixture {
     void SetUp() override;
     void TearDown() override;
 
+  public:  // the rows of a table reach these through the fixture
+
     ZQMainWindow* window() const { return window_; }
     ZQTrackView* timeline() const;
     ZQAVPreView* preview() const;

@@ -43,6 +43,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -130,8 +131,11 @@ TEST_F(MainWindowTest, EachItemClassOpensItsPanelAndOthersOpenNone) {
             ASSERT_TRUE(area);
             EXPECT_EQ(area->parentWidget(), static_cast<QWidget*>(window->leftBackgoundview()));
             EXPECT_EQ(area->geometry(), window->leftBackgoundview()->rect());
-            EXPECT_EQ(QRect(panel->mapTo(window->leftBackgoundview(), QPoint(0, 0)), panel->size()),
-                      window->leftBackgoundview()->rect());
+            // As tall as the area, or its own minimum height when the area is shorter (it scrolls then).
+            const QRect place = window->leftBackgoundview()->rect();
+            EXPECT_EQ(panel->mapTo(window->leftBackgoundview(), QPoint(0, 0)), place.topLeft());
+            EXPECT_EQ(panel->height(), std::max(place.height(), panel->minimumHeight()));
+            EXPECT_EQ(area->verticalScrollBar()->maximum(), std::max(0, panel->minimumHeight() - place.height()));
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -1,0 +1,172 @@
+// The text panel as a user drives it in the real main window: the text typed into the preview's text box
+// right before OK is kept and right before Cancel is dropped; Cancel puts back the motions chosen for the
+// texts and the picture; the colour button lists the eleven named colours, and a pick colours the text
+// and what the player shows of it.
+#include "tests/app_editing/EditWindowSupport.h"
+
+#include "app/controls/ZQMenuTableCellView.h"
+#include "app/controls/ZQMenuTableView.h"
+#include "app/editing/ZQMotionCollectionViewItem.h"
+#include "app/editing/ZQMotionEditView.h"
+#include "app/editing/ZQMotionImageView.h"
+#include "app/editing/ZQWordEditView.h"
+#include "app/preview/ZQAVEditDragView.h"
+#include "app/preview/ZQAVPlayerWrapperView.h"
+#include "app/preview/ZQAVPreScrollView.h"
+#include "app/preview/ZQAVPreView.h"
+#include "app/preview/ZQAVTextEditDragView.h"
+#include "app/preview/ZQTextFieldEdit.h"
+#include "app/shell/ZQMainWindow.h"
+#include "app/timeline/ZQTrackView.h"
+#include "frameworks/ZQCommonUtils/ZQColorView.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton2.h"
+
+#include "Veltrane/Edit/TimeLine/ZQAVPhotoLayerItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVRichTextItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVTextLayerItem.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QTest>
+
+namespace {
+
+using editwindow::EditWindowFixture;
+
+class TextPanelWindowTest : public EditWindowFixture {
+  protected:
+    void SetUp() override {
+        EditWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        title = std::dynamic_pointer_cast<ZQAVRichTextItem>(addTemplate(ZQTrackTypeText, 0));
+        ASSERT_TRUE(title);
+        ASSERT_FALSE(title->textArray().isEmpty());
+    }
+    ZQWordEditView* openTextPanel() {
+        auto* panel = qobject_cast<ZQWordEditView*>(openEditPanel(title, ShellPanels::kWord));
+        EXPECT_TRUE(panel);
+        return panel;
+    }
+    ZQAVPlayerWrapperView* editLayer() const { return preview()->playBgView(); }
+    ZQAVTextEditDragView* firstTextBox() const {
+        for (ZQBasicDragView* view : editLayer()->dragViews())
+            if (auto* text = qobject_cast<ZQAVTextEditDragView*>(view)) return text;
+        return nullptr;
+    }
+    ZQAVEditDragView* pictureBox() const {
+        for (ZQBasicDragView* view : editLayer()->dragViews())
+            if (auto* picture = qobject_cast<ZQAVEditDragView*>(view)) return picture;
+        return nullptr;
+    }
+    // A click on a box of the preview, where it lies on the screen.
+    void clickBox(ZQBasicDragView* box) {
+        ASSERT_TRUE(box);
+        ZQAVPreScrollView* surface = preview()->preScrollView();
+        const QPoint at = surface->mapFromScene(box->mapToScene(box->boundingRect().center()));
+        clickAt(surface->viewport(), at);
+    }
+    // Types at the end of the text box's text, as keys pressed on the preview.
+    void typeInto(ZQAVTextEditDragView* box, const QString& text) {
+        ASSERT_TRUE(box);
+        ASSERT_NO_FATAL_FAILURE(clickBox(box));
+        ASSERT_TRUE(box->textFild()->isEditing()) << "the click puts the caret in the box";
+        QTest::keyClick(preview()->preScrollView()->viewport(), Qt::Key_End);
+        QTest::keyClicks(preview()->preScrollView()->viewport(), text);
+    }
+    // Chooses the picker's cell at `index` with a click on its picture.
+    static void chooseMotion(ZQWordEditView* panel, int index) {
+        ZQMotionEditView* picker = panel->motionEditView();
+        ASSERT_GT(picker->cells().size(), index);
+        ZQMotionCollectionViewItem* cell = picker->cells()[index];
+        picker->scrollView()->ensureWidgetVisible(cell);
+        clickOn(cell->icon());
+    }
+
+    std::shared_ptr<ZQAVRichTextItem> title;
+};
+
+TEST_F(TextPanelWindowTest, TextTypedJustBeforeOkIsKeptAndJustBeforeCancelIsDropped) {
+    struct Case {
+        const char* button;
+        bool kept;
+    };
+    for (const Case& c : {Case{"sureBtn", true}, Case{"cancelBtn", false}}) {
+        SCOPED_TRACE(c.button);
+        ZQWordEditView* panel = openTextPanel();
+        ASSERT_TRUE(panel);
+        const auto layer = title->textArray().first();
+        const QString before = layer->text();
+        ASSERT_NO_FATAL_FAILURE(typeInto(firstTextBox(), QStringLiteral("xyz")));
+        EXPECT_EQ(layer->text(), before) << "the write is still due";
+        // No time passes between the last key and the button.
+        clickOn(child<QWidget>(panel, c.button));
+        EXPECT_EQ(layer->text(), c.kept ? before + QStringLiteral("xyz") : before);
+        advance(0.5);
+        drain();
+        EXPECT_EQ(layer->text(), c.kept ? before + QStringLiteral("xyz") : before) << "nothing lands later";
+        EXPECT_FALSE(firstTextBox()) << "the edit has ended";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(TextPanelWindowTest, CancelPutsBackTheMotionsOfTheTextsAndOfThePicture) {
+    // A template with a picture behind its texts.
+    title = std::dynamic_pointer_cast<ZQAVRichTextItem>(addTemplate(ZQTrackTypeText, 4));
+    ASSERT_TRUE(title);
+    ZQWordEditView* panel = openTextPanel();
+    ASSERT_TRUE(panel);
+    const auto text = title->textArray().first();
+    const auto picture = title->photoLayer();
+    ASSERT_TRUE(picture) << "the template has a picture";
+    const int64_t textMotion = text->animationType(), pictureMotion = picture->animationType();
+
+    // The first text is active: the motion goes to it.
+    ASSERT_NO_FATAL_FAILURE(chooseMotion(panel, 2));
+    EXPECT_NE(text->animationType(), textMotion) << "the choice sets the text's motion";
+    // A click on the picture in the preview makes it the active layer.
+    ASSERT_NO_FATAL_FAILURE(clickBox(pictureBox()));
+    ASSERT_EQ(panel->subEditItem(), std::shared_ptr<ZQAVBaseStackItem>(picture));
+    ASSERT_NO_FATAL_FAILURE(chooseMotion(panel, 3));
+    EXPECT_NE(picture->animationType(), pictureMotion);
+
+    clickOn(child<QWidget>(panel, "cancelBtn"));
+    EXPECT_EQ(text->animationType(), textMotion) << "the text's motion is put back";
+    EXPECT_EQ(picture->animationType(), pictureMotion) << "the picture's motion is put back";
+}
+
+TEST_F(TextPanelWindowTest, TheColourListOffersElevenNamedColoursAndAPickColoursTheText) {
+    ZQWordEditView* panel = openTextPanel();
+    ASSERT_TRUE(panel);
+    const auto text = title->textArray().first();
+    clickOn(child<QWidget>(panel, "colorBtn"));
+    ZQMenuTableView* list = panel->colorListView();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitFor([&] { return list->isVisible(); }, 5)) << "the button opens the list";
+    const QList<QColor> named{Qt::white, Qt::blue,    Qt::yellow,   Qt::red,      Qt::black,    Qt::gray,
+                              Qt::green, Qt::cyan,    Qt::magenta,  Qt::darkGray, Qt::lightGray};
+    EXPECT_EQ(list->height(), 300);
+    ASSERT_EQ(list->numberOfRows(), named.size());
+    // Each row shows its colour on the screen.
+    const QImage shown = list->grab().toImage();
+    shown.save(QStringLiteral("/tmp/ed/colour-list.png"));
+    for (int row = 0; row < named.size(); ++row) {
+        SCOPED_TRACE(row);
+        ZQMenuTableCellView* cell = list->cellAt(row);
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(cell->isVisibleTo(list));
+        const QRect inList(cell->mapTo(list, QPoint(0, 0)), cell->size());
+        if (!shown.rect().contains(inList.center())) continue;  // below the fold: scrolled to when picked
+        const QColor seen = shown.pixelColor(inList.center());
+        EXPECT_LE(std::abs(seen.red() - named[row].red()) + std::abs(seen.green() - named[row].green()) +
+                      std::abs(seen.blue() - named[row].blue()),
+                  12)
+            << seen.name().toStdString() << " for " << named[row].name().toStdString();
+    }
+    // Red, picked with the mouse.
+    clickOn(list->cellAt(3));
+    EXPECT_EQ(text->color(), QColor(Qt::red));
+    EXPECT_FALSE(list->isVisible()) << "a pick closes the list";
+    EXPECT_EQ(child<ZQColorView>(panel, "subColorView")->color(), QColor(Qt::red)) << "the button shows the pick";
+}
+
+}  // namespace
