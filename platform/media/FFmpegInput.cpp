@@ -1,6 +1,6 @@
 #include "platform/media/FFmpegInput.h"
 
-#include "platform/graphics/FrameDelays.h"
+#include "platform/media/AnimatedPictureTiming.h"
 #include "platform/media/AssetError.h"
 
 #include <QFileInfo>
@@ -21,19 +21,6 @@ AVDictionary* inputOptions() {
     av_dict_set(&options, "enable_drefs", "0", 0);
     av_dict_set(&options, "pattern_type", "none", 0);
     return options;
-}
-
-// Animated pictures read as media show their frames as long as the picture decoders do: short delays by
-// the one rule of FrameDelays (the demuxers' own defaults differ from it, APNG's by a lot).
-void setFrameDelayRule(const AVInputFormat* format, AVDictionary** options) {
-    namespace delays = graphics::FrameDelays;
-    if (std::strcmp(format->name, "gif") == 0) {
-        av_dict_set_int(options, "min_delay", delays::kGifMinimumHundredths, 0);
-        av_dict_set_int(options, "default_delay", delays::kShownForHundredths, 0);
-    } else if (std::strcmp(format->name, "apng") == 0) {
-        av_dict_set_int(options, "max_fps", delays::kApngMaximumFps, 0);
-        av_dict_set_int(options, "default_fps", delays::kShownForFps, 0);
-    }
 }
 
 // An MPEG-4 track whose media header gives no time scale (0) is read by FFmpeg in whole seconds (it warns
@@ -134,7 +121,8 @@ OpenedInput openInput(const QString& path, bool readStreamInfo) {
         AVFormatContext* raw = avformat_alloc_context();
         if (!raw) return {nullptr, makeAssetError(AssetError::Unsupported, QStringLiteral("Out of memory."))};
         AVDictionary* options = inputOptions();
-        setFrameDelayRule(format, &options);
+        // Animated pictures: their frames last as the picture readers show them (see AnimatedPictureTiming).
+        AnimatedPictureTiming::setDemuxerOptions(format->name, &options);
         if (withoutEditLists) av_dict_set(&options, "ignore_editlist", "1", 0);
         const int rc = avformat_open_input(&raw, url.constData(), format, &options);  // frees raw on failure
         av_dict_free(&options);

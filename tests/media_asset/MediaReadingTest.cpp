@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "platform/graphics/AnimatedImageDecode.h"
+#include "platform/media/AnimatedPictureTiming.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetError.h"
 #include "platform/media/DecoderPool.h"
@@ -276,11 +277,11 @@ TEST(VideoDecoder, AnimatedPngReadsAsMediaFromItsStartAndBackAgain) {
 
 TEST(AnimatedPictureAsMedia, FramesLastAsLongAsThePictureDecodersShowThem) {
     QTemporaryDir dir;
-    const QString gif = writeFile(dir, "delays.gif", testsupport::gifWithDelays({0, 1, 2, 5, 30, 0}));
+    const QString gif = writeFile(dir, "delays.gif", testsupport::gifWithDelays({0, 1, 2, 5, 30, 0, 20, 21}));
     const QString apng = writeFile(
         dir, "delays.apng",
         testsupport::apngWithDelays(fileBytes(fixture("animated.apng")),
-                                    {{0, 100}, {1, 100}, {1, 1000}, {3, 0}, {11, 1000}, {1, 20}, {0, 0}}));
+                                    {{0, 100}, {1, 100}, {1, 1000}, {3, 0}, {11, 1000}, {1, 20}, {0, 0}, {3, 10}, {1, 5}, {21, 100}}));
     for (const QString& path : {gif, apng}) {
         SCOPED_TRACE(path.toStdString());
         const graphics::AnimatedImage picture = graphics::AnimatedImageDecode::readFile(path);
@@ -292,8 +293,9 @@ TEST(AnimatedPictureAsMedia, FramesLastAsLongAsThePictureDecodersShowThem) {
         double start = 0;
         for (int i = 0; i < frames.size(); ++i) {
             EXPECT_NEAR(frames[i].time.seconds(), start, 1e-6) << i;
-            EXPECT_NEAR(frames[i].duration.seconds(), picture.frames[i].shownDelay(), 1e-6) << i;
-            start += picture.frames[i].shownDelay();
+            const double shown = AnimatedPictureTiming::shownDelay(picture.frames[i].delay.value_or(0.0));
+            EXPECT_NEAR(frames[i].duration.seconds(), shown, 1e-6) << i;
+            start += shown;
         }
         EXPECT_NEAR(asset->duration().seconds(), start, 1e-6);
     }
