@@ -18,9 +18,9 @@
 // The OpenGL effects engine is started as the application starts it (it needs a display: xvfb-run -a
 // engine_export_bench on a machine without one); --no-gpu leaves it off.
 //
-// The engine's wall time runs from the export request to its completion and includes the exporter's
-// fixed warm-up of the preview player (0.6 s + 0.5 s); the time from the start of the export session is
-// printed beside it. The processor time of the session and of the tool are printed too: on a machine
+// The engine's wall time runs from the export request to its completion; the time from the start of the
+// export session is printed beside it. The timeline is settled when the export is asked for, so the
+// session starts at the request and the preview player's warm-up (0.6 s + 0.5 s) plays beside it. The processor time of the session and of the tool are printed too: on a machine
 // whose cores are shared with other work, the wall times follow the share each gets, the processor
 // times what each costs.
 #include "EngineBenchTimeline.h"

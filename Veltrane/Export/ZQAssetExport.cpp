@@ -153,6 +153,9 @@ void ZQAssetExport::asyncExportWithOutputPath(const QString& outputPath, const Q
     if (auto videoComposition = timeline_->videoComposition())
         run_->videoComposition = exportCopy(*videoComposition);
     run_->model = timeline_->freezeModel(run_->composition);
+    // With every layer in place the film is frozen and written from now on; the player's warm-up still
+    // plays as ever, and only starts the session itself when the timeline was not settled yet.
+    if (timeline_->isSettled()) doExportContainVideoComposition(true);
     warmUpStep_ = core::MainQueue::after(
         0.6, [this] { uploadExportUI(); }, guard());
 }
@@ -174,7 +177,7 @@ void ZQAssetExport::failBeforeStart(const core::Error& error) {
 
 void ZQAssetExport::uploadExportUI() {
     warmUpStep_ = 0;
-    if (isExportCancel_) return;
+    if (isExportCancel_ || !run_) return;  // cancelled, or already written and reported
     timeline_->seekPlayerToTime(kWarmUpTime);
     timeline_->setPlayerVolume(0.0f);
     timeline_->playPlayer();

@@ -23,6 +23,7 @@ class BuilderTimeline : public ZQAssetExportTimeline {
         if (auto player = builder().player()) player->updateEffetLayersWithRenderSize(QSizeF(size));
     }
     void setupAnimationTool() override { builder().setupAnimationTool(); }
+    bool isSettled() override { return !builder().hasPendingSteps(); }
 
     std::shared_ptr<ZQAVTimeLineDataManager> freezeModel(
         const std::shared_ptr<media::Composition>& composition) override {

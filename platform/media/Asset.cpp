@@ -1,5 +1,6 @@
 #include "platform/media/Asset.h"
 
+#include "platform/media/AnimatedPictureTiming.h"
 #include "platform/media/AssetError.h"
 #include "platform/media/AssetPool.h"
 #include "platform/media/FFmpegInput.h"
@@ -114,7 +115,10 @@ void Asset::read() {
 
     // Durations that FFmpeg guessed from the bit rate are no claim of the file's; a claim that leaves
     // less than kLeastBitsPerSecond of the file's bytes for each second is beyond belief.
-    const bool guessed = ctx->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    // An animated picture's frames are re-timed as they are read (AnimatedPictureTiming): only reading
+    // them tells its length.
+    const bool guessed = ctx->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE ||
+                         AnimatedPictureTiming::isAnimatedPictureFormat(ctx->iformat->name);
     const bool unbelievable =
         ctx->duration > 0 && double(fileStamp_.size) * 8.0 / (double(ctx->duration) / AV_TIME_BASE) < kLeastBitsPerSecond;
     bool mustRead = guessed || unbelievable;

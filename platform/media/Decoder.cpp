@@ -56,6 +56,7 @@ core::Error Decoder::openInput() {
                                                        .arg(QFileInfo(path_).fileName(),
                                                             kind_ == Kind::Video ? "video" : "audio"));
     stream_ = stream;
+    clock_.reset(input_.get());
     // Only our stream's packets are wanted; the demuxer drops the rest early.
     for (unsigned i = 0; i < input_->nb_streams; ++i)
         if (int(i) != streamIndex_) input_->streams[i]->discard = AVDISCARD_ALL;
@@ -87,6 +88,7 @@ Decoder::Received Decoder::receiveFrame(AVFrame* frame, core::Error& error) {
             av_packet_unref(packet_.get());
             continue;
         }
+        clock_.apply(input_.get(), packet_.get());
         if (skipNonReferenceBefore_ != AV_NOPTS_VALUE) {
             const bool skippable = packet_->pts != AV_NOPTS_VALUE && packet_->duration > 0 &&
                                    packet_->pts + packet_->duration <= skipNonReferenceBefore_;
@@ -122,6 +124,9 @@ bool Decoder::seekStream(int64_t ts) {
     // Nothing read yet and nothing wanted before the first packet: reading on is reading from the start,
     // also in a format that cannot seek.
     if (atStart_ && ts <= firstTimestamp()) return true;
+    // An animated picture's frames are re-timed as they are read from the start, so it is read again from
+    // there (such files are small).
+    if (clock_.isActive()) return rewind();
     int rc = av_seek_frame(input_.get(), streamIndex_, ts, AVSEEK_FLAG_BACKWARD);
     if (rc < 0) rc = av_seek_frame(input_.get(), streamIndex_, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     avcodec_flush_buffers(codec_.get());

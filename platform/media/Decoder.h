@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/Error.h"
+#include "platform/media/AnimatedPictureTiming.h"
 #include "platform/media/Asset.h"
 #include "platform/media/FFmpegPtr.h"
 #include "platform/media/Time.h"
@@ -72,6 +73,7 @@ private:
     ff::InputContextPtr input_;
     ff::CodecContextPtr codec_;
     ff::PacketPtr packet_;
+    AnimatedPictureTiming::FrameClock clock_;  // re-times an animated picture's frames as they are read
     AVStream* stream_ = nullptr;
     bool inputEnded_ = false;
     bool atStart_ = true;  // no packet read since the file was opened

@@ -1,10 +1,12 @@
 #include "platform/media/FFmpegInput.h"
 
-#include "platform/graphics/FrameDelays.h"
+#include "platform/media/AnimatedPictureTiming.h"
 #include "platform/media/AssetError.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace media::ff {
@@ -21,16 +23,45 @@ AVDictionary* inputOptions() {
     return options;
 }
 
-// Animated pictures read as media show their frames as long as the picture decoders do: short delays by
-// the one rule of FrameDelays (the demuxers' own defaults differ from it, APNG's by a lot).
-void setFrameDelayRule(const AVInputFormat* format, AVDictionary** options) {
-    namespace delays = graphics::FrameDelays;
-    if (std::strcmp(format->name, "gif") == 0) {
-        av_dict_set_int(options, "min_delay", delays::kGifMinimumHundredths, 0);
-        av_dict_set_int(options, "default_delay", delays::kShownForHundredths, 0);
-    } else if (std::strcmp(format->name, "apng") == 0) {
-        av_dict_set_int(options, "max_fps", delays::kApngMaximumFps, 0);
-        av_dict_set_int(options, "default_fps", delays::kShownForFps, 0);
+// An MPEG-4 track whose media header gives no time scale (0) is read by FFmpeg in whole seconds (it warns
+// and takes 1): every frame then lasts hundreds of seconds, or an edit list keeps one frame of the track.
+bool isMovFamily(const AVFormatContext* context) {
+    return context->iformat && std::strstr(context->iformat->name, "mov") != nullptr;
+}
+
+bool lacksTimescale(const AVStream* stream) {
+    const AVMediaType type = stream->codecpar->codec_type;
+    return (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) && stream->time_base.num == 1 &&
+           stream->time_base.den == 1;
+}
+
+bool hasTracksWithoutTimescale(const AVFormatContext* context) {
+    if (!isMovFamily(context)) return false;
+    for (unsigned i = 0; i < context->nb_streams; ++i)
+        if (lacksTimescale(context->streams[i])) return true;
+    return false;
+}
+
+// Gives each track without a time scale the one that makes its ticks last as long as the movie header
+// says the movie lasts (`movieDuration`, AV_TIME_BASE units); a sound track whose length tells nothing
+// takes its sample rate, the usual time scale of sound.
+void repairTimescales(AVFormatContext* context, int64_t movieDuration) {
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        AVStream* stream = context->streams[i];
+        if (!lacksTimescale(stream)) continue;
+        int64_t ticks = stream->duration;
+        const int entries = avformat_index_get_entries_count(stream);
+        if (entries >= 2) {
+            const AVIndexEntry* first = avformat_index_get_entry(stream, 0);
+            const AVIndexEntry* last = avformat_index_get_entry(stream, entries - 1);
+            // The last sample lasts as long as the samples do on average.
+            ticks = std::max(ticks, last->timestamp + (last->timestamp - first->timestamp) / (entries - 1) -
+                                        first->timestamp);
+        }
+        int64_t scale = 0;
+        if (ticks > 0 && movieDuration > 0) scale = av_rescale(ticks, AV_TIME_BASE, movieDuration);
+        if (scale <= 0 && stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) scale = stream->codecpar->sample_rate;
+        if (scale > 0 && scale <= INT32_MAX) stream->time_base = AVRational{1, int(scale)};
     }
 }
 
@@ -86,16 +117,31 @@ OpenedInput openInput(const QString& path, bool readStreamInfo) {
                                                        "self-contained media files can be opened.")
                                             .arg(info.fileName(), QString::fromUtf8(format->name)))};
 
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw) return {nullptr, makeAssetError(AssetError::Unsupported, QStringLiteral("Out of memory."))};
-    AVDictionary* options = inputOptions();
-    setFrameDelayRule(format, &options);
-    const int rc = avformat_open_input(&raw, url.constData(), format, &options);  // frees raw on failure
-    av_dict_free(&options);
-    if (rc < 0)
-        return {nullptr, makeAssetError(rc == AVERROR_INVALIDDATA ? AssetError::Damaged : AssetError::Unsupported,
-                                        QStringLiteral("Cannot open \"%1\": %2.").arg(info.fileName(), errorText(rc)))};
-    InputContextPtr context(raw);
+    auto open = [&](bool withoutEditLists) -> OpenedInput {
+        AVFormatContext* raw = avformat_alloc_context();
+        if (!raw) return {nullptr, makeAssetError(AssetError::Unsupported, QStringLiteral("Out of memory."))};
+        AVDictionary* options = inputOptions();
+        // Animated pictures: their frames last as the picture readers show them (see AnimatedPictureTiming).
+        AnimatedPictureTiming::setDemuxerOptions(format->name, &options);
+        if (withoutEditLists) av_dict_set(&options, "ignore_editlist", "1", 0);
+        const int rc = avformat_open_input(&raw, url.constData(), format, &options);  // frees raw on failure
+        av_dict_free(&options);
+        if (rc < 0)
+            return {nullptr, makeAssetError(rc == AVERROR_INVALIDDATA ? AssetError::Damaged : AssetError::Unsupported,
+                                            QStringLiteral("Cannot open \"%1\": %2.").arg(info.fileName(), errorText(rc)))};
+        return {InputContextPtr(raw), {}};
+    };
+    OpenedInput opened = open(false);
+    if (!opened.error.isNull()) return opened;
+    if (hasTracksWithoutTimescale(opened.context.get())) {
+        // Such a track's edit list was laid out in ticks of a second each, which ruins its index: read the
+        // media as it lies, in the time scale its length gives.
+        const int64_t movieDuration = opened.context->duration;
+        opened = open(true);
+        if (!opened.error.isNull()) return opened;
+        repairTimescales(opened.context.get(), movieDuration);
+    }
+    InputContextPtr context = std::move(opened.context);
     if (readStreamInfo) {
         const int found = avformat_find_stream_info(context.get(), nullptr);
         if (found < 0)

@@ -1,5 +1,7 @@
 #include "platform/media/StreamExtent.h"
 
+#include "platform/media/AnimatedPictureTiming.h"
+
 #include <algorithm>
 
 namespace media::ff {
@@ -43,6 +45,8 @@ StreamExtent extentFromIndex(AVStream* stream, int64_t fileSize) {
 // Reads every packet's time stamps to the end of the file.
 void scanPackets(AVFormatContext* context, std::vector<StreamExtent>& extents) {
     PacketPtr packet = makePacket();
+    AnimatedPictureTiming::FrameClock clock;
+    clock.reset(context);
     std::vector<StreamExtent> scanned(extents.size());
     for (StreamExtent& extent : scanned) extent.known = true;
     int failures = 0;
@@ -54,6 +58,7 @@ void scanPackets(AVFormatContext* context, std::vector<StreamExtent>& extents) {
             if (++failures > 64 || (context->pb && avio_feof(context->pb))) break;
             continue;
         }
+        clock.apply(context, packet.get());
         const size_t index = size_t(packet->stream_index);
         const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         if (index < scanned.size() && ts != AV_NOPTS_VALUE) {
@@ -80,7 +85,8 @@ std::vector<StreamExtent> measureStreamExtents(AVFormatContext* context, int64_t
         if ((type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) ||
             (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
             continue;
-        if (indexListsEveryPacket(stream))
+        // An animated picture's index holds the times its file asks for, not the ones its frames are shown at.
+        if (indexListsEveryPacket(stream) && !AnimatedPictureTiming::isAnimatedPictureFormat(context->iformat->name))
             extents[i] = extentFromIndex(stream, fileSize);
         else
             scanNeeded = true;

@@ -203,3 +203,32 @@ TEST_F(BuilderExport, StackLayersKeepTheirPreviewFramesWhateverEndsTheExportAndW
             std::static_pointer_cast<graphics::Layer>(text->contentLayer())));
     }
 }
+
+TEST_F(BuilderExport, ASettledTimelineIsWrittenFromTheRequestAndALayerStillDueWaitsForTheWarmUp) {
+    builder().addAssetWithUpdate(clip(0, 1), false);
+    driveFor(scope.clock, 1.5);
+    ASSERT_FALSE(builder().hasPendingSteps());
+
+    // Nothing due: the session writes at once, and the player's warm-up plays all the same.
+    auto settled = start("settled.mp4", "160x90");
+    EXPECT_NE(settled->exportSession(), nullptr);
+    auto player = builder().player();
+    ASSERT_TRUE(driveUntil(scope.clock, [&] { return player->isPlaying(); }));  // the muted warm-up
+    ASSERT_TRUE(reported(1));
+    ASSERT_TRUE(completions[0].isNull()) << completions[0].toString().toStdString();
+    driveFor(scope.clock, 1.0);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_NEAR(media::Asset::load(dir.filePath("settled.mp4"))->duration().seconds(), 1.0, 1.0 / 30);
+
+    // A text added just now gets its layer 0.5 s later: the session waits for the warm-up, and by the
+    // time it starts the layer is there to be drawn.
+    auto text = ZQAVTextLayerItem::create(QStringLiteral("Veltrane"), 36, sec(0.2));
+    builder().addAsset(text);
+    EXPECT_TRUE(builder().hasPendingSteps());
+    auto waiting = start("waiting.mp4", "160x90");
+    EXPECT_EQ(waiting->exportSession(), nullptr);
+    ASSERT_TRUE(driveUntil(scope.clock, [&] { return waiting->exportSession() != nullptr; }));
+    EXPECT_NE(text->contentLayer(), nullptr);
+    ASSERT_TRUE(reported(2));
+    EXPECT_TRUE(completions[1].isNull()) << completions[1].toString().toStdString();
+}

@@ -7,6 +7,8 @@
 #include "platform/graphics/AnimatedImageDecode.h"
 #include "platform/graphics/KeyframeAnimation.h"
 #include "platform/graphics/LayerState.h"
+#include "platform/media/Asset.h"
+#include "platform/media/DecoderPool.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,61 @@ TEST(ZQAVAnimatedImageUtil, ApngFramesCarryTheirOwnDelays) {
     for (const auto& frame : frames) EXPECT_NEAR(frame->delayTime(), 0.1, 1e-6);
     EXPECT_NEAR(total, 1.0, 1e-5);
     EXPECT_EQ(frames[3]->sourceImage().size(), QSize(120, 90));
+}
+
+TEST(ZQAVAnimatedImageUtil, AnAnimatedPictureLastsAsLongAsAPictureAndAsMedia) {
+    // The frames of each file as the picture reader times them, against the same file read as media.
+    const auto apng = [](const QList<std::pair<int, int>>& delays) {
+        return testsupport::apngWithDelays(readAll(testsupport::fixture("animated.apng")), delays);
+    };
+    QList<std::pair<int, int>> zeroNumerators(10, {0, 100});
+    zeroNumerators[6] = {3, 10};  // one frame asks for 0.3 s
+    QList<std::pair<int, int>> bounds(10, {0, 0});
+    bounds[1] = {1, 100};   // 0.01 s stands
+    bounds[2] = {1, 5};     // 0.2 s stands
+    bounds[3] = {21, 100};  // 0.21 s is shown for 0.1 s
+    bounds[4] = {2, 1};     // so is 2 s
+    const struct {
+        const char* name;
+        QByteArray data;
+        double seconds;  // worked out by hand from the delays
+    } cases[] = {
+        {"apng.apng", apng(zeroNumerators), 1.0},
+        {"bounds.apng", apng(bounds), 0.8 + 0.01 + 0.2},
+        {"bounds.gif", gifWithDelays({0, 1, 20, 21, 200, 0, 5}), 0.1 + 0.01 + 0.2 + 0.1 + 0.1 + 0.1 + 0.05},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZQAnimatedImageFrameList frames;
+        double total = 0;
+        ZQAVAnimatedImageUtil::decodeWithImageData(c.data, frames, &total);
+        EXPECT_NEAR(total, c.seconds, 1e-6);
+
+        QFile file(dir.filePath(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.data);
+        file.close();
+        const auto asset = media::Asset::load(file.fileName());
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+        EXPECT_NEAR(asset->duration().seconds(), c.seconds, 1e-6);
+        auto checkout = media::DecoderPool::shared().checkOutVideo(asset->tracks().value(0));
+        ASSERT_TRUE(checkout.decoder);
+        double start = 0;
+        int count = 0;
+        for (auto r = checkout.decoder->nextFrame(); r.error.isNull() && count < frames.size();
+             r = checkout.decoder->nextFrame(), ++count) {
+            EXPECT_NEAR(r.frame.time.seconds(), start, 1e-6) << count;
+            EXPECT_NEAR(r.frame.duration.seconds(), frames[count]->delayTime(), 1e-6) << count;
+            start += frames[count]->delayTime();
+        }
+        EXPECT_EQ(count, frames.size());
+        // And back again: a frame asked by its time is the one the picture shows then.
+        const double seventh = total - frames.last()->delayTime() - frames[frames.size() - 2]->delayTime() / 2;
+        const auto r = checkout.decoder->frameAt(media::Time::makeWithSeconds(seventh, 100000));
+        ASSERT_TRUE(r.error.isNull());
+        EXPECT_NEAR(r.frame.duration.seconds(), frames[frames.size() - 2]->delayTime(), 1e-6);
+    }
 }
 
 TEST(ZQAVAnimatedImageUtil, ContentsAnimationKeysEachFrameAtItsStart) {

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "platform/graphics/AnimatedImageDecode.h"
+#include "platform/media/AnimatedPictureTiming.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetError.h"
 #include "platform/media/DecoderPool.h"
@@ -138,8 +139,11 @@ TEST(AssetDuration, AMovieCutShortSaysSoAndOneCutBeforeItsPicturesIsDamaged) {
         ASSERT_EQ(asset->tracksWithMediaType(MediaType::Video).size(), 1);
         ASSERT_EQ(asset->tracksWithMediaType(MediaType::Audio).size(), 1);
         const double seconds = asset->duration().seconds();
-        if (c.percent == 100) EXPECT_NEAR(seconds, 2.0, 1e-6);
-        else EXPECT_LT(seconds, 2.0 * c.percent / 100 + 0.3);
+        if (c.percent == 100) {
+            EXPECT_NEAR(seconds, 2.0, 1e-6);
+        } else {
+            EXPECT_LT(seconds, 2.0 * c.percent / 100 + 0.3);
+        }
         // The sound that is there plays: the tone, not silence.
         auto audio = DecoderPool::shared().checkOutAudio(asset->tracksWithMediaType(MediaType::Audio).value(0),
                                                          AudioFormat{44100, 2, AudioFormat::SampleType::Float32});
@@ -150,6 +154,55 @@ TEST(AssetDuration, AMovieCutShortSaysSoAndOneCutBeforeItsPicturesIsDamaged) {
         for (float v : samples) peak = std::max(peak, std::abs(v));
         EXPECT_GT(peak, 0.05);
         EXPECT_FALSE(allFrames(asset).isEmpty());
+    }
+}
+
+TEST(AssetDuration, ATrackWithoutATimescaleTakesTheOneItsLengthGives) {
+    namespace mp4 = testsupport::mp4;
+    // The media header of one track says 0 ticks a second; its length in the movie header still stands.
+    const struct {
+        const char* fixture;
+        int track;  // whose media header loses its time scale: 0 the picture, 1 the sound
+    } cases[] = {
+        {"clip_noaudio.mp4", 0},
+        {"clip_av.mp4", 0},
+        {"clip_av.mp4", 1},
+        {"clip_bframes.mp4", 0},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, track %2").arg(c.fixture).arg(c.track).toStdString());
+        QByteArray file = fileBytes(fixture(c.fixture));
+        const auto header = mp4::find(file, "moov/trak/mdia/mdhd", c.track);
+        ASSERT_TRUE(header);
+        mp4::put32(file, header->at + 20, 0);
+        const auto asset =
+            Asset::load(writeFile(dir, QStringLiteral("no_timescale_%1_%2").arg(c.track).arg(c.fixture), file));
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+        const double seconds = c.fixture == QLatin1String("clip_bframes.mp4") ? 2.4 : 2.0;
+        EXPECT_NEAR(asset->duration().seconds(), seconds, 0.1);
+        for (const AssetTrack& track : asset->tracks())
+            EXPECT_NEAR(track.timeRange().end().seconds(), seconds, 0.1) << track.trackID();
+
+        const QList<VideoFrame> frames = allFrames(asset);
+        ASSERT_NEAR(frames.size(), seconds * 30, 1);
+        for (int i = 0; i < frames.size(); ++i) {
+            EXPECT_NEAR(frames[i].duration.seconds(), 1.0 / 30, 1e-3) << i;
+            if (i > 0) {
+                EXPECT_NEAR((frames[i].time - frames[i - 1].time).seconds(), 1.0 / 30, 1e-3) << i;
+            }
+            EXPECT_EQ(mediatest::frameNumber(frames[i].image), i) << i;
+        }
+        const auto sound = asset->tracksWithMediaType(MediaType::Audio);
+        if (sound.isEmpty()) continue;
+        auto audio = DecoderPool::shared().checkOutAudio(sound.first(), AudioFormat{44100, 2, AudioFormat::SampleType::Float32});
+        ASSERT_TRUE(audio.decoder);
+        // A tenth of a second from 1.8 s holds the tone.
+        std::vector<float> samples(size_t(4410 * 2));
+        ASSERT_TRUE(audio.decoder->read(Time::makeWithSeconds(1.8, 600), 4410, samples.data()).isNull());
+        float peak = 0;
+        for (float v : samples) peak = std::max(peak, std::abs(v));
+        EXPECT_GT(peak, 0.05);
     }
 }
 
@@ -224,11 +277,11 @@ TEST(VideoDecoder, AnimatedPngReadsAsMediaFromItsStartAndBackAgain) {
 
 TEST(AnimatedPictureAsMedia, FramesLastAsLongAsThePictureDecodersShowThem) {
     QTemporaryDir dir;
-    const QString gif = writeFile(dir, "delays.gif", testsupport::gifWithDelays({0, 1, 2, 5, 30, 0}));
+    const QString gif = writeFile(dir, "delays.gif", testsupport::gifWithDelays({0, 1, 2, 5, 30, 0, 20, 21}));
     const QString apng = writeFile(
         dir, "delays.apng",
         testsupport::apngWithDelays(fileBytes(fixture("animated.apng")),
-                                    {{0, 100}, {1, 100}, {1, 1000}, {3, 0}, {11, 1000}, {1, 20}, {0, 0}}));
+                                    {{0, 100}, {1, 100}, {1, 1000}, {3, 0}, {11, 1000}, {1, 20}, {0, 0}, {3, 10}, {1, 5}, {21, 100}}));
     for (const QString& path : {gif, apng}) {
         SCOPED_TRACE(path.toStdString());
         const graphics::AnimatedImage picture = graphics::AnimatedImageDecode::readFile(path);
@@ -240,8 +293,9 @@ TEST(AnimatedPictureAsMedia, FramesLastAsLongAsThePictureDecodersShowThem) {
         double start = 0;
         for (int i = 0; i < frames.size(); ++i) {
             EXPECT_NEAR(frames[i].time.seconds(), start, 1e-6) << i;
-            EXPECT_NEAR(frames[i].duration.seconds(), picture.frames[i].shownDelay(), 1e-6) << i;
-            start += picture.frames[i].shownDelay();
+            const double shown = AnimatedPictureTiming::shownDelay(picture.frames[i].delay.value_or(0.0));
+            EXPECT_NEAR(frames[i].duration.seconds(), shown, 1e-6) << i;
+            start += shown;
         }
         EXPECT_NEAR(asset->duration().seconds(), start, 1e-6);
     }

@@ -303,9 +303,15 @@ ZQAVBuilder::createLayerInsWithVideoItemAndTrackID(const ItemPtr& item, int32_t 
 
 void ZQAVBuilder::afterDelay(double seconds, const ItemPtr& item, std::function<void()> step) {
     std::weak_ptr<ZQAVBuilder> weak = weak_from_this();
+    // Counted while the step is due: the count goes down when the queue lets go of the step, whether it
+    // ran or was dropped.
+    ++pendingSteps_;
+    std::shared_ptr<void> due(nullptr, [weak](void*) {
+        if (auto self = weak.lock()) --self->pendingSteps_;
+    });
     core::MainQueue::after(
         seconds,
-        [weak, item, step = std::move(step)] {
+        [weak, item, step = std::move(step), due] {
             auto self = weak.lock();
             if (!self) return;
             // A step of an item that has left the timeline does nothing (its layer must not come back).

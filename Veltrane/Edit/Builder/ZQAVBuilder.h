@@ -159,6 +159,10 @@ class ZQAVBuilder : public ZQAVBuilderNotices, public std::enable_shared_from_th
     void updateAudioTracks();
     // Lays the stack layers over the exported frames at the video composition's current render size.
     void setupAnimationTool();
+    // Whether a deferred step of the builder is still due (a layer made 0.5 s after its item, the layout
+    // 1 s after buildWithTracks, a seek or play after an add or removal): until then the stack layers may
+    // not all be in place.
+    bool hasPendingSteps() const { return pendingSteps_ > 0; }
     // After a video export: drops the animation tool, restores the render size and the stack layers.
     void resetRenderView();
     // The render size of the current edit frame ratio.
@@ -409,6 +413,7 @@ class ZQAVBuilder : public ZQAVBuilderNotices, public std::enable_shared_from_th
     // True while the dispatcher adds an item without update.
     bool addingWithoutUpdate_ = false;
     uint64_t pendingRebuild_ = 0;
+    int pendingSteps_ = 0;  // deferred steps scheduled and not yet run or dropped
     // Advanced by clear(): deferred steps of the previous project do nothing.
     core::QueueGeneration projectGeneration_;
 };

@@ -5,14 +5,14 @@
 #include "platform/graphics/ImageDecode.h"
 #include "platform/graphics/KeyframeAnimation.h"
 #include "platform/graphics/PictureFileWriter.h"
+#include "platform/media/AnimatedPictureTiming.h"
 
 #include <cmath>
 
 double ZQAVAnimatedImageUtil::normalizedDelay(double fileDelay) {
-    // Compared at the precision the delay is read at, so that 0.01 and 0.2 themselves are kept.
-    const float delay = float(fileDelay);
-    if (!(delay >= 0.01f && delay <= 0.2f)) return 0.1;
-    return double(delay);
+    // The one rule that the media framework also times these pictures' frames by, compared at the
+    // precision the delay is read at, so that 0.01 and 0.2 themselves are kept.
+    return media::AnimatedPictureTiming::shownDelay(fileDelay);
 }
 
 void ZQAVAnimatedImageUtil::decodeWithImageData(const QByteArray& data, ZQAnimatedImageFrameList& imageFrames,

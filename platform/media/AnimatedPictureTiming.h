@@ -1,0 +1,44 @@
+// media::AnimatedPictureTiming — how long each frame of an animated picture (GIF, APNG) is shown, by the
+// one rule of the engine's picture reader: a delay below 0.01 s or above 0.2 s is shown for 0.1 s (files
+// carry 0 where they mean "as fast as the viewer likes", and viewers show frames no longer than that
+// bound), delays from 0.01 s to 0.2 s stand; the bounds are compared at single precision, as the delay
+// is read. The media framework's demuxers know only the lower bound, so the frames read as media are
+// re-timed by a FrameClock: a picture read as frames and the same file read as media last equally long.
+//
+// The rule: stateless, any thread. A FrameClock belongs to one demuxing context and its thread.
+#pragma once
+
+#include "platform/media/FFmpegPtr.h"
+
+#include <vector>
+
+namespace media::AnimatedPictureTiming {
+
+inline constexpr double kShortestShown = 0.01;
+inline constexpr double kLongestShown = 0.2;
+inline constexpr double kShownOtherwise = 0.1;
+
+// How long a frame whose file asks for `fileDelay` seconds is shown.
+double shownDelay(double fileDelay);
+
+// Whether the demuxer of this name reads animated pictures.
+bool isAnimatedPictureFormat(const char* demuxerName);
+
+// Sets the demuxer options that give the rule's lower bound ("gif", "apng"); others are left alone.
+void setDemuxerOptions(const char* demuxerName, AVDictionary** options);
+
+// Re-times the packets of an animated picture read in order from its start: each packet's duration
+// becomes the shown delay, its time the sum of the shown delays before it. For other formats it leaves
+// packets alone. Reading must start over (a fresh context, `reset`) after any seek.
+class FrameClock {
+  public:
+    void reset(const AVFormatContext* context);
+    void apply(const AVFormatContext* context, AVPacket* packet);
+    bool isActive() const { return active_; }
+
+  private:
+    bool active_ = false;
+    std::vector<int64_t> next_;  // per stream: the time of its next packet
+};
+
+}  // namespace media::AnimatedPictureTiming
