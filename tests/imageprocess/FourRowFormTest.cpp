@@ -1,9 +1,9 @@
 // The effects that draw four rows a fragment when their input has the output's size. Those restructured
 // to share their reads or their work (dilate, erode, colour pencil, pencil sketch, frosted glass,
-// snowfall) give what their earlier one-pixel shaders gave, within 2 levels: rendered alone (the four-row
-// form) and as the only entry of an effect chain (the one-pixel form), at a preview size, at sizes that
-// are no multiple of four and at a picture a few pixels across; the earlier shaders are kept below as the
-// reference. Every built-in filter and transition with a four-row form gives what its one-pixel form
+// snowfall, cross swing) give what their earlier one-pixel shaders gave, within 2 levels: rendered alone
+// (the four-row form) and as the only entry of an effect chain (the one-pixel form), at a preview size,
+// at sizes that are no multiple of four and at a picture a few pixels across; the earlier shaders are
+// kept below as the reference. Every built-in filter and transition with a four-row form gives what its one-pixel form
 // gives, over its whole course.
 #include "GlTestSupport.h"
 
