@@ -1,10 +1,10 @@
 // The effects that draw four rows a fragment when their input has the output's size. Those restructured to
 // share their reads or their work (dilate, erode, colour pencil, pencil sketch, frosted glass, snowfall,
-// cross swing, page curl) give what their earlier one-pixel shaders gave, within 2 levels: rendered alone
-// (the four-row form) and as the only entry of an effect chain (the one-pixel form), at a preview size, at
-// sizes that are no multiple of four and at a picture a few pixels across; the earlier shaders are kept below
-// as the reference. Every built-in filter and transition with a four-row form gives what its one-pixel form
-// gives, over its whole course.
+// cross swing, page curl, tile flip, tile flight) give what their earlier one-pixel shaders gave, within 2
+// levels: rendered alone (the four-row form) and as the only entry of an effect chain (the one-pixel form),
+// at a preview size, at sizes that are no multiple of four and at a picture a few pixels across; the earlier
+// shaders are kept below as the reference. Every built-in filter and transition with a four-row form gives
+// what its one-pixel form gives, over its whole course.
 #include "GlTestSupport.h"
 
 #include "ImageProcess/ZQShaderSources.h"
@@ -343,6 +343,80 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
 }
 )" + kEntry;
 
+const std::string kOnePixelTileFlip = kPreamble + R"(
+const float kTiles = 4.0;
+const float kPause = 0.1;
+const float kDivider = 0.05;  // of a tile
+const float kRandomness = 0.1;
+const vec4 kBlack = vec4(0.0, 0.0, 0.0, 1.0);
+
+float hash(vec2 v) {
+    return fract(sin(dot(v, vec2(12.9898, 78.233))) * 43758.5453);
+}
+
+bool onDivider(vec2 uv) {
+    vec2 t = fract(uv * kTiles);
+    vec2 edge = min(t, 1.0 - t);
+    return min(edge.x, edge.y) < kDivider / 2.0;
+}
+
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    vec2 uv = fragCoord / iResolution.xy;
+    float p = iProgress;
+    bool divider = onDivider(uv);
+    if (p < kPause) {
+        fragColor = mix(kBlack, texture(iChannel[0], uv), divider ? 1.0 - p / kPause : 1.0);
+        return;
+    }
+    if (p > 1.0 - kPause) {
+        fragColor = mix(kBlack, texture(iChannel[1], uv), divider ? (p - 1.0 + kPause) / kPause : 1.0);
+        return;
+    }
+    if (divider) {
+        fragColor = kBlack;
+        return;
+    }
+    float t = (p - kPause) / (1.0 - 2.0 * kPause);
+    vec2 tile = floor(uv * kTiles);
+    float turn = smoothstep(0.0, 1.0 - (hash(tile) - kRandomness), t);
+    float halfWidth = abs(turn - 0.5);  // of the tile's width: 0.5 flat, 0 edge-on
+    float local = fract(uv.x * kTiles) - 0.5;
+    if (abs(local) > halfWidth) {
+        fragColor = kBlack;
+        return;
+    }
+    vec2 lookup = vec2((tile.x + 0.5 + local * 0.5 / halfWidth) / kTiles, uv.y);
+    fragColor = turn < 0.5 ? texture(iChannel[0], lookup) : texture(iChannel[1], lookup);
+}
+)" + kEntry;
+
+const std::string kOnePixelTileFlight = kPreamble + R"(
+const vec2 kEndTile = vec2(2.0, -1.0);
+
+float hash(vec2 v) {
+    return fract(sin(dot(v, vec2(12.9898, 78.233))) * 43758.5453);
+}
+
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    vec2 uv = fragCoord / iResolution.xy;
+    float p = iProgress;
+    float s = 2.0 * p - 1.0;
+    float zoom = 3.0 - 2.0 * s * s;
+    float ease = 0.5 - 0.5 * cos(PI * p);
+    vec2 floorPoint = (uv - 0.5) * zoom + mix(vec2(0.5), kEndTile + 0.5, ease * ease);
+    vec2 tile = floor(floorPoint);
+    vec2 local = fract(floorPoint);
+    if (tile == kEndTile) {
+        fragColor = texture(iChannel[1], local);
+        return;
+    }
+    float h = hash(tile);
+    float a = floor(h * 4.0) * 0.5 * PI;
+    local = mat2(cos(a), sin(a), -sin(a), cos(a)) * (local - 0.5) + 0.5;
+    fragColor = h > 0.5 ? texture(iChannel[1], local) : texture(iChannel[0], local);
+}
+)" + kEntry;
+
 struct Size {
     int width;
     int height;
@@ -385,6 +459,20 @@ const FormCase kCases[] = {
      29,
      &kOnePixelPageCurl,
      {0.0f, 1.0f, 2.5f, 4.0f, 5.5f, 7.0f, 8.5f, 10.0f},
+     kSizes},
+    // Dividers fading in, tiles turning, dividers fading out.
+    {"tile flip",
+     ZQGL_EFFECT_TRANSITION,
+     26,
+     &kOnePixelTileFlip,
+     {0.0f, 0.5f, 2.0f, 5.0f, 8.0f, 9.5f, 10.0f},
+     kSizes},
+    // The first tile, the flight over turned tiles of both inputs, the last tile.
+    {"tile flight",
+     ZQGL_EFFECT_TRANSITION,
+     35,
+     &kOnePixelTileFlight,
+     {0.0f, 2.0f, 5.0f, 7.5f, 10.0f},
      kSizes},
 };
 
