@@ -29,7 +29,8 @@
 // split by row (Format::FourRows), which the render reads back layer by layer into every fourth row. A fragment's coordinate then
 // counts groups of four; "iResolution" keeps the whole picture's size. On a software renderer a
 // fragment's fixed cost, and the texel reads that neighbouring pixels share, make this markedly cheaper
-// than a fragment a pixel.
+// than a fragment a pixel. A source whose four rows are simply its mainImage at each row writes
+// ZQ_MAIN_ROWS_BY_MAIN_IMAGE (the common preamble's) in an `#if defined(ZQ_SAME_SIZE)` section.
 //
 // Column sums: a fragment source that names ZQ_COLUMN_SUMS_BESIDE_INPUTS is drawn with the running sums
 // down the columns of input 0 at the end of each block of 8 rows (ZQColumnSums, at the output's width)

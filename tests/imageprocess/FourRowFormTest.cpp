@@ -1,10 +1,10 @@
-// The effects that draw four rows a fragment when their input has the output's size. Those restructured
-// to share their reads or their work (dilate, erode, colour pencil, pencil sketch, frosted glass,
-// snowfall) give what their earlier one-pixel shaders gave, within 2 levels: rendered alone (the four-row
-// form) and as the only entry of an effect chain (the one-pixel form), at a preview size, at sizes that
-// are no multiple of four and at a picture a few pixels across; the earlier shaders are kept below as the
-// reference. Every built-in filter and transition with a four-row form gives what its one-pixel form
-// gives, over its whole course.
+// The effects that draw four rows a fragment when their input has the output's size. Those restructured to
+// share their reads or their work (dilate, erode, colour pencil, pencil sketch, frosted glass, snowfall,
+// cross swing, page curl, tile flip, tile flight) give what their earlier one-pixel shaders gave, within 2
+// levels: rendered alone (the four-row form) and as the only entry of an effect chain (the one-pixel form),
+// at a preview size, at sizes that are no multiple of four and at a picture a few pixels across; the earlier
+// shaders are kept below as the reference. Every built-in filter and transition with a four-row form gives
+// what its one-pixel form gives, over its whole course.
 #include "GlTestSupport.h"
 
 #include "ImageProcess/ZQShaderSources.h"
@@ -27,6 +27,7 @@ uniform sampler2D iChannel[9];
 out vec4 fragColor;
 #define iAspect (iResolution.x / iResolution.y)
 #define iProgress clamp(iTime / iDuration, 0.0, 1.0)
+#define PI 3.141592653589793
 )";
 
 const std::string kEntry = R"(
@@ -216,6 +217,206 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
 }
 )" + kEntry;
 
+const std::string kOnePixelPageCurl = kPreamble + R"(
+const float kMinAmount = -0.16;
+const float kMaxAmount = 1.5;
+const float kRadius = 1.0 / (2.0 * PI);
+const float kEdgeScale = 512.0;
+const float kSharpness = 3.0;
+const float kTurn = 100.0 * PI / 180.0;
+
+float amount;         // where the cylinder's axis lies
+float cylinderAngle;  // how far the page has turned
+mat3 toCurl;
+mat3 fromCurl;
+
+vec4 fromColor(vec2 uv) { return texture(iChannel[0], uv); }
+vec4 toColor(vec2 uv) { return texture(iChannel[1], uv); }
+
+bool inPicture(vec2 q) {
+    return q.x >= 0.0 && q.y >= 0.0 && q.x <= 1.0 && q.y <= 1.0;
+}
+
+// The picture point of the page that the cylinder carries to `point` after turning by `hitAngle`.
+vec3 hitPoint(float hitAngle, vec3 point) {
+    point.y = hitAngle / (2.0 * PI);
+    return fromCurl * point;
+}
+
+// Blends `inner` toward `outer` within 2/512 of an edge; `distance` is negative beyond the edge.
+vec4 antiAlias(vec4 inner, vec4 outer, float distance) {
+    distance *= kEdgeScale;
+    if (distance < 0.0) return outer;
+    if (distance > 2.0) return inner;
+    return mix(inner, outer, pow(1.0 - distance / 2.0, kSharpness));
+}
+
+float distanceToEdge(vec3 point) {
+    float dx = point.x > 0.5 ? 1.0 - point.x : point.x;
+    float dy = point.y > 0.5 ? 1.0 - point.y : point.y;
+    if (point.x < 0.0) dx = -point.x;
+    if (point.x > 1.0) dx = point.x - 1.0;
+    if (point.y < 0.0) dy = -point.y;
+    if (point.y > 1.0) dy = point.y - 1.0;
+    if ((point.x < 0.0 || point.x > 1.0) && (point.y < 0.0 || point.y > 1.0)) return sqrt(dx * dx + dy * dy);
+    return min(dx, dy);
+}
+
+// What shows through where the curled part of the page does not cover the point.
+vec4 seeThrough(float yc, vec2 uv) {
+    float hitAngle = PI - (acos(clamp(yc / kRadius, -1.0, 1.0)) - cylinderAngle);
+    vec3 point = hitPoint(hitAngle, toCurl * vec3(uv, 1.0));
+    if (yc <= 0.0 && !inPicture(point.xy)) return toColor(uv);
+    if (yc > 0.0) return fromColor(uv);
+    return antiAlias(fromColor(point.xy), toColor(uv), distanceToEdge(point));
+}
+
+vec4 seeThroughWithShadow(float yc, vec2 uv, vec3 point) {
+    float shadow = (1.0 - distanceToEdge(point) * 30.0) / 3.0;
+    shadow = shadow < 0.0 ? 0.0 : shadow * amount;
+    vec4 colour = seeThrough(yc, uv);
+    colour.rgb -= shadow;
+    return colour;
+}
+
+vec4 backside(float yc, vec3 point) {
+    vec4 colour = fromColor(point.xy);
+    float grey = (colour.r + colour.g + colour.b) / 15.0;
+    grey += 0.8 * (0.5 + 0.5 * pow(1.0 - abs(yc / kRadius), 0.2));
+    return vec4(vec3(grey), colour.a);
+}
+
+// Input 1 where the page has left it, darkened by the shadow of the roll.
+vec4 behindSurface(vec2 uv, float yc, vec3 point) {
+    yc = -2.0 * kRadius - yc;
+    float hitAngle = (acos(clamp(yc / kRadius, -1.0, 1.0)) + cylinderAngle) - PI;
+    point = hitPoint(hitAngle, point);
+    float shadow = 0.0;
+    if (yc < 0.0 && inPicture(point.xy) && (hitAngle < PI || amount > 0.5)) {
+        shadow = 1.0 - distance(point.xy, vec2(0.5)) / 0.71;
+        shadow *= pow(-yc / kRadius, 3.0) * 0.5;
+    }
+    vec4 to = toColor(uv);
+    return vec4(to.rgb - shadow, to.a);
+}
+
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    vec2 uv = fragCoord / iResolution.xy;
+    amount = iProgress * (kMaxAmount - kMinAmount) + kMinAmount;
+    cylinderAngle = 2.0 * PI * amount;
+    toCurl = mat3(cos(-kTurn), sin(-kTurn), 0.0, -sin(-kTurn), cos(-kTurn), 0.0, -0.801, 0.89, 1.0);
+    fromCurl = mat3(cos(kTurn), sin(kTurn), 0.0, -sin(kTurn), cos(kTurn), 0.0, 0.985, 0.985, 1.0);
+
+    vec3 point = toCurl * vec3(uv, 1.0);
+    float yc = point.y - amount;  // distance from the cylinder's axis
+    if (yc < -kRadius) {
+        fragColor = behindSurface(uv, yc, point);
+        return;
+    }
+    if (yc > kRadius) {  // the flat part of the page
+        fragColor = fromColor(uv);
+        return;
+    }
+    float hitAngle = (acos(clamp(yc / kRadius, -1.0, 1.0)) + cylinderAngle) - PI;
+    float hitAngleMod = mod(hitAngle, 2.0 * PI);
+    if ((hitAngleMod > PI && amount < 0.5) || (hitAngleMod > PI / 2.0 && amount < 0.0)) {
+        fragColor = seeThrough(yc, uv);
+        return;
+    }
+    point = hitPoint(hitAngle, point);
+    if (!inPicture(point.xy)) {
+        fragColor = seeThroughWithShadow(yc, uv, point);
+        return;
+    }
+    // The back of the page on the cylinder; on its far half the silhouette lies over shaded input 1.
+    vec4 colour = backside(yc, point);
+    vec4 beyond;
+    if (yc < 0.0) {
+        float shadow = (1.0 - distance(point.xy, vec2(0.5)) / 0.71) * pow(-yc / kRadius, 3.0) * 0.5;
+        vec4 to = toColor(uv);
+        beyond = vec4(to.rgb - shadow, to.a);
+    } else {
+        beyond = fromColor(uv);
+    }
+    colour = antiAlias(colour, beyond, kRadius - abs(yc));
+    fragColor = antiAlias(colour, seeThroughWithShadow(yc, uv, point), distanceToEdge(point));
+}
+)" + kEntry;
+
+const std::string kOnePixelTileFlip = kPreamble + R"(
+const float kTiles = 4.0;
+const float kPause = 0.1;
+const float kDivider = 0.05;  // of a tile
+const float kRandomness = 0.1;
+const vec4 kBlack = vec4(0.0, 0.0, 0.0, 1.0);
+
+float hash(vec2 v) {
+    return fract(sin(dot(v, vec2(12.9898, 78.233))) * 43758.5453);
+}
+
+bool onDivider(vec2 uv) {
+    vec2 t = fract(uv * kTiles);
+    vec2 edge = min(t, 1.0 - t);
+    return min(edge.x, edge.y) < kDivider / 2.0;
+}
+
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    vec2 uv = fragCoord / iResolution.xy;
+    float p = iProgress;
+    bool divider = onDivider(uv);
+    if (p < kPause) {
+        fragColor = mix(kBlack, texture(iChannel[0], uv), divider ? 1.0 - p / kPause : 1.0);
+        return;
+    }
+    if (p > 1.0 - kPause) {
+        fragColor = mix(kBlack, texture(iChannel[1], uv), divider ? (p - 1.0 + kPause) / kPause : 1.0);
+        return;
+    }
+    if (divider) {
+        fragColor = kBlack;
+        return;
+    }
+    float t = (p - kPause) / (1.0 - 2.0 * kPause);
+    vec2 tile = floor(uv * kTiles);
+    float turn = smoothstep(0.0, 1.0 - (hash(tile) - kRandomness), t);
+    float halfWidth = abs(turn - 0.5);  // of the tile's width: 0.5 flat, 0 edge-on
+    float local = fract(uv.x * kTiles) - 0.5;
+    if (abs(local) > halfWidth) {
+        fragColor = kBlack;
+        return;
+    }
+    vec2 lookup = vec2((tile.x + 0.5 + local * 0.5 / halfWidth) / kTiles, uv.y);
+    fragColor = turn < 0.5 ? texture(iChannel[0], lookup) : texture(iChannel[1], lookup);
+}
+)" + kEntry;
+
+const std::string kOnePixelTileFlight = kPreamble + R"(
+const vec2 kEndTile = vec2(2.0, -1.0);
+
+float hash(vec2 v) {
+    return fract(sin(dot(v, vec2(12.9898, 78.233))) * 43758.5453);
+}
+
+void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+    vec2 uv = fragCoord / iResolution.xy;
+    float p = iProgress;
+    float s = 2.0 * p - 1.0;
+    float zoom = 3.0 - 2.0 * s * s;
+    float ease = 0.5 - 0.5 * cos(PI * p);
+    vec2 floorPoint = (uv - 0.5) * zoom + mix(vec2(0.5), kEndTile + 0.5, ease * ease);
+    vec2 tile = floor(floorPoint);
+    vec2 local = fract(floorPoint);
+    if (tile == kEndTile) {
+        fragColor = texture(iChannel[1], local);
+        return;
+    }
+    float h = hash(tile);
+    float a = floor(h * 4.0) * 0.5 * PI;
+    local = mat2(cos(a), sin(a), -sin(a), cos(a)) * (local - 0.5) + 0.5;
+    fragColor = h > 0.5 ? texture(iChannel[1], local) : texture(iChannel[0], local);
+}
+)" + kEntry;
+
 struct Size {
     int width;
     int height;
@@ -239,10 +440,40 @@ const FormCase kCases[] = {
     {"pencil sketch", ZQGL_EFFECT_FILTER, 24, &kOnePixelPencilSketch, {0.0f}, kSizes},
     {"frosted glass", ZQGL_EFFECT_FILTER, 9, &kOnePixelFrostedGlass, {0.0f}, kSizes},
     // Flakes at rest and drifted; pictures of 24 rows or fewer, whose cells are under three rows high.
-    {"snowfall", ZQGL_EFFECT_FILTER, 25, &kOnePixelSnowfall, {0.0f, 1.3f, 7.7f}, {{640, 360}, {97, 61}, {40, 24}, {9, 5}}},
+    {"snowfall",
+     ZQGL_EFFECT_FILTER,
+     25,
+     &kOnePixelSnowfall,
+     {0.0f, 1.3f, 7.7f},
+     {{640, 360}, {97, 61}, {40, 24}, {9, 5}}},
     // Every stage over 10 s: its start, inside and at each boundary.
-    {"cross swing", ZQGL_EFFECT_TRANSITION, 48, &kOnePixelCrossSwing,
-     {0.0f, 0.5f, 1.0f, 3.0f, 4.8f, 5.0f, 7.0f, 9.0f, 9.5f, 10.0f}, kSizes},
+    {"cross swing",
+     ZQGL_EFFECT_TRANSITION,
+     48,
+     &kOnePixelCrossSwing,
+     {0.0f, 0.5f, 1.0f, 3.0f, 4.8f, 5.0f, 7.0f, 9.0f, 9.5f, 10.0f},
+     kSizes},
+    // The page before it turns, turning back over itself, curled over input 1, and gone.
+    {"page curl",
+     ZQGL_EFFECT_TRANSITION,
+     29,
+     &kOnePixelPageCurl,
+     {0.0f, 1.0f, 2.5f, 4.0f, 5.5f, 7.0f, 8.5f, 10.0f},
+     kSizes},
+    // Dividers fading in, tiles turning, dividers fading out.
+    {"tile flip",
+     ZQGL_EFFECT_TRANSITION,
+     26,
+     &kOnePixelTileFlip,
+     {0.0f, 0.5f, 2.0f, 5.0f, 8.0f, 9.5f, 10.0f},
+     kSizes},
+    // The first tile, the flight over turned tiles of both inputs, the last tile.
+    {"tile flight",
+     ZQGL_EFFECT_TRANSITION,
+     35,
+     &kOnePixelTileFlight,
+     {0.0f, 2.0f, 5.0f, 7.5f, 10.0f},
+     kSizes},
 };
 
 class FourRowForm : public ::testing::TestWithParam<FormCase> {};
@@ -265,13 +496,14 @@ TEST_P(FourRowForm, MatchesTheOnePixelShaderAloneAndInAChain) {
             Picture expected(w, h), alone(w, h, {7, 7, 7, 7});
             ZQOpenglSetTime(reference, time);
             ZQOpenglSetDuration(reference, 10.0f);
-            ASSERT_EQ(filter ? ZQOpenglFilterOneChannel(reference, expected.data(), w, h, 4, in.data(), w, h, 4)
-                             : ZQOpenglFilterChannels(reference, expected.data(), w, h, 4, in.data(), w, h, 4,
-                                                      other.data(), w, h, 4),
+            ASSERT_EQ(filter
+                          ? ZQOpenglFilterOneChannel(reference, expected.data(), w, h, 4, in.data(), w, h, 4)
+                          : ZQOpenglFilterChannels(reference, expected.data(), w, h, 4, in.data(), w, h, 4,
+                                                   other.data(), w, h, 4),
                       1);
             ASSERT_EQ(filter ? ZQOpenglFilter(effect, alone.data(), w, h, 4, in.data(), 10.0f, time)
-                             : ZQOpenglTransitionFilter(effect, alone.data(), w, h, 4, in.data(), other.data(), 10.0f,
-                                                        time),
+                             : ZQOpenglTransitionFilter(effect, alone.data(), w, h, 4, in.data(),
+                                                        other.data(), 10.0f, time),
                       1);
             EXPECT_LE(gltest::maxDifference(alone, expected), kTwoLevels) << w << "x" << h << " at " << time;
             changed = changed || gltest::maxDifference(expected, in) > 10 * kTwoLevels;
@@ -283,7 +515,9 @@ TEST_P(FourRowForm, MatchesTheOnePixelShaderAloneAndInAChain) {
             entry.time = time;
             ZQGLEffectEntry* chain[] = {&entry};
             Picture chained(w, h, {7, 7, 7, 7});
-            ASSERT_EQ(ZQOpenglEffect(chain, 1, chained.data(), w, h, in.data(), filter ? nullptr : other.data()), 1);
+            ASSERT_EQ(
+                ZQOpenglEffect(chain, 1, chained.data(), w, h, in.data(), filter ? nullptr : other.data()),
+                1);
             EXPECT_LE(gltest::maxDifference(chained, expected), kTwoLevels)
                 << "chain, " << w << "x" << h << " at " << time;
         }
@@ -318,8 +552,9 @@ int formsDiffer(ZQGL_EFFECT_TYPE kind, uint32_t id, const Picture& from, const P
     } else {
         ZQOpenglHandle transition = ZQOpenglCreateTransition(id);
         EXPECT_NE(transition, nullptr);
-        EXPECT_EQ(ZQOpenglTransitionFilter(transition, alone.data(), w, h, 4, from.data(), to.data(), 2.0f, time),
-                  1);
+        EXPECT_EQ(
+            ZQOpenglTransitionFilter(transition, alone.data(), w, h, 4, from.data(), to.data(), 2.0f, time),
+            1);
         ZQOpenglDestroyTransition(transition);
     }
     ZQGLEffectEntry entry{};
@@ -340,7 +575,8 @@ TEST(FourRowForms, EveryEffectWithOneGivesWhatItsOnePixelFormGivesOverItsWholeCo
     for (ZQGL_EFFECT_TYPE kind : {ZQGL_EFFECT_FILTER, ZQGL_EFFECT_TRANSITION}) {
         const uint32_t count = kind == ZQGL_EFFECT_FILTER ? 28 : 59;
         for (uint32_t id = 1; id <= count; ++id) {
-            const char* source = kind == ZQGL_EFFECT_FILTER ? get_filter_source(id) : get_transition_source(id);
+            const char* source =
+                kind == ZQGL_EFFECT_FILTER ? get_filter_source(id) : get_transition_source(id);
             ASSERT_NE(source, nullptr) << id;
             if (std::string(source).find("ZQ_SAME_SIZE") == std::string::npos) continue;
             for (float time : times)

@@ -26,10 +26,11 @@ out vec4 zqRows[4];                     // rows 4 x fragCoord.y + m of the pictu
 out vec4 fragColor;
 #endif
 
-// The same-size form of an effect drawn by its mainImage alone: four calls, one a row. Computations that
-// depend on the uniforms only are then made once for the four pixels.
-#define ZQ_MAIN_ROWS_BY_MAIN_IMAGE                                                  \
-    void mainRows(out vec4 colors[4], in vec2 fragCoord) {                          \
+// The same-size form of an effect drawn by its mainImage alone: four calls, one a row. The four pixels
+// share a fragment's fixed cost, and the compiler can make what depends on the uniforms only (hashes of
+// the time, easing, turns) once for them.
+#define ZQ_MAIN_ROWS_BY_MAIN_IMAGE                                                          \
+    void mainRows(out vec4 colors[4], in vec2 fragCoord) {                                  \
         for (int m = 0; m < 4; ++m) mainImage(colors[m], fragCoord + vec2(0.0, float(m))); \
     }
 

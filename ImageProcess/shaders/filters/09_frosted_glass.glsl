@@ -18,7 +18,8 @@ vec4 frosted(vec2 uv) {
 
 #if defined(ZQ_SAME_SIZE)
 void mainRows(out vec4 colors[4], in vec2 fragCoord) {
-    for (int m = 0; m < 4; ++m) colors[m] = frosted(vec2(fragCoord.x, fragCoord.y + float(m)) / iResolution.xy);
+    for (int m = 0; m < 4; ++m)
+        colors[m] = frosted(vec2(fragCoord.x, fragCoord.y + float(m)) / iResolution.xy);
 }
 #else
 void mainImage(out vec4 fragColor, in vec2 fragCoord) {

@@ -17,33 +17,30 @@ bool onDivider(vec2 uv) {
     return min(edge.x, edge.y) < kDivider / 2.0;
 }
 
+// Each input is read once, at the one point any stage shows it.
 void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     vec2 uv = fragCoord / iResolution.xy;
     float p = iProgress;
     bool divider = onDivider(uv);
-    if (p < kPause) {
-        fragColor = mix(kBlack, texture(iChannel[0], uv), divider ? 1.0 - p / kPause : 1.0);
-        return;
-    }
-    if (p > 1.0 - kPause) {
-        fragColor = mix(kBlack, texture(iChannel[1], uv), divider ? (p - 1.0 + kPause) / kPause : 1.0);
-        return;
-    }
-    if (divider) {
-        fragColor = kBlack;
-        return;
-    }
+    bool fadingIn = p < kPause;
+    bool fadingOut = !fadingIn && p > 1.0 - kPause;
     float t = (p - kPause) / (1.0 - 2.0 * kPause);
     vec2 tile = floor(uv * kTiles);
     float turn = smoothstep(0.0, 1.0 - (hash(tile) - kRandomness), t);
     float halfWidth = abs(turn - 0.5);  // of the tile's width: 0.5 flat, 0 edge-on
     float local = fract(uv.x * kTiles) - 0.5;
-    if (abs(local) > halfWidth) {
-        fragColor = kBlack;
-        return;
-    }
     vec2 lookup = vec2((tile.x + 0.5 + local * 0.5 / halfWidth) / kTiles, uv.y);
-    fragColor = turn < 0.5 ? texture(iChannel[0], lookup) : texture(iChannel[1], lookup);
+    vec2 at = fadingIn || fadingOut ? uv : lookup;
+    vec4 from = texture(iChannel[0], at);
+    vec4 to = texture(iChannel[1], at);
+    if (fadingIn)
+        fragColor = mix(kBlack, from, divider ? 1.0 - p / kPause : 1.0);
+    else if (fadingOut)
+        fragColor = mix(kBlack, to, divider ? (p - 1.0 + kPause) / kPause : 1.0);
+    else if (divider || abs(local) > halfWidth)
+        fragColor = kBlack;
+    else
+        fragColor = turn < 0.5 ? from : to;
 }
 
 #if defined(ZQ_SAME_SIZE)

@@ -14,6 +14,8 @@ float amount;         // where the cylinder's axis lies
 float cylinderAngle;  // how far the page has turned
 mat3 toCurl;
 mat3 fromCurl;
+vec4 fromHere;        // the inputs at the pixel, read once for every part that shows them
+vec4 toHere;
 
 vec4 fromColor(vec2 uv) { return texture(iChannel[0], uv); }
 vec4 toColor(vec2 uv) { return texture(iChannel[1], uv); }
@@ -51,15 +53,16 @@ float distanceToEdge(vec3 point) {
 vec4 seeThrough(float yc, vec2 uv) {
     float hitAngle = PI - (acos(clamp(yc / kRadius, -1.0, 1.0)) - cylinderAngle);
     vec3 point = hitPoint(hitAngle, toCurl * vec3(uv, 1.0));
-    if (yc <= 0.0 && !inPicture(point.xy)) return toColor(uv);
-    if (yc > 0.0) return fromColor(uv);
-    return antiAlias(fromColor(point.xy), toColor(uv), distanceToEdge(point));
+    if (yc <= 0.0 && !inPicture(point.xy)) return toHere;
+    if (yc > 0.0) return fromHere;
+    return antiAlias(fromColor(point.xy), toHere, distanceToEdge(point));
 }
 
-vec4 seeThroughWithShadow(float yc, vec2 uv, vec3 point) {
+// `through`: seeThrough at the pixel.
+vec4 seeThroughWithShadow(vec4 through, vec3 point) {
     float shadow = (1.0 - distanceToEdge(point) * 30.0) / 3.0;
     shadow = shadow < 0.0 ? 0.0 : shadow * amount;
-    vec4 colour = seeThrough(yc, uv);
+    vec4 colour = through;
     colour.rgb -= shadow;
     return colour;
 }
@@ -81,8 +84,7 @@ vec4 behindSurface(vec2 uv, float yc, vec3 point) {
         shadow = 1.0 - distance(point.xy, vec2(0.5)) / 0.71;
         shadow *= pow(-yc / kRadius, 3.0) * 0.5;
     }
-    vec4 to = toColor(uv);
-    return vec4(to.rgb - shadow, to.a);
+    return vec4(toHere.rgb - shadow, toHere.a);
 }
 
 void mainImage(out vec4 fragColor, in vec2 fragCoord) {
@@ -92,25 +94,30 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     toCurl = mat3(cos(-kTurn), sin(-kTurn), 0.0, -sin(-kTurn), cos(-kTurn), 0.0, -0.801, 0.89, 1.0);
     fromCurl = mat3(cos(kTurn), sin(kTurn), 0.0, -sin(kTurn), cos(kTurn), 0.0, 0.985, 0.985, 1.0);
 
+    fromHere = fromColor(uv);
+    toHere = toColor(uv);
+
     vec3 point = toCurl * vec3(uv, 1.0);
     float yc = point.y - amount;  // distance from the cylinder's axis
+    // What shows through the page's gaps, wherever on the cylinder they are: worked out once.
+    vec4 through = seeThrough(yc, uv);
     if (yc < -kRadius) {
         fragColor = behindSurface(uv, yc, point);
         return;
     }
     if (yc > kRadius) {  // the flat part of the page
-        fragColor = fromColor(uv);
+        fragColor = fromHere;
         return;
     }
     float hitAngle = (acos(clamp(yc / kRadius, -1.0, 1.0)) + cylinderAngle) - PI;
     float hitAngleMod = mod(hitAngle, 2.0 * PI);
     if ((hitAngleMod > PI && amount < 0.5) || (hitAngleMod > PI / 2.0 && amount < 0.0)) {
-        fragColor = seeThrough(yc, uv);
+        fragColor = through;
         return;
     }
     point = hitPoint(hitAngle, point);
     if (!inPicture(point.xy)) {
-        fragColor = seeThroughWithShadow(yc, uv, point);
+        fragColor = seeThroughWithShadow(through, point);
         return;
     }
     // The back of the page on the cylinder; on its far half the silhouette lies over shaded input 1.
@@ -118,13 +125,12 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     vec4 beyond;
     if (yc < 0.0) {
         float shadow = (1.0 - distance(point.xy, vec2(0.5)) / 0.71) * pow(-yc / kRadius, 3.0) * 0.5;
-        vec4 to = toColor(uv);
-        beyond = vec4(to.rgb - shadow, to.a);
+        beyond = vec4(toHere.rgb - shadow, toHere.a);
     } else {
-        beyond = fromColor(uv);
+        beyond = fromHere;
     }
     colour = antiAlias(colour, beyond, kRadius - abs(yc));
-    fragColor = antiAlias(colour, seeThroughWithShadow(yc, uv, point), distanceToEdge(point));
+    fragColor = antiAlias(colour, seeThroughWithShadow(through, point), distanceToEdge(point));
 }
 
 #if defined(ZQ_SAME_SIZE)

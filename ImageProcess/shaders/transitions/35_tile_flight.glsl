@@ -17,14 +17,15 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     vec2 floorPoint = (uv - 0.5) * zoom + mix(vec2(0.5), kEndTile + 0.5, ease * ease);
     vec2 tile = floor(floorPoint);
     vec2 local = fract(floorPoint);
-    if (tile == kEndTile) {
-        fragColor = texture(iChannel[1], local);
-        return;
-    }
+    bool last = tile == kEndTile;
     float h = hash(tile);
     float a = floor(h * 4.0) * 0.5 * PI;
-    local = mat2(cos(a), sin(a), -sin(a), cos(a)) * (local - 0.5) + 0.5;
-    fragColor = h > 0.5 ? texture(iChannel[1], local) : texture(iChannel[0], local);
+    vec2 turned = mat2(cos(a), sin(a), -sin(a), cos(a)) * (local - 0.5) + 0.5;
+    // Each input is read once, at the point the tile shows.
+    vec2 at = last ? local : turned;
+    vec4 from = texture(iChannel[0], at);
+    vec4 to = texture(iChannel[1], at);
+    fragColor = last || h > 0.5 ? to : from;
 }
 
 #if defined(ZQ_SAME_SIZE)
