@@ -337,8 +337,8 @@ TEST_F(EveryControlWindowTest, EachControlThroughItsWidgetShowsInThePlayersFrame
         ASSERT_TRUE(clip);
         pip = nullptr;
         title = nullptr;
-        if (row.extra == Row::pictureInPicture) pip = addMedia(ZQTrackTypePip, clipFile);
-        if (row.extra == Row::pictureLayer) pip = addMedia(ZQTrackTypePip, testsupport::fixture(QStringLiteral("picture.png")));
+        if (row.extra == Row::pictureInPicture) pip = addMedia(ZQTrackTypePictureInPicture, clipFile);
+        if (row.extra == Row::pictureLayer) pip = addMedia(ZQTrackTypePictureInPicture, testsupport::fixture(QStringLiteral("picture.png")));
         if (row.extra == Row::text) title = std::dynamic_pointer_cast<ZQAVRichTextItem>(addTemplate(ZQTrackTypeText, 0));
         const QImage before = frameAt(row.at);
         ASSERT_FALSE(before.isNull());
