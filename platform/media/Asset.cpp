@@ -226,7 +226,7 @@ QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead,
                 if (claimed > Time::zero() && !guessed) lost.append(track);
                 continue;
             }
-            if (claimed > real + kDurationSlack) cutShort_ = true;
+            if (!guessed && claimed > real + kDurationSlack) cutShort_ = true;
             // A claim a little past the data stands (an MP3's encoder delay, rounding); a missing or guessed
             // one, or one well past the data, gives way to the data's end.
             if (guessed || !(claimed > Time::zero() && claimed <= real + kDurationSlack))
