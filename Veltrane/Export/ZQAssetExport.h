@@ -8,11 +8,11 @@
 // completed, its final report held while paused → reported (the file moved into place, revealed in the
 // file manager, completion with a null error) and the builder put back. "m4a" goes from started straight
 // to exporting, and so does a video export of a settled timeline (no layer of the builder still due:
-// ZQAssetExportTimeline::isSettled), whose warm-up then plays beside the writing. The session works on copies of the composition, audio mix, video composition and the
-// timeline model its compositor draws from, taken as it starts (the stack layers as they are when the
-// session starts), so edits made while it runs never reach the file. It writes beside the target: a file
-// already at the output path stays until the new one is complete and reported; a cancel or a failure
-// leaves no partial file. No completion follows a cancel.
+// ZQAssetExportTimeline::isSettled), whose warm-up then plays beside the writing. The session works on copies
+// of the composition, audio mix, video composition and the timeline model its compositor draws from, taken as
+// it starts (the stack layers as they are when the session starts), so edits made while it runs never reach
+// the file. It writes beside the target: a file already at the output path stays until the new one is
+// complete and reported; a cancel or a failure leaves no partial file. No completion follows a cancel.
 //
 // Owned by its caller (the export progress window makes one per export). Main thread only, except
 // `cancelVideoReverse` (any thread) and `reverseVideo`, which runs on the calling thread (call it off the

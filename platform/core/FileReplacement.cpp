@@ -52,15 +52,19 @@ unsigned FileReplacement::newFileMode() {
 FileReplacement::Created FileReplacement::createUnique(const QString& pattern) {
     const int at = pattern.lastIndexOf(QStringLiteral("XXXXXX"));
     if (at < 0)
-        return {{}, Error(kErrorDomain, EINVAL, QStringLiteral("\"%1\" has no XXXXXX to make unique.").arg(pattern))};
+        return {
+            {},
+            Error(kErrorDomain, EINVAL, QStringLiteral("\"%1\" has no XXXXXX to make unique.").arg(pattern))};
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     int lastError = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString name = pattern;
         for (int i = 0; i < 6; ++i)
-            name[at + i] = QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+            name[at + i] =
+                QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
         // 0666: the kernel takes the file-creation mask off, as for any file the user makes.
-        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd =
+            ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
             return {name, {}};
@@ -68,9 +72,10 @@ FileReplacement::Created FileReplacement::createUnique(const QString& pattern) {
         lastError = errno;
         if (lastError != EEXIST) break;
     }
-    return {{}, Error(kErrorDomain, lastError,
-                      QStringLiteral("Cannot create a file in \"%1\": %2.")
-                          .arg(QFileInfo(pattern).absolutePath(), systemMessage(lastError)))};
+    return {{},
+            Error(kErrorDomain, lastError,
+                  QStringLiteral("Cannot create a file in \"%1\": %2.")
+                      .arg(QFileInfo(pattern).absolutePath(), systemMessage(lastError)))};
 }
 
 Error FileReplacement::replace(const QString& from, const QString& to) {
@@ -82,7 +87,8 @@ Error FileReplacement::replace(const QString& from, const QString& to) {
         if (::chmod(source.constData(), old.st_mode & 07777) != 0) {
             const int code = errno;
             return Error(kErrorDomain, code,
-                         QStringLiteral("cannot give \"%1\" the mode of \"%2\": %3.").arg(from, to, systemMessage(code)));
+                         QStringLiteral("cannot give \"%1\" the mode of \"%2\": %3.")
+                             .arg(from, to, systemMessage(code)));
         }
     }
     if (::rename(source.constData(), target.constData()) != 0) {

@@ -177,9 +177,10 @@ void Asset::read() {
     // Last, as it may read the file through.
     const QList<AssetTrack> lost = keepTracksWithData(ctx, mustRead, guessed);
     if (!lost.isEmpty()) {
-        error_ = makeAssetError(AssetError::Damaged,
-                                QStringLiteral("\"%1\" is cut short or damaged: it holds nothing of its %2 track.")
-                                    .arg(info.fileName(), lost[0].mediaType() == MediaType::Video ? "video" : "audio"));
+        error_ = makeAssetError(
+            AssetError::Damaged,
+            QStringLiteral("\"%1\" is cut short or damaged: it holds nothing of its %2 track.")
+                .arg(info.fileName(), lost[0].mediaType() == MediaType::Video ? "video" : "audio"));
         tracks_.clear();
         cutShort_ = true;
         return;
@@ -213,15 +214,19 @@ QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead,
         const Time start = track.timeRange_.start;
         const Time claimed = track.timeRange_.duration;
         if (extent.known) {
-            const Time real = extent.hasData ? Time::maximum(Time::zero(), ff::fromStreamTs(extent.end, ctx->streams[track.streamIndex_]->time_base) - start)
-                                             : Time::zero();
+            const Time real =
+                extent.hasData
+                    ? Time::maximum(
+                          Time::zero(),
+                          ff::fromStreamTs(extent.end, ctx->streams[track.streamIndex_]->time_base) - start)
+                    : Time::zero();
             // Nothing of it in the file (or only a coder's priming, which plays for no time): a track the
             // header gives a length was cut off; an empty one is just left out.
             if (!(real > Time::zero())) {
                 if (claimed > Time::zero() && !guessed) lost.append(track);
                 continue;
             }
-            if (claimed > real + kDurationSlack) cutShort_ = true;
+            if (!guessed && claimed > real + kDurationSlack) cutShort_ = true;
             // A claim a little past the data stands (an MP3's encoder delay, rounding); a missing or guessed
             // one, or one well past the data, gives way to the data's end.
             if (guessed || !(claimed > Time::zero() && claimed <= real + kDurationSlack))

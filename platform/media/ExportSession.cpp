@@ -304,9 +304,11 @@ core::Error ExportSession::moveOutputIntoPlace() {
         return makeExportError(ExportError::NoOutput,
                                QStringLiteral("There is no completed export to move into place."));
     // One rename replaces an existing target; the file it replaces hands on its mode.
-    if (const core::Error error = core::FileReplacement::replace(temporaryPath_, outputPath_); !error.isNull())
-        return makeExportError(ExportError::WriteFailed,
-                               QStringLiteral("Cannot move the export to \"%1\": %2").arg(outputPath_, error.message));
+    if (const core::Error error = core::FileReplacement::replace(temporaryPath_, outputPath_);
+        !error.isNull())
+        return makeExportError(
+            ExportError::WriteFailed,
+            QStringLiteral("Cannot move the export to \"%1\": %2").arg(outputPath_, error.message));
     moved_ = true;
     return {};
 }

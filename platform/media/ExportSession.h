@@ -5,7 +5,8 @@
 // target folder; the caller moves it into place with `moveOutputIntoPlace` at its own moment of success
 // (the export's completion alone never touches the target path). A failure, a cancel or dropping the
 // session without moving removes the temporary file, and an existing file at the target path is left
-// as it was until the move replaces it.
+// as it was until the move replaces it. The file in place has the mode of any new file of the user's
+// (core::FileReplacement), or that of the file it replaced.
 //
 // The source must be the export's own (for a composition: a CompositionReader made on copies of the
 // composition, audio mix and video composition), since the worker reads it while the main thread goes

@@ -60,7 +60,8 @@ void repairTimescales(AVFormatContext* context, int64_t movieDuration) {
         }
         int64_t scale = 0;
         if (ticks > 0 && movieDuration > 0) scale = av_rescale(ticks, AV_TIME_BASE, movieDuration);
-        if (scale <= 0 && stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) scale = stream->codecpar->sample_rate;
+        if (scale <= 0 && stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            scale = stream->codecpar->sample_rate;
         if (scale > 0 && scale <= INT32_MAX) stream->time_base = AVRational{1, int(scale)};
     }
 }
@@ -127,8 +128,10 @@ OpenedInput openInput(const QString& path, bool readStreamInfo) {
         const int rc = avformat_open_input(&raw, url.constData(), format, &options);  // frees raw on failure
         av_dict_free(&options);
         if (rc < 0)
-            return {nullptr, makeAssetError(rc == AVERROR_INVALIDDATA ? AssetError::Damaged : AssetError::Unsupported,
-                                            QStringLiteral("Cannot open \"%1\": %2.").arg(info.fileName(), errorText(rc)))};
+            return {nullptr,
+                    makeAssetError(
+                        rc == AVERROR_INVALIDDATA ? AssetError::Damaged : AssetError::Unsupported,
+                        QStringLiteral("Cannot open \"%1\": %2.").arg(info.fileName(), errorText(rc)))};
         return {InputContextPtr(raw), {}};
     };
     OpenedInput opened = open(false);

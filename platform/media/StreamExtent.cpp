@@ -85,8 +85,9 @@ std::vector<StreamExtent> measureStreamExtents(AVFormatContext* context, int64_t
         if ((type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) ||
             (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
             continue;
-        // An animated picture's index holds the times its file asks for, not the ones its frames are shown at.
-        if (indexListsEveryPacket(stream) && !AnimatedPictureTiming::isAnimatedPictureFormat(context->iformat->name))
+        // An animated picture's index holds the times its file asks for, not the times it is shown at.
+        if (indexListsEveryPacket(stream) &&
+            !AnimatedPictureTiming::isAnimatedPictureFormat(context->iformat->name))
             extents[i] = extentFromIndex(stream, fileSize);
         else
             scanNeeded = true;

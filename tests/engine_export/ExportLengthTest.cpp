@@ -36,8 +36,8 @@ QUrl fixtureFile(const char* name) {
 }
 
 std::shared_ptr<ZQAVVideoItem> mainClip(const char* name, double start, double seconds) {
-    return ZQAVVideoItem::create(fixtureFile(name), media::TimeRange::make(media::Time::zero(), secs(seconds)),
-                                 secs(start));
+    return ZQAVVideoItem::create(fixtureFile(name),
+                                 media::TimeRange::make(media::Time::zero(), secs(seconds)), secs(start));
 }
 
 template <typename Item>
@@ -60,15 +60,19 @@ Probed probe(const QString& path) {
                    "csv=p=0:nk=0", path});
     process.waitForFinished(30000);
     Probed probed;
-    // Lines such as "codec_type=video,duration=2.500000" for the streams and "duration=2.500000" for the file.
+    // Lines such as "codec_type=video,duration=2.500000" for the streams and "duration=2.500000" for the
+    // file.
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> fields = line.trimmed().split(',');
         const QByteArray last = fields.last();
         if (!last.startsWith("duration=")) continue;
         const double seconds = last.mid(9).toDouble();
-        if (fields.size() == 1) probed.format = seconds;
-        else if (fields[0] == "codec_type=video") probed.video = seconds;
-        else if (fields[0] == "codec_type=audio") probed.audio = seconds;
+        if (fields.size() == 1)
+            probed.format = seconds;
+        else if (fields[0] == "codec_type=video")
+            probed.video = seconds;
+        else if (fields[0] == "codec_type=audio")
+            probed.audio = seconds;
     }
     return probed;
 }
@@ -107,73 +111,95 @@ TEST_F(ExportLength, TheFilmLastsAsLongAsTheTimelineWhateverEndsIt) {
         std::function<void(ZQAVBuilder&)> build;
     };
     const std::vector<Case> cases = {
-        {"video clip", 2.5, [](ZQAVBuilder& b) {
+        {"video clip", 2.5,
+         [](ZQAVBuilder& b) {
              b.addAssetWithUpdate(mainClip("clip_av.mp4", 0, 1), false);
              b.addAssetWithUpdate(mainClip("clip_av.mp4", 1, 1.5), false);
          }},
-        {"clip without sound", 2.5, [](ZQAVBuilder& b) {
+        {"clip without sound", 2.5,
+         [](ZQAVBuilder& b) {
              b.addAssetWithUpdate(mainClip("clip_av.mp4", 0, 1), false);
              b.addAssetWithUpdate(mainClip("clip_noaudio.mp4", 1, 1.5), false);
          }},
-        {"dissolve into the last clip", 2.5, [](ZQAVBuilder& b) {
+        {"dissolve into the last clip", 2.5,
+         [](ZQAVBuilder& b) {
              auto first = mainClip("clip_av.mp4", 0, 2);
              b.addAssetWithUpdate(first, false);
              b.addAssetWithUpdate(mainClip("clip_av.mp4", 2, 0.5), false);
              first->updateTransitionType(ZQAVTransitionTypeDissolve);
          }},
-        {"picture", 2.5, [](ZQAVBuilder& b) {
+        {"picture", 2.5,
+         [](ZQAVBuilder& b) {
              b.addAssetWithUpdate(mainClip("clip_av.mp4", 0, 1), false);
-             b.addAssetWithUpdate(lasting(ZQAVPhotoItem::create(fixtureFile("picture.png"), secs(1)), 1.5), false);
-         }},
-        {"music", 2.5, [](ZQAVBuilder& b) {
-             b.addAssetWithUpdate(mainClip("clip_av.mp4", 0, 1), false);
-             b.addAssetWithUpdate(ZQAVAudioItem::create(fixtureFile("audio.m4a"),
-                                                        media::TimeRange::make(media::Time::zero(), secs(1)), secs(1.5)),
+             b.addAssetWithUpdate(lasting(ZQAVPhotoItem::create(fixtureFile("picture.png"), secs(1)), 1.5),
                                   false);
          }},
-        {"song (MP3, with the coder's delay)", 2.5, [](ZQAVBuilder& b) {
+        {"music", 2.5,
+         [](ZQAVBuilder& b) {
              b.addAssetWithUpdate(mainClip("clip_av.mp4", 0, 1), false);
-             b.addAssetWithUpdate(ZQAVAudioItem::create(fixtureFile("audio.mp3"),
-                                                        media::TimeRange::make(media::Time::zero(), secs(1)), secs(1.5)),
-                                  false);
+             b.addAssetWithUpdate(
+                 ZQAVAudioItem::create(fixtureFile("audio.m4a"),
+                                       media::TimeRange::make(media::Time::zero(), secs(1)), secs(1.5)),
+                 false);
          }},
-        {"clip at double speed", 2.0, [](ZQAVBuilder& b) {
+        {"song (MP3, with the coder's delay)", 2.5,
+         [](ZQAVBuilder& b) {
+             b.addAssetWithUpdate(mainClip("clip_av.mp4", 0, 1), false);
+             b.addAssetWithUpdate(
+                 ZQAVAudioItem::create(fixtureFile("audio.mp3"),
+                                       media::TimeRange::make(media::Time::zero(), secs(1)), secs(1.5)),
+                 false);
+         }},
+        {"clip at double speed", 2.0,
+         [](ZQAVBuilder& b) {
              b.addAssetWithUpdate(mainClip("clip_av.mp4", 0, 1), false);
              auto fast = mainClip("clip_av.mp4", 1, 2);
              b.addAssetWithUpdate(fast, false);
              fast->updateSpeed(2.0);
          }},
-        {"picture-in-picture clip", 2.5, [](ZQAVBuilder& b) {
+        {"picture-in-picture clip", 2.5,
+         [](ZQAVBuilder& b) {
              b.addAssetWithUpdate(mainClip("clip_av.mp4", 0, 1), false);
-             b.addAssetWithUpdate(ZQAVVideoStackItem::create(fixtureFile("clip_av.mp4"),
-                                                             media::TimeRange::make(media::Time::zero(), secs(1.5)), secs(1)),
-                                  false);
+             b.addAssetWithUpdate(
+                 ZQAVVideoStackItem::create(fixtureFile("clip_av.mp4"),
+                                            media::TimeRange::make(media::Time::zero(), secs(1.5)), secs(1)),
+                 false);
          }},
-        {"text", 1.0, [](ZQAVBuilder& b) {
+        {"text", 1.0,
+         [](ZQAVBuilder& b) {
              b.addAssetWithUpdate(mainClip("clip_av.mp4", 0, 1), false);
-             b.addAssetWithUpdate(lasting(ZQAVTextLayerItem::create(QStringLiteral("End"), 30, secs(0.5)), 2.0), false);
+             b.addAssetWithUpdate(
+                 lasting(ZQAVTextLayerItem::create(QStringLiteral("End"), 30, secs(0.5)), 2.0), false);
          }},
-        {"picture layer", 1.0, [](ZQAVBuilder& b) {
+        {"picture layer", 1.0,
+         [](ZQAVBuilder& b) {
              b.addAssetWithUpdate(mainClip("clip_av.mp4", 0, 1), false);
-             b.addAssetWithUpdate(lasting(ZQAVPhotoLayerItem::create(fixtureFile("picture.png"), secs(0.5)), 2.0), false);
+             b.addAssetWithUpdate(
+                 lasting(ZQAVPhotoLayerItem::create(fixtureFile("picture.png"), secs(0.5)), 2.0), false);
          }},
-        {"text template", 1.0, [](ZQAVBuilder& b) {
+        {"text template", 1.0,
+         [](ZQAVBuilder& b) {
              b.addAssetWithUpdate(mainClip("clip_av.mp4", 0, 1), false);
              auto entry = ZQAVTextItem::create();
              entry->setDefaultText(QStringLiteral("Title"));
              entry->setFontSize(30);
              b.addAssetWithUpdate(lasting(ZQAVRichTextItem::createWithImagePath(
-                                              QStringLiteral("Caption"), testsupport::fixture("picture.png"), {entry}, secs(0.5)),
+                                              QStringLiteral("Caption"), testsupport::fixture("picture.png"),
+                                              {entry}, secs(0.5)),
                                           2.0),
                                   false);
          }},
-        {"overlay", 1.0, [](ZQAVBuilder& b) {
+        {"overlay", 1.0,
+         [](ZQAVBuilder& b) {
              b.addAssetWithUpdate(mainClip("clip_av.mp4", 0, 1), false);
-             b.addAssetWithUpdate(lasting(ZQAVOverLayerItem::create(QStringLiteral("169Star"), secs(0.5)), 2.0), false);
+             b.addAssetWithUpdate(
+                 lasting(ZQAVOverLayerItem::create(QStringLiteral("169Star"), secs(0.5)), 2.0), false);
          }},
-        {"filter", 1.0, [](ZQAVBuilder& b) {
+        {"filter", 1.0,
+         [](ZQAVBuilder& b) {
              b.addAssetWithUpdate(mainClip("clip_av.mp4", 0, 1), false);
-             b.addAssetWithUpdate(lasting(ZQAVFilterItem::create(QStringLiteral("Warm"), 3, secs(0.5)), 2.0), false);
+             b.addAssetWithUpdate(lasting(ZQAVFilterItem::create(QStringLiteral("Warm"), 3, secs(0.5)), 2.0),
+                                  false);
          }},
     };
     for (const Case& c : cases) {

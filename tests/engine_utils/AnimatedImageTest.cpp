@@ -155,7 +155,8 @@ TEST(ZQAVAnimatedImageUtil, AnAnimatedPictureLastsAsLongAsAPictureAndAsMedia) {
         }
         EXPECT_EQ(count, frames.size());
         // And back again: a frame asked by its time is the one the picture shows then.
-        const double seventh = total - frames.last()->delayTime() - frames[frames.size() - 2]->delayTime() / 2;
+        const double seventh =
+            total - frames.last()->delayTime() - frames[frames.size() - 2]->delayTime() / 2;
         const auto r = checkout.decoder->frameAt(media::Time::makeWithSeconds(seventh, 100000));
         ASSERT_TRUE(r.error.isNull());
         EXPECT_NEAR(r.frame.duration.seconds(), frames[frames.size() - 2]->delayTime(), 1e-6);

@@ -102,7 +102,8 @@ TEST(AssetDuration, AMovieCutShortSaysSoAndOneCutBeforeItsPicturesIsDamaged) {
     // The fixture with its index first; then the same with its media data in a box of 64-bit size (the
     // 8-byte box the muxer leaves before it becomes the longer size field, so no offset moves).
     const QString indexed = dir.filePath("indexed.mp4");
-    ASSERT_TRUE(mediatest::runFfmpeg({"-i", fixture("clip_av.mp4"), "-c", "copy", "-movflags", "+faststart", indexed}));
+    ASSERT_TRUE(mediatest::runFfmpeg(
+        {"-i", fixture("clip_av.mp4"), "-c", "copy", "-movflags", "+faststart", indexed}));
     const QByteArray narrow = fileBytes(indexed);
     QByteArray wide = narrow;
     const auto spare = mp4::find(wide, "free");
@@ -123,13 +124,15 @@ TEST(AssetDuration, AMovieCutShortSaysSoAndOneCutBeforeItsPicturesIsDamaged) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = writeFile(dir, QStringLiteral("cut%1_%2.mp4").arg(c.percent).arg(c.file == &wide),
-                                       c.file->left(c.file->size() * c.percent / 100));
+        const QString path =
+            writeFile(dir, QStringLiteral("cut%1_%2.mp4").arg(c.percent).arg(c.file == &wide),
+                      c.file->left(c.file->size() * c.percent / 100));
         const auto asset = Asset::load(path);
         if (c.percent < 8) {
             // Not one picture: no sound file of a fraction of a second of silence, but a damaged movie.
             EXPECT_FALSE(asset->isReadable());
-            EXPECT_EQ(asset->error().code, int(AssetError::Damaged)) << asset->error().toString().toStdString();
+            EXPECT_EQ(asset->error().code, int(AssetError::Damaged))
+                << asset->error().toString().toStdString();
             EXPECT_TRUE(asset->isCutShort());
             EXPECT_TRUE(asset->tracks().isEmpty());
             continue;
@@ -145,8 +148,9 @@ TEST(AssetDuration, AMovieCutShortSaysSoAndOneCutBeforeItsPicturesIsDamaged) {
             EXPECT_LT(seconds, 2.0 * c.percent / 100 + 0.3);
         }
         // The sound that is there plays: the tone, not silence.
-        auto audio = DecoderPool::shared().checkOutAudio(asset->tracksWithMediaType(MediaType::Audio).value(0),
-                                                         AudioFormat{44100, 2, AudioFormat::SampleType::Float32});
+        auto audio =
+            DecoderPool::shared().checkOutAudio(asset->tracksWithMediaType(MediaType::Audio).value(0),
+                                                AudioFormat{44100, 2, AudioFormat::SampleType::Float32});
         ASSERT_TRUE(audio.decoder);
         std::vector<float> samples(size_t(44100 * 2 / 10));
         ASSERT_TRUE(audio.decoder->read(Time::make(1, 20), 4410 / 2, samples.data()).isNull());
@@ -176,8 +180,8 @@ TEST(AssetDuration, ATrackWithoutATimescaleTakesTheOneItsLengthGives) {
         const auto header = mp4::find(file, "moov/trak/mdia/mdhd", c.track);
         ASSERT_TRUE(header);
         mp4::put32(file, header->at + 20, 0);
-        const auto asset =
-            Asset::load(writeFile(dir, QStringLiteral("no_timescale_%1_%2").arg(c.track).arg(c.fixture), file));
+        const auto asset = Asset::load(
+            writeFile(dir, QStringLiteral("no_timescale_%1_%2").arg(c.track).arg(c.fixture), file));
         ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
         const double seconds = c.fixture == QLatin1String("clip_bframes.mp4") ? 2.4 : 2.0;
         EXPECT_NEAR(asset->duration().seconds(), seconds, 0.1);
@@ -195,7 +199,8 @@ TEST(AssetDuration, ATrackWithoutATimescaleTakesTheOneItsLengthGives) {
         }
         const auto sound = asset->tracksWithMediaType(MediaType::Audio);
         if (sound.isEmpty()) continue;
-        auto audio = DecoderPool::shared().checkOutAudio(sound.first(), AudioFormat{44100, 2, AudioFormat::SampleType::Float32});
+        auto audio = DecoderPool::shared().checkOutAudio(
+            sound.first(), AudioFormat{44100, 2, AudioFormat::SampleType::Float32});
         ASSERT_TRUE(audio.decoder);
         // A tenth of a second from 1.8 s holds the tone.
         std::vector<float> samples(size_t(4410 * 2));
@@ -226,9 +231,10 @@ TEST(VideoDecoder, FramesOnlyMoveForwardWhenAnEditListJumpsBack) {
         ASSERT_TRUE(movieHeader && mediaHeader);
         const quint32 movieScale = mp4::get32(file, movieHeader->at + 20);
         const quint32 mediaScale = mp4::get32(file, mediaHeader->at + 20);
-        ASSERT_TRUE(mp4::replace(file, "moov/trak/edts/elst",
-                                 mp4::editList({{quint32(c.firstFor * movieScale), qint32(c.firstFrom * mediaScale)},
-                                                {quint32(c.thenFor * movieScale), qint32(c.thenFrom * mediaScale)}})));
+        ASSERT_TRUE(mp4::replace(
+            file, "moov/trak/edts/elst",
+            mp4::editList({{quint32(c.firstFor * movieScale), qint32(c.firstFrom * mediaScale)},
+                           {quint32(c.thenFor * movieScale), qint32(c.thenFrom * mediaScale)}})));
         const auto asset = Asset::load(writeFile(dir, QStringLiteral("jump_%1").arg(c.fixture), file));
         ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
 
@@ -239,7 +245,8 @@ TEST(VideoDecoder, FramesOnlyMoveForwardWhenAnEditListJumpsBack) {
             EXPECT_GT(frames[i - 1].duration, Time::zero()) << i;
         }
         // Asked in order, the frames shown never go back either.
-        auto checkout = DecoderPool::shared().checkOutVideo(asset->tracksWithMediaType(MediaType::Video).value(0));
+        auto checkout =
+            DecoderPool::shared().checkOutVideo(asset->tracksWithMediaType(MediaType::Video).value(0));
         ASSERT_TRUE(checkout.decoder);
         Time last = Time::invalid();
         for (int step = 0; step < 60; ++step) {
@@ -278,10 +285,18 @@ TEST(VideoDecoder, AnimatedPngReadsAsMediaFromItsStartAndBackAgain) {
 TEST(AnimatedPictureAsMedia, FramesLastAsLongAsThePictureDecodersShowThem) {
     QTemporaryDir dir;
     const QString gif = writeFile(dir, "delays.gif", testsupport::gifWithDelays({0, 1, 2, 5, 30, 0, 20, 21}));
-    const QString apng = writeFile(
-        dir, "delays.apng",
-        testsupport::apngWithDelays(fileBytes(fixture("animated.apng")),
-                                    {{0, 100}, {1, 100}, {1, 1000}, {3, 0}, {11, 1000}, {1, 20}, {0, 0}, {3, 10}, {1, 5}, {21, 100}}));
+    const QString apng =
+        writeFile(dir, "delays.apng",
+                  testsupport::apngWithDelays(fileBytes(fixture("animated.apng")), {{0, 100},
+                                                                                    {1, 100},
+                                                                                    {1, 1000},
+                                                                                    {3, 0},
+                                                                                    {11, 1000},
+                                                                                    {1, 20},
+                                                                                    {0, 0},
+                                                                                    {3, 10},
+                                                                                    {1, 5},
+                                                                                    {21, 100}}));
     for (const QString& path : {gif, apng}) {
         SCOPED_TRACE(path.toStdString());
         const graphics::AnimatedImage picture = graphics::AnimatedImageDecode::readFile(path);

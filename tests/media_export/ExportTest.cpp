@@ -354,11 +354,12 @@ TEST(ExportSession, ANewFileFollowsTheUserMaskAndAReplacedFileKeepsItsMode) {
         int existing;  // the mode of a file already at the target; -1 for none
         mode_t expected;
     } cases[] = {
-        {022, -1, 0644}, {077, -1, 0600}, {002, -1, 0664},
+        {022, -1, 0644},   {077, -1, 0600},   {002, -1, 0664},
         {022, 0640, 0640}, {077, 0666, 0666}, {022, 0444, 0444},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("mask %1, existing %2").arg(c.mask, 0, 8).arg(c.existing, 0, 8).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("mask %1, existing %2").arg(c.mask, 0, 8).arg(c.existing, 0, 8).toStdString());
         QTemporaryDir dir;
         const QString out = dir.filePath("sound.m4a");
         if (c.existing >= 0) {
