@@ -17,10 +17,9 @@ QRectF ZQAVScroller::knobRect() const {
 }
 
 void ZQAVScroller::paintEvent(QPaintEvent* event) {
+    Q_UNUSED(event);
+    // No track: what lies behind the scroller shows through around the knob.
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(event->rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QRectF knob = knobRect();
     if (knob.width() <= 0 || knob.height() <= 0 || maximum() <= minimum()) return;
     painter.setRenderHint(QPainter::Antialiasing);

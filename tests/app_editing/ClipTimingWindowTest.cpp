@@ -80,6 +80,30 @@ TEST_F(ClipTimingWindowTest, OneSpeedReadsTheSameOnTheLabelTheClipTheTimelineAnd
     }
 }
 
+TEST_F(ClipTimingWindowTest, AnAudioClipsSpeedReadsTheSameOnTheLabelTheClipAndTheTimeline) {
+    const QString tone = makeMedia(QStringLiteral("tone.m4a"), {"-f", "lavfi", "-i",
+                                                                 "sine=frequency=440:sample_rate=44100:duration=10",
+                                                                 "-c:a", "aac"});
+    const auto sound = std::dynamic_pointer_cast<ZQAVAudioItem>(addMedia(ZQTrackTypeAudio, tone));
+    ASSERT_TRUE(sound);
+    const double source = sound->timeRange().duration.seconds();
+    ASSERT_NEAR(source, 10.0, 0.1);
+    for (const double wanted : {0.4, 1.7, 3.3}) {
+        SCOPED_TRACE(wanted);
+        QWidget* panel = openEditPanel(sound, ShellPanels::kAudio);
+        ASSERT_TRUE(panel);
+        ASSERT_NO_FATAL_FAILURE(dragSlider(child<ZQSlider>(panel, "speedSlider"), wanted));
+        settle();
+        const QString label = child<QLabel>(panel, "speedValueLabel")->text();
+        const double speed = sound->speed();
+        EXPECT_NEAR(speed, label.chopped(1).toDouble(), 0.05 + 1e-9) << label.toStdString();
+        EXPECT_NEAR(sound->timeRange().duration.seconds(), source / speed, 0.05) << "the engine's clip";
+        EXPECT_NEAR(blockSeconds(sound), source / speed, 0.1) << "the timeline's block";
+        clickOn(child<QWidget>(panel, "sureBtn"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(ClipTimingWindowTest, FadesEndAtTheClipsLengthAndNeverOverrunIt) {
     // A 2 s clip: the sliders, 0 to 5 s elsewhere, end at the clip's length.
     const QString two = testsupport::fixture(QStringLiteral("clip_av.mp4"));

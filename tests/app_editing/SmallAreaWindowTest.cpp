@@ -10,6 +10,7 @@
 #include "app/shell/ZQMainWindow.h"
 #include "frameworks/ZQCustomUI/ZQSlider.h"
 
+#include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitterHandle>
@@ -56,7 +57,7 @@ TEST_F(SmallAreaWindowTest, TheVideoPanelScrollsSoEveryControlIsReachableAndNone
     auto* scroller = qobject_cast<ZQAVScroller*>(area->verticalScrollBar());
     ASSERT_TRUE(scroller) << "the flat scroller";
     EXPECT_TRUE(scroller->isVisible());
-    window()->grab().save(QStringLiteral("/tmp/ed/small-video-panel.png"));
+    window()->grab().save(QDir(testsupport::renderDir()).filePath(QStringLiteral("small_window_video_panel.png")));
 
     QWidget* foot = child<QWidget>(panel, "sureBtn")->parentWidget();
     for (const char* name : {"speedSliderProgress", "contrastSlider", "saturationSlider", "brightnessSlider",
@@ -80,6 +81,7 @@ TEST_F(SmallAreaWindowTest, TheVideoPanelScrollsSoEveryControlIsReachableAndNone
         }
         EXPECT_TRUE(reachable(control)) << "the wheel brings it into reach";
     }
+    window()->grab().save(QDir(testsupport::renderDir()).filePath(QStringLiteral("small_window_video_panel_scrolled.png")));
     // Dragging the hue slider works where it now lies.
     auto* hue = child<ZQSlider>(panel, "hueSlider");
     const double before = hue->doubleValue();
@@ -104,7 +106,7 @@ TEST_F(SmallAreaWindowTest, ThePreviewsProgressSliderKeepsItsWidthInASmallWindow
     }
     window()->resize(1024, 700);
     drain();
-    window()->grab().save(QStringLiteral("/tmp/ed/small-preview.png"));
+    window()->grab().save(QDir(testsupport::renderDir()).filePath(QStringLiteral("small_window_preview.png")));
 }
 
 TEST_F(SmallAreaWindowTest, TheFlatScrollerDrawsAWhiteRoundedKnobInsetOnAClearTrack) {

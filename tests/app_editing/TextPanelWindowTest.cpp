@@ -3,6 +3,7 @@
 // texts and the picture; the colour button lists the eleven named colours, and a pick colours the text
 // and what the player shows of it.
 #include "tests/app_editing/EditWindowSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "app/controls/ZQMenuTableCellView.h"
 #include "app/controls/ZQMenuTableView.h"
@@ -26,6 +27,7 @@
 #include "Veltrane/Edit/TimeLine/ZQAVTextLayerItem.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QScrollArea>
 #include <QTest>
 
@@ -148,7 +150,7 @@ TEST_F(TextPanelWindowTest, TheColourListOffersElevenNamedColoursAndAPickColours
     ASSERT_EQ(list->numberOfRows(), named.size());
     // Each row shows its colour on the screen.
     const QImage shown = list->grab().toImage();
-    shown.save(QStringLiteral("/tmp/ed/colour-list.png"));
+    shown.save(QDir(testsupport::renderDir()).filePath(QStringLiteral("text_panel_colour_list.png")));
     for (int row = 0; row < named.size(); ++row) {
         SCOPED_TRACE(row);
         ZQMenuTableCellView* cell = list->cellAt(row);
