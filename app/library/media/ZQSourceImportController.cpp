@@ -20,9 +20,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QSet>
-#include <QTimer>
 #include <QUrl>
-#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -41,7 +39,6 @@ constexpr int kPlainHeight = 150;
 constexpr int kRefusalRowHeight = 20;
 constexpr int kMostRefusalRows = 8;
 constexpr int kBackgroundNice = 10;
-constexpr int kMostExposeWaitMs = 250;
 
 QString countText(qint64 done, qint64 total) {
     return QStringLiteral("%1/%2").arg(done).arg(total);
@@ -276,39 +273,11 @@ void ZQSourceImportController::startAnalysis(const QStringList& paths, double se
         return;
     }
     pendingAnalyses_ = int(paths.size());
-    // The sheet is drawn once, and put on the screen, before the workers start: its first drawing loads
-    // fonts, and its window makes its drawing buffer and the painter its threads, which would otherwise
-    // queue behind the decoders starting theirs.
+    // The sheet is drawn once before the workers start: a first drawing loads fonts and starts the
+    // painter's own threads, which would otherwise queue behind the decoders starting theirs.
     if (isVisible()) grab();
-    QWindow* handle = windowHandle();
-    if (!isVisible() || !handle || handle->isExposed()) {
-        startWorkers();
-        return;
-    }
-    handle->installEventFilter(this);
-    // A window the system never shows does not hold the import up for long.
-    QTimer::singleShot(kMostExposeWaitMs, this, &ZQSourceImportController::startWorkers);
-}
-
-bool ZQSourceImportController::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
-        // Once this expose has drawn the sheet.
-        QTimer::singleShot(0, this, &ZQSourceImportController::startWorkers);
-    return ZQBaseSheetController::eventFilter(watched, event);
-}
-
-void ZQSourceImportController::startWorkers() {
-    if (workersStarted_) return;
-    workersStarted_ = true;
-    if (QWindow* handle = windowHandle()) handle->removeEventFilter(this);
-    if (isCanceled()) {
-        pendingAnalyses_ = 0;
-        releaseWhenDone();
-        return;
-    }
     // The pool's workers take the files in list order.
     auto next = std::make_shared<std::atomic<qint64>>(0);
-    const QStringList paths = paths_;
     const int workers = std::min(analysisPool().threadCount(), int(paths.size()));
     for (int worker = 0; worker < workers; ++worker) {
         analysisPool().async([state = state_, paths, next] {

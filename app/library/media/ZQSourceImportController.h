@@ -98,8 +98,6 @@ class ZQSourceImportController : public ZQBaseSheetController {
 
   protected:
     void sheetDidEnd() override;
-    // Starts the workers once the sheet's window has been put on the screen.
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // Escape or the window's close button act as Cancel (or OK, once the import has ended).
     void reject() override;
 
@@ -110,8 +108,6 @@ class ZQSourceImportController : public ZQBaseSheetController {
     void layoutSheet();
     // Starts the analysis of every path on the workers; `settleDelay` is the pause before each store.
     void startAnalysis(const QStringList& paths, double settleDelay);
-    // Starts the workers (once): when the sheet is on the screen, or at once when it is not shown.
-    void startWorkers();
     void addRefusal(const QString& path, ImportRefusal reason);
     // Hands the records waiting to be stored to a worker, one batch at a time, in list order.
     void storeNext();
@@ -154,7 +150,6 @@ class ZQSourceImportController : public ZQBaseSheetController {
 
     bool ended_ = false;  // completion or Cancel has run
     bool showingRefusals_ = false;
-    bool workersStarted_ = false;
     bool released_ = false;
 
     ZQColorView* bgView_ = nullptr;
