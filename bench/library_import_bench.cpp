@@ -126,6 +126,7 @@ struct ImportFigures {
     double coversSeconds = 0;
     double longestStallMs = 0;
     double longestEventMs = 0;
+    QString longestEvent;
 };
 
 
@@ -137,12 +138,19 @@ class TimedApplication : public QApplication {
         if (!recording) return QApplication::notify(receiver, event);
         QElapsedTimer clock;
         clock.start();
+        const int type = int(event->type());
+        const QString what = QStringLiteral("%1 %2 (%3)").arg(type).arg(QLatin1String(receiver->metaObject()->className()),
+                                                                   receiver->objectName());
         const bool result = QApplication::notify(receiver, event);
-        longestEventNs = std::max(longestEventNs, clock.nsecsElapsed());
+        if (clock.nsecsElapsed() > longestEventNs) {
+            longestEventNs = clock.nsecsElapsed();
+            longestEvent = what;
+        }
         return result;
     }
     bool recording = false;
     qint64 longestEventNs = 0;
+    QString longestEvent;  // "<event type> <receiver class> (<object name>)"
 };
 
 ImportFigures importFolder(TimedApplication& app, ZQMediaLibraryView* library, const QString& folder, int files,
@@ -155,6 +163,7 @@ ImportFigures importFolder(TimedApplication& app, ZQMediaLibraryView* library, c
     StallProbe probe;
     runUntil([] { return false; }, 0.1);  // the probe ticks before the drop, so its gap counts the drop
     app.longestEventNs = 0;
+    app.longestEvent.clear();
     app.recording = true;
     QElapsedTimer clock;
     clock.start();
@@ -176,6 +185,7 @@ ImportFigures importFolder(TimedApplication& app, ZQMediaLibraryView* library, c
     figures.longestStallMs = probe.longestMilliseconds();
     app.recording = false;
     figures.longestEventMs = double(std::max(dropNs, app.longestEventNs)) / 1e6;
+    figures.longestEvent = dropNs >= app.longestEventNs ? QStringLiteral("the drop") : app.longestEvent;
     figures.ok = true;
     return figures;
 }
@@ -222,10 +232,12 @@ int main(int argc, char** argv) {
     std::printf("import_20_1080p_1min_with_covers_seconds: %.2f\n", longClips.coversSeconds);
     std::printf("import_20_1080p_1min_main_thread_longest_stall_ms: %.1f\n", longClips.longestStallMs);
     std::printf("import_20_1080p_1min_main_thread_longest_event_ms: %.1f\n", longClips.longestEventMs);
+    std::fprintf(stderr, "import_20_1080p_1min longest event: %s\n", qPrintable(longClips.longestEvent));
     std::printf("import_20_mixed_listed_seconds: %.2f\n", mixed.listedSeconds);
     std::printf("import_20_mixed_with_covers_seconds: %.2f\n", mixed.coversSeconds);
     std::printf("import_20_mixed_main_thread_longest_stall_ms: %.1f\n", mixed.longestStallMs);
     std::printf("import_20_mixed_main_thread_longest_event_ms: %.1f\n", mixed.longestEventMs);
+    std::fprintf(stderr, "import_20_mixed longest event: %s\n", qPrintable(mixed.longestEvent));
     window.hide();
     ZQSourceImportController::waitForAnalyses();
     core::WorkerPool::global().waitUntilIdle();
