@@ -65,17 +65,24 @@ struct SourceImportSteps {
     // import time keeps the list's order) and is written unless the import has been cancelled meanwhile.
     static void store(const std::shared_ptr<SourceImportState>& state,
                       const QList<std::shared_ptr<ZQResourceEntity>>& records) {
+        // The records that reach the store go in one transaction: the batch waits for the disk once.
         QList<ZQSourceImportController::StoreResult> results;
-        for (const auto& record : records) {
-            ZQSourceImportController::StoreResult result{record->filePath(), false, false};
+        ZQDatabaseUtil::Records batch;
+        {
             std::lock_guard storing(state->storeMutex);
-            if (canceled(state) || record->isCanceledImport()) {
-                result.skipped = true;
-            } else {
-                record->setFid(ResourceIdentifier::next());
-                result.stored = ZQDatabaseUtil::instance().insertResource(record);
+            for (const auto& record : records) {
+                ZQSourceImportController::StoreResult result{record->filePath(), false, false};
+                if (canceled(state) || record->isCanceledImport()) {
+                    result.skipped = true;
+                } else {
+                    record->setFid(ResourceIdentifier::next());
+                    batch.append(record);
+                }
+                results.append(result);
             }
-            results.append(result);
+            const bool stored = batch.isEmpty() || ZQDatabaseUtil::instance().insertResources(batch);
+            for (auto& result : results)
+                if (!result.skipped) result.stored = stored;
         }
         post(state, [results](ZQSourceImportController& sheet) { sheet.recordsStored(results); });
     }
