@@ -34,6 +34,8 @@ class ZQGaussEditView : public ClipRegionEditView {
     void luangrageChange() override;
     // Gives the clip its rotation and crop back from the copy.
     void removeView() override;
+    // The crop the panel hides: the copy's.
+    QRectF cropToSave() const override;
 
     // Front first: the rectangle added or pressed last.
     const QList<ZQdraDEditView*>& dragViews() const { return dragViews_; }
