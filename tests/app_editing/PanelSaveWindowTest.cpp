@@ -1,6 +1,6 @@
 // The crop and blur panels show their clip unturned (and the blur panel without its crop) while they are
 // open. Through the real main window, a save made while such a panel is open — the menu's "Save as...",
-// the auto-save clock's tick — writes the clip turned and cropped as the user left it, and leaves the
+// the auto-save clock's tick, a SIGTERM — writes the clip turned and cropped as the user left it, and leaves the
 // open panel and what it shows as they were.
 #include "tests/app_editing/EditWindowSupport.h"
 
@@ -13,6 +13,7 @@
 #include "app/project/ZQTrackManager.h"
 #include "app/project/ZQTrackModel.h"
 #include "app/shell/ZQMainMenu.h"
+#include "app/shell/TerminationSignals.h"
 #include "app/shell/ZQMainWindow.h"
 #include "app/timeline/ZQTrackView.h"
 #include "tests/frameworks/WidgetEvents.h"
@@ -24,6 +25,8 @@
 #include <QAction>
 #include <QFile>
 #include <QtMath>
+
+#include <csignal>
 
 namespace {
 
@@ -155,6 +158,32 @@ TEST_F(PanelSaveWindowTest, ASaveWhileTheCropOrBlurPanelIsOpenWritesTheClipTurne
         ASSERT_FALSE(resaved.isEmpty());
         EXPECT_NEAR(resaved[0]->radians(), kSavedTurn / 2, 1e-6);
     }
+}
+
+TEST_F(PanelSaveWindowTest, ASigtermWhileTheBlurPanelIsOpenSavesTheClipTurnedAndCropped) {
+    // The user's project, saved once under a name.
+    const QString saved = path(QStringLiteral("Titled.ve"));
+    chooser().scriptAnswer({saved});
+    window()->mainMenu()->saveOhterFileItem()->trigger();
+    drain();
+    ASSERT_EQ(manager().currentFileName(), saved);
+    // The signals reach the delegate as they do in the program.
+    AppDelegate* shell = delegate.get();
+    TerminationSignals termination([shell](int) { shell->requestTermination(TerminationSource::Signal); });
+    ASSERT_TRUE(termination.isActive());
+
+    a->setRadians(kSavedTurn);
+    a->setCropFrame(kSavedCrop);
+    manager().setProjectChange(true);
+    QWidget* open = openPanel(a, timeline()->trackGaussEditBtn(), ShellPanels::kGauss);
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(a->cropFrame().isEmpty()) << "the blur panel shows the whole picture";
+    ::raise(SIGTERM);
+    ASSERT_TRUE(waitFor([&] { return !exits.isEmpty(); }, 10)) << "the signal ends the program";
+    const auto clips = savedClips(saved);
+    ASSERT_EQ(clips.size(), 2);
+    EXPECT_NEAR(clips[0]->radians(), kSavedTurn, 1e-6) << "the saved clip keeps its turn";
+    EXPECT_EQ(clips[0]->cropFrame(), kSavedCrop) << "the saved clip keeps its crop";
 }
 
 }  // namespace
