@@ -44,6 +44,11 @@ class ClipRegionEditView : public ZQBasicEditView, public ZQBasicDragViewDelegte
     // only for its own display, and the builder's edit of the clip ends; nothing once the edit has ended.
     void closeEdit(const std::function<void()>& putBack);
     bool editEnded() const { return editEnded_; }
+    // From here until the edit ends, project saves write the clip with the rotation of the copy and the
+    // crop of cropToSave(), whatever the panel shows; call once the copy is taken.
+    void holdSavedForm();
+    // The crop a save writes while the panel is open: the clip's own unless the panel hides it.
+    virtual QRectF cropToSave() const;
 
     std::shared_ptr<ZQAVBaseItem> baseItem_;
     std::shared_ptr<ZQAVBaseItem> baseItemCopy_;
@@ -51,5 +56,8 @@ class ClipRegionEditView : public ZQBasicEditView, public ZQBasicDragViewDelegte
     EditPanelLook::Foot foot_;
 
   private:
+    void releaseSavedForm();
+
     bool editEnded_ = false;
+    const ZQAVBaseItem* savedFormItem_ = nullptr;
 };

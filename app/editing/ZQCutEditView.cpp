@@ -71,6 +71,7 @@ void ZQCutEditView::setBaseItem(const std::shared_ptr<ZQAVBaseItem>& item) {
     if (clip) {
         originalCropFrame_ = clip->cropFrame();
         baseItemCopy_ = clip->copy();
+        holdSavedForm();
         clip->setRadians(clip->defaultRadians());
     }
     loadImageView();

@@ -2,8 +2,8 @@
 // one region rectangle over it, a keep-aspect-ratio check box, and Cancel and OK. Every drag of the
 // rectangle writes the crop straight into the clip (`cropFrame` in the still picture's units, origin at its
 // lower-left corner, and `scaleSize`), so the preview shows the cropped clip while the user drags. While
-// the panel is open the clip is shown unrotated (its rotation is set to its default); OK, Cancel and the
-// panel's removal give the rotation back; Cancel also puts back the crop and the keep-aspect flag it had
+// the panel is open the clip is shown unrotated (its rotation is set to its default), and project saves
+// write the copy's rotation in its place; OK, Cancel and the panel's removal give the rotation back; Cancel also puts back the crop and the keep-aspect flag it had
 // when it was given. OK and Cancel end the builder's clip edit mode and hide the panel; they post nothing.
 //
 // A clip without a still picture (an unreadable file) shows a placeholder and no rectangle; nothing is

@@ -78,6 +78,7 @@ void ZQGaussEditView::setBaseItem(const std::shared_ptr<ZQAVBaseItem>& item) {
         itemFramesCopy_ = clip->gaussAreas();
         gaussLevelCopy_ = clip->gaussLevel();
         baseItemCopy_ = clip->copy();
+        holdSavedForm();
         clip->setRadians(clip->defaultRadians());
         clip->setCropFrame(QRectF());
     }
@@ -167,6 +168,11 @@ void ZQGaussEditView::dragEditViewDown(ZQBasicDragView* view) {
 void ZQGaussEditView::dragEditViewUpdataFrame(ZQBasicDragView*, const QRectF&) {
     reloadGaussData();
     ClipPictureArea::pausePlayer();
+}
+
+QRectF ZQGaussEditView::cropToSave() const {
+    const auto copy = mainCopy();
+    return copy ? copy->cropFrame() : QRectF();
 }
 
 void ZQGaussEditView::restoreRotationAndCrop() {

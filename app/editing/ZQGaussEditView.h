@@ -3,7 +3,8 @@
 // and OK. Every add, delete and drag rewrites the clip's whole list of areas (`gaussAreas`, in the still
 // picture's units, origin at its lower-left corner; the rectangle added or pressed last gives the last
 // area) and its `scaleSize`; the slider writes `gaussLevel`. While the panel is open the clip is shown
-// unrotated and uncropped; OK, Cancel and the panel's removal put rotation and crop back from the copy;
+// unrotated and uncropped, and project saves write the copy's rotation and crop in their place; OK, Cancel
+// and the panel's removal put rotation and crop back from the copy;
 // Cancel also puts back the level and the areas the clip had when it was given. OK and Cancel end the
 // builder's clip edit mode and hide the panel; they post nothing.
 //
@@ -34,6 +35,8 @@ class ZQGaussEditView : public ClipRegionEditView {
     void luangrageChange() override;
     // Gives the clip its rotation and crop back from the copy.
     void removeView() override;
+    // The crop the panel hides: the copy's.
+    QRectF cropToSave() const override;
 
     // Front first: the rectangle added or pressed last.
     const QList<ZQdraDEditView*>& dragViews() const { return dragViews_; }

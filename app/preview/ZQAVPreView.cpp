@@ -297,6 +297,29 @@ void ZQAVPreView::layoutContent() {
     if (!fullScreen_) preScrollView_->setGeometry(preContentView_->rect());
 }
 
+QSize ZQAVPreView::minimumSizeHint() const {
+    const QLayout* row = controlBar_->layout();
+    const QMargins margins = row->contentsMargins();
+    int width = margins.left() + margins.right();
+    int shown = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        const QWidget* control = row->itemAt(i)->widget();
+        if (!control || control == ratioField_ || control == ratioValueField_) continue;
+        // What the row itself grants a control at the least: its minimum width when one is set, else its
+        // least hint (its full hint when it may not shrink).
+        int least = control->minimumWidth();
+        if (least <= 0) {
+            const bool shrinks = control->sizePolicy().horizontalPolicy() & QSizePolicy::ShrinkFlag;
+            least = shrinks ? control->minimumSizeHint().width()
+                            : std::max(control->sizeHint().width(), control->minimumSizeHint().width());
+        }
+        width += std::max(0, least);
+        ++shown;
+    }
+    width += std::max(0, shown - 1) * row->spacing();
+    return QSize(width, kControlBarHeight);
+}
+
 void ZQAVPreView::resizeEvent(QResizeEvent* event) {
     ZQColorView::resizeEvent(event);
     layoutContent();

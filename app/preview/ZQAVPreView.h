@@ -70,6 +70,10 @@ class ZQAVPreView : public ZQColorView, public ZQSliderCellDelegate {
     // Whether a key release plays or pauses: Space, not repeated.
     static bool isPlayPauseKey(const QKeyEvent* event);
 
+    // As wide as the control bar needs with the aspect-ratio caption and value dropped (every button, the
+    // progress slider's least width and the whole time text), as high as the bar.
+    QSize minimumSizeHint() const override;
+
   protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

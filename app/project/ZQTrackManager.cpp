@@ -118,9 +118,41 @@ core::Error ZQTrackManager::updateTime() {
 
 // ---- Saving ----
 
+void ZQTrackManager::setSavedForm(const ZQAVBaseItem* item, SavedForm form) {
+    if (!item) return;
+    if (form) savedForms_[item] = std::move(form);
+    else savedForms_.erase(item);
+}
+
+ZQTrackManager::TrackList ZQTrackManager::tracksAsSaved() const {
+    if (savedForms_.empty()) return tracklists_;
+    TrackList tracks;
+    for (const TrackPtr& track : tracklists_) {
+        QList<ZQTrackModel::ItemPtr> items = track->trackItems();
+        bool replaced = false;
+        for (ZQTrackModel::ItemPtr& item : items) {
+            const auto found = savedForms_.find(item.get());
+            if (found == savedForms_.end()) continue;
+            if (ZQTrackModel::ItemPtr form = found->second()) {
+                item = std::move(form);
+                replaced = true;
+            }
+        }
+        if (!replaced) {
+            tracks.append(track);
+            continue;
+        }
+        TrackPtr saved = ZQTrackModel::create(track->trackType(), track->indexItem());
+        saved->setMute(track->Mute());
+        saved->setTrackItems(items);
+        tracks.append(saved);
+    }
+    return tracks;
+}
+
 core::Error ZQTrackManager::writeProject(const QString& path) {
     const auto archive =
-        ZQProjectFile::encode(ZQAVBuilder::sharedInstance().preViewRatio(), tracklists_);
+        ZQProjectFile::encode(ZQAVBuilder::sharedInstance().preViewRatio(), tracksAsSaved());
     core::Error error = archive.ok() ? writer_->write(path, archive.data)
                                      : core::Error(ZQProjectFile::kErrorDomain,
                                                    int(ZQProjectFile::ErrorCode::WriteFailed),

@@ -26,8 +26,11 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 
+class ZQAVBaseItem;
 class ZQTrackModel;
 
 class ZQTrackManager {
@@ -100,6 +103,11 @@ class ZQTrackManager {
     void holdForRecoveryOffer(const QString& path);
     void releaseRecoveryOffer();
     QString heldRecoveryFile() const { return heldRecoveryFile_; }
+    // While an edit panel shows `item` altered for its own display, every save (menu, auto-save, the
+    // prompt, quitting) writes what `form` answers in its place: the item as the user last confirmed it.
+    // An empty `form` (or one answering nullptr) writes the item itself again.
+    using SavedForm = std::function<std::shared_ptr<ZQAVBaseItem>()>;
+    void setSavedForm(const ZQAVBaseItem* item, SavedForm form);
     // One tick of the clock: auto-saves every "KSaveTime" ticks (every tick for 0, a negative value or no
     // number). The auto-save's error.
     core::Error updateTime();
@@ -122,6 +130,9 @@ class ZQTrackManager {
     void recordSavedMutes();
     // Archives the project and writes it to `path`; logs a failure.
     core::Error writeProject(const QString& path);
+    // The tracks as a save writes them: a track holding an item with a saved form is copied with the form
+    // in the item's place; the others are the project's own.
+    TrackList tracksAsSaved() const;
     void startTimer();
     void scheduleTick();
     void stopTimer();
@@ -140,4 +151,5 @@ class ZQTrackManager {
     core::MainQueue::StepId timerStep_ = 0;
     core::QueueGeneration timerGeneration_;
     std::unique_ptr<ZQProjectFile::Writer> writer_;
+    std::unordered_map<const ZQAVBaseItem*, SavedForm> savedForms_;
 };

@@ -23,6 +23,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QLayout>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -150,6 +152,52 @@ TEST_F(MainWindowSizeTest, EveryLibraryTabIsReachableAtTheSmallestSizeAndOnAFull
         closeAllWindows();
         delegate.reset();
     }
+}
+
+TEST_F(MainWindowSizeTest, ThePreviewControlBarIsWholeAtTheSmallestSize) {
+    // The system's font as it comes, and a larger one (a desktop's larger text setting) under which the
+    // bar needs more than the smallest window would leave the preview.
+    const QFont systemFont = QApplication::font();
+    struct Case {
+        const char* language;
+        double fontScale;
+    };
+    for (const Case& c : {Case{"en", 1.0}, Case{"de", 1.0}, Case{"en", 1.5}, Case{"de", 1.5}}) {
+        const char* language = c.language;
+        SCOPED_TRACE(std::string(language) + " font x" + std::to_string(c.fontScale));
+        QFont font = systemFont;
+        font.setPointSizeF(systemFont.pointSizeF() * c.fontScale);
+        QApplication::setFont(font);
+        ZQMainWindow* window = openWindow(QString::fromLatin1(language));
+        ASSERT_TRUE(window);
+        window->resize(window->minimumSize());
+        advance(0.3);
+        drain();
+        ASSERT_EQ(window->size(), window->minimumSize());
+        const QString name = QStringLiteral("%1_font%2").arg(language).arg(int(c.fontScale * 100));
+        save(window, QStringLiteral("main_window_%1_smallest_preview").arg(name));
+        QWidget* preview = window->preView();
+        auto* bar = preview->findChild<QWidget*>(QStringLiteral("controlBar"));
+        ASSERT_TRUE(bar);
+        save(bar, QStringLiteral("preview_control_bar_%1_smallest").arg(name));
+        EXPECT_GE(preview->width(), preview->minimumSizeHint().width()) << "the window keeps the preview's width";
+        EXPECT_GE(bar->width(), bar->layout()->minimumSize().width()) << "the bar has what its row needs";
+        const QRect inPreview(QPoint(0, 0), preview->size());
+        for (QWidget* control : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!control->isVisible()) continue;
+            SCOPED_TRACE(control->objectName().toStdString());
+            EXPECT_GE(control->width(), control->minimumSizeHint().width()) << "not squeezed";
+            EXPECT_TRUE(inPreview.contains(QRect(control->mapTo(preview, QPoint(0, 0)), control->size())))
+                << "inside the preview";
+        }
+        auto* time = bar->findChild<QLabel*>(QStringLiteral("timeField"));
+        ASSERT_TRUE(time && time->isVisible());
+        EXPECT_GE(time->contentsRect().width(), QFontMetrics(time->font()).horizontalAdvance(time->text()))
+            << "the whole time text shows: " << time->text().toStdString();
+        closeAllWindows();
+        delegate.reset();
+    }
+    QApplication::setFont(systemFont);
 }
 
 TEST_F(MainWindowSizeTest, DraggingTheSideBarScrollerReachesTheLastTab) {

@@ -17,6 +17,14 @@ void ZQAVMainItem::detachFrozenCopy() {
     nextItem_.reset();
 }
 
+std::shared_ptr<ZQAVMainItem> ZQAVMainItem::frozenCopyPlaced(double radians, const QRectF& crop) const {
+    auto placed = std::dynamic_pointer_cast<ZQAVMainItem>(frozenCopy());
+    if (!placed) return nullptr;
+    placed->store(placed->radians_, radians);
+    placed->store(placed->cropFrame_, crop);
+    return placed;
+}
+
 void ZQAVMainItem::initWithAssetURLTimeRange(const QUrl& url, const media::TimeRange& timeRange,
                                              const media::Time& atTime) {
     ZQAVBaseItem::initWithAssetURLTimeRange(url, timeRange, atTime);

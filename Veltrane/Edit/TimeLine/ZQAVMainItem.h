@@ -22,6 +22,11 @@ class ZQAVMainItem : public ZQAVBaseItem {
   public:
     ~ZQAVMainItem() override;
 
+    // A frozen copy (see frozenCopy) with `radians` and `crop` stored without a redraw: the clip as a
+    // project save writes it while an edit panel shows the clip itself turned back or uncropped. nullptr
+    // for a class without frozen copies.
+    std::shared_ptr<ZQAVMainItem> frozenCopyPlaced(double radians, const QRectF& crop) const;
+
     // ---- Redrawing setters (store, then one refreshUI) ----
     double radians() const;
     void setRadians(double radians);
