@@ -114,13 +114,17 @@ void ZQCutEditView::restoreRotation() {
     if (clip && copy) clip->setRadians(copy->radians());
 }
 
-void ZQCutEditView::actionForCancel() {
+void ZQCutEditView::restoreConfirmed() {
     const auto clip = mainItem();
     if (clip) clip->setCropFrame(originalCropFrame_);
     if (const auto copy = mainCopy(); clip && copy) {
         clip->setRadians(copy->radians());
         clip->setKeepAspectRatio(copy->keepAspectRatio());
     }
+}
+
+void ZQCutEditView::actionForCancel() {
+    restoreConfirmed();
     endEdit();
 }
 
@@ -129,8 +133,10 @@ void ZQCutEditView::actionForSure() {
     endEdit();
 }
 
+// Closed by anything but OK (another panel, another clip or project, the window): a crop dragged but not
+// confirmed is dropped, as Cancel drops it.
 void ZQCutEditView::removeView() {
-    closeEdit([this] { restoreRotation(); });
+    closeEdit([this] { restoreConfirmed(); });
 }
 
 void ZQCutEditView::luangrageChange() { setFootTexts(foot_); }

@@ -29,7 +29,7 @@ class ZQCutEditView : public ClipRegionEditView {
     void setBaseItem(const std::shared_ptr<ZQAVBaseItem>& item) override;
     QRectF originalCropFrame() const { return originalCropFrame_; }
     void luangrageChange() override;
-    // Gives the clip its rotation back from the copy.
+    // Gives the clip back the crop and rotation it had when the panel opened (as Cancel does).
     void removeView() override;
 
     ZQdraDEditView* dragView() const { return dragView_; }
@@ -48,6 +48,8 @@ class ZQCutEditView : public ClipRegionEditView {
     void loadUI();
     void layoutControls() override;
     void restoreRotation();
+    // The crop, turn and aspect-ratio choice the clip had when the panel opened.
+    void restoreConfirmed();
 
     QRectF originalCropFrame_;
     ZQdraDEditView* dragView_ = nullptr;

@@ -183,11 +183,15 @@ void ZQGaussEditView::restoreRotationAndCrop() {
     clip->setCropFrame(copy->cropFrame());
 }
 
-void ZQGaussEditView::clickCancel() {
+void ZQGaussEditView::restoreAreas() {
     if (const auto clip = mainItem()) {
         if (clip->gaussLevel() != gaussLevelCopy_) clip->setGaussLevel(gaussLevelCopy_);
         clip->setGaussAreas(itemFramesCopy_);
     }
+}
+
+void ZQGaussEditView::clickCancel() {
+    restoreAreas();
     removeAllBoxes();
     updateButtons();
     restoreRotationAndCrop();
@@ -202,7 +206,9 @@ void ZQGaussEditView::clickSure() {
 }
 
 void ZQGaussEditView::removeView() {
+    // Closed by anything but OK: areas added or changed but not confirmed are dropped, as Cancel drops them.
     closeEdit([this] {
+        restoreAreas();
         removeAllBoxes();
         restoreRotationAndCrop();
     });

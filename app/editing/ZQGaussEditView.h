@@ -33,7 +33,7 @@ class ZQGaussEditView : public ClipRegionEditView {
     QList<QRectF> itemFramesCopy() const { return itemFramesCopy_; }
     double gaussLevelCopy() const { return gaussLevelCopy_; }
     void luangrageChange() override;
-    // Gives the clip its rotation and crop back from the copy.
+    // Gives the clip back its rotation, crop, blur areas and strength as they were when the panel opened.
     void removeView() override;
     // The crop the panel hides: the copy's.
     QRectF cropToSave() const override;
@@ -59,6 +59,8 @@ class ZQGaussEditView : public ClipRegionEditView {
     void loadUI();
     void layoutControls() override;
     void restoreRotationAndCrop();
+    // The blur areas and strength the clip had when the panel opened.
+    void restoreAreas();
     void removeAllBoxes();
     ZQdraDEditView* makeBox(const QRectF& frame, const QRectF& bound);
     void updateButtons();

@@ -1,6 +1,7 @@
 #include "app/shell/QtFileChooserService.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include <memory>
 #include <utility>
@@ -16,7 +17,15 @@ QString nameFilter(const QStringList& types) {
 }  // namespace
 
 void QtFileChooserService::choose(const FileChooserRequest& request, FileChooserAnswer answer) {
-    auto* dialog = new QFileDialog(request.parent, QString(), request.folder);
+    // A folder that is not there (a desktop folder never made) would show its parent with the missing
+    // folder's name typed in as the file name: start in the nearest folder that exists instead.
+    QString folder = request.folder;
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder || parent == QFileInfo(folder).absoluteFilePath()) break;
+        folder = parent;
+    }
+    auto* dialog = new QFileDialog(request.parent, QString(), folder);
     dialog->setObjectName(kDialogObjectName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(request.parent ? Qt::WindowModal : Qt::ApplicationModal);

@@ -365,6 +365,9 @@ QWidget* ZQMainWindow::loadEditPanel(ShellPanels::EditKind kind) {
         area->setGeometry(leftBackgoundview_->rect());
         area->show();
         area->raise();
+        // A panel that closes itself (the crop and blur panels hide on OK and Cancel) takes its area along,
+        // so that the library under it shows again.
+        panel->installEventFilter(this);
         editPanels_[kind] = panel;
     }
     return editPanels_[kind];
@@ -374,6 +377,12 @@ bool ZQMainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == leftBackgoundview_ && event->type() == QEvent::Resize) {
         for (const QPointer<QWidget>& panel : editPanels_) {
             if (QScrollArea* area = editAreaOf(panel)) area->setGeometry(leftBackgoundview_->rect());
+        }
+    }
+    if (event->type() == QEvent::HideToParent) {
+        for (const QPointer<QWidget>& panel : editPanels_) {
+            if (panel != watched) continue;
+            if (QScrollArea* area = editAreaOf(panel)) area->hide();
         }
     }
     return ZQWindow::eventFilter(watched, event);

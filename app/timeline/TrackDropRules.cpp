@@ -13,7 +13,8 @@ namespace TrackDropRules {
 namespace {
 const QStringList kMain = {"mp4", "mov", "png", "jpg", "transition", "jpeg", "gif", "3gp", "heic"};
 const QStringList kPip = {"png", "jpg", "mp4", "mov", "jpeg", "gif", "3gp", "heic"};
-const QStringList kAudio = {"mp3", "aac", "mp4", "mov", "wav", "aiff", "flac", "3gp"};
+// Every sound the media library holds may go on the audio row, "m4a" and "caf" included.
+const QStringList kAudio = {"mp3", "aac", "mp4", "mov", "wav", "aiff", "flac", "3gp", "m4a", "caf"};
 const QStringList kText = {"txt"};
 const QStringList kFilter = {"filter"};
 const QStringList kOverlay = {"layer"};

@@ -45,7 +45,11 @@ double ZQAudioTrackView::sourceSeconds() const {
 
 void ZQAudioTrackView::setTrackItem(const std::shared_ptr<ZQAVBaseItem>& item) {
     ZQBasicTrackView::setTrackItem(item);
-    const auto audio = std::dynamic_pointer_cast<ZQAVAudioItem>(item);
+    followScale();
+}
+
+void ZQAudioTrackView::followScale() {
+    const auto audio = std::dynamic_pointer_cast<ZQAVAudioItem>(trackItem());
     if (!audio) return;
     const double assetSeconds = audio->asset() ? audio->asset()->duration().seconds() : 0.0;
     const media::TimeRange range = audio->timeRange();

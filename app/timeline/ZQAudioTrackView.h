@@ -27,6 +27,8 @@ class ZQAudioTrackView : public ZQBasicTrackView {
 
     void setTrackItem(const std::shared_ptr<ZQAVBaseItem>& item) override;
     void setFrame(const QRectF& frame) override;
+    // The clip's width and its waveform's place and width, again at the present scale.
+    void followScale() override;
     void setCheckView(bool on) override;
     void cancelCheck(const core::Notification& notification) override;
 

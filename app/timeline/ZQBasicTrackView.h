@@ -47,6 +47,8 @@ class ZQBasicTrackView : public QWidget, public ZQDragViewDelegate {
 
     QRectF frame() const { return frame_; }
     virtual void setFrame(const QRectF& frame);
+    // After a zoom step that kept the view: whatever inside the clip is laid out by the scale follows it.
+    virtual void followScale() {}
 
     ZQDragView* dragView() const { return dragView_; }
 

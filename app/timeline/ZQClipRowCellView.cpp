@@ -53,6 +53,7 @@ void ZQClipRowCellView::reloadSacle() {
     if (boxesMatchModel()) {
         for (const auto& box : trackItems_) {
             box->setFrame(frameFor(*box->trackItem()));
+            box->followScale();
             box->setCheckView(box->trackItem()->selected());
         }
         return;

@@ -102,11 +102,20 @@ TEST_F(PanelCloseWindowTest, EveryWayAPanelGoesLeavesTheClipAsConfirmedAndEndsTh
         EXPECT_EQ(engineEditItem(), Item(a)) << "the panel shows the clip alone";
         EXPECT_DOUBLE_EQ(a->radians(), a->defaultRadians()) << "shown unturned while the panel is open";
         if (!crop) EXPECT_TRUE(a->cropFrame().isEmpty()) << "the blur panel shows the whole picture";
+        // The user changes something in every case; only OK keeps it.
         QRectF expectedCrop = kCrop;
-        if (crop && c.way == Way::ok) {
+        QList<QRectF> expectedAreas = a->gaussAreas();
+        if (crop) {
             ASSERT_NO_FATAL_FAILURE(dragCropCorner(qobject_cast<ZQCutEditView*>(open)));
-            expectedCrop = a->cropFrame();
-            ASSERT_NE(expectedCrop, kCrop) << "the drag crops anew";
+            ASSERT_NE(a->cropFrame(), kCrop) << "the drag crops anew";
+            if (c.way == Way::ok) expectedCrop = a->cropFrame();
+        } else {
+            auto* gauss = qobject_cast<ZQGaussEditView*>(open);
+            ASSERT_TRUE(gauss);
+            ASSERT_TRUE(waitFor([&] { return gauss->cutBgView()->hasPicture(); }, 10));
+            clickOn(child<QWidget>(open, "addItemBtn"));
+            ASSERT_NE(a->gaussAreas(), expectedAreas) << "the add button blurs a new area";
+            if (c.way == Way::ok) expectedAreas = a->gaussAreas();
         }
 
         Item nextEdit;  // what the engine edits once the panel has gone
@@ -152,9 +161,19 @@ TEST_F(PanelCloseWindowTest, EveryWayAPanelGoesLeavesTheClipAsConfirmedAndEndsTh
         }
         drain();
         EXPECT_DOUBLE_EQ(a->radians(), kTurned) << "the clip keeps its turn";
-        if (crop) EXPECT_EQ(a->cropFrame(), expectedCrop);
-        else EXPECT_EQ(a->cropFrame(), kCrop) << "the clip keeps its crop";
+        EXPECT_EQ(a->cropFrame(), expectedCrop) << "a crop is kept only when confirmed with OK";
+        EXPECT_EQ(a->gaussAreas(), expectedAreas) << "blur areas are kept only when confirmed with OK";
         EXPECT_EQ(engineEditItem(), nextEdit) << "the panel's engine edit has ended";
+        if (nextEdit == nullptr && c.way != Way::closeButton) {
+            // With no panel left open, the library shows again where the panel was.
+            QWidget* library = window()->findChild<QWidget*>(QStringLiteral("mediaLibraryView"));
+            ASSERT_TRUE(library);
+            const QPoint centre = library->mapTo(window(), library->rect().center());
+            QWidget* shown = window()->childAt(centre);
+            EXPECT_TRUE(shown && (shown == library || library->isAncestorOf(shown)))
+                << "covered by " << (shown ? shown->metaObject()->className() : "nothing") << " "
+                << (shown ? shown->objectName().toStdString() : "");
+        }
         if (c.way == Way::closeButton) {
             if (ZQWorkChangeSaveWindow* prompt = savePrompt()) prompt->close();
             drain();

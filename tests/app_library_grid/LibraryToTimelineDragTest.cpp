@@ -64,7 +64,7 @@ class LibraryToTimelineDragTest : public shelltest::ShellFixture {
             const QString suffix = QFileInfo(file).suffix();
             if (suffix == "mp4")
                 records.append(ZQReVideoEntity::createWithFileUrl(url, {}, {}));
-            else if (suffix == "mp3")
+            else if (suffix == "mp3" || suffix == "m4a" || suffix == "caf")
                 records.append(ZQReAudioEntity::createWithFileUrl(url));
             else
                 records.append(ZQReImageEntity::createWithFileUrl(url));
@@ -180,7 +180,9 @@ TEST_F(LibraryToTimelineDragTest, EachDragAddsTheEntryItStartedOnToItsRow) {
     ASSERT_NO_FATAL_FAILURE(importMedia({{"clip_av.mp4", "clip_a.mp4"},
                                          {"colorbars.mp4", "clip_b.mp4"},
                                          {"picture.png", "photo.png"},
-                                         {"audio.mp3", "song.mp3"}}));
+                                         {"audio.mp3", "song.mp3"},
+                                         {"audio.m4a", "tune.m4a"},
+                                         {"audio.caf", "voice.caf"}}));
     struct Step {
         const char* entry;
         uint32_t row;
@@ -189,7 +191,7 @@ TEST_F(LibraryToTimelineDragTest, EachDragAddsTheEntryItStartedOnToItsRow) {
     const Step steps[] = {
         {"clip_a.mp4", ZQTrackTypeVideo}, {"clip_b.mp4", ZQTrackTypeVideo}, {"photo.png", ZQTrackTypeVideo},
         {"song.mp3", ZQTrackTypeAudio},   {"clip_b.mp4", pictureInPicture}, {"photo.png", pictureInPicture},
-        {"clip_a.mp4", ZQTrackTypeVideo},
+        {"clip_a.mp4", ZQTrackTypeVideo}, {"tune.m4a", ZQTrackTypeAudio},   {"voice.caf", ZQTrackTypeAudio},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.entry) + " onto row type " + std::to_string(step.row));
@@ -198,14 +200,14 @@ TEST_F(LibraryToTimelineDragTest, EachDragAddsTheEntryItStartedOnToItsRow) {
         ASSERT_GE(index, 0);
         QList<QUrl> carried;
         ASSERT_NO_FATAL_FAILURE(dragEntry(mediaGrid, index, step.row, &carried));
-        ASSERT_EQ(carried.size(), 4) << "the drag carries the whole selection";
+        ASSERT_EQ(carried.size(), 6) << "the drag carries the whole selection";
         EXPECT_EQ(carried[0].fileName().toStdString(), step.entry) << "led by the entry it started on";
         auto expected = before;
         expected[step.row].append(QString::fromLatin1(step.entry));
         EXPECT_EQ(describe(itemsByRow()), describe(expected)) << "one item, of the dragged entry, on that row only";
         EXPECT_TRUE(ZQTrackManager::trackManager().projectChange());
     }
-    EXPECT_EQ(mediaGrid->selection().selectedIndexes().size(), 4u) << "the drags leave the selection as it was";
+    EXPECT_EQ(mediaGrid->selection().selectedIndexes().size(), 6u) << "the drags leave the selection as it was";
     // For review: the library with its selection and the rows with what was dragged onto them.
     const QString folder = testsupport::renderDir() + "/library";
     QDir().mkpath(folder);

@@ -347,6 +347,19 @@ TEST_F(TrackViewUserPathsTest, AnAudioClipDrawsItsFilesEnvelopeOnTheAudioRow) {
     const QString shown = narrow->titleLable()->text();
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)) || shown.isEmpty()) << shown.toStdString();
     EXPECT_LE(narrow->titleLable()->fontMetrics().horizontalAdvance(shown), narrow->titleLable()->width());
+    EXPECT_NEAR(narrow->waveView()->frame().width(), narrow->frame().width(), 1.0) << "the wave follows the zoom";
+    const double narrowWidth = narrow->frame().width();
+
+    // Zoomed back in with the real "+" button: the wave spans the grown clip, with its points kept.
+    for (int click = 0; click < 2; ++click)
+        QTest::mouseClick(view->zoomInBtn(), Qt::LeftButton, {}, view->zoomInBtn()->rect().center());
+    drain();
+    auto* grown = qobject_cast<ZQAudioTrackView*>(clipOf(tracks()[row]->trackItems().first()));
+    ASSERT_TRUE(grown);
+    ASSERT_GT(grown->frame().width(), 2 * narrowWidth) << "the clip grew";
+    ASSERT_NE(int(grown->frame().width()), 480) << "a width of its own, not the one the wave was first given";
+    EXPECT_NEAR(grown->waveView()->frame().width(), grown->frame().width(), 1.0) << "the wave follows the zoom";
+    EXPECT_TRUE(waitFor([&] { return grown->waveView()->pointCount() == 1024; })) << "the waveform is still drawn";
 }
 
 }  // namespace
