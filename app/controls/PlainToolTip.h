@@ -10,7 +10,7 @@
 
 namespace PlainToolTip {
 
-// The tooltip that shows `text` (lines separated by '\n') as plain text; empty (no tooltip) for an empty text.
+// The tooltip that shows `text` (lines separated by '\n') as plain text; none for an empty text.
 QString of(const QString& text);
 
 }  // namespace PlainToolTip
