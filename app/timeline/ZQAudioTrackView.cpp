@@ -1,6 +1,7 @@
 #include "app/timeline/ZQAudioTrackView.h"
 
 #include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
+#include "app/controls/PlainToolTip.h"
 #include "app/controls/ZQDrawImageView.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
@@ -22,6 +23,7 @@ ZQAudioTrackView::ZQAudioTrackView(QWidget* parent) : ZQBasicTrackView(parent) {
     waveView_->backGroundColorWaveColor(QColor(Qt::transparent), QColor(62, 92, 150));
     titleLable_ = new QLabel(this);
     titleLable_->setObjectName(QStringLiteral("titleLable"));
+    titleLable_->setTextFormat(Qt::PlainText);  // a file's name, shown as written
     QPalette palette = titleLable_->palette();
     palette.setColor(QPalette::WindowText, TimelineLook::clipTitle());
     titleLable_->setPalette(palette);
@@ -93,7 +95,7 @@ void ZQAudioTrackView::setFilePath(const QUrl& url) {
 void ZQAudioTrackView::showTitle() {
     // The file's name, shortened with an ellipsis when the clip is narrower than it.
     titleLable_->setText(titleLable_->fontMetrics().elidedText(title_, Qt::ElideRight, titleLable_->width()));
-    titleLable_->setToolTip(title_);
+    titleLable_->setToolTip(PlainToolTip::of(title_));
 }
 
 void ZQAudioTrackView::paintEvent(QPaintEvent*) {

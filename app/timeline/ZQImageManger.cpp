@@ -60,28 +60,42 @@ QString ZQImageManger::cacheFilePath(const QString& sourcePath, float seconds) {
 
 void ZQImageManger::getImageFilePath(const QString& sourcePath, float seconds,
                                      const std::shared_ptr<ZQAssetThumb>& thumb, ImageBlock block) {
+    getImageFilePath(sourcePath, seconds, thumb, std::move(block), nullptr);
+}
+
+void ZQImageManger::getImageFilePath(const QString& sourcePath, float seconds,
+                                     const std::shared_ptr<ZQAssetThumb>& thumb, ImageBlock block,
+                                     const RequesterToken& requester) {
     // The path is computed here: AppSettings is a main-thread service.
     const QString filePath = cacheFilePath(sourcePath, seconds);
     const uint64_t cancelCount = thumb ? CancelCounts::shared().current(thumb) : 0;
-    core::WorkerPool::global().async([filePath, seconds, thumb, block = std::move(block), cancelCount]() {
+    // Whether the requester has let go of the request (never, for a request without one).
+    const auto dropped = [hasRequester = bool(requester), weakRequester = std::weak_ptr<const int>(requester)] {
+        return hasRequester && weakRequester.expired();
+    };
+    core::WorkerPool::global().async([filePath, seconds, thumb, block = std::move(block), cancelCount, dropped]() {
+        if (dropped()) return;
         QImage cached(filePath);
         if (!cached.isNull()) {
-            core::MainQueue::async([block, cached] { block(cached); });
+            core::MainQueue::async([block, cached, dropped] {
+                if (!dropped()) block(cached);
+            });
             return;
         }
         QDir().mkpath(QFileInfo(filePath).path());
         if (!thumb || CancelCounts::shared().current(thumb) != cancelCount) return;
         std::weak_ptr<ZQAssetThumb> weakThumb = thumb;
         thumb->getThunbAtTimeLists({TimelineGeometry::thumbnailTime(seconds)},
-                                   [filePath, block, weakThumb, cancelCount](const QImage& frame) {
+                                   [filePath, block, weakThumb, cancelCount, dropped](const QImage& frame) {
                                        const auto owner = weakThumb.lock();
                                        if (!owner || CancelCounts::shared().current(owner) != cancelCount) return;
+                                       // Made all the same: the cache keeps it for whoever asks next.
                                        core::WorkerPool::global().async([frame, filePath] {
                                            const QSizeF size = TimelineGeometry::thumbnailStoredSize(frame.size());
                                            AppSettings::saveImage(kit::ImageExtension::resizeWithNewSize(frame, size),
                                                                   filePath);
                                        });
-                                       block(frame);
+                                       if (!dropped()) block(frame);
                                    });
     });
 }

@@ -4,7 +4,9 @@
 // is delivered as made and a copy covering 120 × 120 is written (JPEG 0.8, atomically) for later requests.
 // A file that does not read as an image counts as a miss and is written over; a missing folder is made.
 // Lookups, scaling and writing run on the global worker pool; the block always runs on the main thread.
-// Cancelling a generator stops everything it has not delivered yet (cached reads still arrive).
+// Cancelling a generator stops everything it has not delivered yet (cached reads still arrive), for every
+// view of its clip. A request may name its requester instead: once the requester's token is gone, the
+// request is neither generated nor delivered, and nobody else's requests are touched.
 //
 // Class functions only; call them on the main thread.
 //
@@ -25,8 +27,13 @@ class ZQImageManger {
   public:
     using ImageBlock = std::function<void(const QImage& image)>;
 
+    // Held by whoever asks for pictures; dropping it drops the requests made with it.
+    using RequesterToken = std::shared_ptr<const int>;
+
     static void getImageFilePath(const QString& sourcePath, float seconds, const std::shared_ptr<ZQAssetThumb>& thumb,
                                  ImageBlock block);
+    static void getImageFilePath(const QString& sourcePath, float seconds, const std::shared_ptr<ZQAssetThumb>& thumb,
+                                 ImageBlock block, const RequesterToken& requester);
     static void cancelLoadImageWithAssetThumb(const std::shared_ptr<ZQAssetThumb>& thumb);
 
     // thumb/<md5 of the source path>/<"%.1f.jpg" of the time>.

@@ -37,9 +37,10 @@ ZQVideoTrackPreviewView::ZQVideoTrackPreviewView(QWidget* parent) : ZQBasicTrack
     dragView()->raise();
 }
 
+// The strip's requests go with the view's token. The clip's generator is left alone: the view that takes
+// this one's place on a rebuilt row may be waiting on it for the same clip.
 ZQVideoTrackPreviewView::~ZQVideoTrackPreviewView() {
     if (reloadStep_) core::MainQueue::cancel(reloadStep_);
-    cancelLoadImage();
 }
 
 double ZQVideoTrackPreviewView::sourceAtSpeed() const {
@@ -101,6 +102,8 @@ VideoStripLayout::Input ZQVideoTrackPreviewView::stripInput() const {
 void ZQVideoTrackPreviewView::setUI() {
     const auto in = stripInput();
     layout_ = VideoStripLayout::layout(in);
+    // A new strip: the tiles still coming for the one before are dropped.
+    stripRequests_ = std::make_shared<const int>(0);
     tiles_ = QList<ZQImageCollectionViewItem>(qsizetype(layout_.showCount));
     QRectF wave = layout_.waveform;
     wave.moveLeft(trim_.waveX);
@@ -117,12 +120,14 @@ void ZQVideoTrackPreviewView::setUI() {
     QPointer<ZQVideoTrackPreviewView> self(this);
     for (qsizetype k = 0; k < tiles_.size(); ++k) {
         const double seconds = VideoStripLayout::tileSourceTime(layout_, in, k);
-        ZQImageManger::getImageFilePath(item->assetUrl().toLocalFile(), float(seconds), thumb,
-                                        [self, k, thumbs = tiles_.size()](const QImage& image) {
-                                            if (!self || self->tiles_.size() != thumbs) return;
-                                            self->tiles_[k].setRepresentedObject(image);
-                                            self->update();
-                                        });
+        ZQImageManger::getImageFilePath(
+            item->assetUrl().toLocalFile(), float(seconds), thumb,
+            [self, k, thumbs = tiles_.size()](const QImage& image) {
+                if (!self || self->tiles_.size() != thumbs) return;
+                self->tiles_[k].setRepresentedObject(image);
+                self->update();
+            },
+            stripRequests_);
     }
     update();
 }

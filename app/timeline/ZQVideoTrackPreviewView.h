@@ -3,7 +3,9 @@
 // track table's visible window), the waveform of the whole source under it while the clip carries its own
 // sound, and on the main row the transition badge. The strip is laid out by VideoStripLayout, the edge
 // trims by VideoClipTrim; a clip whose media is gone shows no tiles and no waveform and is never trimmed.
-// The strip is rebuilt 1.0 s after the table last scrolled.
+// The strip is rebuilt 1.0 s after the table last scrolled. Tiles still coming for a strip that was
+// rebuilt, or for a view that is gone, are dropped; the clip's thumbnail generator is cancelled only by a
+// reload of the strip, which asks for its tiles again.
 //
 // Owned by its row; removed with TimelineViews::release. Main thread only.
 #pragma once
@@ -86,6 +88,7 @@ class ZQVideoTrackPreviewView : public ZQBasicTrackView, public ZQTransforTrackV
     VideoStripLayout::Layout layout_;
     VideoClipTrim::State trim_;
     QList<ZQImageCollectionViewItem> tiles_;
+    ZQImageManger::RequesterToken stripRequests_;  // the tiles asked for the strip now shown
     ZQWaveView* waveView_ = nullptr;
     QPointer<ZQTransforTrackView> transforView_;
     core::MainQueue::StepId reloadStep_ = 0;

@@ -1,4 +1,5 @@
 // The grid items: their geometry, layouts and palette, state looks, badge, button, progress ring and mask.
+#include "app/controls/PlainToolTip.h"
 #include "app/library/grid/GridItemGeometry.h"
 #include "app/library/grid/JXGridViewItem.h"
 #include "app/library/grid/ZQInstallView.h"
@@ -193,14 +194,15 @@ TEST_F(GridItemTest, ReuseClearsTheEntry) {
     EXPECT_TRUE(item->itemTitle().isEmpty());
 }
 
-// Names come from disk and from the web service; a tooltip shows them as typed, never as markup.
+// Names come from disk and from the web service; a tile's tooltip made of them shows them as typed, never
+// as markup.
 TEST_F(GridItemTest, TooltipsShowNamesAsPlainText) {
     const QString names[] = {QStringLiteral("<b>Bold</b> & <i>clip</i>.mp4"),
                              QStringLiteral("<img src=\"/etc/passwd\">\n 2.0 MB"),
                              QStringLiteral("plain name.mp4")};
     item->show();
     for (const QString& name : names) {
-        item->setToolTip(name);
+        item->setToolTip(PlainToolTip::of(name));
         QHelpEvent help(QEvent::ToolTip, QPoint(50, 50), item->mapToGlobal(QPoint(50, 50)));
         QCoreApplication::sendEvent(item.get(), &help);
         QLabel* tip = nullptr;

@@ -6,11 +6,13 @@
 #include "tests/app_library_grid/GridTestSupport.h"
 #include "tests/support/AppTestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,26 @@ TEST_F(GridViewTest, WithEverythingSelectedScrollingKeepsTheViewsToWhatFits) {
     EXPECT_LE(int(grid->findChildren<JXGridViewItemBase*>().size()), 16);
     for (int64_t i : shown()) EXPECT_TRUE(grid->shownItem(i)->selected()) << i;
     EXPECT_EQ(grid->selection().selectedIndexes().size(), 400u);
+}
+
+// The program ends by deleting every top-level window. The views in the reuse queue are no windows of
+// their own: that leaves them to the grid, which then goes with its scroll area without a fault.
+TEST_F(GridViewTest, RecycledViewsAreNoWindowsAndGoWithTheGridWhenEveryWindowIsDeleted) {
+    makeGrid(QSize(300, 250), 40);
+    scrollTo(1150);  // the last rows: fewer views shown than were made, the others wait in the queue
+    ASSERT_LT(shown().size(), source.made);
+    QList<QPointer<JXGridViewItemBase>> queued;
+    for (JXGridViewItemBase* view : grid->findChildren<JXGridViewItemBase*>())
+        if (view->isHidden()) queued << view;
+    EXPECT_FALSE(queued.isEmpty()) << "the queue's views are hidden children of the grid";
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* view = qobject_cast<JXGridViewItemBase*>(window)) {
+            ADD_FAILURE() << "a view of the grid is a window of its own";
+            delete view;
+        }
+    }
+    area.reset();
+    for (const auto& view : queued) EXPECT_FALSE(view) << "the queued views went with the grid";
 }
 
 TEST_F(GridViewTest, TheSameItemSizeLaysOutNothingAgain) {

@@ -308,6 +308,28 @@ TEST_F(MainRowTest, TheRowDrawsItsClipWithTilesAndWaveform) {
     EXPECT_GT(count(image, QColor(51, 70, 119)), 20);  // the waveform
 }
 
+// A row that builds its clip views anew lets the old ones go later: the old view of a clip going away must
+// not take with it the tiles that the clip's new view is still waiting for.
+TEST_F(MainRowTest, AClipsOldViewGoingAwayLeavesTheNewViewItsTiles) {
+    const auto range = media::TimeRange::make(media::Time::zero(), media::Time::make(2400, 600));
+    const auto item = ZQAVVideoItem::create(QUrl::fromLocalFile(testsupport::fixture("clip_av.mp4")), range,
+                                            media::Time::zero());
+    ASSERT_TRUE(item);
+    auto old = std::make_unique<ZQVideoTrackPreviewView>();
+    old->setFrame(QRectF(0, 0, 240, 62));
+    old->setTrackItem(item);
+    ZQVideoTrackPreviewView now;
+    now.setFrame(QRectF(0, 0, 240, 62));
+    now.setTrackItem(item);
+    ASSERT_FALSE(now.tiles().isEmpty());
+    old.reset();
+    EXPECT_TRUE(waitFor([&] {
+        for (const auto& tile : now.tiles())
+            if (tile.representedObject().isNull()) return false;
+        return true;
+    }, 5000)) << "the new view misses tiles";
+}
+
 class MainRowMenuTest : public TimelineFixture {};
 
 // The menu as tags, "|" for a separator, "*" after a ticked entry and "-" after one that cannot be chosen.

@@ -13,9 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QFontMetrics>
-#include <QHelpEvent>
-#include <QTextDocument>
-#include <QToolTip>
 #include <QStyle>
 #include <algorithm>
 
@@ -169,20 +166,6 @@ void JXGridViewItem::coversMade(const QVariantMap& info) {
 }
 
 void JXGridViewItem::resizeEvent(QResizeEvent*) { placeSubviews(); }
-
-bool JXGridViewItem::event(QEvent* event) {
-    if (event->type() != QEvent::ToolTip) return JXGridViewItemBase::event(event);
-    auto* help = static_cast<QHelpEvent*>(event);
-    if (toolTip().isEmpty()) {
-        QToolTip::hideText();
-        event->ignore();
-    } else {
-        // Escaped into markup of its own, so that a name such as "<b>x</b>" shows as typed.
-        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(toolTip(), Qt::WhiteSpacePre), this, {},
-                           toolTipDuration());
-    }
-    return true;
-}
 
 // A line edit scrolls rather than truncates, so a title too long for the field is cut at its tail with an
 // ellipsis while it is shown; editing starts from the whole title.

@@ -72,8 +72,6 @@ class JXGridViewItem : public JXGridViewItemBase {
     ZQInstallView* installView() const { return installView_; }  // null until the first progress
 
   protected:
-    // Tooltips show names, which come from disk or the web service: always as plain text.
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

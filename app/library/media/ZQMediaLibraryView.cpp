@@ -1,5 +1,6 @@
 #include "app/library/media/ZQMediaLibraryView.h"
 
+#include "app/controls/PlainToolTip.h"
 #include "app/library/LibraryCoverPath.h"
 #include "app/library/ResourceMediaFields.h"
 #include "app/library/ZQDatabaseUtil.h"
@@ -12,7 +13,6 @@
 #include "app/library/media/ZQMediaEmptyView.h"
 #include "app/library/media/ZQMediaInfoWindow.h"
 #include "app/library/media/ZQSourceImportController.h"
-#include "app/library/templates/LibraryToolTip.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackResourceInfo.h"
@@ -239,7 +239,7 @@ JXGridViewItemBase* ZQMediaLibraryView::gridViewItemAtIndexInSection(JXGridView*
     item->setSelectable(true);
     item->setModel(record);
     item->setToolTip(
-        LibraryToolTip::plain(QStringList{record->fileName(), record->fileSize(), tipDetail(*record)}.join('\n')));
+        PlainToolTip::of(QStringList{record->fileName(), record->fileSize(), tipDetail(*record)}.join('\n')));
     item->setItemTitle(record->fileName());
     const QString cover = LibraryCoverPath::checked(record->coverPath());
     if (!cover.isEmpty())

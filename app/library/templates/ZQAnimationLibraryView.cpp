@@ -1,6 +1,6 @@
 #include "app/library/templates/ZQAnimationLibraryView.h"
 
-#include "app/library/templates/LibraryToolTip.h"
+#include "app/controls/PlainToolTip.h"
 #include "app/library/ZQPlistHelper.h"
 #include "app/library/grid/GridThumbnailCache.h"
 #include "app/project/AppSettings.h"
@@ -161,7 +161,7 @@ JXGridViewItemBase* ZQAnimationLibraryView::gridViewItemAtIndexInSection(JXGridV
     JXGridViewItem* item = dequeueItem(grid, index);
     const std::shared_ptr<ZQReAnimationEntity> clip = clipAt(index);
     if (!clip) return item;
-    item->setToolTip(LibraryToolTip::plain(tooltipForClip(*clip)));
+    item->setToolTip(PlainToolTip::of(tooltipForClip(*clip)));
     item->setItemTitle(clip->sourceName());
     item->setItemImage(GridThumbnailCache::shared().imageForUrl(clip->smallThumbnailPath()));
     item->setNeedDownLoad(true);

@@ -1,6 +1,6 @@
 #include "app/library/templates/ZQTemplateLibraryView.h"
 
-#include "app/library/templates/LibraryToolTip.h"
+#include "app/controls/PlainToolTip.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackResourceInfo.h"
 #include "frameworks/ZQCommonUtils/ZQImageLibrary.h"
@@ -22,7 +22,7 @@ JXGridViewItemBase* ZQTemplateLibraryView::gridViewItemAtIndexInSection(JXGridVi
     const std::shared_ptr<ZQMaterialEntity> record = recordAt(index);
     if (!record) return item;
     const QString title = record->title();
-    item->setToolTip(LibraryToolTip::plain(title));
+    item->setToolTip(PlainToolTip::of(title));
     item->setItemTitle(title);
     item->setItemImage(ZQImageLibrary::imageNamed(record->imageName()).toImage());
     item->setSelectable(true);
