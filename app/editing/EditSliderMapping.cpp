@@ -26,3 +26,8 @@ double EditSliders::fadeLimit(double clipSeconds, double otherFade) {
     if (!std::isfinite(clipSeconds) || !std::isfinite(otherFade)) return 0.0;
     return std::clamp(clipSeconds - std::max(0.0, otherFade) - kGap, 0.0, kFadeSliderEnd);
 }
+
+EditSliders::Fades EditSliders::fittedFades(double clipSeconds, double in, double out) {
+    const double fadeIn = std::min(in, fadeLimit(clipSeconds, 0.0));
+    return {fadeIn, std::min(out, fadeLimit(clipSeconds, fadeIn))};
+}

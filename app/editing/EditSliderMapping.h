@@ -40,6 +40,13 @@ inline constexpr double kFadeSliderEnd = 5.0;
 // the clip (10 ms short of its length, so that the engine takes every one), never below 0 or past the
 // slider's end.
 double fadeLimit(double clipSeconds, double otherFade);
+// The fades a clip of `clipSeconds` keeps of its fade in `in` and fade out `out` once it is made shorter: the
+// fade in where it can, the fade out given up first.
+struct Fades {
+    double in = 0.0;
+    double out = 0.0;
+};
+Fades fittedFades(double clipSeconds, double in, double out);
 // The video panel's colour sliders carry the field multiplied.
 inline constexpr EditSliderMapping videoContrast{50.0, EditSliderMapping::Label::whole, 1.0};
 inline constexpr EditSliderMapping videoSaturation{50.0, EditSliderMapping::Label::whole, 1.0};

@@ -99,12 +99,10 @@ void ZQAudioEditView::actionSpeedValuChange() {
     const auto audio = clip();
     if (!audio) return;
     audio->updateSpeed(EditSliders::speed.fieldValue(sliderPosition(speed_.slider)));
-    // A clip made shorter keeps its fade in where it can and gives up fade out first.
-    const double length = audio->timeRange().duration.seconds();
-    const double fadeIn = std::min(audio->fadeIn(), EditSliders::fadeLimit(length, 0.0));
-    const double fadeOut = std::min(audio->fadeOut(), EditSliders::fadeLimit(length, fadeIn));
-    if (fadeIn != audio->fadeIn()) audio->setFadeIn(fadeIn);
-    if (fadeOut != audio->fadeOut()) audio->setFadeOut(fadeOut);
+    const auto fades =
+        EditSliders::fittedFades(audio->timeRange().duration.seconds(), audio->fadeIn(), audio->fadeOut());
+    if (fades.in != audio->fadeIn()) audio->setFadeIn(fades.in);
+    if (fades.out != audio->fadeOut()) audio->setFadeOut(fades.out);
     fillControls();
     post(AppNotification::KNotificationEditReloadAudio, baseItem_);
 }

@@ -209,14 +209,11 @@ void ZQVideoEditView::actionForFadeOutChanged() {
 }
 
 void ZQVideoEditView::fitFadesToClip() {
-    const double length = clipSeconds();
     const auto video = clip();
     if (!video) return;
-    // A clip made shorter keeps its fade in where it can and gives up fade out first.
-    const double fadeIn = std::min(video->fadeIn(), EditSliders::fadeLimit(length, 0.0));
-    const double fadeOut = std::min(video->fadeOut(), EditSliders::fadeLimit(length, fadeIn));
-    if (fadeIn != video->fadeIn()) video->setFadeIn(fadeIn);
-    if (fadeOut != video->fadeOut()) video->setFadeOut(fadeOut);
+    const auto fades = EditSliders::fittedFades(clipSeconds(), video->fadeIn(), video->fadeOut());
+    if (fades.in != video->fadeIn()) video->setFadeIn(fades.in);
+    if (fades.out != video->fadeOut()) video->setFadeOut(fades.out);
 }
 
 // ---- Tabs and the mask picker
