@@ -50,8 +50,8 @@ class PictureInPictureWindowTest : public EditWindowFixture {
                                    .arg(colour.name().replace(QLatin1Char('#'), QStringLiteral("0x")))
                                    .arg(seconds);
         const QString tone = QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds);
-        return makeMedia(name, {"-f", "lavfi", "-i", source, "-f", "lavfi", "-i", tone, "-c:v", "libx264", "-preset",
-                                "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+        return makeMedia(name, {"-f", "lavfi", "-i", source, "-f", "lavfi", "-i", tone, "-c:v", "libx264",
+                                "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
     }
 
     int rowOfType(uint32_t type) const {
@@ -70,7 +70,8 @@ class PictureInPictureWindowTest : public EditWindowFixture {
         for (const auto& track : manager().tracklists()) before += track->trackItems();
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(file)});
-        const QPointF at(TimelineGeometry::pointsForSeconds(seconds, manager().timeScale()), row->height() / 2.0);
+        const QPointF at(TimelineGeometry::pointsForSeconds(seconds, manager().timeScale()),
+                         row->height() / 2.0);
         QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(row, &enter);
         QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -104,7 +105,8 @@ class PictureInPictureWindowTest : public EditWindowFixture {
         SCOPED_TRACE(when);
         const double start = pip->startTime().seconds();
         const double inside = start + 0.5;
-        EXPECT_NEAR(filmSeconds(), start + pip->timeRange().duration.seconds(), 0.1) << "the film runs to the clip's end";
+        EXPECT_NEAR(filmSeconds(), start + pip->timeRange().duration.seconds(), 0.1)
+            << "the film runs to the clip's end";
         const QImage atPip = frameAt(inside);
         ASSERT_FALSE(atPip.isNull()) << "the player shows a frame at " << inside << " s";
         EXPECT_GT(share(atPip, kPipColour), kLeastPipShare) << "the clip shows at " << inside << " s";
@@ -113,7 +115,8 @@ class PictureInPictureWindowTest : public EditWindowFixture {
         // For review: the window at the clip's time.
         const QString folder = testsupport::renderDir() + QStringLiteral("/picture_in_picture");
         QDir().mkpath(folder);
-        window()->grab().save(folder + QLatin1Char('/') + QString::fromLatin1(when).replace(QLatin1Char(' '), QLatin1Char('_')) +
+        window()->grab().save(folder + QLatin1Char('/') +
+                              QString::fromLatin1(when).replace(QLatin1Char(' '), QLatin1Char('_')) +
                               QStringLiteral(".png"));
         EXPECT_GT(share(frameAt(0.5), kMainColour), 0.5) << "the main clip shows in its own time";
     }
@@ -126,7 +129,8 @@ class PictureInPictureWindowTest : public EditWindowFixture {
 
 TEST_F(PictureInPictureWindowTest, AClipAfterTheMainRowsEndShowsWhenAdded) {
     ASSERT_TRUE(addMedia(ZQTrackTypeVideo, colourClip(QStringLiteral("main.mp4"), kMainColour, 1)));
-    const auto pip = dropOnRow(ZQTrackTypePictureInPicture, colourClip(QStringLiteral("pip.mp4"), kPipColour, 2), 2.0);
+    const auto pip =
+        dropOnRow(ZQTrackTypePictureInPicture, colourClip(QStringLiteral("pip.mp4"), kPipColour, 2), 2.0);
     ASSERT_TRUE(pip);
     ASSERT_GT(pip->startTime().seconds(), 1.2) << "the clip lies after the main clip's end";
     ASSERT_NO_FATAL_FAILURE(check(pip, "just added"));
@@ -145,7 +149,8 @@ TEST_F(PictureInPictureWindowTest, AClipAfterTheMainRowsEndShowsAfterOpenReloadA
             QUrl::fromLocalFile(main), TimeRange::make(Time::zero(), Time::make(600, 600)), Time::zero()));
         auto pipRow = ZQTrackModel::create(ZQTrackTypePictureInPicture, 1);
         pipRow->trackItems().append(ZQAVVideoStackItem::create(
-            QUrl::fromLocalFile(second), TimeRange::make(Time::zero(), Time::make(1200, 600)), Time::make(1200, 600)));
+            QUrl::fromLocalFile(second), TimeRange::make(Time::zero(), Time::make(1200, 600)),
+            Time::make(1200, 600)));
         auto audioRow = ZQTrackModel::create(ZQTrackTypeAudio, 3);
         audioRow->trackItems().append(ZQAVAudioItem::create(
             QUrl::fromLocalFile(main), TimeRange::make(Time::zero(), Time::make(600, 600)), Time::zero()));
