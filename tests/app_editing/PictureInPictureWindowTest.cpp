@@ -1,6 +1,7 @@
 // A picture-in-picture clip placed after the end of the main row, as a user meets it in the real main
-// window: dropped on its row past the main clip, saved, opened again with File > Open, reloaded by an edit
-// panel and exported. The player's frame at the clip's time shows the clip every time, and the exported
+// window: dropped on its row past the main clip; in a saved project opened with File > Open as the
+// program's first step, then after an edit panel's reload notice, then exported. The film runs to the
+// clip's end, the player's frame and the preview at the clip's time show it every time, and the exported
 // film shows what the preview shows.
 #include "tests/app_editing/EditWindowSupport.h"
 
