@@ -215,6 +215,9 @@ TEST_F(PictureInPictureWindowTest, AClipAfterTheMainRowsEndShowsAfterOpenReloadA
     EXPECT_NEAR(share(exported, kPipColour), share(preview, kPipColour), 0.03)
         << "the film and the preview show the clip alike";
     EXPECT_GT(share(e2e::fileFrameAt(film, media::Time::makeWithSeconds(0.5, 600)), kMainColour), 0.5);
+    // The layers the export borrowed are back in the preview.
+    settle();
+    ASSERT_NO_FATAL_FAILURE(check(opened, "after the export"));
 }
 
 }  // namespace
