@@ -1,6 +1,7 @@
 // The media library panel on a library in a temporary folder: adding to the timeline, the kind and sort
 // menus, delete and the missing-file notice (which remove only what the library owns), drops, the import
-// menu through the scripted chooser, the selection after an import, and the context menu's entries.
+// menu through the scripted chooser, the selection after an import, the context menu's entries, and files
+// cut short, imported and listed on the sheet.
 #include "app/library/ZQDatabaseUtil.h"
 #include "app/library/grid/JXGridView.h"
 #include "app/library/grid/JXGridViewItem.h"
@@ -456,6 +457,113 @@ TEST_F(MediaLibraryPanelTest, ANameThatLooksLikeMarkupShowsAsWrittenInItsTooltip
     const QString shown = tooltiptest::hoverToolTip(item);
     EXPECT_TRUE(shown.startsWith("<b>bold &amp; <i>x.png\n")) << shown.toStdString();
     EXPECT_EQ(shown.count('\n'), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Files that hold less than their headers claim, imported with the panel's Import button: they play as far
+// as their data goes, so they are stored, and the sheet lists each under a title of its own, in the user's
+// language, beside the files it refused; it stays until OK.
+class CutShortImportTest : public MediaLibraryPanelTest {
+  protected:
+    // The first `percent` of the fixture's bytes at <root>/<folder>/<name>.
+    QString cutCopy(const QString& fixture, int percent, const QString& folder, const QString& name) {
+        const QString whole = copyFixture(fixture, folder, QStringLiteral("whole-") + name);
+        QFile in(whole);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        in.close();
+        QFile::remove(whole);
+        return writeFile(inRoot(folder + QLatin1Char('/') + name), bytes.left(bytes.size() * percent / 100));
+    }
+    // The Import button, its "files" entry and the chooser's answer: answers the sheet that opened.
+    ZQSourceImportController* importWithTheButton(ZQMediaLibraryView* panel, const QStringList& paths) {
+        chooser().scriptAnswer(paths);
+        QTest::mouseClick(panel->importButton(), Qt::LeftButton);
+        EXPECT_TRUE(panel->shownMenu()) << "the Import button shows its menu";
+        if (!panel->shownMenu() || !panel->shownMenu()->chooseItemAtIndex(0)) return nullptr;
+        drain();
+        EXPECT_EQ(sheets().size(), 1);
+        return sheets().isEmpty() ? nullptr : sheets().first();
+    }
+    static QStringList lines(const QListWidget* list) {
+        QStringList texts;
+        for (int row = 0; row < list->count(); ++row) texts << list->item(row)->text();
+        return texts;
+    }
+};
+
+TEST_F(CutShortImportTest, FilesCutShortAreImportedAndListedUntilOK) {
+    // clip_datacut.mp4 keeps the first 60 % of a 2 s clip whose index comes first.
+    const QString part = copyFixture("clip_datacut.mp4", "cut", "part.mp4");
+    const QString third = cutCopy("clip_datacut.mp4", 50, "cut", "third.mp4");
+    const QString whole = copyFixture("clip_av.mp4", "cut", "whole.mp4");
+    const QString sound = copyFixture("audio.m4a", "cut", "sound.m4a");
+    const QString damaged = copyFixture("truncated.mp4", "cut", "damaged.mp4");
+    auto* panel = makePanel();
+
+    QPointer<ZQSourceImportController> sheet =
+        importWithTheButton(panel, {whole, part, damaged, sound, third});
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(advanceUntil([&] { return sheet->isShowingRefusals(); }));
+    auto text = [](const char* key) { return AppSettings::GetAppLang(QLatin1String(key)); };
+    EXPECT_EQ(sheet->cutShortFiles(), (QStringList{part, third}));
+    EXPECT_EQ(lines(sheet->cutShortList()), (QStringList{"part.mp4: " + text("import_cut_short"),
+                                                         "third.mp4: " + text("import_cut_short")}));
+    EXPECT_EQ(lines(sheet->refusalList()), QStringList{"damaged.mp4: " + text("import_refused_damaged")});
+    for (QWidget* shown : std::initializer_list<QWidget*>{sheet->refusalTitleField(), sheet->refusalList(),
+                                                          sheet->cutShortTitleField(), sheet->cutShortList()})
+        EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
+    EXPECT_EQ(sheet->cutShortTitleField()->text(), text("import_cut_short_title"));
+    EXPECT_GE(sheet->cutShortList()->geometry().top(), sheet->refusalList()->geometry().bottom())
+        << "the partly read files are listed below the refused ones";
+    EXPECT_LE(sheet->cutShortList()->geometry().bottom(), sheet->cancelButton()->geometry().top())
+        << "and above the button";
+    if (qEnvironmentVariableIsSet("VT_SCREENSHOT_DIR"))
+        sheet->grab().save(QDir(qEnvironmentVariable("VT_SCREENSHOT_DIR")).filePath("import-cut-short.png"));
+
+    // It waits for OK, then goes; the files that play are entries, the damaged one is not.
+    advance(2.0);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->cancelButton()->title(), text("ok"));
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(advanceUntil([&] { return sheet.isNull(); }));
+    for (const QString& path : {whole, part, sound, third}) EXPECT_TRUE(stored(path)) << path.toStdString();
+    EXPECT_FALSE(stored(damaged));
+    QStringList listed = listedPaths(panel);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"part.mp4", "sound.m4a", "third.mp4", "whole.mp4"}));
+}
+
+TEST_F(CutShortImportTest, AFileCutShortAloneKeepsTheSheetAndSpeaksTheUsersLanguage) {
+    struct Case {
+        const char* code;
+        const char* title;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"en", "Imported, but incomplete:", "part.mp4: Only part of the file could be read"},
+        {"de", "Importiert, aber unvollständig:", "part.mp4: Nur ein Teil der Datei konnte gelesen werden"},
+        {"ja", "インポートされたが不完全なファイル:", "part.mp4: ファイルの一部しか読み込めませんでした"},
+    };
+    auto* panel = makePanel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(AppSettings::SetAppLanguage(QString::fromLatin1(c.code)));
+        const QString part = copyFixture("clip_datacut.mp4", c.code, "part.mp4");
+        QPointer<ZQSourceImportController> sheet = importWithTheButton(panel, {part});
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(advanceUntil([&] { return sheet->isShowingRefusals(); })) << "one file keeps the sheet";
+        EXPECT_EQ(lines(sheet->cutShortList()), QStringList{QString::fromUtf8(c.line)});
+        EXPECT_EQ(sheet->cutShortTitleField()->text(), QString::fromUtf8(c.title));
+        EXPECT_FALSE(sheet->refusalList()->isVisible()) << "nothing was refused";
+        EXPECT_TRUE(stored(part));
+        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        ASSERT_TRUE(advanceUntil([&] { return sheet.isNull(); }));
+    }
 }
 
 }  // namespace

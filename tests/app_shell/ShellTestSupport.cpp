@@ -2,6 +2,8 @@
 
 #include "app/dialogs/ZQFileRecoveryWindow.h"
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
+#include "app/library/ZQDatabaseUtil.h"
+#include "app/library/ZQPlistHelper.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/shell/ShellHooks.h"
@@ -34,8 +36,18 @@ void FailingWriter::restore() {
     folder_.clear();
 }
 
+// The library's store and template catalogue live in the case's folders (the catalogue writes the
+// templates' drag placeholders there when it loads): each case opens its own.
+namespace {
+void resetLibrarySingletons() {
+    ZQPlistHelper::resetForTesting();
+    ZQDatabaseUtil::resetForTesting();
+}
+}  // namespace
+
 void ShellFixture::SetUp() {
     apptest::AppFixture::SetUp();
+    resetLibrarySingletons();
     ShellPanels::reset();
     // The engine's player stays out of the fast cases: the preview's place keeps its slot.
     ShellPanels::current().preview = [] { return new ZQPanelSlot(QStringLiteral("preView"), Qt::black); };
@@ -52,6 +64,7 @@ void ShellFixture::TearDown() {
     delegate.reset();
     ShellHooks::reset();
     ShellPanels::reset();
+    resetLibrarySingletons();
     apptest::AppFixture::TearDown();
 }
 

@@ -90,6 +90,8 @@ ImportOutcome analyse(const QString& path) {
     if (outcome.refusal != ImportRefusal::None) return outcome;
 
     const QUrl url = QUrl::fromLocalFile(path);
+    // A sound or video that holds less than its header claims plays as far as its data goes.
+    if (!kit::StringExtension::isImageType(path)) outcome.cutShort = media::Asset::forUrl(path)->isCutShort();
     if (kit::StringExtension::isVideoType(path)) {
         outcome.record = ZQReVideoEntity::createWithFileUrl(url, {}, {});
     } else if (kit::StringExtension::isAudioType(path)) {
@@ -121,6 +123,11 @@ QString reasonKey(ImportRefusal refusal) {
 
 QString refusalLine(const QString& path, ImportRefusal refusal) {
     const QString reason = AppSettings::GetAppLang(reasonKey(refusal));
+    return QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), reason);
+}
+
+QString cutShortLine(const QString& path) {
+    const QString reason = AppSettings::GetAppLang(QStringLiteral("import_cut_short"));
     return QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), reason);
 }
 

@@ -2,7 +2,8 @@
 // empty file, bytes that are no media, a damaged file, or a kind of file the library does not take. The
 // extension test is a string test; the others read the file (its header through the pooled media asset, a
 // picture through the picture decoder) and belong on a worker thread. `analyse` makes the record of a file
-// that passes. Stateless; any thread.
+// that passes, and tells whether the file holds less than its header claims (it plays as far as its data
+// goes, so it is imported, and the user is told). Stateless; any thread.
 //
 //   const ImportOutcome outcome = ImportFileCheck::analyse(path);
 //   if (outcome.refusal != ImportRefusal::None) show(ImportFileCheck::refusalLine(path, outcome.refusal));
@@ -27,6 +28,7 @@ struct ImportOutcome {
     std::shared_ptr<ZQResourceEntity> record;  // set when the file passed
     ImportRefusal refusal = ImportRefusal::None;
     bool alreadyStored = false;  // the library holds the path already: passed over without a word
+    bool cutShort = false;       // passed, but holds less than its header claims: only part of it plays
 };
 
 namespace ImportFileCheck {
@@ -46,5 +48,7 @@ ImportOutcome analyse(const QString& path);
 QString reasonKey(ImportRefusal refusal);
 // "<file name>: <reason>" in the current language, as the import sheet lists it.
 QString refusalLine(const QString& path, ImportRefusal refusal);
+// "<file name>: <only part of it could be read>" in the current language, as the import sheet lists it.
+QString cutShortLine(const QString& path);
 
 }  // namespace ImportFileCheck

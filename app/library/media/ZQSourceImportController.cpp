@@ -153,20 +153,30 @@ void ZQSourceImportController::windowDidLoad() {
     prgressView_->setTextVisible(false);
     prgressView_->setGeometry(20, 74, 380, 8);
 
+    // Two titled lists, shown once they hold a line: the files refused, then those imported though only
+    // part of each could be read.
+    auto list = [this](const QString& name, const QString& textColour) {
+        auto* lines = new QListWidget(bgView_);
+        lines->setObjectName(name);
+        lines->setSelectionMode(QAbstractItemView::NoSelection);
+        lines->setFocusPolicy(Qt::NoFocus);
+        lines->setStyleSheet(QStringLiteral("QListWidget { color: %1; background: rgb(250, 250, 250); "
+                                            "border: 1px solid rgb(224, 224, 224); }")
+                                 .arg(textColour));
+        QFont listFont = lines->font();
+        listFont.setPixelSize(12);
+        lines->setFont(listFont);
+        lines->hide();
+        return lines;
+    };
     refusalTitleField_ = label(QStringLiteral("refusalTitleField"), 13);
     refusalTitleField_->setText(AppSettings::GetAppLang(QStringLiteral("import_refused_title")));
     refusalTitleField_->hide();
-    refusalList_ = new QListWidget(bgView_);
-    refusalList_->setObjectName(QStringLiteral("refusalList"));
-    refusalList_->setSelectionMode(QAbstractItemView::NoSelection);
-    refusalList_->setFocusPolicy(Qt::NoFocus);
-    refusalList_->setStyleSheet(
-        QStringLiteral("QListWidget { color: rgb(170, 40, 40); background: rgb(250, 250, 250); "
-                       "border: 1px solid rgb(224, 224, 224); }"));
-    QFont listFont = refusalList_->font();
-    listFont.setPixelSize(12);
-    refusalList_->setFont(listFont);
-    refusalList_->hide();
+    refusalList_ = list(QStringLiteral("refusalList"), QStringLiteral("rgb(170, 40, 40)"));
+    cutShortTitleField_ = label(QStringLiteral("cutShortTitleField"), 13);
+    cutShortTitleField_->setText(AppSettings::GetAppLang(QStringLiteral("import_cut_short_title")));
+    cutShortTitleField_->hide();
+    cutShortList_ = list(QStringLiteral("cutShortList"), QStringLiteral("rgb(150, 90, 0)"));
 
     cancelButton_ = new ZQHoverButton(bgView_);
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
@@ -181,18 +191,22 @@ void ZQSourceImportController::windowDidLoad() {
     layoutSheet();
 }
 
-// The plain sheet, taller by the list of refused files once there is one.
+// The plain sheet, taller by each list once it holds a line.
 void ZQSourceImportController::layoutSheet() {
-    int height = kPlainHeight;
-    if (!refusals_.isEmpty()) {
-        const int rows = std::min<int>(int(refusals_.size()), kMostRefusalRows);
+    int top = 94;
+    const auto place = [&top](QLabel* title, QListWidget* lines) {
+        if (lines->count() == 0) return;
+        const int rows = std::min(lines->count(), kMostRefusalRows);
         const int listHeight = rows * kRefusalRowHeight + 6;
-        refusalTitleField_->setGeometry(20, 94, 380, 20);
-        refusalList_->setGeometry(20, 116, 380, listHeight);
-        refusalTitleField_->show();
-        refusalList_->show();
-        height = 116 + listHeight + 16 + 30 + 16;
-    }
+        title->setGeometry(20, top, 380, 20);
+        lines->setGeometry(20, top + 22, 380, listHeight);
+        title->show();
+        lines->show();
+        top += 22 + listHeight + 8;
+    };
+    place(refusalTitleField_, refusalList_);
+    place(cutShortTitleField_, cutShortList_);
+    const int height = top == 94 ? kPlainHeight : top + 8 + 30 + 16;
     setFixedSize(kWidth, height);
     bgView_->setGeometry(0, 0, kWidth, height);
     cancelButton_->setGeometry(300, height - 46, 100, 30);
@@ -330,6 +344,7 @@ void ZQSourceImportController::showOutcome(qint64 index, const ImportOutcome& ou
             state_->currentItem = outcome.record;
         }
         fileNameField_->setText(outcome.record->fileName());
+        if (outcome.cutShort) addCutShort(paths_.at(index));
         waiting_.append(outcome.record);
         core::MainQueue::after(settleDelay_, [state = state_, record = outcome.record] {
             if (state->owner) state->owner->settle(record);
@@ -383,6 +398,12 @@ void ZQSourceImportController::addRefusal(const QString& path, ImportRefusal rea
     layoutSheet();
 }
 
+void ZQSourceImportController::addCutShort(const QString& path) {
+    cutShortFiles_.append(path);
+    cutShortList_->addItem(ImportFileCheck::cutShortLine(path));
+    layoutSheet();
+}
+
 // ---- storing and ending
 
 void ZQSourceImportController::finishIfDone() {
@@ -395,11 +416,11 @@ void ZQSourceImportController::finish() {
     if (storedPathsHandler_) storedPathsHandler_(storedPaths_);
     if (completion_) completion_(failedWrites_ == 0 && refusals_.isEmpty());
     core::NotificationCenter::defaultCenter().post(AppNotification::NotificationReloadResource);
-    if (refusals_.isEmpty()) {
+    if (refusals_.isEmpty() && cutShortFiles_.isEmpty()) {
         endSheet();
         return;
     }
-    // The sheet stays with what was refused until the user has read it.
+    // The sheet stays with what was refused or read only in part until the user has read it.
     showingRefusals_ = true;
     fileNameField_->clear();
     cancelButton_->setTitle(AppSettings::GetAppLang(QStringLiteral("ok")));

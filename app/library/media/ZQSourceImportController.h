@@ -8,9 +8,11 @@
 // import), stored by a worker (the records due are written one batch at a time, in list order, so the
 // main thread never waits for the library's database). A file with no media — nothing at its path, empty, no media bytes, damaged, or of a kind the
 // library does not take — is refused: nothing is stored for it and the sheet lists it ("<name>: <reason>",
-// in the current language). A file the library already holds is passed over without a word. When
-// something was refused the sheet stays open with the list after the import has ended, until OK (the
-// Cancel button, retitled) or Escape closes it.
+// in the current language). A file that holds less than its header claims still plays as far as its data
+// goes: it is stored, and the sheet lists it under a title of its own ("<name>: only part of it could be
+// read"). A file the library already holds is passed over without a word. When something was refused or
+// read only in part the sheet stays open with its lists after the import has ended, until OK (the Cancel
+// button, retitled) or Escape closes it.
 //
 // Whatever path the import takes, the completion, the stored-paths handler and "NotificationReloadResource"
 // run on the main thread, and no widget is touched from a worker. After Cancel nothing more is stored. The
@@ -80,11 +82,13 @@ class ZQSourceImportController : public ZQBaseSheetController {
     bool isCanceled() const;
     // The files refused so far, in list order.
     const QList<Refusal>& refusals() const { return refusals_; }
+    // The files imported though only part of each could be read, in list order.
+    const QStringList& cutShortFiles() const { return cutShortFiles_; }
     // The workers that analyse imported files (one thread per core, at a priority below the main thread's).
     static core::WorkerPool& analysisPool();
     // Blocks until no file is being analysed (for a test's end, after its sheets have gone).
     static bool waitForAnalyses();
-    // The import has ended and the sheet waits for OK with its list of refused files.
+    // The import has ended and the sheet waits for OK with its lists of refused and partly read files.
     bool isShowingRefusals() const { return showingRefusals_; }
 
     ZQColorView* bgView() const { return bgView_; }
@@ -95,6 +99,8 @@ class ZQSourceImportController : public ZQBaseSheetController {
     ZQHoverButton* cancelButton() const { return cancelButton_; }
     QLabel* refusalTitleField() const { return refusalTitleField_; }
     QListWidget* refusalList() const { return refusalList_; }
+    QLabel* cutShortTitleField() const { return cutShortTitleField_; }
+    QListWidget* cutShortList() const { return cutShortList_; }
 
   protected:
     void sheetDidEnd() override;
@@ -109,6 +115,7 @@ class ZQSourceImportController : public ZQBaseSheetController {
     // Starts the analysis of every path on the workers; `settleDelay` is the pause before each store.
     void startAnalysis(const QStringList& paths, double settleDelay);
     void addRefusal(const QString& path, ImportRefusal reason);
+    void addCutShort(const QString& path);
     // Hands the records waiting to be stored to a worker, one batch at a time, in list order.
     void storeNext();
     // The end of an import that was not cancelled: stored-paths handler, completion, notification, then
@@ -136,6 +143,7 @@ class ZQSourceImportController : public ZQBaseSheetController {
     StoredPathsHandler storedPathsHandler_;
     QStringList storedPaths_;
     QList<Refusal> refusals_;
+    QStringList cutShortFiles_;
     int failedWrites_ = 0;
 
     QStringList paths_;                                  // the files analysed, in list order
@@ -160,4 +168,6 @@ class ZQSourceImportController : public ZQBaseSheetController {
     ZQHoverButton* cancelButton_ = nullptr;
     QLabel* refusalTitleField_ = nullptr;
     QListWidget* refusalList_ = nullptr;
+    QLabel* cutShortTitleField_ = nullptr;
+    QListWidget* cutShortList_ = nullptr;
 };
