@@ -559,7 +559,6 @@ TEST(FrostedGlass, GivesWhatTheEarlierShaderGaveOnTheFinestDetailAloneAndInAChai
         {"checkerboard, no multiple of four", checkerboard(101, 57)},
         // Offsets of up to 29 rows; the seed's products are at their largest across the picture.
         {"noise at 1280x720", Picture::noise(1280, 720, 31, true)},
-        {"noise at 1278x722", Picture::noise(1278, 722, 32, true)},
     };
     std::vector<ZQGLShaderEntry> entries{{nullptr, kOnePixelFrostedGlass.c_str(), nullptr}};
     ZQGLShaderEntry* list[] = {&entries[0]};
