@@ -539,6 +539,52 @@ INSTANTIATE_TEST_SUITE_P(Effects, FourRowForm, ::testing::ValuesIn(kCases),
                              return name;
                          });
 
+// A one-texel checkerboard of two far-apart colours and alphas: every sample's filter weights decide
+// its value, so a sample placed or weighted otherwise than the earlier shader's shows at once.
+Picture checkerboard(int w, int h) {
+    Picture picture(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            picture.set(x, y, (x + y) % 2 == 0 ? gltest::Rgba{250, 5, 128, 255} : gltest::Rgba{3, 240, 20, 40});
+    return picture;
+}
+
+TEST(FrostedGlass, GivesWhatTheEarlierShaderGaveOnTheFinestDetailAloneAndInAChain) {
+    REQUIRE_ENGINE();
+    struct DetailCase {
+        const char* name;
+        Picture in;
+    };
+    const DetailCase cases[] = {
+        {"checkerboard, no multiple of four", checkerboard(101, 57)},
+        // Offsets of up to 29 rows; the seed's products are at their largest across the picture.
+        {"noise at 1280x720", Picture::noise(1280, 720, 31, true)},
+    };
+    std::vector<ZQGLShaderEntry> entries{{nullptr, kOnePixelFrostedGlass.c_str(), nullptr}};
+    ZQGLShaderEntry* list[] = {&entries[0]};
+    ZQOpenglHandle reference = ZQOpenglCreateByShaders(list, 1);
+    ZQOpenglHandle effect = ZQOpenglCreateFilter(9);
+    ASSERT_NE(reference, nullptr);
+    ASSERT_NE(effect, nullptr);
+    for (const DetailCase& c : cases) {
+        const int w = c.in.width, h = c.in.height;
+        Picture expected(w, h), alone(w, h, {7, 7, 7, 7}), chained(w, h, {9, 9, 9, 9});
+        ASSERT_EQ(ZQOpenglFilterOneChannel(reference, expected.data(), w, h, 4, c.in.data(), w, h, 4), 1) << c.name;
+        ASSERT_EQ(ZQOpenglFilter(effect, alone.data(), w, h, 4, c.in.data(), 10.0f, 0.0f), 1) << c.name;
+        ZQGLEffectEntry entry{};
+        entry.kind = ZQGL_EFFECT_FILTER;
+        entry.id = 9;
+        entry.duration = 10.0f;
+        ZQGLEffectEntry* chain[] = {&entry};
+        ASSERT_EQ(ZQOpenglEffect(chain, 1, chained.data(), w, h, c.in.data(), nullptr), 1) << c.name;
+        EXPECT_GT(gltest::maxDifference(expected, c.in), 50) << c.name << ": the reference frosted nothing";
+        EXPECT_LE(gltest::maxDifference(alone, expected), kTwoLevels) << c.name << ", alone";
+        EXPECT_LE(gltest::maxDifference(chained, expected), kTwoLevels) << c.name << ", in a chain";
+    }
+    ZQOpenglDestroy(reference);
+    ZQOpenglDestroyFilter(effect);
+}
+
 // Renders built-in effect `id` of `kind` at `time` of 2 s alone (its four-row form, where it has one) and
 // as the only entry of a chain (its one-pixel form); the largest difference between the two.
 int formsDiffer(ZQGL_EFFECT_TYPE kind, uint32_t id, const Picture& from, const Picture& to, float time) {
