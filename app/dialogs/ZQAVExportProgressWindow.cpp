@@ -102,6 +102,8 @@ void ZQAVExportProgressWindow::setupUI() {
     successImageView_->setAlignment(Qt::AlignCenter);
     successField_ = makeLabel(successView_, QStringLiteral("successField"), 16);
     successField_->setAlignment(Qt::AlignCenter);
+    failureField_ = makeErrorLabel(successView_, QStringLiteral("failureField"));
+    failureField_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     successOKBtn_ = makeButton(successView_, QStringLiteral("successOKBtn"), ButtonLook::Blue);
 
     shutDownView_ = makePanel(body, QStringLiteral("shutDownView"));
@@ -162,6 +164,7 @@ void ZQAVExportProgressWindow::resizeEvent(QResizeEvent* event) {
                                    kProgressButtonHeight);
     successImageView_->setGeometry(kProgressMargin, 24, w - 2 * kProgressMargin, 60);
     successField_->setGeometry(kProgressMargin, 96, w - 2 * kProgressMargin, 30);
+    failureField_->setGeometry(kProgressMargin, 128, w - 2 * kProgressMargin, buttonsTop - 8 - 128);
     successOKBtn_->setGeometry((w - kProgressButtonWidth) / 2, buttonsTop, kProgressButtonWidth,
                                kProgressButtonHeight);
     countDownLabel_->setGeometry(kProgressMargin, 30, w - 2 * kProgressMargin, 60);
@@ -204,6 +207,9 @@ void ZQAVExportProgressWindow::completed(const core::Error& error) {
         successImageView_->setPixmap(ZQImageLibrary::imageNamed(QStringLiteral("iconAlert2")));
         successField_->setText(lang("export_failed"));
         successField_->setToolTip(error.message);
+        // The reason is shown, not only kept in a tool tip: a folder that cannot be written, a full disk.
+        failureField_->setText(error.message);
+        failureField_->setVisible(!error.message.isEmpty());
         successView_->show();
         successView_->raise();
         return;

@@ -61,6 +61,9 @@ class ZQAVExportProgressWindow : public ZQBaseWindow {
     ZQColorView* successView() const { return successView_; }
     QLabel* successImageView() const { return successImageView_; }
     QLabel* successField() const { return successField_; }
+    // Under a failed export's "export_failed", the export's own reason (what could not be written, or
+    // read); empty and hidden otherwise.
+    QLabel* failureField() const { return failureField_; }
     ZQHoverButton* successOKBtn() const { return successOKBtn_; }
     ZQColorView* shutDownView() const { return shutDownView_; }
     QLabel* countDownLabel() const { return countDownLabel_; }
@@ -119,6 +122,7 @@ class ZQAVExportProgressWindow : public ZQBaseWindow {
     ZQColorView* successView_ = nullptr;
     QLabel* successImageView_ = nullptr;
     QLabel* successField_ = nullptr;
+    QLabel* failureField_ = nullptr;
     ZQHoverButton* successOKBtn_ = nullptr;
     ZQColorView* shutDownView_ = nullptr;
     QLabel* countDownLabel_ = nullptr;

@@ -1,5 +1,7 @@
 #include "app/editing/PictureAdjustControls.h"
 
+#include "app/editing/ZQBasicEditView.h"
+
 #include "frameworks/ZQCustomUI/ZQHoverButton2.h"
 #include "frameworks/ZQCustomUI/ZQSlider.h"
 
@@ -43,24 +45,29 @@ PictureAdjustControls::PictureAdjustControls(QWidget* panel, const Names& names,
 
 void PictureAdjustControls::rotateLeft() {
     if (const auto clip = item_()) clip->setRadians(clip->radians() + std::numbers::pi / 2);
+    ZQBasicEditView::markProjectChanged();
 }
 
 void PictureAdjustControls::rotateRight() {
     if (const auto clip = item_()) clip->setRadians(clip->radians() - std::numbers::pi / 2);
+    ZQBasicEditView::markProjectChanged();
 }
 
 void PictureAdjustControls::flipHorizontal() {
     if (const auto clip = item_()) clip->setFlipHorizontal(!clip->flipHorizontal());
+    ZQBasicEditView::markProjectChanged();
 }
 
 void PictureAdjustControls::flipVertical() {
     if (const auto clip = item_()) clip->setFlipVertical(!clip->flipVertical());
+    ZQBasicEditView::markProjectChanged();
 }
 
 void PictureAdjustControls::report(const SliderRow& row, const EditSliderMapping& mapping,
                                    void (ZQAVMainItem::*setter)(double)) {
     if (const auto clip = item_()) ((*clip).*setter)(mapping.fieldValue(sliderPosition(row.slider)));
     showLabel(row, mapping);
+    ZQBasicEditView::markProjectChanged();
 }
 
 void PictureAdjustControls::contrastChanged() {

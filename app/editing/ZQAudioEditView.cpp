@@ -110,18 +110,21 @@ void ZQAudioEditView::actionSpeedValuChange() {
 void ZQAudioEditView::actionForVolumeChanged() {
     if (const auto audio = clip()) audio->setVolume(EditSliders::volume.fieldValue(sliderPosition(volume_.slider)));
     volume_.value->setText(EditSliders::volume.text(sliderPosition(volume_.slider)));
+    markProjectChanged();
 }
 
 void ZQAudioEditView::actionForFadeInChanged() {
     const auto audio = clip();
     if (!audio) return;
     audio->setFadeIn(fittedFade(fadeIn_, audio->timeRange().duration.seconds(), audio->fadeOut()));
+    markProjectChanged();
 }
 
 void ZQAudioEditView::actionForFadeOutChanged() {
     const auto audio = clip();
     if (!audio) return;
     audio->setFadeOut(fittedFade(fadeOut_, audio->timeRange().duration.seconds(), audio->fadeIn()));
+    markProjectChanged();
 }
 
 void ZQAudioEditView::clearValue() {

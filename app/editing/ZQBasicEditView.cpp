@@ -5,6 +5,7 @@
 #include "app/editing/ZQImageEditView.h"
 #include "app/editing/ZQVideoEditView.h"
 #include "app/editing/ZQWordEditView.h"
+#include "app/project/ZQTrackManager.h"
 #include "frameworks/ZQCommonUtils/ViewExtension.h"
 
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
@@ -65,6 +66,8 @@ std::shared_ptr<ZQAVBaseItem> ZQBasicEditView::itemFromObject(const QVariant& ob
     if (!object.canConvert<std::shared_ptr<ZQAVBaseItem>>()) return nullptr;
     return object.value<std::shared_ptr<ZQAVBaseItem>>();
 }
+
+void ZQBasicEditView::markProjectChanged() { ZQTrackManager::trackManager().setProjectChange(true); }
 
 void ZQBasicEditView::post(const QString& name, const std::shared_ptr<ZQAVBaseItem>& item) {
     core::NotificationCenter::defaultCenter().post(name, itemObject(item));

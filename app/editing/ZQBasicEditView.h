@@ -4,9 +4,10 @@
 //
 // What every panel does with it: the main window makes the panel (loadForNib), calls setBaseItem with the
 // item to edit, and removes the panel when "KNotificationEndEdit" arrives. The panel writes every change
-// straight into the item, keeps the item's copy for Reset and Cancel, and posts its notices through
-// `post`. OK and Cancel post "KNotificationEndEdit" from inside their own action, whose observers remove
-// the panel: whoever removes a panel must release it with deleteLater, never delete it at once.
+// straight into the item (and marks the project changed), keeps the item's copy for Reset and Cancel, and
+// posts its notices through `post`. OK and Cancel post "KNotificationEndEdit" from inside their own action,
+// whose observers remove the panel: whoever removes a panel must release it with deleteLater, never delete
+// it at once.
 //
 // The base also keeps the panel's notification observers (`observe`), removed when the panel goes, and
 // answers which panel edits an item (`panelKindForItem`, `loadPanelForItem`). Main thread only.
@@ -50,6 +51,10 @@ public:
     // An engine item as a notification object, and back (nullptr for anything else).
     static QVariant itemObject(const std::shared_ptr<ZQAVBaseItem>& item);
     static std::shared_ptr<ZQAVBaseItem> itemFromObject(const QVariant& object);
+
+    // Marks the open project changed. Every control that writes into the item calls it, so a save prompt,
+    // a quit or an open of another project knows there is something to save.
+    static void markProjectChanged();
 
 protected:
     // Posts on the default centre with the item as object.

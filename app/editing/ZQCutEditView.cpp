@@ -98,6 +98,7 @@ void ZQCutEditView::dragEditViewUpdataFrame(ZQBasicDragView*, const QRectF& regi
     const QSizeF picture = cutBgView_->pictureSize();
     clip->setCropFrame(regionToPicture(region, *frame, picture));
     clip->setScaleSize(scaleSize(picture, ClipPictureArea::naturalSize(clip)));
+    markProjectChanged();
     ClipPictureArea::pausePlayer();
 }
 
@@ -106,6 +107,7 @@ void ZQCutEditView::actionForRatio() {
     checkRatioBtn_->setState(keep ? 1 : 0);
     if (const auto clip = mainItem()) clip->setKeepAspectRatio(keep);
     dragView_->setKeepAspectRatio(keep);
+    markProjectChanged();
 }
 
 void ZQCutEditView::restoreRotation() {

@@ -143,12 +143,14 @@ void ZQGaussEditView::clickAdd() {
     dragViews_.prepend(box);
     updateButtons();
     reloadGaussData();
+    markProjectChanged();
 }
 
 void ZQGaussEditView::clickDelete() {
     if (!dragViews_.isEmpty()) delete dragViews_.takeFirst();
     updateButtons();
     reloadGaussData();
+    markProjectChanged();
 }
 
 void ZQGaussEditView::sizeValueChanged() {
@@ -156,6 +158,7 @@ void ZQGaussEditView::sizeValueChanged() {
     const double level = size_.slider->doubleValue();
     if (const auto clip = mainItem()) clip->setGaussLevel(level);
     size_.value->setText(levelText(level));
+    markProjectChanged();
 }
 
 void ZQGaussEditView::dragEditViewDown(ZQBasicDragView* view) {
@@ -167,6 +170,7 @@ void ZQGaussEditView::dragEditViewDown(ZQBasicDragView* view) {
 
 void ZQGaussEditView::dragEditViewUpdataFrame(ZQBasicDragView*, const QRectF&) {
     reloadGaussData();
+    markProjectChanged();
     ClipPictureArea::pausePlayer();
 }
 

@@ -199,6 +199,7 @@ void ZQImageEditView::chooseMask(const std::shared_ptr<ZQEditBasicEntity>& recor
     const auto picture = layer();
     if (!mask || !picture) return;
     picture->setMaskImageName(mask->sourceName());
+    markProjectChanged();
     post(AppNotification::NotificationAddImageMask, baseItem_);
 }
 

@@ -184,6 +184,7 @@ void ZQVideoEditView::actionForVolumeChanged() {
     if (const auto video = clip()) video->setVolume(volume);
     if (const auto pip = pipClip()) pip->setVolume(volume);
     showLabel(volume_, EditSliders::volume);
+    markProjectChanged();
 }
 
 double ZQVideoEditView::clipSeconds() const {
@@ -197,6 +198,7 @@ void ZQVideoEditView::actionForFadeInChanged() {
     const double seconds = fittedFade(fadeIn_, clipSeconds(), other);
     if (video) video->setFadeIn(seconds);
     if (pip) pip->setFadeIn(seconds);
+    markProjectChanged();
 }
 
 void ZQVideoEditView::actionForFadeOutChanged() {
@@ -206,6 +208,7 @@ void ZQVideoEditView::actionForFadeOutChanged() {
     const double seconds = fittedFade(fadeOut_, clipSeconds(), other);
     if (video) video->setFadeOut(seconds);
     if (pip) pip->setFadeOut(seconds);
+    markProjectChanged();
 }
 
 void ZQVideoEditView::fitFadesToClip() {
@@ -265,6 +268,7 @@ void ZQVideoEditView::chooseMask(const std::shared_ptr<ZQEditBasicEntity>& recor
     const auto pip = pipClip();
     if (!mask || !pip) return;
     pip->setMaskImageName(mask->sourceName());
+    markProjectChanged();
     post(AppNotification::NotificationAddImageMask, baseItem_);
 }
 

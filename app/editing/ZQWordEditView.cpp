@@ -312,6 +312,7 @@ void ZQWordEditView::luangrageChange() {
 // ---- Style
 
 void ZQWordEditView::textChanged() {
+    markProjectChanged();
     core::NotificationCenter::defaultCenter().post(AppNotification::NotificationEidtTextChange);
 }
 
@@ -453,6 +454,7 @@ void ZQWordEditView::chooseMotion(const std::shared_ptr<ZQEditBasicEntity>& reco
     if (!motion || !subEditItem_) return;
     const std::shared_ptr<ZQAVBaseStackItem> layer = subEditItem_;
     layer->setAnimationType(motion->motionType());
+    markProjectChanged();
     core::NotificationCenter::defaultCenter().post(AppNotification::NotificationAddImageAnimation,
                                                    itemObject(layer));
 }

@@ -3,6 +3,7 @@
 #include "app/preview/ZQAVEditDragView.h"
 #include "app/preview/ZQAVTextEditDragView.h"
 #include "app/project/ZQNotificationNames.h"
+#include "app/project/ZQTrackManager.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
@@ -168,7 +169,11 @@ void ZQAVPlayerWrapperView::endEdit() {
 }
 
 void ZQAVPlayerWrapperView::dragEditViewUpdataFrame(ZQBasicDragView* view, const QRectF& frame) {
-    if (auto stack = std::dynamic_pointer_cast<ZQAVBaseStackItem>(itemOf(view))) stack->setFrame(frame);
+    const auto stack = std::dynamic_pointer_cast<ZQAVBaseStackItem>(itemOf(view));
+    if (!stack) return;
+    // A box moved or resized by the user is an edit of the project; a box only shown again is not.
+    if (stack->frame() != frame) ZQTrackManager::trackManager().setProjectChange(true);
+    stack->setFrame(frame);
 }
 
 void ZQAVPlayerWrapperView::dragEditViewDown(ZQBasicDragView* pressed) {

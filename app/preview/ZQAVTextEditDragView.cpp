@@ -1,5 +1,7 @@
 #include "app/preview/ZQAVTextEditDragView.h"
 
+#include "app/project/ZQTrackManager.h"
+
 #include "Veltrane/Edit/TimeLine/ZQAVTextLayerItem.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -57,7 +59,10 @@ void ZQAVTextEditDragView::textFileBegainEdit(ZQTextFieldEdit*) {
 }
 
 void ZQAVTextEditDragView::textFileEdited(ZQTextFieldEdit* field) {
-    if (stackItem_) stackItem_->setText(field->stringValue());
+    if (stackItem_) {
+        if (stackItem_->text() != field->stringValue()) ZQTrackManager::trackManager().setProjectChange(true);
+        stackItem_->setText(field->stringValue());
+    }
     reportFrame();
 }
 

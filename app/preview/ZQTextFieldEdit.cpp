@@ -7,6 +7,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
+#include <QPen>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTextCursor>
@@ -87,7 +88,19 @@ void ZQTextFieldEdit::setAttributedText(const QString& text) {
 void ZQTextFieldEdit::applyAttributes() {
     if (!attributes_) return;
     QTextCharFormat format;
-    if (!attributes_->font.isNull()) format.setFont(attributes_->font.qfont());
+    if (!attributes_->font.isNull()) {
+        // The engine slants an italic text with the font's matrix: the field shows the face's own italic,
+        // whose letters are as wide.
+        QFont face = attributes_->font.qfont();
+        if (attributes_->font.matrix().m21() != 0) face.setItalic(true);
+        format.setFont(face);
+        // A negative stroke width draws the letters filled and outlined, that width in percent of the
+        // size, which is how the engine makes bold; the outline leaves the letters' advances as they are.
+        if (attributes_->strokeWidth < 0) {
+            const QColor outline = attributes_->strokeColor.value_or(attributes_->color.value_or(defaultTextColor()));
+            format.setTextOutline(QPen(outline, -attributes_->strokeWidth / 100.0 * face.pointSizeF()));
+        }
+    }
     if (attributes_->color) format.setForeground(*attributes_->color);
     format.setFontUnderline(attributes_->underline);
     QTextCursor cursor(document());

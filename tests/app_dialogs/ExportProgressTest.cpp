@@ -135,6 +135,8 @@ TEST_F(ExportProgressTest, EachFinishActionOnSuccessAndOnFailure) {
         EXPECT_EQ(dialog->shutDownView()->isVisible(), c.countdown);
         EXPECT_EQ(dialog->countdownRunning(), c.countdown);
         EXPECT_EQ(dialog->successField()->text(), c.message);
+        EXPECT_EQ(dialog->failureField()->isVisible(), c.fails) << "the reason shows under a failure";
+        EXPECT_EQ(dialog->failureField()->text(), c.fails ? kWriteFailed.message : QString());
         const QImage expected = ZQImageLibrary::imageNamed(c.image).toImage();
         ASSERT_FALSE(expected.isNull()) << c.image;
         EXPECT_EQ(dialog->successImageView()->pixmap().toImage(), expected);

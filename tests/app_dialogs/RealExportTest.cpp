@@ -1,6 +1,7 @@
 // The export progress dialog running the engine's real export of a short fixture timeline: the file is
 // written at the asked size and the dialog reaches its success panel; with the shut-down finish action
-// the countdown ends in the power service installed for tests, never in the real one.
+// the countdown ends in the power service installed for tests, never in the real one; a folder that cannot
+// be written to fails the export, and the dialog says why.
 #include "tests/app_dialogs/DialogTestSupport.h"
 #include "tests/engine_export/ExportTestSupport.h"
 
@@ -13,6 +14,8 @@
 
 #include "platform/media/Asset.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 
 namespace {
@@ -68,6 +71,26 @@ TEST_F(RealExportTest, TheShutDownAfterARealExportReachesOnlyTheTestPowerService
     settle();
     EXPECT_FALSE(dialog);
     EXPECT_EQ(&CommPowerService::instance(), &power());
+}
+
+TEST_F(RealExportTest, AFolderThatCannotBeWrittenFailsTheExportAndTheDialogSaysWhy) {
+    // A plain file where the folder should be: no file can be made in it, whoever runs the test.
+    const QString notAFolder = root() + "/notAFolder";
+    {
+        QFile file(notAFolder);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ZQAVExportTools::tools().parameter()->setOutputPath(notAFolder);
+    QPointer<ZQAVExportProgressWindow> dialog = ZQAVExportProgressWindow::present(mainWindow->contextView());
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(exporttest::driveUntil(clock, [&] { return !dialog || dialog->successView()->isVisible(); }));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->successField()->text(), "Export failed");
+    EXPECT_TRUE(dialog->failureField()->isVisible()) << "the reason is shown";
+    EXPECT_TRUE(dialog->failureField()->text().contains(notAFolder)) << dialog->failureField()->text().toStdString();
+    EXPECT_TRUE(sounds.isEmpty());
+    EXPECT_TRUE(desktop().revealedPaths.isEmpty()) << "nothing to show in the file manager";
+    dialog->grab().save(QDir(testsupport::renderDir()).filePath(QStringLiteral("export_failed_reason.png")));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Every control of every edit panel, set through its own widget in the real main window, reaches the film:
 // each row changes one control on a fresh project and finds its effect in the player's frame and in a
 // short exported file (a small size, a film of a second and a half, colour probes; the sound's level for
-// volume and fades; the length for speed).
+// volume and fades; the length for speed). Each row starts from a project just saved through the menu, and
+// the change marks it changed again, so a quit or an open asks to save it.
 #include "tests/app_editing/EditWindowSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -19,16 +20,19 @@
 #include "app/editing/ZQWordEditView.h"
 #include "app/editing/ZQdraDEditView.h"
 #include "app/project/ZQTrackManager.h"
+#include "app/shell/ZQMainMenu.h"
 #include "app/shell/ZQMainWindow.h"
 #include "app/timeline/ZQTrackView.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton2.h"
 #include "frameworks/ZQCustomUI/ZQSlider.h"
 #include "tests/frameworks/WidgetEvents.h"
+#include "tests/support/ScriptedFileChooser.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVRichTextItem.h"
 #include "Veltrane/Play/ZQAVVideoPlayer.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFile>
 #include <QScrollArea>
@@ -327,6 +331,12 @@ TEST_F(EveryControlWindowTest, EachControlThroughItsWidgetShowsInThePlayersFrame
          [](const QImage& before, const QImage& after) {
              EXPECT_GT(near(after, Qt::white), near(before, Qt::white) * 11 / 10) << "heavier letters";
          }},
+        {"text italic", Row::text, 0.75,
+         [](T& t) { t.onTextPanel([&](ZQWordEditView* p) { clickOn(child<QWidget>(p, "italicBtn")); }); },
+         [](const QImage& before, const QImage& after) {
+             EXPECT_GT(maskDifference(before, after, Qt::white), before.width() * before.height() / 2000)
+                 << "slanted letters";
+         }},
     };
 
     for (const Row& row : rows) {
@@ -342,6 +352,10 @@ TEST_F(EveryControlWindowTest, EachControlThroughItsWidgetShowsInThePlayersFrame
         if (row.extra == Row::text) title = std::dynamic_pointer_cast<ZQAVRichTextItem>(addTemplate(ZQTrackTypeText, 0));
         const QImage before = frameAt(row.at);
         ASSERT_FALSE(before.isNull());
+        chooser().scriptAnswer({path(QStringLiteral("Before.ve"))});
+        window()->mainMenu()->saveOhterFileItem()->trigger();
+        drain();
+        ASSERT_FALSE(manager().projectChange()) << "saved through the menu";
         ASSERT_NO_FATAL_FAILURE(row.act(*this));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle();

@@ -1,7 +1,9 @@
 // The text panel as a user drives it in the real main window: the text typed into the preview's text box
 // right before OK is kept and right before Cancel is dropped; Cancel puts back the motions chosen for the
 // texts and the picture; the colour button lists the eleven named colours, and a pick colours the text
-// and what the player shows of it.
+// and what the player shows of it; typing in the preview's text box and moving it mark the project
+// changed, a click alone does not; bold and italic show in the text box as in the film, and an italic
+// text is drawn italic again once its project is saved and opened.
 #include "tests/app_editing/EditWindowSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -17,19 +19,27 @@
 #include "app/preview/ZQAVPreView.h"
 #include "app/preview/ZQAVTextEditDragView.h"
 #include "app/preview/ZQTextFieldEdit.h"
+#include "app/project/ZQTrackManager.h"
+#include "app/project/ZQTrackModel.h"
+#include "app/shell/ZQMainMenu.h"
 #include "app/shell/ZQMainWindow.h"
 #include "app/timeline/ZQTrackView.h"
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton2.h"
+#include "tests/frameworks/WidgetEvents.h"
+#include "tests/support/ScriptedFileChooser.h"
 
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoLayerItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVRichTextItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVTextLayerItem.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -84,8 +94,36 @@ class TextPanelWindowTest : public EditWindowFixture {
         clickOn(cell->icon());
     }
 
+    // "Save as..." from the File menu into the case's folder: the project is then unchanged.
+    void saveAs(const QString& name) {
+        chooser().scriptAnswer({path(name)});
+        window()->mainMenu()->saveOhterFileItem()->trigger();
+        drain();
+        ASSERT_EQ(manager().currentFileName(), path(name));
+        ASSERT_FALSE(manager().projectChange()) << "saved";
+    }
+    // The first text template of the project's text track; null when none.
+    std::shared_ptr<ZQAVRichTextItem> projectTitle() const {
+        for (const auto& track : manager().tracklists()) {
+            if (track->trackType() != ZQTrackTypeText) continue;
+            for (const auto& item : track->trackItems())
+                if (auto rich = std::dynamic_pointer_cast<ZQAVRichTextItem>(item)) return rich;
+        }
+        return nullptr;
+    }
+
     std::shared_ptr<ZQAVRichTextItem> title;
 };
+
+// Pixels where one picture is near white and the other is not (the letters' difference).
+int lettersDiffer(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.scaled(a.size()).convertToFormat(QImage::Format_RGB32);
+    auto white = [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; };
+    int count = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) count += white(x.pixel(col, row)) != white(y.pixel(col, row));
+    return count;
+}
 
 TEST_F(TextPanelWindowTest, TextTypedJustBeforeOkIsKeptAndJustBeforeCancelIsDropped) {
     struct Case {
@@ -169,6 +207,101 @@ TEST_F(TextPanelWindowTest, TheColourListOffersElevenNamedColoursAndAPickColours
     EXPECT_EQ(text->color(), QColor(Qt::red));
     EXPECT_FALSE(list->isVisible()) << "a pick closes the list";
     EXPECT_EQ(child<ZQColorView>(panel, "subColorView")->color(), QColor(Qt::red)) << "the button shows the pick";
+}
+
+TEST_F(TextPanelWindowTest, TypingInThePreviewsTextBoxOrMovingItMarksTheProjectChangedAndAClickAloneDoesNot) {
+    struct Case {
+        const char* what;
+        std::function<void(ZQAVTextEditDragView*)> act;
+        bool changed;
+    };
+    const QList<Case> cases{
+        {"a click in the box", [this](ZQAVTextEditDragView* box) { clickBox(box); }, false},
+        {"text typed in the box", [this](ZQAVTextEditDragView* box) { typeInto(box, QStringLiteral("xyz")); }, true},
+        {"the box dragged",
+         [this](ZQAVTextEditDragView* box) {
+             ASSERT_TRUE(box);
+             ZQAVPreScrollView* surface = preview()->preScrollView();
+             // Taken by its margin: the text field inside it takes presses on the letters for the caret.
+             const QPointF margin(2, box->boundingRect().center().y());
+             const QPointF from = surface->mapFromScene(box->mapToScene(margin));
+             events::press(surface->viewport(), from);
+             events::drag(surface->viewport(), from + QPointF(10, 6));
+             events::drag(surface->viewport(), from + QPointF(30, 20));
+             events::release(surface->viewport(), from + QPointF(30, 20));
+         },
+         true},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(saveAs(QStringLiteral("Boxes%1.ve").arg(++round)));
+        ZQWordEditView* panel = openTextPanel();
+        ASSERT_TRUE(panel);
+        EXPECT_FALSE(manager().projectChange()) << "opening the panel changes nothing";
+        const auto layer = title->textArray().first();
+        const QString text = layer->text();
+        const QRectF frame = layer->frame();
+        ASSERT_NO_FATAL_FAILURE(c.act(firstTextBox()));
+        advance(0.5);
+        drain();
+        EXPECT_EQ(layer->text() != text || layer->frame() != frame, c.changed) << "what the box did to the text";
+        EXPECT_EQ(manager().projectChange(), c.changed);
+        clickOn(child<QWidget>(panel, "sureBtn"));
+        drain();
+        EXPECT_EQ(manager().projectChange(), c.changed) << "OK keeps it so";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(TextPanelWindowTest, BoldAndItalicShowInTheTextBoxAndAnItalicTextIsItalicAgainOnceSavedAndOpened) {
+    ASSERT_TRUE(addMedia(ZQTrackTypeVideo, testsupport::fixture(QStringLiteral("clip_av.mp4"))));
+    constexpr double kAt = 0.75;
+    ZQWordEditView* panel = openTextPanel();
+    ASSERT_TRUE(panel);
+    clickOn(child<QWidget>(panel, "boldBtn"));
+    settle();
+    const QImage upright = frameAt(kAt);
+    ASSERT_FALSE(upright.isNull());
+    clickOn(child<QWidget>(panel, "italicBtn"));
+    settle();
+
+    // The text box over the preview shows the text slanted and outlined, as the film draws it.
+    ZQAVTextEditDragView* box = firstTextBox();
+    ASSERT_TRUE(box);
+    QTextCursor cursor(box->textFild()->document());
+    cursor.movePosition(QTextCursor::NextCharacter);
+    EXPECT_TRUE(cursor.charFormat().font().italic()) << "the box's letters are italic";
+    EXPECT_NE(cursor.charFormat().textOutline().style(), Qt::NoPen) << "the box's letters are bold";
+    QImage boxPicture = preview()->preScrollView()->viewport()->grab().toImage();
+    boxPicture.save(QDir(testsupport::renderDir()).filePath(QStringLiteral("text_box_bold_italic.png")));
+
+    clickOn(child<QWidget>(panel, "sureBtn"));
+    drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    const QImage italic = frameAt(kAt);
+    ASSERT_FALSE(italic.isNull());
+    const int slant = lettersDiffer(upright, italic);
+    ASSERT_GT(slant, 100) << "italic letters differ from upright ones";
+
+    ASSERT_NO_FATAL_FAILURE(saveAs(QStringLiteral("Styled.ve")));
+    manager().openNewProjectWithRatioType(0);
+    settle();
+    chooser().scriptAnswer({path(QStringLiteral("Styled.ve"))});
+    window()->mainMenu()->openFileItem()->trigger();
+    drain();
+    ASSERT_EQ(manager().currentFileName(), path(QStringLiteral("Styled.ve")));
+    settle();
+    const auto reopened = projectTitle();
+    ASSERT_TRUE(reopened);
+    const auto text = reopened->textArray().first();
+    EXPECT_TRUE(text->isItalicFont());
+    EXPECT_TRUE(text->isBoldFont());
+    EXPECT_GT(text->font().matrix().m21(), 0.3) << "the face is slanted again";
+    const QImage again = frameAt(kAt);
+    ASSERT_FALSE(again.isNull());
+    EXPECT_LT(lettersDiffer(italic, again), slant / 4) << "the opened project draws the text as it was saved";
 }
 
 }  // namespace

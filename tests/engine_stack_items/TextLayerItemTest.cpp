@@ -192,4 +192,18 @@ TEST(TextLayerItem, ADecodedItemShowsTheSameTextAtTheEncodedOrigin) {
     EXPECT_EQ(decoded->bgRadius(), 0);
 }
 
+TEST(TextLayerItem, ADecodedItalicItemHasTheSlantedFaceAndTheSizeItWasSavedWith) {
+    auto item = makeText("Slanted");
+    item->setFrame(QRectF(20, 30, 1, 1));
+    item->setIsItalicFont(true);
+    ASSERT_GT(item->font().matrix().m21(), 0.3);
+
+    auto decoded = stacktest::roundTrip<ZQAVTextLayerItem>(item);
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(decoded->isItalicFont());
+    EXPECT_EQ(decoded->font(), item->font()) << "the same slanted face";
+    EXPECT_EQ(decoded->attributes(), item->attributes());
+    EXPECT_EQ(decoded->frame(), item->frame()) << "laid out as wide as before";
+}
+
 }  // namespace

@@ -84,6 +84,9 @@ void ZQAVTextLayerItem::initWithCoder(core::KeyedUnarchiver& coder) {
     const QRectF decodedFrame = frame();
     setupLayer();
     setFrame(decodedFrame);
+    // The archived font carries no slant: an italic item gets its slanted face again, as the italic
+    // setter made it.
+    if (isItalicFont_) applyItalicFont();
     updateTextLayer();
     if (bgColor_.isValid()) contentLayer()->setBackgroundColor(bgColor_);
     setupAnimation();
