@@ -199,7 +199,7 @@ MediaWriter::Opened MediaWriter::create(const Settings& requested) {
     if (settings.audio) settings.audio->codec = type == "caf" ? AudioCodec::PcmS16 : AudioCodec::Aac;
     if (settings.video) {
         QSize& size = settings.video->size;
-        size = QSize(size.width() & ~1, size.height() & ~1);
+        size = videoSizeFor(size);
         if (size.width() < 2 || size.height() < 2)
             return {nullptr, makeExportError(ExportError::InvalidSettings, QStringLiteral("The video needs a size."))};
         if (!settings.video->frameDuration.isNumeric() || settings.video->frameDuration <= Time::zero())

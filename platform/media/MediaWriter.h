@@ -98,6 +98,8 @@ public:
     };
     // Creates the file at `settings.path` (replacing what is there) and sets up the encoders.
     static Opened create(const Settings& settings);
+    // The size the video of `size` is written at: each side rounded down to an even number.
+    static QSize videoSizeFor(const QSize& size) { return QSize(size.width() & ~1, size.height() & ~1); }
     ~MediaWriter();
 
     // A picture already in the video encoder's pixel format, size and colour tags, ready to append.
