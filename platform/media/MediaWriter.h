@@ -58,9 +58,10 @@ struct X264Settings {
 
     // Threads of the lookahead's own analysis of the frames (0: x264's choice, which is one for up to 12
     // encoder threads at the "medium" preset). Every frame waits for that analysis before an encoder thread
-    // takes it up, so on one thread it holds the others back: on two, an export takes about a tenth less
-    // time at 1080p, for a file about 1 % larger at the same quality factor. It sets how the work is
-    // shared out, not the quality, and is left out of the tool's arguments below.
+    // takes it up, so on one thread it holds the others back: on two, a 1080p export took about 8 % less
+    // time in alternating runs (a little less at 720p), for a file about 1 % larger at the same quality
+    // factor. It sets how the work is shared out, not the quality, and is left out of the tool's
+    // arguments below.
     int lookaheadThreads = 0;
     static constexpr int kHighestQualityLookaheadThreads = 2;
 
