@@ -118,13 +118,7 @@ void ExportSession::run() {
     if (withAudio) settings.audio = audio_;
 
     status_.store(Status::Exporting);
-    MediaWriter::Opened opened = MediaWriter::create(settings);
-    if (!opened.writer) return end(Status::Failed, opened.error);
-    core::Error error = encode(*opened.writer, range, withVideo, withAudio, opened.writer->settings().video ?
-                                                                                 opened.writer->settings().video->size
-                                                                                                             : QSize());
-    if (error.isNull()) error = opened.writer->finish(range.duration);
-    opened.writer.reset();  // closes the file
+    const core::Error error = encode(settings, range);
     if (cancelRequested_.load()) return end(Status::Cancelled, cancelledError());
     if (!error.isNull()) return end(Status::Failed, error);
     end(Status::Completed, {});
@@ -191,16 +185,19 @@ struct AudioChunk {
 
 }  // namespace
 
-core::Error ExportSession::encode(MediaWriter& writer, const TimeRange& range, bool withVideo, bool withAudio,
-                                  const QSize& size) {
+core::Error ExportSession::encode(const MediaWriter::Settings& settings, const TimeRange& range) {
     // Three stages run beside the encoding, each on a thread of its own: the pictures are composed, then
     // converted to the encoder's format, while the audio is mixed; this thread only encodes and writes.
+    // Composing and mixing start before the encoders are opened, so the first pictures and samples are on
+    // their way while the encoder sets itself up.
+    const bool withVideo = settings.video.has_value();
+    const bool withAudio = settings.audio.has_value();
+    const QSize size = withVideo ? MediaWriter::videoSizeFor(settings.video->size) : QSize();
     const Time duration = range.duration;
     const double total = duration.seconds();
-    const int rate = writer.settings().audio ? writer.settings().audio->sampleRate : 44100;
-    const AudioFormat format{rate, writer.settings().audio ? writer.settings().audio->channels : 2,
-                             AudioFormat::SampleType::Float32};
-    const Time frameDuration = withVideo ? writer.settings().video->frameDuration : Time::make(1, 30);
+    const int rate = withAudio ? settings.audio->sampleRate : 44100;
+    const AudioFormat format{rate, withAudio ? settings.audio->channels : 2, AudioFormat::SampleType::Float32};
+    const Time frameDuration = withVideo ? settings.video->frameDuration : Time::make(1, 30);
     AudioSpans spans(duration, frameDuration, withVideo, rate);
     const int64_t totalSamples = spans.total();
 
@@ -222,6 +219,23 @@ core::Error ExportSession::encode(MediaWriter& writer, const TimeRange& range, b
                 return chunk;
             });
     }
+    auto framesIn = [&](int64_t i) { return frameDuration.multiply(int32_t(i)) < duration; };
+    std::optional<Prefetch<FrameSource::Picture>> pictures;
+    if (withVideo) {
+        pictures.emplace(
+            kPicturesAhead, [&, failed = false](int64_t i) mutable -> std::optional<FrameSource::Picture> {
+                if (failed || !framesIn(i) || cancelRequested_.load()) return std::nullopt;
+                FrameSource::Picture picture =
+                    source_->videoFrameAt(range.start + frameDuration.multiply(int32_t(i)), size);
+                failed = !picture.error.isNull();
+                return picture;
+            });
+    }
+
+    MediaWriter::Opened opened = MediaWriter::create(settings);
+    if (!opened.writer) return opened.error;
+    MediaWriter& writer = *opened.writer;
+
     int64_t samplesDone = 0;
     // Audio up to `until` samples, in the spans the audio stage reads.
     auto audioUpTo = [&](int64_t until) -> core::Error {
@@ -247,55 +261,52 @@ core::Error ExportSession::encode(MediaWriter& writer, const TimeRange& range, b
         return {};
     };
 
-    if (withVideo) {
-        auto framesIn = [&](int64_t i) { return frameDuration.multiply(int32_t(i)) < duration; };
-        Prefetch<FrameSource::Picture> pictures(
-            kPicturesAhead, [&, failed = false](int64_t i) mutable -> std::optional<FrameSource::Picture> {
-                if (failed || !framesIn(i) || cancelRequested_.load()) return std::nullopt;
-                FrameSource::Picture picture =
-                    source_->videoFrameAt(range.start + frameDuration.multiply(int32_t(i)), size);
-                failed = !picture.error.isNull();
-                return picture;
-            });
-        struct Prepared {
-            MediaWriter::PreparedFrame frame;
-            core::Error error;
-        };
-        // Used by the conversion stage's thread only, which keeps pace on one core: slicing each picture
-        // over more threads only adds hand-offs while the encoder wants every core.
-        MediaWriter::FramePreparer preparer = *writer.framePreparer(1);
-        Prefetch<Prepared> prepared(
-            kPreparedAhead, [&, failed = false](int64_t) mutable -> std::optional<Prepared> {
-                if (failed) return std::nullopt;
-                std::optional<FrameSource::Picture> picture = pictures.next();
-                if (!picture) return std::nullopt;
-                Prepared result;
-                if (!picture->error.isNull())
-                    result.error = makeExportError(ExportError::SourceFailed, picture->error.message);
-                else
-                    result.frame = preparer.prepare(picture->image, result.error);
-                failed = result.frame.isNull();
-                return result;
-            });
-        for (int64_t i = 0; framesIn(i); ++i) {
-            const Time at = frameDuration.multiply(int32_t(i));
-            if (cancelRequested_.load()) return cancelledError();
-            std::optional<Prepared> frame = prepared.next();
-            if (!frame)
-                return cancelRequested_.load()
-                           ? cancelledError()
-                           : makeExportError(ExportError::SourceFailed,
-                                             QStringLiteral("The picture source ended early."));
-            if (frame->frame.isNull()) return frame->error;
-            if (core::Error e = writer.appendVideoFrame(std::move(frame->frame), at); !e.isNull()) return e;
-            if (withAudio)
-                if (core::Error e = audioUpTo(spans.endOfFrame(i)); !e.isNull()) return e;
-            progress_.store(float(std::min(1.0, at.seconds() / total)));
+    // The video, frame by frame with the audio that goes with each; then the rest of the audio.
+    auto writeAll = [&]() -> core::Error {
+        if (withVideo) {
+            struct Prepared {
+                MediaWriter::PreparedFrame frame;
+                core::Error error;
+            };
+            // Used by the conversion stage's thread only, which keeps pace on one core: slicing each picture
+            // over more threads only adds hand-offs while the encoder wants every core.
+            MediaWriter::FramePreparer preparer = *writer.framePreparer(1);
+            Prefetch<Prepared> prepared(
+                kPreparedAhead, [&, failed = false](int64_t) mutable -> std::optional<Prepared> {
+                    if (failed) return std::nullopt;
+                    std::optional<FrameSource::Picture> picture = pictures->next();
+                    if (!picture) return std::nullopt;
+                    Prepared result;
+                    if (!picture->error.isNull())
+                        result.error = makeExportError(ExportError::SourceFailed, picture->error.message);
+                    else
+                        result.frame = preparer.prepare(picture->image, result.error);
+                    failed = result.frame.isNull();
+                    return result;
+                });
+            for (int64_t i = 0; framesIn(i); ++i) {
+                const Time at = frameDuration.multiply(int32_t(i));
+                if (cancelRequested_.load()) return cancelledError();
+                std::optional<Prepared> frame = prepared.next();
+                if (!frame)
+                    return cancelRequested_.load()
+                               ? cancelledError()
+                               : makeExportError(ExportError::SourceFailed,
+                                                 QStringLiteral("The picture source ended early."));
+                if (frame->frame.isNull()) return frame->error;
+                if (core::Error e = writer.appendVideoFrame(std::move(frame->frame), at); !e.isNull()) return e;
+                if (withAudio)
+                    if (core::Error e = audioUpTo(spans.endOfFrame(i)); !e.isNull()) return e;
+                progress_.store(float(std::min(1.0, at.seconds() / total)));
+            }
         }
-    }
-    if (withAudio)
-        if (core::Error e = audioUpTo(totalSamples); !e.isNull()) return e;
-    return {};
+        if (withAudio)
+            if (core::Error e = audioUpTo(totalSamples); !e.isNull()) return e;
+        return writer.finish(duration);
+    };
+    const core::Error error = writeAll();
+    opened.writer.reset();  // closes the file
+    return error;
 }
 
 core::Error ExportSession::moveOutputIntoPlace() {

@@ -76,8 +76,8 @@ public:
 
 private:
     void run();
-    core::Error encode(MediaWriter& writer, const TimeRange& range, bool withVideo, bool withAudio,
-                       const QSize& size);
+    // Opens the writer for `settings`, writes `range` of the source into it and completes the file.
+    core::Error encode(const MediaWriter::Settings& settings, const TimeRange& range);
     void end(Status status, const core::Error& error);
 
     std::shared_ptr<FrameSource> source_;

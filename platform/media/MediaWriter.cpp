@@ -199,7 +199,7 @@ MediaWriter::Opened MediaWriter::create(const Settings& requested) {
     if (settings.audio) settings.audio->codec = type == "caf" ? AudioCodec::PcmS16 : AudioCodec::Aac;
     if (settings.video) {
         QSize& size = settings.video->size;
-        size = QSize(size.width() & ~1, size.height() & ~1);
+        size = videoSizeFor(size);
         if (size.width() < 2 || size.height() < 2)
             return {nullptr, makeExportError(ExportError::InvalidSettings, QStringLiteral("The video needs a size."))};
         if (!settings.video->frameDuration.isNumeric() || settings.video->frameDuration <= Time::zero())
@@ -247,6 +247,9 @@ MediaWriter::Opened MediaWriter::create(const Settings& requested) {
         if (v.x264.threads > 0) av_dict_set(&options, "threads", QByteArray::number(v.x264.threads).constData(), 0);
         if (v.x264.lookahead > 0)
             av_dict_set(&options, "rc-lookahead", QByteArray::number(v.x264.lookahead).constData(), 0);
+        if (v.x264.lookaheadThreads > 0)
+            av_dict_set(&options, "x264-params",
+                        ("lookahead-threads=" + QByteArray::number(v.x264.lookaheadThreads)).constData(), 0);
         const int rc = avcodec_open2(c, codec, &options);
         av_dict_free(&options);
         if (rc < 0) return {nullptr, encodeError(QStringLiteral("Cannot open the H.264 encoder"), rc)};

@@ -56,11 +56,21 @@ struct X264Settings {
     int lookahead = 0;
     static constexpr int kHighestQualityLookahead = 20;
 
+    // Threads of the lookahead's own analysis of the frames (0: x264's choice, which is one for up to 12
+    // encoder threads at the "medium" preset). Every frame waits for that analysis before an encoder thread
+    // takes it up, so on one thread it holds the others back: on two, a 1080p export took about 8 % less
+    // time in alternating runs (a little less at 720p), for a file about 1 % larger at the same quality
+    // factor. It sets how the work is shared out, not the quality, and is left out of the tool's
+    // arguments below.
+    int lookaheadThreads = 0;
+    static constexpr int kHighestQualityLookaheadThreads = 2;
+
     static X264Settings highestQuality() {
         return X264Settings{QStringLiteral("medium"), 18, QStringLiteral("high"), kHighestQualityThreads,
-                            kHighestQualityLookahead};
+                            kHighestQualityLookahead, kHighestQualityLookaheadThreads};
     }
-    // The same settings as arguments of the ffmpeg tool (for comparisons in benchmarks).
+    // The quality settings and the encoder threads as arguments of the ffmpeg tool (for comparisons in
+    // benchmarks).
     QStringList ffmpegArguments() const {
         QStringList arguments{"-c:v", "libx264", "-preset", preset, "-crf", QString::number(crf), "-profile:v", profile,
                               "-pix_fmt", "yuv420p"};
@@ -98,6 +108,8 @@ public:
     };
     // Creates the file at `settings.path` (replacing what is there) and sets up the encoders.
     static Opened create(const Settings& settings);
+    // The size the video of `size` is written at: each side rounded down to an even number.
+    static QSize videoSizeFor(const QSize& size) { return QSize(size.width() & ~1, size.height() & ~1); }
     ~MediaWriter();
 
     // A picture already in the video encoder's pixel format, size and colour tags, ready to append.

@@ -104,11 +104,15 @@ TEST(ExportSession, NothingReadsTheSourceOnceTheSessionHasEnded) {
     struct Case {
         const char* name;
         int cancelAtFrame, failAtAudioCall;
+        QSize renderSize;  // empty: the source's own
         ExportSession::Status status;
         ExportError code;
     } cases[] = {
-        {"cancelled mid-way", 25, -1, ExportSession::Status::Cancelled, ExportError::Cancelled},
-        {"audio failing mid-way", -1, 12, ExportSession::Status::Failed, ExportError::SourceFailed},
+        {"cancelled mid-way", 25, -1, {}, ExportSession::Status::Cancelled, ExportError::Cancelled},
+        {"audio failing mid-way", -1, 12, {}, ExportSession::Status::Failed, ExportError::SourceFailed},
+        // The pictures and the sound are under way before the encoders open; these cannot open.
+        {"encoder refusing the size", -1, -1, QSize(1, 1), ExportSession::Status::Failed,
+         ExportError::InvalidSettings},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +122,7 @@ TEST(ExportSession, NothingReadsTheSourceOnceTheSessionHasEnded) {
         ExportSession session(source);
         source->session = &session;
         session.setOutputPath(dir.filePath("movie.mp4"));
+        if (!c.renderSize.isEmpty()) session.setRenderSize(c.renderSize);
         ASSERT_TRUE(runToEnd(session));
         EXPECT_EQ(session.status(), c.status);
         EXPECT_EQ(session.error().code, int(c.code)) << session.error().message.toStdString();

@@ -17,10 +17,11 @@ TEST(MediaWriter, EncodesWithTheHighestQualitySettingsItStates) {
     settings.path = dir.filePath("settings.mp4");
     settings.fileType = "mp4";
     settings.video.emplace();
-    settings.video->size = QSize(64, 48);
+    // Tall enough for x264 to share its lookahead out (it keeps one thread below 128 lines).
+    settings.video->size = QSize(320, 192);
     auto opened = MediaWriter::create(settings);
     ASSERT_TRUE(opened.writer) << opened.error.message.toStdString();
-    QImage frame(64, 48, QImage::Format_ARGB32_Premultiplied);
+    QImage frame(320, 192, QImage::Format_ARGB32_Premultiplied);
     for (int i = 0; i < 5; ++i) {
         frame.fill(QColor(40 * i, 100, 200));
         ASSERT_TRUE(opened.writer->appendVideoFrame(frame, Time::make(i, 30)).isNull());
@@ -34,8 +35,10 @@ TEST(MediaWriter, EncodesWithTheHighestQualitySettingsItStates) {
     const X264Settings expected = X264Settings::highestQuality();
     ASSERT_GT(expected.lookahead, 0);
     ASSERT_GT(expected.threads, 0);
+    ASSERT_GT(expected.lookaheadThreads, 0);
     for (const QByteArray& option : {QByteArray("rc_lookahead=") + QByteArray::number(expected.lookahead),
                                      QByteArray(" threads=") + QByteArray::number(expected.threads),
+                                     QByteArray("lookahead_threads=") + QByteArray::number(expected.lookaheadThreads),
                                      QByteArray("crf=") + QByteArray::number(expected.crf) + ".0"})
         EXPECT_TRUE(bytes.contains(option)) << option.toStdString();
 }
