@@ -71,7 +71,10 @@ void ArrowStepper::paintEvent(QPaintEvent*) {
         path.lineTo(cx + w / 2, baseY);
         path.lineTo(cx - w / 2, baseY);
         path.closeSubpath();
-        painter.fillPath(path, pressed_ == arrow ? EditPanelLook::blueColor() : EditPanelLook::grey(170));
+        const QColor fill = !isEnabled()       ? EditPanelLook::grey(101)
+                            : pressed_ == arrow ? EditPanelLook::blueColor()
+                                                : EditPanelLook::grey(170);
+        painter.fillPath(path, fill);
     };
     triangle(half / 2 - h / 2, half / 2 + h / 2, Arrow::up);
     triangle(half + half / 2 + h / 2, half + half / 2 - h / 2, Arrow::down);

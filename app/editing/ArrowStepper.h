@@ -1,7 +1,7 @@
 // ArrowStepper — a stepper: an up arrow over a down arrow that raise and lower the control's own whole
 // number by one within its range (0 to 100 unless set), one step per press. The arrow under a held press
 // is drawn in the panels' blue. Drawn in the edit panels' colours: a grey 101 outline and grey 170 arrows
-// on the panel's background. Owned by its parent widget; main thread.
+// (grey 101 while disabled, when it takes no press) on the panel's background. Owned by its parent widget; main thread.
 #pragma once
 
 #include <QWidget>

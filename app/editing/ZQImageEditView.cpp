@@ -13,6 +13,7 @@
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoLayerItem.h"
 #include "Veltrane/Play/ZQAVVideoPlayer.h"
+#include "ZQToolsKit/Tools/StringExtension.h"
 
 #include <QLabel>
 
@@ -47,7 +48,8 @@ void ZQImageEditView::setUI() {
     picture_->brightness().caption->setText(QStringLiteral("#Brightness#"));
     picture_->hue().caption->setText(QStringLiteral("#tone#"));
 
-    // The duration row shows fixed texts; its stepper steps only its own value, which nothing reads.
+    // The duration row shows how long the picture lasts on the timeline, where its length is changed by
+    // trimming: the stepper beside it stays off.
     durtionLabel_ = makeLabel(this, QStringLiteral("durtionLabel"), QStringLiteral("Duration time"));
     durtionBgView_ = new ZQColorView(this);
     durtionBgView_->setObjectName(QStringLiteral("durtionBgView"));
@@ -57,6 +59,7 @@ void ZQImageEditView::setUI() {
     durationInputLabel_->setAlignment(Qt::AlignCenter);
     durtionStepper_ = new ArrowStepper(this);
     durtionStepper_->setObjectName(QStringLiteral("durtionStepper"));
+    durtionStepper_->setEnabled(false);
 
     imageBgView_ = new ZQNotMouseEventView(this);
     imageBgView_->setObjectName(QStringLiteral("imageBgView"));
@@ -98,8 +101,10 @@ std::shared_ptr<ZQAVPhotoLayerItem> ZQImageEditView::layer() const {
 
 void ZQImageEditView::setBaseItem(const std::shared_ptr<ZQAVBaseItem>& item) {
     baseItem_ = item;
-    if (photo()) {
+    if (const auto picture = photo()) {
         picture_->fill();
+        durationInputLabel_->setText(
+            kit::StringExtension::convertDoubleToFrameString(picture->timeRange().duration.seconds()));
     } else if (layer()) {
         ZQMotionEditView* picker = motionEditView();
         picker->show();

@@ -1,6 +1,7 @@
 // A clip's speed and fades as a user sets them in the real main window: the speed's label, the stored
 // speed, the engine's clip, the timeline's block and the preview's length agree across the slider's
-// range; the fade sliders end at the clip's length and a fade never overruns the clip beside the other.
+// range; the fade sliders end at the clip's length and a fade never overruns the clip beside the other;
+// the picture panel shows how long a picture lasts.
 #include "tests/app_editing/EditWindowSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -147,6 +148,32 @@ TEST_F(ClipTimingWindowTest, FadesEndAtTheClipsLengthAndNeverOverrunIt) {
         clickOn(child<QWidget>(panel, "sureBtn"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(ClipTimingWindowTest, ThePicturePanelShowsHowLongThePictureLastsAndItsStepperChangesNothing) {
+    const auto picture = addMedia(ZQTrackTypeVideo, testsupport::fixture(QStringLiteral("picture.png")));
+    ASSERT_TRUE(picture);
+    const double length = picture->timeRange().duration.seconds();
+    ASSERT_GT(length, 0.5);
+    QWidget* panel = openEditPanel(picture, ShellPanels::kImage);
+    ASSERT_TRUE(panel);
+    auto* shown = child<QLabel>(panel, "durationInputLabel");
+    auto* stepper = child<QWidget>(panel, "durtionStepper");
+    ASSERT_TRUE(shown && stepper);
+    EXPECT_NEAR(previewSeconds(shown->text()), length, 0.05) << shown->text().toStdString();
+    EXPECT_NEAR(previewSeconds(shown->text()), blockSeconds(picture), 0.1) << "as long as its block";
+
+    // The picture's length is set on the timeline: the stepper is off, and a click on it changes nothing.
+    manager().setProjectChange(false);
+    EXPECT_FALSE(stepper->isEnabled());
+    const QString before = shown->text();
+    clickAt(stepper, QPoint(stepper->width() / 2, stepper->height() / 4));
+    clickAt(stepper, QPoint(stepper->width() / 2, 3 * stepper->height() / 4));
+    EXPECT_EQ(shown->text(), before);
+    EXPECT_DOUBLE_EQ(picture->timeRange().duration.seconds(), length);
+    EXPECT_FALSE(manager().projectChange());
+    clickOn(child<QWidget>(panel, "sureBtn"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -45,12 +45,12 @@ TEST_F(EditingRenderTest, ThePictureTabWithItsDurationRow) {
     const QImage image = renders::grab(panel.get());
     renders::save(image, QStringLiteral("editing-picture-image-tab"));
     EXPECT_TRUE(renders::near(renders::pixel(image, 0, 320), kFrameBlue));
-    // The stepper: its grey 101 outline, and grey 170 arrows in the middle of each half.
+    // The stepper, off: its grey 101 outline, and grey 101 arrows in the middle of each half.
     auto* stepper = outlet<QWidget>(panel.get(), "durtionStepper");
     const QRect box = stepper->geometry();
     EXPECT_TRUE(renders::near(renders::pixel(image, box.left(), box.center().y() - 4), QColor(101, 101, 101), 12));
     for (const int y : {box.top() + box.height() / 4, box.top() + 3 * box.height() / 4})
-        EXPECT_TRUE(renders::near(renders::pixel(image, box.center().x(), y), QColor(170, 170, 170), 12)) << y;
+        EXPECT_TRUE(renders::near(renders::pixel(image, box.center().x(), y), QColor(101, 101, 101), 12)) << y;
     EXPECT_TRUE(renders::near(renders::pixel(image, box.center().x() - 6, box.top() + 3), kPanelGrey));
 }
 

@@ -13,6 +13,7 @@
 #include "app/project/ZQNotificationNames.h"
 #include "frameworks/ZQCustomUI/ZQSlider.h"
 #include "tests/frameworks/WidgetEvents.h"
+#include "ZQToolsKit/Tools/StringExtension.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
@@ -199,7 +200,7 @@ TEST_F(PicturePanelTest, TheFirstTabOfAPictureHidesThePicker) {
     EXPECT_FALSE(outlet<ZQEnabledButton>(panel.get(), "imageEditBtn")->isEnabled());
 }
 
-TEST_F(PicturePanelTest, TheDurationStepperStepsOnlyItsOwnValue) {
+TEST_F(PicturePanelTest, TheDurationRowShowsThePicturesLengthAndItsStepperTakesNoPress) {
     auto photo = makePhoto();
     const media::TimeRange range = photo->timeRange();
     const media::Time start = photo->startTime();
@@ -215,13 +216,16 @@ TEST_F(PicturePanelTest, TheDurationStepperStepsOnlyItsOwnValue) {
     const QPoint down = stepper->geometry().center() + QPoint(0, stepper->height() / 4);
     ASSERT_EQ(panel->childAt(up), stepper);
     ASSERT_EQ(panel->childAt(down), stepper);
+    EXPECT_EQ(labelText(panel.get(), "durationInputLabel"),
+              kit::StringExtension::convertDoubleToFrameString(range.duration.seconds()));
+    EXPECT_NE(labelText(panel.get(), "durationInputLabel"), "00:00:00.00");
+    EXPECT_EQ(labelText(panel.get(), "durtionLabel"), "Duration time");
+    EXPECT_FALSE(stepper->isEnabled());
 
     apptest::NotificationRecorder posts(kPicturePanelNotices);
     notices->clear();
     for (const QPoint& at : {up, up, down}) events::click(stepper, stepper->mapFrom(panel.get(), at));
-    EXPECT_EQ(stepper->value(), 1);
-    EXPECT_EQ(labelText(panel.get(), "durationInputLabel"), "00:00:00.00");
-    EXPECT_EQ(labelText(panel.get(), "durtionLabel"), "Duration time");
+    EXPECT_EQ(stepper->value(), 0);
     EXPECT_EQ(photo->timeRange(), range);
     EXPECT_EQ(photo->startTime(), start);
     EXPECT_TRUE(posts.names().isEmpty());
