@@ -65,6 +65,10 @@ TEST_F(ShellFixture, LaunchTableChoosesTheFirstWindowTheRatioTheEngineStartAndTh
             advance(0.8);
             EXPECT_EQ(manager().currentFileName(), file);
             EXPECT_EQ(app.window()->title(), "Doc");
+            // The opened document settles within the case: its delayed step would otherwise wait on into
+            // the next case run in this process and clear that case's unsaved-changes flag.
+            advance(AppDelegate::kDocumentSettleDelay);
+            EXPECT_FALSE(manager().projectChange());
         }
         closeAllWindows();
         delegate.reset();
