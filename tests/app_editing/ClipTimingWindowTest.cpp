@@ -48,10 +48,6 @@ class ClipTimingWindowTest : public EditWindowFixture {
         ZQBasicTrackView* view = clipView(item);
         return view ? TimelineGeometry::secondsForPoints(view->width(), manager().timeScale()) : -1;
     }
-    static double playerSeconds() {
-        const auto item = ZQAVBuilder::sharedInstance().player()->playItem();
-        return item ? item->duration().seconds() : -1;
-    }
 };
 
 TEST_F(ClipTimingWindowTest, OneSpeedReadsTheSameOnTheLabelTheClipTheTimelineAndThePreview) {
@@ -72,7 +68,7 @@ TEST_F(ClipTimingWindowTest, OneSpeedReadsTheSameOnTheLabelTheClipTheTimelineAnd
         const double length = 10.0 / speed;
         EXPECT_NEAR(clip->timeRange().duration.seconds(), length, 0.04) << "the engine's clip";
         EXPECT_NEAR(blockSeconds(clip), length, 0.1) << "the timeline's block";
-        EXPECT_NEAR(playerSeconds(), length, 0.04) << "the player's film";
+        EXPECT_NEAR(filmSeconds(), length, 0.04) << "the player's film";
         const QString time = preview()->timeField()->text();
         const double previewLength = previewSeconds(time.section(QLatin1Char('/'), 1).trimmed());
         EXPECT_NEAR(previewLength, length, 0.06) << "the preview's length: " << time.toStdString();

@@ -4,6 +4,10 @@
 #include "IntegrationSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include "app/editing/ClipPictureArea.h"
+#include "app/editing/ClipPictureGeometry.h"
+#include "app/editing/ZQCutEditView.h"
+#include "app/editing/ZQdraDEditView.h"
 #include "app/preview/ZQAVPreView.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
@@ -15,9 +19,11 @@
 #include "app/timeline/ZQTrackView.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton2.h"
 #include "frameworks/ZQCustomUI/ZQSlider.h"
+#include "tests/frameworks/WidgetEvents.h"
 #include "platform/core/MainQueue.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
 #include "Veltrane/Play/ZQAVPlayerLayer.h"
 #include "Veltrane/Play/ZQAVVideoPlayer.h"
 
@@ -85,30 +91,40 @@ void EditWindowFixture::settle() {
     drain();
 }
 
-std::shared_ptr<ZQAVBaseItem> EditWindowFixture::addMedia(ZQTrackType type, const QString& path) {
+std::shared_ptr<ZQAVBaseItem> EditWindowFixture::itemAddedBy(const std::function<void()>& add,
+                                                            const std::string& what) {
     QList<std::shared_ptr<ZQAVBaseItem>> before;
     for (const auto& track : manager().tracklists()) before += track->trackItems();
-    core::NotificationCenter::defaultCenter().post(AppNotification::NotificationAddToTrack, {},
-                                                   ZQTrackResourceInfo::withPath(type, path));
+    add();
     settle();
     for (const auto& track : manager().tracklists())
         for (const auto& item : track->trackItems())
             if (!before.contains(item)) return item;
-    ADD_FAILURE() << "nothing was added for " << path.toStdString();
+    ADD_FAILURE() << what;
     return nullptr;
 }
 
+std::shared_ptr<ZQAVBaseItem> EditWindowFixture::addMedia(ZQTrackType type, const QString& path) {
+    return itemAddedBy(
+        [&] {
+            core::NotificationCenter::defaultCenter().post(AppNotification::NotificationAddToTrack, {},
+                                                           ZQTrackResourceInfo::withPath(type, path));
+        },
+        "nothing was added for " + path.toStdString());
+}
+
 std::shared_ptr<ZQAVBaseItem> EditWindowFixture::addTemplate(ZQTrackType type, int index) {
-    QList<std::shared_ptr<ZQAVBaseItem>> before;
-    for (const auto& track : manager().tracklists()) before += track->trackItems();
-    core::NotificationCenter::defaultCenter().post(AppNotification::NotificationAddToTrack, {},
-                                                   ZQTrackResourceInfo::withIndex(type, index));
-    settle();
-    for (const auto& track : manager().tracklists())
-        for (const auto& item : track->trackItems())
-            if (!before.contains(item)) return item;
-    ADD_FAILURE() << "no template was added";
-    return nullptr;
+    return itemAddedBy(
+        [&] {
+            core::NotificationCenter::defaultCenter().post(AppNotification::NotificationAddToTrack, {},
+                                                           ZQTrackResourceInfo::withIndex(type, index));
+        },
+        "no template was added");
+}
+
+double EditWindowFixture::filmSeconds() {
+    const auto item = ZQAVBuilder::sharedInstance().player()->playItem();
+    return item ? item->duration().seconds() : -1;
 }
 
 ZQBasicTrackView* EditWindowFixture::clipView(const std::shared_ptr<ZQAVBaseItem>& item) const {
@@ -212,6 +228,25 @@ QString EditWindowFixture::makeMedia(const QString& name, const QStringList& arg
     const QString file = path(name);
     EXPECT_TRUE(e2e::ffmpeg(arguments + QStringList{file})) << name.toStdString();
     return file;
+}
+
+void TwoClipsFixture::SetUp() {
+    EditWindowFixture::SetUp();
+    if (HasFatalFailure()) return;
+    const QString clip = testsupport::fixture(QStringLiteral("clip_av.mp4"));
+    a = std::dynamic_pointer_cast<ZQAVMainItem>(addMedia(ZQTrackTypeVideo, clip));
+    b = std::dynamic_pointer_cast<ZQAVMainItem>(addMedia(ZQTrackTypeVideo, clip));
+    ASSERT_TRUE(a && b);
+}
+
+void TwoClipsFixture::dragCropCorner(ZQCutEditView* crop) {
+    ASSERT_TRUE(waitFor([&] { return crop->cutBgView()->hasPicture(); }, 10));
+    const QRectF region = ClipPictureGeometry::inset(crop->dragView()->frame());
+    ClipPictureArea* area = crop->cutBgView();
+    const QPointF from(region.right() - 2, region.bottom() - 2), to(region.right() - 40, region.bottom() - 30);
+    events::press(area->viewport(), QPointF(area->mapFromScene(from)));
+    events::drag(area->viewport(), QPointF(area->mapFromScene(to)));
+    events::release(area->viewport(), QPointF(area->mapFromScene(to)));
 }
 
 }  // namespace editwindow

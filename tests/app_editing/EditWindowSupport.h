@@ -17,8 +17,10 @@
 #include <memory>
 
 class ZQAVBaseItem;
+class ZQAVMainItem;
 class ZQAVPreView;
 class ZQBasicTrackView;
+class ZQCutEditView;
 class ZQMainWindow;
 class ZQSlider;
 class ZQTrackView;
@@ -41,6 +43,9 @@ class EditWindowFixture : public shelltest::ShellFixture {
     // Lets the engine rebuild its player after an edit: the clock on by a second, then the player ready.
     void settle();
 
+    // Runs `add`, then settles, and answers the one item the project did not hold before; a failure of
+    // the case saying `what` when there is none.
+    std::shared_ptr<ZQAVBaseItem> itemAddedBy(const std::function<void()>& add, const std::string& what);
     // The file put on the track of `type` as a library's add button puts it; answers the new item.
     std::shared_ptr<ZQAVBaseItem> addMedia(ZQTrackType type, const QString& path);
     // The template at `index` of its library put on the track of `type`; answers the new item.
@@ -68,6 +73,8 @@ class EditWindowFixture : public shelltest::ShellFixture {
         return found;
     }
 
+    // The length of the player's film in seconds; -1 while it has none.
+    static double filmSeconds();
     // The player's frame once it has sought exactly to `seconds` (render size, top-down); null when none.
     QImage frameAt(double seconds);
     // Exports the timeline to <case>/<name> at the smallest size; answers the path, empty on failure.
@@ -78,6 +85,17 @@ class EditWindowFixture : public shelltest::ShellFixture {
 
   private:
     QPointer<ZQMainWindow> window_;
+};
+
+// Two copies of one short clip on the main track, `a` then `b`: the crop and blur panels' cases.
+class TwoClipsFixture : public EditWindowFixture {
+  protected:
+    void SetUp() override;
+    // The crop box's right-bottom corner dragged in, once the panel shows its picture: the crop panel's
+    // own change to the clip.
+    void dragCropCorner(ZQCutEditView* crop);
+
+    std::shared_ptr<ZQAVMainItem> a, b;
 };
 
 }  // namespace editwindow

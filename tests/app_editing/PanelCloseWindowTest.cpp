@@ -26,22 +26,14 @@
 
 namespace {
 
-using editwindow::EditWindowFixture;
+using editwindow::TwoClipsFixture;
 using Item = std::shared_ptr<ZQAVBaseItem>;
 
 constexpr double kTurned = M_PI / 2;
 const QRectF kCrop(40, 30, 200, 150);
 
-class PanelCloseWindowTest : public EditWindowFixture {
+class PanelCloseWindowTest : public TwoClipsFixture {
   protected:
-    void SetUp() override {
-        EditWindowFixture::SetUp();
-        if (HasFatalFailure()) return;
-        const QString clip = testsupport::fixture(QStringLiteral("clip_av.mp4"));
-        a = std::dynamic_pointer_cast<ZQAVMainItem>(addMedia(ZQTrackTypeVideo, clip));
-        b = std::dynamic_pointer_cast<ZQAVMainItem>(addMedia(ZQTrackTypeVideo, clip));
-        ASSERT_TRUE(a && b);
-    }
     // What the user confirmed before: a quarter turn and a crop.
     void confirmTurnAndCrop() {
         for (const auto& clip : {a, b}) {
@@ -53,19 +45,6 @@ class PanelCloseWindowTest : public EditWindowFixture {
     QWidget* blurButton() const { return timeline()->trackGaussEditBtn(); }
     QWidget* editButton() const { return timeline()->trackEditBtn(); }
     static std::shared_ptr<ZQAVBaseItem> engineEditItem() { return ZQAVBuilder::sharedInstance().player()->editItem(); }
-
-    // The crop box's right-top corner dragged in: a crop that differs from kCrop.
-    void dragCropCorner(ZQCutEditView* crop) {
-        ASSERT_TRUE(waitFor([&] { return crop->cutBgView()->hasPicture(); }, 10));
-        const QRectF region = ClipPictureGeometry::inset(crop->dragView()->frame());
-        ClipPictureArea* area = crop->cutBgView();
-        const QPointF from(region.right() - 2, region.bottom() - 2), to(region.right() - 40, region.bottom() - 30);
-        events::press(area->viewport(), QPointF(area->mapFromScene(from)));
-        events::drag(area->viewport(), QPointF(area->mapFromScene(to)));
-        events::release(area->viewport(), QPointF(area->mapFromScene(to)));
-    }
-
-    std::shared_ptr<ZQAVMainItem> a, b;
 };
 
 enum class Way { ok, cancel, blurButton, cropButton, editButton, otherClip, newProject, closeButton };

@@ -30,34 +30,14 @@
 
 namespace {
 
-using editwindow::EditWindowFixture;
+using editwindow::TwoClipsFixture;
 
 constexpr double kSavedTurn = M_PI / 2;
 const QRectF kSavedCrop(40, 30, 200, 150);
 const QList<QRectF> kSavedBlurAreas{QRectF(10, 10, 60, 40)};
 
-class PanelSaveWindowTest : public EditWindowFixture {
+class PanelSaveWindowTest : public TwoClipsFixture {
   protected:
-    void SetUp() override {
-        EditWindowFixture::SetUp();
-        if (HasFatalFailure()) return;
-        const QString clip = testsupport::fixture(QStringLiteral("clip_av.mp4"));
-        a = std::dynamic_pointer_cast<ZQAVMainItem>(addMedia(ZQTrackTypeVideo, clip));
-        b = std::dynamic_pointer_cast<ZQAVMainItem>(addMedia(ZQTrackTypeVideo, clip));
-        ASSERT_TRUE(a && b);
-    }
-
-    // The crop box's right-bottom corner dragged in: the crop panel's own change to the clip.
-    void dragCropCorner(ZQCutEditView* crop) {
-        ASSERT_TRUE(waitFor([&] { return crop->cutBgView()->hasPicture(); }, 10));
-        const QRectF region = ClipPictureGeometry::inset(crop->dragView()->frame());
-        ClipPictureArea* area = crop->cutBgView();
-        const QPointF from(region.right() - 2, region.bottom() - 2), to(region.right() - 40, region.bottom() - 30);
-        events::press(area->viewport(), QPointF(area->mapFromScene(from)));
-        events::drag(area->viewport(), QPointF(area->mapFromScene(to)));
-        events::release(area->viewport(), QPointF(area->mapFromScene(to)));
-    }
-
     // The main-track clips of the project file at `path`, in timeline order.
     static QList<std::shared_ptr<ZQAVMainItem>> savedClips(const QString& path) {
         QList<std::shared_ptr<ZQAVMainItem>> clips;
@@ -71,8 +51,6 @@ class PanelSaveWindowTest : public EditWindowFixture {
         }
         return clips;
     }
-
-    std::shared_ptr<ZQAVMainItem> a, b;
 };
 
 enum class SaveBy { menuSaveAs, autoSaveTick };

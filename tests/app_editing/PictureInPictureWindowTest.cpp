@@ -67,29 +67,20 @@ class PictureInPictureWindowTest : public EditWindowFixture {
         ZQBasicTrackTableCellView* row = timeline()->rowAt(rowOfType(type));
         EXPECT_TRUE(row) << "no row of type " << type;
         if (!row) return nullptr;
-        QList<std::shared_ptr<ZQAVBaseItem>> before;
-        for (const auto& track : manager().tracklists()) before += track->trackItems();
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(file)});
         const QPointF at(TimelineGeometry::pointsForSeconds(seconds, manager().timeScale()),
                          row->height() / 2.0);
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(row, &enter);
-        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(row, &move);
-        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        static_cast<QObject*>(row)->event(&drop);  // a drop reaches the widget straight from its window
-        settle();
-        for (const auto& track : manager().tracklists())
-            for (const auto& item : track->trackItems())
-                if (!before.contains(item)) return item;
-        ADD_FAILURE() << "the drop added nothing";
-        return nullptr;
-    }
-
-    static double filmSeconds() {
-        const auto item = ZQAVBuilder::sharedInstance().player()->playItem();
-        return item ? item->duration().seconds() : -1;
+        return itemAddedBy(
+            [&] {
+                QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(row, &enter);
+                QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(row, &move);
+                QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                static_cast<QObject*>(row)->event(&drop);  // a drop reaches the widget straight from its window
+            },
+            "the drop added nothing");
     }
 
     // What the preview's picture area shows, once its position display has caught up with the player.
