@@ -134,7 +134,7 @@ QImage FrameToBgra::convert(const AVFrame* frame, const ColorTags& streamTags, c
     if (isFullRangeFormat(srcFormat)) tags.range = AVCOL_RANGE_JPEG;
     tags = resolvedColorTags(tags, frame->height);
     if (out == natural) {
-        QImage direct;
+        QImage direct = newPicture(out);
         if (yuv420ToBgra(*frame, tags, direct)) return direct;
     }
 
@@ -155,9 +155,9 @@ QImage FrameToBgra::convert(const AVFrame* frame, const ColorTags& streamTags, c
         outSize_ = out;
         tags_ = tags;
     }
-    QImage image(out, QImage::Format_ARGB32_Premultiplied);
+    QImage image = newPicture(out);
     if (image.isNull()) return {};
-    // The picture was just made, so no other copy shares the memory swscale writes.
+    // The picture was just taken, so no other copy shares the memory swscale writes.
     const ff::FramePtr target = frameOverImage(image);
     if (!target) return {};
     // The source keeps its pixel format tag; a "J" format is read through its plain twin, as set up.
@@ -166,6 +166,14 @@ QImage FrameToBgra::convert(const AVFrame* frame, const ColorTags& streamTags, c
     source->format = unJ(srcFormat);
     if (sws_scale_frame(context_.get(), target.get(), source.get()) < 0) return {};
     return image;
+}
+
+QImage FrameToBgra::newPicture(const QSize& size) {
+    // A decoder's frames are let go a few at a time, once composed or shown; the memory of as many is
+    // kept for the frames after them.
+    constexpr std::size_t kIdlePictures = 3;
+    if (!pictures_ || pictures_->size() != size) pictures_.emplace(size, kIdlePictures);
+    return pictures_->take();
 }
 
 bool BgraToYuv::convert(const QImage& source, AVFrame* frame, const ColorTags& requested) {

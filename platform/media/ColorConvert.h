@@ -7,7 +7,10 @@
 #pragma once
 
 #include "platform/media/FFmpegPtr.h"
+#include "platform/media/PicturePool.h"
 #include "platform/media/VideoFrame.h"
+
+#include <optional>
 
 namespace media {
 
@@ -22,10 +25,14 @@ public:
     QImage convert(const AVFrame* frame, const ColorTags& streamTags, const QSize& size = QSize());
 
 private:
+    // A picture of `size` for the next frame, its memory reused from frames already let go.
+    QImage newPicture(const QSize& size);
+
     ff::SwsPtr context_;
     int width_ = 0, height_ = 0, format_ = -1;
     QSize outSize_;
     ColorTags tags_;
+    std::optional<PicturePool> pictures_;
 };
 
 class BgraToYuv {

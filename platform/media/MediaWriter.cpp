@@ -4,6 +4,7 @@
 #include "platform/media/FFmpegPtr.h"
 
 extern "C" {
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
 
@@ -45,10 +46,45 @@ core::Error encodeError(const QString& what, int rc) {
 
 struct MediaWriter::FramePreparer::Impl {
     explicit Impl(int threads) : converter(threads) {}
+    ~Impl() { av_buffer_pool_uninit(&memory); }  // buffers still with the encoder free themselves
+
+    // A frame of the video's size and format over memory from the pool: the encoder lets each frame go
+    // once it has copied it, and the next one reuses that memory instead of fresh, zeroed pages.
+    ff::FramePtr pooledFrame() {
+        if (!memory && !makePool()) return nullptr;
+        ff::FramePtr frame = ff::makeFrame();
+        if (!frame) return nullptr;
+        frame->format = format;
+        frame->width = width;
+        frame->height = height;
+        frame->buf[0] = av_buffer_pool_get(memory);
+        if (!frame->buf[0]) return nullptr;
+        std::copy(std::begin(linesizes), std::end(linesizes), frame->linesize);
+        if (av_image_fill_pointers(frame->data, format, height, frame->buf[0]->data, linesizes) < 0) return nullptr;
+        return frame;
+    }
+
     int width = 0, height = 0;
     AVPixelFormat format = AV_PIX_FMT_NONE;
     ColorTags tags;
     BgraToYuv converter;
+
+  private:
+    bool makePool() {
+        // Laid out as av_frame_get_buffer lays frames out: rows aligned for the encoder's vector loads,
+        // the height padded to whole macroblock rows.
+        constexpr int kAlign = 64;
+        if (av_image_fill_linesizes(linesizes, format, FFALIGN(width, kAlign)) < 0) return false;
+        for (int& l : linesizes) l = FFALIGN(l, kAlign);
+        uint8_t* planes[4];
+        const int bytes = av_image_fill_pointers(planes, format, FFALIGN(height, 32), nullptr, linesizes);
+        if (bytes <= 0) return false;
+        memory = av_buffer_pool_init(size_t(bytes), av_buffer_alloc);
+        return memory != nullptr;
+    }
+
+    AVBufferPool* memory = nullptr;
+    int linesizes[4] = {};
 };
 
 MediaWriter::FramePreparer::FramePreparer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -62,15 +98,8 @@ MediaWriter::PreparedFrame MediaWriter::FramePreparer::prepare(const QImage& ima
         error = makeExportError(ExportError::SourceFailed, QStringLiteral("No picture."));
         return prepared;
     }
-    std::shared_ptr<AVFrame> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    std::shared_ptr<AVFrame> frame(impl_->pooledFrame().release(), [](AVFrame* f) { av_frame_free(&f); });
     if (!frame) {
-        error = makeExportError(ExportError::EncodeFailed, QStringLiteral("Out of memory."));
-        return prepared;
-    }
-    frame->format = impl_->format;
-    frame->width = impl_->width;
-    frame->height = impl_->height;
-    if (av_frame_get_buffer(frame.get(), 0) < 0) {
         error = makeExportError(ExportError::EncodeFailed, QStringLiteral("Out of memory."));
         return prepared;
     }

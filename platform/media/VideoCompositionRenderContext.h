@@ -6,6 +6,8 @@
 // Made by a reader for its compositor; any thread may ask it for buffers.
 #pragma once
 
+#include "platform/media/PicturePool.h"
+
 #include <QImage>
 #include <QSize>
 
@@ -24,12 +26,14 @@ class VideoCompositionRenderContext {
     // Buffers waiting in the pool for reuse.
     int idleBufferCount() const;
 
-    struct Pool;
-
   private:
+    // An export keeps a few frames in flight between the compositor, the frames waiting for conversion
+    // and the encoder; returned buffers up to that many are kept.
+    static constexpr std::size_t kIdleBuffers = 8;
+
     explicit VideoCompositionRenderContext(const QSize& size);
     QSize size_;
-    std::shared_ptr<Pool> pool_;
+    PicturePool pool_;
 };
 
 }  // namespace media

@@ -183,7 +183,10 @@ bool yuv420ToBgra(const AVFrame& frame, const ColorTags& tags, QImage& into) {
         return false;
     const std::optional<LumaWeights> weights = lumaWeights(tags.matrix);
     if (!weights) return false;
-    QImage image(frame.width, frame.height, QImage::Format_ARGB32_Premultiplied);
+    QImage image = into.size() == QSize(frame.width, frame.height) &&
+                           into.format() == QImage::Format_ARGB32_Premultiplied
+                       ? std::move(into)
+                       : QImage(frame.width, frame.height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return false;
 
     const ToRgb m = toRgb(*weights, rangeScale(tags.range));

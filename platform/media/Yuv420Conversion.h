@@ -16,8 +16,9 @@ struct AVFrame;
 namespace media {
 
 // `frame` into `into` (BGRA, opaque, the frame's size), with the matrix and range of `tags` as resolved by
-// `resolvedColorTags`. False, with `into` untouched, when the frame's format, chroma siting or matrix is
-// not one these conversions handle; the caller then goes through swscale.
+// `resolvedColorTags`; written in place when `into` already is a Format_ARGB32_Premultiplied picture of the
+// frame's size, else made anew. False, with `into` untouched, when the frame's format, chroma siting or
+// matrix is not one these conversions handle; the caller then goes through swscale.
 bool yuv420ToBgra(const AVFrame& frame, const ColorTags& tags, QImage& into);
 
 // `image` (any 32-bit BGRA picture; alpha is ignored) into `frame`, a writable yuv420p frame of the same

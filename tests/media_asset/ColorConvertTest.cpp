@@ -52,6 +52,55 @@ TEST(FrameToBgra, GreyLevelsComeBackWithinHalfALevelInEveryChannel) {
     }
 }
 
+// A converter reuses the memory of its pictures once they are let go, and only then: a picture still held
+// keeps its pixels while later frames are converted, whichever way the frame is converted (the direct
+// 4:2:0 path, swscale at the frame's size for another format, swscale scaling).
+TEST(FrameToBgra, PicturesStillHeldKeepTheirPixelsAndTheMemoryOfThoseLetGoIsReused) {
+    struct Path {
+        const char* name;
+        AVPixelFormat format;
+        QSize out;  // empty: the frame's own size
+    };
+    for (const Path& path : {Path{"direct 4:2:0", AV_PIX_FMT_YUV420P, QSize()},
+                             Path{"swscale 4:2:2", AV_PIX_FMT_YUV422P, QSize()},
+                             Path{"swscale scaled", AV_PIX_FMT_YUV420P, QSize(32, 24)}}) {
+        SCOPED_TRACE(path.name);
+        const auto frameOf = [&](int luma) {
+            media::ff::FramePtr frame = media::ff::makeFrame();
+            frame->width = 64;
+            frame->height = 48;
+            frame->format = path.format;
+            EXPECT_GE(av_frame_get_buffer(frame.get(), 0), 0);
+            const int chromaRows = path.format == AV_PIX_FMT_YUV422P ? 48 : 24;
+            for (int y = 0; y < 48; ++y) memset(frame->data[0] + y * frame->linesize[0], luma, 64);
+            for (int plane = 1; plane < 3; ++plane)
+                for (int y = 0; y < chromaRows; ++y) memset(frame->data[plane] + y * frame->linesize[plane], 128, 32);
+            return frame;
+        };
+        const ColorTags tags{AVCOL_SPC_BT709, AVCOL_RANGE_JPEG};
+        FrameToBgra converter;
+        QImage dark = converter.convert(frameOf(40).get(), tags, path.out);
+        const QImage light = converter.convert(frameOf(200).get(), tags, path.out);
+        ASSERT_FALSE(dark.isNull());
+        ASSERT_FALSE(light.isNull());
+        EXPECT_NE(dark.constBits(), light.constBits());
+        EXPECT_EQ(qGreen(dark.pixel(5, 5)), 40);
+        EXPECT_EQ(qGreen(light.pixel(5, 5)), 200);
+
+        const uchar* darkMemory = dark.constBits();
+        dark = QImage();
+        // Memory freed to the heap would go to the next allocation of its size, this one; the
+        // converter's own comes back to it.
+        QImage other(light.size(), QImage::Format_ARGB32_Premultiplied);
+        other.fill(0);
+        const QImage middle = converter.convert(frameOf(120).get(), tags, path.out);
+        EXPECT_EQ(middle.constBits(), darkMemory);
+        EXPECT_EQ(qGreen(middle.pixel(5, 5)), 120);
+        EXPECT_EQ(qGreen(middle.pixel(middle.width() - 1, middle.height() - 1)), 120);
+        EXPECT_EQ(qGreen(light.pixel(5, 5)), 200);
+    }
+}
+
 // A picture encoded and decoded again keeps its colour: no level drifts by more than the 4:2:0 round
 // trip's rounding, on a flat colour where chroma subsampling loses nothing.
 TEST(BgraToYuv, FlatColourSurvivesTheRoundTrip) {
