@@ -23,6 +23,8 @@ class VideoCompositionRenderContext {
     QSize size() const { return size_; }
     // A fresh opaque-black buffer of size(); a null image for an empty size.
     QImage newPixelBuffer() const;
+    // A buffer of size() whose pixels are undefined, for a caller that writes every one of them.
+    QImage newUnfilledPixelBuffer() const { return pool_.take(); }
     // Buffers waiting in the pool for reuse.
     int idleBufferCount() const;
 

@@ -102,6 +102,56 @@ TEST(CompositorFrame, SizeLineOfEveryFrameIsRateLimited) {
     EXPECT_EQ(log.count(QStringLiteral("mainImageRef size 50 90")), 1);
 }
 
+// Frames of one render context reuse the memory of frames let go: a clip covering the whole frame is
+// copied as it is, and a later frame that leaves part of its area undrawn (bars, no clip, a missing source
+// frame) shows black there, never what an earlier frame left in that memory.
+TEST(CompositorFrame, FramesOfOneContextShowNothingOfTheFramesBeforeThem) {
+    Timeline timeline;
+    timeline.addVideo(2.0);
+    auto compositor = makeCompositor(timeline);
+    // The clip's file is 4:3: a 4:3 frame covers a 4:3 render size pixel for pixel.
+    const QSize render(160, 120);
+    const auto context = media::VideoCompositionRenderContext::create(render);
+    compositor->renderContextChanged(context);
+    const auto composeIn = [&](double time, const QHash<int, QImage>& sources) {
+        QImage frame;
+        compositor->finishCompositionRequest(std::make_shared<media::VideoCompositionRequest>(
+            sec(time), context, nullptr, sources, [&frame](media::VideoCompositionRequest::Result result) {
+                frame = result.frame;
+            }));
+        return frame;
+    };
+    QImage covering = solid(render, Qt::green);
+    covering.setPixel(3, 4, qRgb(10, 200, 30));
+    struct Step {
+        const char* name;
+        double time;
+        QHash<int, QImage> sources;
+        QPointF black;  // a place that must be black; x < 0: none
+    };
+    const Step steps[] = {
+        {"covering clip", 0.5, {{1, covering}}, {-1, -1}},
+        {"portrait clip with bars", 0.6, {{1, solid({90, 160}, Qt::green)}}, {0.05, 0.5}},
+        {"covering clip again", 0.7, {{1, covering}}, {-1, -1}},
+        {"no source frame", 0.8, {}, {0.5, 0.5}},
+        {"covering clip once more", 0.9, {{1, covering}}, {-1, -1}},
+        {"after the clip's end", 3.0, {{1, covering}}, {0.5, 0.5}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const QImage frame = composeIn(step.time, step.sources);
+        ASSERT_EQ(frame.size(), render);
+        if (step.black.x() < 0) {
+            EXPECT_EQ(frame.pixel(3, 4), qRgb(10, 200, 30));
+            EXPECT_TRUE(sameColour(pixelAt(frame, 0.5, 0.5), Qt::green, 0));
+        } else {
+            EXPECT_TRUE(sameColour(pixelAt(frame, step.black.x(), step.black.y()), Qt::black, 0));
+            EXPECT_EQ(qAlpha(frame.pixel(0, 0)), 255);
+        }
+    }
+    EXPECT_GT(context->idleBufferCount(), 0);  // the frames' memory went back for reuse
+}
+
 TEST(CompositorFrame, NoOutputBufferFinishesTheRequestWithAnError) {
     Timeline timeline;
     timeline.addVideo(1.0);

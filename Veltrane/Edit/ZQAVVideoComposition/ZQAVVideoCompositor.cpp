@@ -107,8 +107,7 @@ void ZQAVVideoCompositor::finishCompositionRequest(
     compositionTime_ = request->compositionTime();
 
     const auto context = renderContext();
-    QImage buffer = context ? context->newPixelBuffer() : QImage();
-    if (buffer.isNull()) {
+    if (!context || context->size().isEmpty()) {
         request->finishWithError(core::Error());
         return;
     }
@@ -116,11 +115,16 @@ void ZQAVVideoCompositor::finishCompositionRequest(
     ZQGLDeferredReleaser::FrameScope scope(releaser_);
     ZQAVCompositorFrame frame;
     frame.request = request;
-    frame.buffer = std::move(buffer);
+    frame.context = context;
     frame.renderSize = context->size();
     frame.time = compositionTime_;
     composeFrame(frame);
-    request->finishWithComposedVideoFrame(std::move(frame.buffer));
+    QImage output = std::move(frame.canvas());  // black if no step drew
+    if (output.isNull()) {
+        request->finishWithError(core::Error());
+        return;
+    }
+    request->finishWithComposedVideoFrame(std::move(output));
 }
 
 void ZQAVVideoCompositor::ensureBlurBackground() {
@@ -151,7 +155,7 @@ void ZQAVVideoCompositor::composeFrame(ZQAVCompositorFrame& frame) {
                 break;
         }
     }
-    if (!mainItemSeen) renderImageRefToBuffer(QImage(), frame.buffer);
+    if (!mainItemSeen) renderImageRefToBuffer(QImage(), frame.canvas());
     // Handles and stills of clips whose window this frame did not draw (or prepare) are not kept.
     if (!frame.windowPrepared) preparation_.withdraw();
     transitionHandles_.keepOnly(frame.windowClip);
@@ -188,7 +192,7 @@ void ZQAVVideoCompositor::pushStackFrame(ZQAVCompositorFrame& frame, const ZQAVT
 void ZQAVVideoCompositor::drawMainItem(ZQAVCompositorFrame& frame, const ZQAVTrackRecord& record) {
     const auto clip = std::dynamic_pointer_cast<ZQAVMainItem>(record.currentItem());
     if (!clip) {
-        renderImageRefToBuffer(QImage(), frame.buffer);
+        renderImageRefToBuffer(QImage(), frame.canvas());
         return;
     }
     const QImage source = frame.request->sourceFrameByTrackID(clip->trackID());
@@ -241,13 +245,14 @@ void ZQAVVideoCompositor::drawPlainly(ZQAVCompositorFrame& frame, const ClipPtr&
         const QImage adjusted = adjustCGImageConfigWithItem(picture, *clip);
         const QImage filtered =
             adjusted.isNull() ? adjusted : appendFilters(frame.filters, clip.get(), adjusted);
-        renderImageRefAnimationTypeAnimationTweenToBuffer(filtered, photo->animationType(), t, frame.buffer);
+        renderImageRefAnimationTypeAnimationTweenToBuffer(filtered, photo->animationType(), t, frame.canvas());
         return;
     }
     if (fitted.isNull()) {
-        renderImageRefToBuffer(QImage(), frame.buffer);  // a defined black frame
+        renderImageRefToBuffer(QImage(), frame.canvas());  // a defined black frame
         return;
     }
     const QImage adjusted = adjustCGImageConfigWithItem(fitted, *clip);
-    renderImageRefToBuffer(appendFilters(frame.filters, clip.get(), adjusted), frame.buffer);
+    const QImage picture = appendFilters(frame.filters, clip.get(), adjusted);
+    if (!frame.coverWith(picture)) renderImageRefToBuffer(picture, frame.canvas());
 }

@@ -30,22 +30,22 @@ void ZQAVVideoCompositor::drawInsideWindow(ZQAVCompositorFrame& frame, const ZQA
     const int64_t transitionType = clip->transitionType();
     const ZQOpenglHandle handle = transitionHandles_.handleInWindow(clip, transitionType);
     if (fitted.isNull()) {
-        renderImageRefToBuffer(QImage(), frame.buffer);  // a defined black frame
+        renderImageRefToBuffer(QImage(), frame.canvas());  // a defined black frame
         return;
     }
     const QImage front = frontPicture(frame, clip, fitted, t);
     if (front.isNull()) {
-        renderImageRefToBuffer(QImage(), frame.buffer);
+        renderImageRefToBuffer(QImage(), frame.canvas());
         return;
     }
     QImage back = backPicture(frame, record.nextItem(), t);
     if (back.isNull()) back = blackPicture(frame.renderSize);
     if (!renderFrontImageRefBackImageRefToBufferTransitionTypeTweenGLTransition(
-            front, back, frame.buffer, transitionType, tween, handle)) {
+            front, back, frame.canvas(), transitionType, tween, handle)) {
         // The frame without the transition rather than an unwritten buffer.
         log_.report(ZQAVCompositorLog::Kind::EffectFailed,
                     QStringLiteral("transition %1 gave no picture").arg(transitionType));
-        renderImageRefToBuffer(front, frame.buffer);
+        renderImageRefToBuffer(front, frame.canvas());
     }
 }
 
