@@ -80,6 +80,22 @@ bool ZQAVFrameConversions::isOpaque(const QImage& image) {
     return true;
 }
 
+bool ZQAVFrameConversions::copyIfOpaque(const QImage& picture, QImage& into) {
+    if (picture.isNull() || picture.size() != into.size() || picture.format() != kBufferFormat ||
+        into.format() != kBufferFormat)
+        return false;
+    const int width = picture.width(), height = picture.height();
+    for (int y = 0; y < height; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        QRgb all = 0xff000000u;
+        for (int x = 0; x < width; ++x) all &= row[x];
+        if ((all & 0xff000000u) != 0xff000000u) return false;
+        // The row was just read and is still in the cache: the copy costs no second trip to memory.
+        std::memcpy(into.scanLine(y), row, size_t(width) * 4);
+    }
+    return true;
+}
+
 QRectF ZQAVFrameConversions::frameFixedWithImageRef(const QSizeF& imageSize, const QRectF& destination) {
     if (imageSize.isEmpty() || destination.isEmpty()) return {};
     const double iw = imageSize.width(), ih = imageSize.height();
@@ -95,13 +111,8 @@ void ZQAVFrameConversions::renderImageRefToBuffer(const QImage& image, QImage& b
     }
     // An opaque picture that covers the buffer pixel for pixel hides the black under it: it is copied as it
     // is (a video frame at the render size, each frame of an export), without drawing black first.
-    if (!image.isNull() && image.size() == buffer.size() && image.format() == kBufferFormat &&
-        buffer.format() == kBufferFormat && isOpaque(image)) {
-        const qsizetype rowBytes = qsizetype(image.width()) * 4;
-        for (int y = 0; y < image.height(); ++y)
-            std::memcpy(buffer.scanLine(y), image.constScanLine(y), size_t(rowBytes));
-        return;
-    }
+    // (A translucent one stops the copy part-way; the drawing below paints every pixel again.)
+    if (copyIfOpaque(image, buffer)) return;
     QPainter painter(&buffer);
     if (!painter.isActive()) {
         core::SystemLog::warning(QStringLiteral("CGContextRef gc"));
@@ -110,11 +121,12 @@ void ZQAVFrameConversions::renderImageRefToBuffer(const QImage& image, QImage& b
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF whole(0, 0, buffer.width(), buffer.height());
     const QImage black = blackBgImageRef();
-    if (!black.isNull()) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (!black.isNull())
         painter.drawImage(whole, black);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
+    else
+        painter.fillRect(whole, Qt::black);  // the bundle's picture unreadable: black all the same
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (image.isNull()) return;
     const QRectF frame = frameFixedWithImageRef(QSizeF(image.size()), whole);
     painter.drawImage(flipped(frame, whole.height()), image);

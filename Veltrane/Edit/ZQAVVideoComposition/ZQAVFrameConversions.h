@@ -46,6 +46,10 @@ class ZQAVFrameConversions {
     static QRectF frameFixedWithImageRef(const QSizeF& imageSize, const QRectF& destination);
     // Whether every pixel of a 32-bit picture with alpha (straight or premultiplied) has full alpha.
     static bool isOpaque(const QImage& image);
+    // Copies `picture` into `into` (both Format_ARGB32_Premultiplied, of one size) when every pixel of
+    // `picture` has full alpha, reading each row once for both; false otherwise, with the rows before the
+    // first translucent one copied and the rest of `into` as it was.
+    static bool copyIfOpaque(const QImage& picture, QImage& into);
 
     // ---- Drawing into an output buffer (BGRA, QImage::Format_ARGB32_Premultiplied) ----
 
