@@ -8,7 +8,10 @@
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
+#include "app/project/ZQTrackResourceInfo.h"
+#include "app/project/ZQTrackType.h"
 #include "app/shell/ShellPanels.h"
+#include "app/shell/ShellProject.h"
 #include "app/shell/ZQMainMenu.h"
 #include "app/shell/ZQMainWindow.h"
 
@@ -18,6 +21,7 @@
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -218,6 +222,84 @@ TEST_F(MainMenuTest, OpenWithoutChangesOpensAndACancelledChooserChangesNothing) 
     EXPECT_FALSE(savePrompt());
     EXPECT_EQ(manager().currentFileName(), file);
     EXPECT_EQ(delegate->window()->title(), "Other");
+}
+
+// The visible notice that names the media files an opened project misses; null when none shows.
+QMessageBox* missingMediaNotice() {
+    for (QWidget* window : QApplication::allWidgets())
+        if (auto* notice = qobject_cast<QMessageBox*>(window);
+            notice && notice->objectName() == ShellProject::kMissingMediaAlertName && notice->isVisible())
+            return notice;
+    return nullptr;
+}
+
+// A project whose media files were moved away opens through Open... with every clip as it was saved, and a
+// notice, which leaves the window usable, names the files that are missing (and only those). Saved again,
+// the clips keep their files; once the files are back the project opens without a word.
+TEST_F(MainMenuTest, OpeningAProjectWhoseMediaWereMovedNamesTheMissingFiles) {
+    QDir().mkpath(path("media"));
+    const QString clip = path("media/clip.mp4"), still = path("media/still.png"), song = path("media/song.wav");
+    ASSERT_TRUE(QFile::copy(testsupport::fixture("clip_av.mp4"), clip));
+    ASSERT_TRUE(QFile::copy(testsupport::fixture("picture.png"), still));
+    ASSERT_TRUE(QFile::copy(testsupport::fixture("audio.wav"), song));
+    const std::pair<ZQTrackType, QString> adds[] = {
+        {ZQTrackTypeVideo, clip}, {ZQTrackTypeVideo, still}, {ZQTrackTypeAudio, song}, {ZQTrackTypeVideo, clip}};
+    for (const auto& [type, file] : adds) {
+        core::NotificationCenter::defaultCenter().post(AppNotification::NotificationAddToTrack, {},
+                                                       ZQTrackResourceInfo::withPath(type, file));
+        advance(1.0);
+    }
+    const QString project = path("Moved.ve");
+    ASSERT_TRUE(manager().saveCurrentVallueWithFilePath(project).isNull());
+    auto files = [](const ZQTrackManager::TrackList& tracks) {
+        QStringList list;
+        for (const auto& track : tracks)
+            for (const auto& item : track->trackItems()) list.append(item->assetUrl().toLocalFile());
+        return list;
+    };
+    const QStringList saved = files(manager().tracklists());
+    ASSERT_EQ(saved.size(), 4);
+    manager().openNewProjectWithRatioType(0);
+    drain();
+    EXPECT_FALSE(missingMediaNotice()) << "a new project misses nothing";
+
+    // The video and the picture moved away; the song stays.
+    const QString aside = path("aside");
+    QDir().mkpath(aside);
+    ASSERT_TRUE(QFile::rename(clip, aside + "/clip.mp4"));
+    ASSERT_TRUE(QFile::rename(still, aside + "/still.png"));
+    chooser().scriptAnswer({project});
+    menu->actionOpenFile();
+    drain();
+    EXPECT_EQ(manager().currentFileName(), project);
+    EXPECT_EQ(files(manager().tracklists()), saved) << "every clip opens as it was saved";
+    QMessageBox* notice = missingMediaNotice();
+    ASSERT_TRUE(notice) << "the user is told why clips show nothing";
+    EXPECT_TRUE(notice->text().startsWith(AppSettings::GetAppLang("project_media_missing")));
+    EXPECT_EQ(notice->text().count(clip), 1) << "each missing file once";
+    EXPECT_EQ(notice->text().count(still), 1);
+    EXPECT_FALSE(notice->text().contains(song)) << "a file that is there is not named";
+    EXPECT_FALSE(QApplication::activeModalWidget()) << "the notice leaves the window usable";
+    EXPECT_FALSE(errorAlert()) << "the project did open";
+    EXPECT_FALSE(manager().projectChange());
+    notice->close();
+    drain();
+
+    // Saved again as it is, the clips keep their files.
+    const QString again = path("Again.ve");
+    ASSERT_TRUE(manager().saveCurrentVallueWithFilePath(again).isNull());
+    const ZQProjectFile::Contents reread = ZQProjectFile::read(again);
+    ASSERT_TRUE(reread.ok());
+    EXPECT_EQ(files(reread.tracks), saved);
+
+    // The files back in place: opened again, nothing to tell.
+    ASSERT_TRUE(QFile::rename(aside + "/clip.mp4", clip));
+    ASSERT_TRUE(QFile::rename(aside + "/still.png", still));
+    chooser().scriptAnswer({project});
+    menu->actionOpenFile();
+    drain();
+    EXPECT_EQ(manager().currentFileName(), project);
+    EXPECT_FALSE(missingMediaNotice());
 }
 
 TEST_F(MainMenuTest, RecentListItsEntriesItsClearAndAGoneFile) {
