@@ -255,21 +255,27 @@ void ZQWordEditView::setBaseItem(const std::shared_ptr<ZQAVBaseItem>& item) {
     const auto texts = title ? title->textArray() : QList<std::shared_ptr<ZQAVTextLayerItem>>();
     subEditItem_ = texts.isEmpty() ? nullptr : texts.first();
     showActiveKind();
-    if (const auto text = textLayer()) {
-        boldBtn_->setSelected(text->isBoldFont());
-        italicBtn_->setSelected(text->isItalicFont());
-        underlineBtn_->setSelected(text->haveUnderLine());
-        showColor(text->color());
-        sizeBtn_->setTitle(wholePoints(text->fontSize()));
-        fontsBtn_->setTitle(text->fontName());
-    }
+    showTextStyle();
     if (item) baseItemCopy_ = item->copy();
 }
 
 void ZQWordEditView::editChange(const core::Notification& notification) {
     subEditItem_ = std::dynamic_pointer_cast<ZQAVBaseStackItem>(itemFromObject(notification.object));
-    // The controls keep what they show: the next toggle flips the new layer's own state.
     showActiveKind();
+    // The controls show the style of the text now active, the one their next use changes: a toggle that
+    // still showed another text's state would say the opposite of what it does.
+    showTextStyle();
+}
+
+void ZQWordEditView::showTextStyle() {
+    const auto text = textLayer();
+    if (!text) return;
+    boldBtn_->setSelected(text->isBoldFont());
+    italicBtn_->setSelected(text->isItalicFont());
+    underlineBtn_->setSelected(text->haveUnderLine());
+    showColor(text->color());
+    sizeBtn_->setTitle(wholePoints(text->fontSize()));
+    fontsBtn_->setTitle(text->fontName());
 }
 
 void ZQWordEditView::showActiveKind() {

@@ -3,10 +3,12 @@
 // texts and the picture; the colour button lists the eleven named colours, and a pick colours the text
 // and what the player shows of it; typing in the preview's text box and moving it mark the project
 // changed, a click alone does not; bold and italic show in the text box as in the film, and an italic
-// text is drawn italic again once its project is saved and opened.
+// text is drawn italic again once its project is saved and opened; the style controls show the style of
+// the text box clicked last, and change that text.
 #include "tests/app_editing/EditWindowSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include "app/controls/ZQComboBox.h"
 #include "app/controls/ZQMenuTableCellView.h"
 #include "app/controls/ZQMenuTableView.h"
 #include "app/editing/ZQMotionCollectionViewItem.h"
@@ -302,6 +304,66 @@ TEST_F(TextPanelWindowTest, BoldAndItalicShowInTheTextBoxAndAnItalicTextIsItalic
     const QImage again = frameAt(kAt);
     ASSERT_FALSE(again.isNull());
     EXPECT_LT(lettersDiffer(italic, again), slant / 4) << "the opened project draws the text as it was saved";
+}
+
+// A template of two texts of different styles: a click on a text's box in the preview makes the panel
+// show that text's own font, size, colour, bold, italic and underline, and the bold button then changes
+// that text, showing the state it gave it.
+TEST_F(TextPanelWindowTest, TheStyleControlsShowTheTextWhoseBoxWasClicked) {
+    auto headline = std::dynamic_pointer_cast<ZQAVRichTextItem>(addTemplate(ZQTrackTypeText, 2));
+    ASSERT_TRUE(headline);
+    ASSERT_GE(headline->textArray().size(), 2);
+    const auto top = headline->textArray()[0], bottom = headline->textArray()[1];
+    top->setIsBoldFont(true);
+    top->setIsItalicFont(true);
+    top->setFontSize(48);
+    top->setColor(Qt::yellow);
+    bottom->setHaveUnderLine(true);
+    bottom->setFontSize(22);
+    bottom->setColor(Qt::cyan);
+    title = headline;
+    ZQWordEditView* panel = openTextPanel();
+    ASSERT_TRUE(panel);
+    auto boxOf = [&](const std::shared_ptr<ZQAVTextLayerItem>& text) -> ZQAVTextEditDragView* {
+        for (ZQBasicDragView* view : editLayer()->dragViews())
+            if (auto* box = qobject_cast<ZQAVTextEditDragView*>(view); box && box->stackItem() == text) return box;
+        return nullptr;
+    };
+    auto on = [&](const char* name) { return child<ZQHoverButton2>(panel, name)->selected(); };
+    auto expectShows = [&](const std::shared_ptr<ZQAVTextLayerItem>& text) {
+        EXPECT_EQ(on("boldBtn"), text->isBoldFont());
+        EXPECT_EQ(on("italicBtn"), text->isItalicFont());
+        EXPECT_EQ(on("underlineBtn"), text->haveUnderLine());
+        EXPECT_EQ(child<ZQColorView>(panel, "subColorView")->color(), text->color());
+        EXPECT_EQ(child<ZQComboBox>(panel, "sizeBtn")->title(), QString::number(int(text->fontSize())));
+        EXPECT_EQ(child<ZQComboBox>(panel, "fontsBtn")->title(), text->fontName());
+    };
+    {
+        SCOPED_TRACE("opened on the first text");
+        expectShows(top);
+    }
+    ASSERT_NO_FATAL_FAILURE(clickBox(boxOf(bottom)));
+    settle();
+    ASSERT_EQ(panel->subEditItem(), bottom);
+    {
+        SCOPED_TRACE("the second text's box clicked");
+        expectShows(bottom);
+    }
+    clickOn(child<QWidget>(panel, "boldBtn"));
+    settle();
+    EXPECT_TRUE(bottom->isBoldFont()) << "the button made the clicked text bold";
+    EXPECT_TRUE(on("boldBtn"));
+    EXPECT_TRUE(top->isBoldFont()) << "the other text is left as it was";
+    ASSERT_NO_FATAL_FAILURE(clickBox(boxOf(top)));
+    settle();
+    {
+        SCOPED_TRACE("back on the first text's box");
+        expectShows(top);
+    }
+    clickOn(child<QWidget>(panel, "italicBtn"));
+    settle();
+    EXPECT_FALSE(top->isItalicFont()) << "italic, shown on, turns off";
+    EXPECT_FALSE(bottom->isItalicFont());
 }
 
 }  // namespace
