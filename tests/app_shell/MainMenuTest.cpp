@@ -3,7 +3,10 @@
 // asks; the edit commands handed to the timeline; the imports and exports.
 #include "tests/app_shell/ShellTestSupport.h"
 
+#include "app/controls/ZQComboBox.h"
+#include "app/controls/ZQMenuTableView.h"
 #include "app/dialogs/ZQAVExportWindow.h"
+#include "app/dialogs/ZQSetWindow.h"
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
@@ -20,8 +23,10 @@
 
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -419,6 +424,92 @@ TEST_F(MainMenuTest, ImportsGoThroughTheImporterAndTellTheLibrary) {
     drain();
     EXPECT_EQ(imported, QStringList{folder + "/a.mp4"});
     EXPECT_EQ(posts.count(AppNotification::NotificationReloadResource), 2);
+}
+
+// What of the dialog's texts does not show whole: a one-line text wider or taller than its label or
+// button, a wrapped text taller than its label, or a text under another control of the same parent. Empty
+// when every text shows.
+QStringList hiddenTexts(QWidget* dialog) {
+    QStringList hidden;
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(dialog)) continue;
+        QString text;
+        bool wraps = false;
+        Qt::Alignment alignment = Qt::AlignLeft;
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            text = label->text();
+            wraps = label->wordWrap();
+            alignment = label->alignment();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            text = button->text();
+            alignment = Qt::AlignHCenter;
+        }
+        if (text.isEmpty()) continue;
+        const QFontMetrics metrics(widget->font());
+        const QRect inside = widget->contentsRect();
+        const QString name = QStringLiteral("%1 \"%2\"").arg(widget->objectName(), text);
+        int width = metrics.horizontalAdvance(text);
+        if (wraps) {
+            if (metrics.boundingRect(QRect(0, 0, inside.width(), 10000), Qt::TextWordWrap, text).height() >
+                inside.height() + 2)
+                hidden << name + " is cut at its foot";
+            width = inside.width();
+        } else if (width > inside.width() + 1 || metrics.height() > inside.height() + 2) {
+            hidden << name + " is cut";
+        }
+        QRect drawn = widget->geometry();
+        const int shown = std::min(width, drawn.width());
+        if (alignment & Qt::AlignRight)
+            drawn.setLeft(drawn.right() - shown + 1);
+        else if (alignment & Qt::AlignHCenter)
+            drawn = QRect(drawn.center().x() - shown / 2, drawn.y(), shown, drawn.height());
+        else
+            drawn.setWidth(shown);
+        for (QWidget* other : widget->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (other != widget && other->isVisibleTo(dialog) && other->geometry().intersects(drawn))
+                hidden << name + " lies under " + other->objectName();
+    }
+    return hidden;
+}
+
+template <class T>
+T* shownDialog() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<T*>(window); found && found->isVisible()) return found;
+    return nullptr;
+}
+
+// The settings and export dialogs, opened from the menu in every language: every caption, sentence and
+// button title shows whole, with no control over it ("save every [n] minutes" keeps its box after the
+// sentence however long the sentence is).
+TEST_F(MainMenuTest, TheSettingsAndExportDialogsShowEveryTextWholeInEveryLanguage) {
+    for (const QString& language : {"cs", "da", "de", "el", "en", "es", "fi", "fr", "hu", "it", "ja", "nl", "no",
+                                    "pl", "pt", "sv", "tr", "tw", "zh"}) {
+        SCOPED_TRACE(language.toStdString());
+        AppSettings::SetAppLanguage(language);
+        core::NotificationCenter::defaultCenter().post(AppNotification::NotificationLangrageChange);
+        drain();
+
+        menu->settingItem()->trigger();
+        drain();
+        ZQSetWindow* settings = shownDialog<ZQSetWindow>();
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(settings->minuteLabel()->text(), AppSettings::GetAppLang("automatically_save_every"));
+        EXPECT_EQ(hiddenTexts(settings), QStringList{}) << "settings";
+        EXPECT_LE(settings->minuteLabel()->geometry().right(), settings->minuteBOx()->geometry().left())
+            << "the interval's box follows its sentence";
+        settings->dismissWindow();
+        drain();
+
+        menu->exportVideoItem()->trigger();
+        drain();
+        ZQAVExportWindow* exporting = shownDialog<ZQAVExportWindow>();
+        ASSERT_TRUE(exporting);
+        EXPECT_EQ(hiddenTexts(exporting), QStringList{}) << "export";
+        exporting->onCancelAction();
+        drain();
+        ASSERT_FALSE(shownDialog<ZQAVExportWindow>());
+    }
 }
 
 TEST_F(MainMenuTest, ExportOpensTheExportDialogOfThatType) {
