@@ -4,7 +4,8 @@
 // and what the player shows of it; typing in the preview's text box and moving it mark the project
 // changed, a click alone does not; bold and italic show in the text box as in the film, and an italic
 // text is drawn italic again once its project is saved and opened; the style controls show the style of
-// the text box clicked last, and change that text.
+// the text box clicked last, and change that text; the panel's "More" buttons show their word whole in
+// every language.
 #include "tests/app_editing/EditWindowSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,12 +22,15 @@
 #include "app/preview/ZQAVPreView.h"
 #include "app/preview/ZQAVTextEditDragView.h"
 #include "app/preview/ZQTextFieldEdit.h"
+#include "app/project/AppSettings.h"
+#include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/project/ZQTrackModel.h"
 #include "app/shell/ZQMainMenu.h"
 #include "app/shell/ZQMainWindow.h"
 #include "app/timeline/ZQTrackView.h"
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton2.h"
 #include "tests/frameworks/WidgetEvents.h"
 #include "tests/support/ScriptedFileChooser.h"
@@ -364,6 +368,33 @@ TEST_F(TextPanelWindowTest, TheStyleControlsShowTheTextWhoseBoxWasClicked) {
     settle();
     EXPECT_FALSE(top->isItalicFont()) << "italic, shown on, turns off";
     EXPECT_FALSE(bottom->isItalicFont());
+}
+
+// The two "More" buttons, for the font and for the colour, in every language: each as wide as its word,
+// clear of the size list and the colour button beside it, inside the panel.
+TEST_F(TextPanelWindowTest, TheMoreButtonsShowTheirWordWholeInEveryLanguage) {
+    ZQWordEditView* panel = openTextPanel();
+    ASSERT_TRUE(panel);
+    for (const QString& language : {"cs", "da", "de", "el", "en", "es", "fi", "fr", "hu", "it", "ja", "nl", "no",
+                                    "pl", "pt", "sv", "tr", "tw", "zh"}) {
+        SCOPED_TRACE(language.toStdString());
+        AppSettings::SetAppLanguage(language);
+        core::NotificationCenter::defaultCenter().post(AppNotification::NotificationLangrageChange);
+        settle();
+        const std::pair<const char*, const char*> rows[] = {{"sizeMoreBtn", "sizeBtn"}, {"colorMoreBtn", "colorBtn"}};
+        for (const auto& [moreName, besideName] : rows) {
+            SCOPED_TRACE(moreName);
+            auto* more = child<ZQHoverButton>(panel, moreName);
+            auto* beside = child<QWidget>(panel, besideName);
+            ASSERT_TRUE(more && beside);
+            ASSERT_TRUE(more->isVisible());
+            EXPECT_EQ(more->title(), AppSettings::GetAppLang(QStringLiteral("app_more")));
+            EXPECT_LE(more->fontMetrics().horizontalAdvance(more->title()), more->contentsRect().width())
+                << "the word fits its button";
+            EXPECT_LT(beside->geometry().right(), more->geometry().left()) << "clear of the control beside it";
+            EXPECT_LE(more->geometry().right(), panel->width()) << "inside the panel";
+        }
+    }
 }
 
 }  // namespace
