@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 using namespace dialogstyle;
 
 namespace {
@@ -204,6 +206,7 @@ void ZQAVExportWindow::setTexts() {
     positionBox_->setTextList(folderEntries());
     replaceNoBtn_->setTitle(lang("no"));
     replaceYesBtn_->setTitle(lang("yes"));
+    layoutContent();
     if (!replacePath_.isEmpty()) {
         // A name too long for one line loses its middle rather than running out of the dialog.
         const QString name = replaceField_->fontMetrics().elidedText(
@@ -214,6 +217,10 @@ void ZQAVExportWindow::setTexts() {
 
 void ZQAVExportWindow::resizeEvent(QResizeEvent* event) {
     ZQBaseWindow::resizeEvent(event);
+    layoutContent();
+}
+
+void ZQAVExportWindow::layoutContent() {
     const QSize size = contextView()->size();
     sideBgView_->setGeometry(0, 0, kSideWidth, size.height());
     rightCotentView_->setGeometry(kSideWidth, 0, size.width() - kSideWidth, size.height());
@@ -221,7 +228,12 @@ void ZQAVExportWindow::resizeEvent(QResizeEvent* event) {
     deviceBtn_->setGeometry(0, 60, kSideWidth, 40);
 
     const int labelX = 24;
-    const int labelWidth = 110;
+    // The captions' column is as wide as the longest caption of the language, and never narrower than
+    // 110 points or wide enough to squeeze the fields below 200.
+    int captions = 110;
+    for (QLabel* label : {nameTitle_, positionField_, formatField_, solutionField_})
+        captions = std::max(captions, label->fontMetrics().horizontalAdvance(label->text()) + 8);
+    const int labelWidth = std::min(captions, std::max(110, rightCotentView_->width() - labelX - 24 - 200));
     const int fieldX = labelX + labelWidth;
     const int fieldWidth = rightCotentView_->width() - fieldX - 24;
     int y = 30;

@@ -10,6 +10,8 @@
 #include "frameworks/ZQCustomUI/ZQCheckHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQWindowContextView.h"
 
+#include <algorithm>
+
 using namespace dialogstyle;
 
 namespace {
@@ -110,18 +112,32 @@ void ZQSetWindow::setTexts() {
     hideTaskbarNotification_->setTitle(lang("hide_the_taskbar_notification_area_do_not_exit_the_program"));
     extitBtn_->setTitle(lang("exit_the_program"));
     ratioButtons_.first()->setTitle(lang("none"));
+    layoutContent();
 }
 
 void ZQSetWindow::resizeEvent(QResizeEvent* event) {
     ZQBaseWindow::resizeEvent(event);
+    layoutContent();
+}
+
+void ZQSetWindow::layoutContent() {
     const QSize size = contextView()->size();
     const int width = size.width() - 2 * kSetMargin;
     int y = 20;
     saveLabel_->setGeometry(kSetMargin, y, width, kSetRow);
     y += kSetRow + 6;
-    minuteLabel_->setGeometry(kSetMargin + 20, y, 190, kSetRow);
-    minuteBOx_->setGeometry(kSetMargin + 215, y, 90, kSetRow);
-    automoatcallLabel_->setGeometry(kSetMargin + 315, y, 120, kSetRow);
+    // "Save every [n] minutes": the box and its unit follow the sentence, however long the language makes
+    // it, so no word hides under the box; a sentence too long for the row wraps.
+    constexpr int kBoxWidth = 90, kGap = 5, kUnitGap = 10;
+    const int unitWidth = std::max(60, minuteLabel_->fontMetrics().horizontalAdvance(automoatcallLabel_->text()) + 4);
+    const int sentence = minuteLabel_->fontMetrics().horizontalAdvance(minuteLabel_->text()) + 4;
+    const int room = std::max(60, width - 20 - kGap - kBoxWidth - kUnitGap - unitWidth);
+    const int labelWidth = std::clamp(sentence, std::min(190, room), room);
+    minuteLabel_->setWordWrap(sentence > labelWidth);
+    minuteLabel_->setGeometry(kSetMargin + 20, y, labelWidth, kSetRow);
+    const int boxX = kSetMargin + 20 + labelWidth + kGap;
+    minuteBOx_->setGeometry(boxX, y, kBoxWidth, kSetRow);
+    automoatcallLabel_->setGeometry(boxX + kBoxWidth + kUnitGap, y, unitWidth, kSetRow);
     y += kSetRow + 20;
     tnterfaceLabel_->setGeometry(kSetMargin, y, width, kSetRow);
     y += kSetRow + 6;

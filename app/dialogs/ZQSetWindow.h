@@ -44,6 +44,8 @@ class ZQSetWindow : public ZQBaseWindow {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Places the rows for the window's size and the texts of the current language.
+    void layoutContent();
 
   private:
     void setupUI();

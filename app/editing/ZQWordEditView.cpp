@@ -209,8 +209,11 @@ void ZQWordEditView::layoutControls() {
     fontsLabel_->setGeometry(kMargin, 52, inner, 18);
     fontsBtn_->setGeometry(kMargin, 74, inner, 32);
     sizeLabel_->setGeometry(kMargin, 116, inner, 18);
-    sizeBtn_->setGeometry(kMargin, 138, std::max(0, inner - 84), 32);
-    sizeMoreBtn_->setGeometry(kMargin + inner - 72, 138, 72, 32);
+    // "More" as wide as the language's word for it (72 points at least), the size list taking the rest.
+    const int more = std::min(std::max(72, sizeMoreBtn_->fontMetrics().horizontalAdvance(sizeMoreBtn_->title()) + 12),
+                              std::max(72, inner / 2));
+    sizeBtn_->setGeometry(kMargin, 138, std::max(0, inner - more - 12), 32);
+    sizeMoreBtn_->setGeometry(kMargin + inner - more, 138, more, 32);
     typeLabel_->setGeometry(kMargin, 180, inner / 2, 18);
     alignLabel_->setGeometry(kMargin + inner / 2, 180, inner / 2, 18);
     int x = kMargin;
@@ -221,7 +224,7 @@ void ZQWordEditView::layoutControls() {
     colorLabel_->setGeometry(kMargin, 246, inner, 18);
     colorBtn_->setGeometry(kMargin, 268, 72, 28);
     subColorView_->setGeometry(kMargin + 6, 274, 22, 16);  // beside the button's centred arrow
-    colorMoreBtn_->setGeometry(kMargin + inner - 72, 268, 72, 28);
+    colorMoreBtn_->setGeometry(kMargin + inner - more, 268, more, 28);
     const int sectionBottom = 310;
     imageEditBgView_->setGeometry(1, 1, std::max(0, w - 2), sectionBottom - 1);
     const Foot foot{footView_, nullptr, cancelBtn_, sureBtn_};
@@ -255,21 +258,27 @@ void ZQWordEditView::setBaseItem(const std::shared_ptr<ZQAVBaseItem>& item) {
     const auto texts = title ? title->textArray() : QList<std::shared_ptr<ZQAVTextLayerItem>>();
     subEditItem_ = texts.isEmpty() ? nullptr : texts.first();
     showActiveKind();
-    if (const auto text = textLayer()) {
-        boldBtn_->setSelected(text->isBoldFont());
-        italicBtn_->setSelected(text->isItalicFont());
-        underlineBtn_->setSelected(text->haveUnderLine());
-        showColor(text->color());
-        sizeBtn_->setTitle(wholePoints(text->fontSize()));
-        fontsBtn_->setTitle(text->fontName());
-    }
+    showTextStyle();
     if (item) baseItemCopy_ = item->copy();
 }
 
 void ZQWordEditView::editChange(const core::Notification& notification) {
     subEditItem_ = std::dynamic_pointer_cast<ZQAVBaseStackItem>(itemFromObject(notification.object));
-    // The controls keep what they show: the next toggle flips the new layer's own state.
     showActiveKind();
+    // The controls show the style of the text now active, the one their next use changes: a toggle that
+    // still showed another text's state would say the opposite of what it does.
+    showTextStyle();
+}
+
+void ZQWordEditView::showTextStyle() {
+    const auto text = textLayer();
+    if (!text) return;
+    boldBtn_->setSelected(text->isBoldFont());
+    italicBtn_->setSelected(text->isItalicFont());
+    underlineBtn_->setSelected(text->haveUnderLine());
+    showColor(text->color());
+    sizeBtn_->setTitle(wholePoints(text->fontSize()));
+    fontsBtn_->setTitle(text->fontName());
 }
 
 void ZQWordEditView::showActiveKind() {
@@ -307,6 +316,7 @@ void ZQWordEditView::luangrageChange() {
     motionBtn_->setTitle(text("motion"));
     colorMoreBtn_->setTitle(text("app_more"));
     sizeMoreBtn_->setTitle(text("app_more"));
+    layoutControls();
 }
 
 // ---- Style

@@ -1,9 +1,10 @@
 // ZQWordEditView — the edit panel of a text template (ZQAVRichTextItem): the font family, size, bold,
 // italic, underline and colour of the active text layer, and the entrance motion of the active layer (a
 // text layer or the template's picture) through the motion picker. The preview's edit layer makes a layer
-// active by posting "NotificationEidtText" with it. Every change goes straight into the layer; Cancel puts
-// every text and the picture's place and motion back from the copy taken by setBaseItem; OK keeps them and
-// moves the playhead 0.2 s into the template. There is no Reset.
+// active by posting "NotificationEidtText" with it, and the style controls then show that layer's style.
+// Every change goes straight into the layer; Cancel puts every text and the picture's place and motion back
+// from the copy taken by setBaseItem; OK keeps them and moves the playhead 0.2 s into the template. There
+// is no Reset.
 //
 // While the picture layer is active the text controls are disabled and their actions do nothing: only a
 // text layer has a text style.
@@ -90,6 +91,8 @@ private:
     void editChange(const core::Notification& notification);
     // The active layer when it is a text layer.
     std::shared_ptr<ZQAVTextLayerItem> textLayer() const;
+    // Bold, italic, underline, colour, size and font of the active text layer into the controls.
+    void showTextStyle();
     void showActiveKind();
     void resetValue();
     void chooseMotion(const std::shared_ptr<ZQEditBasicEntity>& record);

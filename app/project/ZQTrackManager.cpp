@@ -235,10 +235,26 @@ core::Error ZQTrackManager::openProject(const QString& path, bool recovery) {
     for (const auto& track : tracklists_)
         for (const auto& item : track->trackItems()) builder.addAssetWithUpdate(item, false);
     recordSavedMutes();
+    // Known before the views rebuild, which may tell the user.
+    missingMedia_ = findMissingMedia();
     post(AppNotification::OpenFileRelaodTrackView);
     if (!recovery) AppSettings::setDefoultSavework(QString());
     projectChange_ = false;
     return {};
+}
+
+QStringList ZQTrackManager::findMissingMedia() const {
+    QStringList missing;
+    for (const auto& track : tracklists_) {
+        for (const auto& item : track->trackItems()) {
+            const QUrl url = item ? item->assetUrl() : QUrl();
+            if (!url.isLocalFile()) continue;  // templates and overlays name no file of the user's
+            const QString file = url.toLocalFile();
+            if (file.isEmpty() || missing.contains(file) || QFileInfo::exists(file)) continue;
+            missing.append(file);
+        }
+    }
+    return missing;
 }
 
 void ZQTrackManager::recordSavedMutes() {
@@ -261,6 +277,7 @@ void ZQTrackManager::openNewProjectWithRatioType(int64_t ratio) {
     tracklists_.clear();
     builder.clear();
     currentFileName_.clear();
+    missingMedia_.clear();
     stopTimer();
     timeLock_ = 0;
     reloadData();

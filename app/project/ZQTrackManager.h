@@ -62,6 +62,9 @@ class ZQTrackManager {
     void setCurrentFileName(const QString& path) { currentFileName_ = path; }
     bool projectChange() const { return projectChange_; }
     void setProjectChange(bool changed) { projectChange_ = changed; }
+    // The media files of the clips of the project last opened that were not there when it opened, each
+    // once, in track and clip order; empty for a new project. Their clips stay in the project as saved.
+    QStringList missingMedia() const { return missingMedia_; }
     bool canQuit() const { return canQuit_; }
     void setCanQuit(bool canQuit) { canQuit_ = canQuit; }
     // Suppresses every auto-save while the user leaves without saving; the quit decision it was set for
@@ -126,6 +129,8 @@ class ZQTrackManager {
   private:
     ZQTrackManager();
     core::Error openProject(const QString& path, bool recovery);
+    // The files of the project's clips that are not on disk.
+    QStringList findMissingMedia() const;
     // The saved mute flags of the main and audio tracks, recorded in the builder for its next rebuild.
     void recordSavedMutes();
     // Archives the project and writes it to `path`; logs a failure.
@@ -140,6 +145,7 @@ class ZQTrackManager {
     TrackList tracklists_;
     QString currentFileName_;
     bool projectChange_ = false;
+    QStringList missingMedia_;
     bool canQuit_ = false;
     bool notSave_ = false;
     double timeScale_ = 0.0;

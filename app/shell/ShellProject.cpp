@@ -13,6 +13,8 @@
 
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace ShellProject {
 
 QWidget* dialogParentView() {
@@ -62,6 +64,30 @@ QMessageBox* showError(const core::Error& error) {
     alert->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     alert->open();
     return alert;
+}
+
+QString missingMediaText(const QStringList& paths, int shown) {
+    QStringList lines{AppSettings::GetAppLang(QStringLiteral("project_media_missing")), QString()};
+    const int listed = int(std::min<qsizetype>(paths.size(), std::max(shown, 1)));
+    for (int i = 0; i < listed; ++i) lines.append(paths[i]);
+    if (paths.size() > listed) lines.append(QStringLiteral("(+%1)").arg(paths.size() - listed));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QMessageBox* showMissingMedia(const QStringList& paths) {
+    if (paths.isEmpty()) return nullptr;
+    core::SystemLog::warning(QStringLiteral("project opened without %1 media file(s): %2")
+                                 .arg(paths.size())
+                                 .arg(paths.join(QStringLiteral(", "))));
+    QWidget* parent = ShellServices::instance().mainWindow();
+    auto* notice = new QMessageBox(QMessageBox::Warning, AppSettings::GetAppLang(QStringLiteral("file")),
+                                   missingMediaText(paths), QMessageBox::Ok, parent);
+    notice->setObjectName(kMissingMediaAlertName);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    // A notice, not a question: the project is open and every clip is kept as it was saved.
+    notice->setWindowModality(Qt::NonModal);
+    notice->show();
+    return notice;
 }
 
 }  // namespace ShellProject

@@ -8,6 +8,7 @@
 #include "platform/core/Error.h"
 
 #include <QString>
+#include <QStringList>
 
 class QMessageBox;
 class QWidget;
@@ -17,6 +18,8 @@ namespace ShellProject {
 
 // The object name of the alert that shows a failed open or save.
 inline const QString kErrorAlertName = QStringLiteral("projectErrorAlert");
+// The object name of the notice that names the media files an opened project misses.
+inline const QString kMissingMediaAlertName = QStringLiteral("projectMissingMediaAlert");
 
 // The content view of the window the shell's dialogs go over (the main window, or the start window while
 // it is the only one); null when there is none.
@@ -31,5 +34,11 @@ void openAsking(const QString& path);
 bool openNow(const QString& path);
 // Shows the error in a window-modal alert over the front window (or alone when there is none).
 QMessageBox* showError(const core::Error& error);
+// Tells that the project just opened misses these media files (moved, renamed or deleted), naming the
+// first of them: a notice over the front window that leaves the window usable. Null for an empty list.
+QMessageBox* showMissingMedia(const QStringList& paths);
+// The notice's text: the explanation, then the files, one a line, the first `shown` of them and how many
+// more there are.
+QString missingMediaText(const QStringList& paths, int shown = 8);
 
 }  // namespace ShellProject

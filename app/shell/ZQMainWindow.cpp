@@ -185,7 +185,11 @@ void ZQMainWindow::addNotifacation() {
             [](ZQMainWindow* w, const auto& n) { w->guassFileEdit(n); });
     observe(AppNotification::KNotificationEndEdit, [](ZQMainWindow* w, const auto&) { w->clearSubView(); });
     // Another project replaces the items under edit: the open panel goes with them.
-    observe(AppNotification::OpenFileRelaodTrackView, [](ZQMainWindow* w, const auto&) { w->clearSubView(); });
+    observe(AppNotification::OpenFileRelaodTrackView, [](ZQMainWindow* w, const auto&) {
+        w->clearSubView();
+        // A project whose media were moved opens with empty clips: say which files are missing.
+        ShellProject::showMissingMedia(ZQTrackManager::trackManager().missingMedia());
+    });
     observe(AppNotification::NotificationLangrageChange,
             [](ZQMainWindow* w, const auto&) { w->langrageChange(); });
     observe(AppNotification::NtificationCancelItemSelected,

@@ -2,6 +2,7 @@
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
 
 #include <cmath>
 
@@ -41,6 +42,9 @@ std::shared_ptr<ZQAVBaseItem> apply(ZQTrackModel& track, const std::shared_ptr<Z
     second->setTimeRange(parts->secondRange);
     ZQAVBuilder::sharedInstance().addAsset(second);
     track.trackItems().insert(index + 1, second);
+    // The transition goes on at the clip's end, now the second part's; none at the cut.
+    if (const auto first = std::dynamic_pointer_cast<ZQAVMainItem>(item); first && first->transitionType() != 0)
+        first->updateTransitionType(0);
     return second;
 }
 

@@ -1,7 +1,9 @@
 // ClipSplit — cutting a clip in two at the playhead. The first part keeps the clip's item, its start and
 // the source up to the cut; the second part is a copy of the shortened item that starts at the cut and
 // plays the rest of the source. The first part's length is truncated to whole 1/600 s, so the cut falls
-// on a 1/600 s boundary and both parts together cover exactly what the clip covered.
+// on a 1/600 s boundary and both parts together cover exactly what the clip covered. A main clip's
+// transition blends the clip's end into the next clip, so it stays with the second part, which ends where
+// the clip ended; the first part, which now ends at the cut, has none (the cut plays straight on).
 //
 // plan() is pure; apply() edits the item, hands the second part to the builder and inserts it into the
 // track right after the first. Main thread only.

@@ -1,11 +1,17 @@
 #include "frameworks/ZQCustomUI/ZQWindow.h"
 
+#include "frameworks/ZQCustomUI/ScreenCompositing.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQWindowContextView.h"
 #include "frameworks/ZQCustomUI/ZQWindowTitleBarView.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QMouseEvent>
+#include <QRegion>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,6 +41,26 @@ private:
     QPoint lastPosition_;
 };
 
+// The pixels of `image` (drawn at `origin` of the window) that are less than half covered, as a region of
+// the window.
+QRegion seeThroughPixels(const QImage& image, QPoint origin) {
+    QRegion region;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int x = 0;
+        while (x < image.width()) {
+            if (qAlpha(line[x]) >= 128) {
+                ++x;
+                continue;
+            }
+            const int first = x;
+            while (x < image.width() && qAlpha(line[x]) < 128) ++x;
+            region += QRect(origin.x() + first, origin.y() + y, x - first, 1);
+        }
+    }
+    return region;
+}
+
 }  // namespace
 
 ZQWindow::ZQWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
@@ -63,6 +89,7 @@ void ZQWindow::setTitleBarVisible(bool visible) {
     titleBar_->setVisible(visible);
     const int top = visible ? ZQWindowTitleBarView::kHeight : 0;
     contextView_->setGeometry(0, top, width(), std::max(0, height() - top));
+    scheduleCornerShape();
 }
 
 void ZQWindow::setKeyWindowEnable(bool on) {
@@ -101,6 +128,44 @@ void ZQWindow::resizeEvent(QResizeEvent* event) {
     titleBar_->setGeometry(0, 0, width(), ZQWindowTitleBarView::kHeight);
     const int top = titleBar_->isHidden() ? 0 : ZQWindowTitleBarView::kHeight;
     contextView_->setGeometry(0, top, width(), std::max(0, height() - top));
+    scheduleCornerShape();
+}
+
+void ZQWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    scheduleCornerShape();
+}
+
+void ZQWindow::scheduleCornerShape() {
+    if (cornerShapePending_ || !isWindow() || !isVisible()) return;
+    cornerShapePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        cornerShapePending_ = false;
+        updateCornerShape();
+    });
+}
+
+void ZQWindow::updateCornerShape() {
+    if (!isWindow() || !isVisible() || ScreenCompositing::composites()) {
+        if (!mask().isEmpty()) clearMask();
+        return;
+    }
+    const QRect whole = rect();
+    const int side = std::min({kCornerShapeSize, whole.width() / 2, whole.height() / 2});
+    if (side <= 0) return;
+    // The shape of an earlier size would clip the drawing below.
+    if (!mask().isEmpty()) clearMask();
+    QRegion cut;
+    for (const QPoint corner : {whole.topLeft(), QPoint(whole.right() - side + 1, 0),
+                                QPoint(0, whole.bottom() - side + 1),
+                                QPoint(whole.right() - side + 1, whole.bottom() - side + 1)}) {
+        QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        // The views as they draw themselves, without a window background: what they leave is see-through.
+        render(&picture, QPoint(), QRegion(QRect(corner, QSize(side, side))), QWidget::DrawChildren);
+        cut += seeThroughPixels(picture.convertToFormat(QImage::Format_ARGB32), corner);
+    }
+    if (!cut.isEmpty()) setMask(QRegion(whole).subtracted(cut));
 }
 
 void ZQWindow::mousePressEvent(QMouseEvent* event) {

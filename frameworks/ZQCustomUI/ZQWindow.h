@@ -4,6 +4,12 @@
 // `addChildWindow` keeps another window above this one and moves it along when this one moves (dialogs,
 // masks, pop-up lists). Top-level windows own themselves (or are owned by their parent window); main
 // thread only.
+//
+// The window is see-through and its views draw its body, rounded corners included. On a screen that
+// composites nothing (ScreenCompositing) the window system shows the see-through corner pixels unblended,
+// as dark specks; there a top-level window is shaped instead: after it is shown, resized or its title bar
+// hidden, its corners are drawn off-screen and the pixels its views leave see-through are cut out of the
+// window's shape, so those corners show what lies behind.
 #pragma once
 
 #include "frameworks/ZQCommonUtils/ViewExtension.h"
@@ -56,13 +62,21 @@ public:
     virtual void winButtonActionForMin();
     virtual void winButtonActionForZoom();
 
+    // How far from each corner the shape looks for see-through pixels, in points.
+    static constexpr int kCornerShapeSize = 16;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Asks for updateCornerShape once the events already queued (layout, polish) have run.
+    void scheduleCornerShape();
+    void updateCornerShape();
+
     ZQWindowTitleBarView* titleBar_ = nullptr;
     ZQWindowContextView* contextView_ = nullptr;
     bool mainWindowEnable_ = true;
@@ -70,4 +84,5 @@ private:
     bool movableByBackground_ = true;
     bool dragging_ = false;
     QPoint dragOffset_;
+    bool cornerShapePending_ = false;
 };

@@ -69,10 +69,10 @@ TEST_F(TextPanelTest, StyleActionsGoToTheActiveTextLayer) {
     EXPECT_TRUE(first->isBoldFont());
     EXPECT_TRUE(selected(panel.get(), "boldBtn"));
 
-    // Another layer: the controls keep what they show; the next toggle flips that layer's own state.
+    // Another layer: the controls show its own style; the next toggle flips that layer's state.
     activate(second);
     EXPECT_EQ(panel->subEditItem(), second);
-    EXPECT_TRUE(selected(panel.get(), "boldBtn"));
+    EXPECT_FALSE(selected(panel.get(), "boldBtn"));
     click(outlet<QWidget>(panel.get(), "boldBtn"));
     EXPECT_TRUE(second->isBoldFont());
     EXPECT_TRUE(selected(panel.get(), "boldBtn"));

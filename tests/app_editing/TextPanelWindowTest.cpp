@@ -3,10 +3,13 @@
 // texts and the picture; the colour button lists the eleven named colours, and a pick colours the text
 // and what the player shows of it; typing in the preview's text box and moving it mark the project
 // changed, a click alone does not; bold and italic show in the text box as in the film, and an italic
-// text is drawn italic again once its project is saved and opened.
+// text is drawn italic again once its project is saved and opened; the style controls show the style of
+// the text box clicked last, and change that text; the panel's "More" buttons show their word whole in
+// every language.
 #include "tests/app_editing/EditWindowSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include "app/controls/ZQComboBox.h"
 #include "app/controls/ZQMenuTableCellView.h"
 #include "app/controls/ZQMenuTableView.h"
 #include "app/editing/ZQMotionCollectionViewItem.h"
@@ -19,12 +22,15 @@
 #include "app/preview/ZQAVPreView.h"
 #include "app/preview/ZQAVTextEditDragView.h"
 #include "app/preview/ZQTextFieldEdit.h"
+#include "app/project/AppSettings.h"
+#include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/project/ZQTrackModel.h"
 #include "app/shell/ZQMainMenu.h"
 #include "app/shell/ZQMainWindow.h"
 #include "app/timeline/ZQTrackView.h"
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton2.h"
 #include "tests/frameworks/WidgetEvents.h"
 #include "tests/support/ScriptedFileChooser.h"
@@ -302,6 +308,93 @@ TEST_F(TextPanelWindowTest, BoldAndItalicShowInTheTextBoxAndAnItalicTextIsItalic
     const QImage again = frameAt(kAt);
     ASSERT_FALSE(again.isNull());
     EXPECT_LT(lettersDiffer(italic, again), slant / 4) << "the opened project draws the text as it was saved";
+}
+
+// A template of two texts of different styles: a click on a text's box in the preview makes the panel
+// show that text's own font, size, colour, bold, italic and underline, and the bold button then changes
+// that text, showing the state it gave it.
+TEST_F(TextPanelWindowTest, TheStyleControlsShowTheTextWhoseBoxWasClicked) {
+    auto headline = std::dynamic_pointer_cast<ZQAVRichTextItem>(addTemplate(ZQTrackTypeText, 2));
+    ASSERT_TRUE(headline);
+    ASSERT_GE(headline->textArray().size(), 2);
+    const auto top = headline->textArray()[0], bottom = headline->textArray()[1];
+    top->setIsBoldFont(true);
+    top->setIsItalicFont(true);
+    top->setFontSize(48);
+    top->setColor(Qt::yellow);
+    bottom->setHaveUnderLine(true);
+    bottom->setFontSize(22);
+    bottom->setColor(Qt::cyan);
+    title = headline;
+    ZQWordEditView* panel = openTextPanel();
+    ASSERT_TRUE(panel);
+    auto boxOf = [&](const std::shared_ptr<ZQAVTextLayerItem>& text) -> ZQAVTextEditDragView* {
+        for (ZQBasicDragView* view : editLayer()->dragViews())
+            if (auto* box = qobject_cast<ZQAVTextEditDragView*>(view); box && box->stackItem() == text) return box;
+        return nullptr;
+    };
+    auto on = [&](const char* name) { return child<ZQHoverButton2>(panel, name)->selected(); };
+    auto expectShows = [&](const std::shared_ptr<ZQAVTextLayerItem>& text) {
+        EXPECT_EQ(on("boldBtn"), text->isBoldFont());
+        EXPECT_EQ(on("italicBtn"), text->isItalicFont());
+        EXPECT_EQ(on("underlineBtn"), text->haveUnderLine());
+        EXPECT_EQ(child<ZQColorView>(panel, "subColorView")->color(), text->color());
+        EXPECT_EQ(child<ZQComboBox>(panel, "sizeBtn")->title(), QString::number(int(text->fontSize())));
+        EXPECT_EQ(child<ZQComboBox>(panel, "fontsBtn")->title(), text->fontName());
+    };
+    {
+        SCOPED_TRACE("opened on the first text");
+        expectShows(top);
+    }
+    ASSERT_NO_FATAL_FAILURE(clickBox(boxOf(bottom)));
+    settle();
+    ASSERT_EQ(panel->subEditItem(), bottom);
+    {
+        SCOPED_TRACE("the second text's box clicked");
+        expectShows(bottom);
+    }
+    clickOn(child<QWidget>(panel, "boldBtn"));
+    settle();
+    EXPECT_TRUE(bottom->isBoldFont()) << "the button made the clicked text bold";
+    EXPECT_TRUE(on("boldBtn"));
+    EXPECT_TRUE(top->isBoldFont()) << "the other text is left as it was";
+    ASSERT_NO_FATAL_FAILURE(clickBox(boxOf(top)));
+    settle();
+    {
+        SCOPED_TRACE("back on the first text's box");
+        expectShows(top);
+    }
+    clickOn(child<QWidget>(panel, "italicBtn"));
+    settle();
+    EXPECT_FALSE(top->isItalicFont()) << "italic, shown on, turns off";
+    EXPECT_FALSE(bottom->isItalicFont());
+}
+
+// The two "More" buttons, for the font and for the colour, in every language: each as wide as its word,
+// clear of the size list and the colour button beside it, inside the panel.
+TEST_F(TextPanelWindowTest, TheMoreButtonsShowTheirWordWholeInEveryLanguage) {
+    ZQWordEditView* panel = openTextPanel();
+    ASSERT_TRUE(panel);
+    for (const QString& language : {"cs", "da", "de", "el", "en", "es", "fi", "fr", "hu", "it", "ja", "nl", "no",
+                                    "pl", "pt", "sv", "tr", "tw", "zh"}) {
+        SCOPED_TRACE(language.toStdString());
+        AppSettings::SetAppLanguage(language);
+        core::NotificationCenter::defaultCenter().post(AppNotification::NotificationLangrageChange);
+        settle();
+        const std::pair<const char*, const char*> rows[] = {{"sizeMoreBtn", "sizeBtn"}, {"colorMoreBtn", "colorBtn"}};
+        for (const auto& [moreName, besideName] : rows) {
+            SCOPED_TRACE(moreName);
+            auto* more = child<ZQHoverButton>(panel, moreName);
+            auto* beside = child<QWidget>(panel, besideName);
+            ASSERT_TRUE(more && beside);
+            ASSERT_TRUE(more->isVisible());
+            EXPECT_EQ(more->title(), AppSettings::GetAppLang(QStringLiteral("app_more")));
+            EXPECT_LE(more->fontMetrics().horizontalAdvance(more->title()), more->contentsRect().width())
+                << "the word fits its button";
+            EXPECT_LT(beside->geometry().right(), more->geometry().left()) << "clear of the control beside it";
+            EXPECT_LE(more->geometry().right(), panel->width()) << "inside the panel";
+        }
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/library/ZQReVideoEntity.h"
 #include "app/library/grid/JXGridView.h"
 #include "app/library/grid/JXGridViewItem.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "app/library/media/ZQMediaLibraryView.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
@@ -31,6 +32,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <map>
 
@@ -261,6 +263,89 @@ TEST_F(LibraryToTimelineDragTest, EachTemplateDragLandsTheTemplateItStartedOnOnI
         std::string want;
         for (const auto& [type, n] : expected) want += std::to_string(type) + ":" + std::to_string(n) + " ";
         EXPECT_EQ(counts(), want) << "one item, on that row only";
+    }
+}
+
+// The pointer over an entry, moved by the window system (it reaches the widget under it, as a real mouse
+// does), shows the entry's add button; moving on to another entry takes it there; a click on the button
+// adds the entry to its row. Entries of the media library and of the text library.
+TEST_F(LibraryToTimelineDragTest, ThePointerOverAnEntryShowsTheAddButtonThatAddsIt) {
+    ASSERT_NO_FATAL_FAILURE(importMedia({{"clip_av.mp4", "clip_a.mp4"}, {"picture.png", "photo.png"}}));
+    struct Step {
+        int library;  // the side bar's row
+        const char* panel;
+        int64_t entry;
+        int64_t other;  // another entry of the same grid
+        uint32_t row;
+    };
+    const Step steps[] = {
+        {0, "mediaLibraryView", 0, 1, ZQTrackTypeVideo},
+        {0, "mediaLibraryView", 1, 0, ZQTrackTypeVideo},
+        {1, "textLibraryView", 2, 0, ZQTrackTypeText},
+    };
+    QWindow* handle = window->windowHandle();
+    ASSERT_TRUE(handle);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.panel) + " entry " + std::to_string(step.entry));
+        window->sideBar(window->sideBar(), step.library);
+        drain();
+        auto* panel = window->findChild<QWidget*>(QString::fromLatin1(step.panel));
+        ASSERT_TRUE(panel && panel->isVisible());
+        JXGridView* grid = panel->findChild<JXGridView*>();
+        ASSERT_TRUE(grid);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            drain();
+            return grid->shownItem(step.entry) && grid->shownItem(step.other);
+        }));
+        auto* item = qobject_cast<JXGridViewItem*>(grid->shownItem(step.entry));
+        auto* other = qobject_cast<JXGridViewItem*>(grid->shownItem(step.other));
+        ASSERT_TRUE(item && other);
+        auto* button = item->findChild<ZQHoverButton*>(QStringLiteral("centerButton"));
+        auto* otherButton = other->findChild<ZQHoverButton*>(QStringLiteral("centerButton"));
+        ASSERT_TRUE(button && otherButton);
+        // On the picture of an entry, above its title: where the entry is laid out (a lay-out animation may
+        // still be moving its view there).
+        auto pictureOf = [&](JXGridViewItem* entry) {
+            const QRectF cell = grid->geometryNow().rectForItemAtIndex(entry == item ? step.entry : step.other);
+            return grid->mapTo(window, QPointF(cell.center().x(), cell.top() + cell.height() * 3 / 8).toPoint());
+        };
+        // What the pointer changes shows at the next drawing.
+        auto shows = [&](QWidget* widget) {
+            return testsupport::waitUntil([&] {
+                drain();
+                return widget->isVisible();
+            }, 2000);
+        };
+        // The pointer passes over the entry on to the other one (which also clears the marks an import
+        // leaves on its entries).
+        QTest::mouseMove(handle, pictureOf(item));
+        QTest::mouseMove(handle, pictureOf(other));
+        drain();
+        EXPECT_TRUE(other->hovered());
+        EXPECT_FALSE(item->hovered());
+        EXPECT_FALSE(button->isVisible()) << "no add button while the pointer is on another entry";
+        QTest::mouseMove(handle, pictureOf(item));
+        drain();
+        ASSERT_TRUE(item->hovered()) << "the entry under the pointer is hovered";
+        EXPECT_FALSE(other->hovered());
+        ASSERT_TRUE(shows(button)) << "the add button shows on the entry under the pointer";
+        EXPECT_FALSE(otherButton->isVisible());
+        const int before = int(ZQTrackManager::trackManager().tracklists()[rowOfType(step.row)]->trackItems().size());
+        const QPoint on = button->mapTo(window, button->rect().center());
+        QTest::mouseMove(handle, on);
+        QTest::mouseClick(handle, Qt::LeftButton, {}, on);
+        drain();
+        advance(1.0);
+        EXPECT_EQ(int(ZQTrackManager::trackManager().tracklists()[rowOfType(step.row)]->trackItems().size()),
+                  before + 1)
+            << "the add button put the entry on its row";
+        EXPECT_TRUE(ZQTrackManager::trackManager().projectChange());
+        // On to the other entry: the button goes with the pointer.
+        QTest::mouseMove(handle, pictureOf(other));
+        drain();
+        EXPECT_FALSE(item->hovered());
+        EXPECT_FALSE(button->isVisible());
+        EXPECT_TRUE(shows(otherButton));
     }
 }
 

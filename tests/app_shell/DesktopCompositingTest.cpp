@@ -25,6 +25,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 using shelltest::ShellFixture;
@@ -194,6 +196,77 @@ TEST_P(DesktopCompositingTest, TheExportDialogsVeilLeavesTheWindowVisible) {
     dialog->onCancelAction();
     drain();
     EXPECT_FALSE(openVeil());
+}
+
+// The dialogs draw round corners on a see-through window. Without a compositor the corner pixels they leave
+// see-through are cut out of the window's shape, so the screen shows the main window there (no dark
+// specks), while the dialog's own pixels stay; with one the window keeps its whole shape and blends.
+TEST_P(DesktopCompositingTest, DialogCornersShowTheWindowBehindThem) {
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> open;
+        std::function<void(QWidget*)> close;
+    };
+    const Case cases[] = {
+        {"save_prompt_corners",
+         [this]() -> QWidget* {
+             manager().setProjectChange(true);
+             xClick(window->closeButton());
+             return savePrompt();
+         },
+         [](QWidget* dialog) { static_cast<ZQWorkChangeSaveWindow*>(dialog)->actionForCancel(); }},
+        {"export_dialog_corners",
+         [this]() -> QWidget* {
+             window->mainMenu()->exportVideoItem()->trigger();
+             return openDialog<ZQAVExportWindow>();
+         },
+         [](QWidget* dialog) { static_cast<ZQAVExportWindow*>(dialog)->onCancelAction(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xPointerAway();
+        const QImage before = onScreen(window);
+        QWidget* dialog = c.open();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        drain();
+        if (composites) {
+            EXPECT_TRUE(dialog->mask().isEmpty()) << "a compositor blends the corners itself";
+        } else {
+            // What the dialog's views leave see-through, read from its own drawing.
+            QImage drawn(dialog->size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            dialog->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            drawn = drawn.convertToFormat(QImage::Format_ARGB32);
+            xPointerAway();
+            const QImage shown = onScreen(window);
+            save(shown, name(c.name));
+            const QPoint offset = dialog->frameGeometry().topLeft() - window->frameGeometry().topLeft();
+            const int w = dialog->width(), h = dialog->height();
+            int seeThrough = 0;
+            for (const QPoint corner : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)}) {
+                const QPoint at = corner + offset;
+                if (qAlpha(drawn.pixel(corner)) == 0) {
+                    ++seeThrough;
+                    EXPECT_TRUE(near(shown.pixelColor(at), before.pixelColor(at)))
+                        << "corner " << corner.x() << "," << corner.y() << " shows "
+                        << shown.pixelColor(at).name().toStdString() << ", behind it is "
+                        << before.pixelColor(at).name().toStdString();
+                } else {
+                    EXPECT_TRUE(near(shown.pixelColor(at), drawn.pixelColor(corner)))
+                        << "an opaque corner stays the dialog's";
+                }
+            }
+            EXPECT_GT(seeThrough, 0) << "the dialog draws round corners";
+            // The body along the bottom edge, between the corners, is the dialog's own white.
+            const QPoint bottom(w / 2, h - 2);
+            EXPECT_TRUE(near(shown.pixelColor(bottom + offset), drawn.pixelColor(bottom)));
+            EXPECT_TRUE(near(drawn.pixelColor(bottom), Qt::white));
+        }
+        c.close(dialog);
+        drain();
+        EXPECT_FALSE(openVeil());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothScreens, DesktopCompositingTest, ::testing::Values(false, true),

@@ -3,12 +3,18 @@
 // asks; the edit commands handed to the timeline; the imports and exports.
 #include "tests/app_shell/ShellTestSupport.h"
 
+#include "app/controls/ZQComboBox.h"
+#include "app/controls/ZQMenuTableView.h"
 #include "app/dialogs/ZQAVExportWindow.h"
+#include "app/dialogs/ZQSetWindow.h"
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
+#include "app/project/ZQTrackResourceInfo.h"
+#include "app/project/ZQTrackType.h"
 #include "app/shell/ShellPanels.h"
+#include "app/shell/ShellProject.h"
 #include "app/shell/ZQMainMenu.h"
 #include "app/shell/ZQMainWindow.h"
 
@@ -17,7 +23,10 @@
 
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -220,6 +229,84 @@ TEST_F(MainMenuTest, OpenWithoutChangesOpensAndACancelledChooserChangesNothing) 
     EXPECT_EQ(delegate->window()->title(), "Other");
 }
 
+// The visible notice that names the media files an opened project misses; null when none shows.
+QMessageBox* missingMediaNotice() {
+    for (QWidget* window : QApplication::allWidgets())
+        if (auto* notice = qobject_cast<QMessageBox*>(window);
+            notice && notice->objectName() == ShellProject::kMissingMediaAlertName && notice->isVisible())
+            return notice;
+    return nullptr;
+}
+
+// A project whose media files were moved away opens through Open... with every clip as it was saved, and a
+// notice, which leaves the window usable, names the files that are missing (and only those). Saved again,
+// the clips keep their files; once the files are back the project opens without a word.
+TEST_F(MainMenuTest, OpeningAProjectWhoseMediaWereMovedNamesTheMissingFiles) {
+    QDir().mkpath(path("media"));
+    const QString clip = path("media/clip.mp4"), still = path("media/still.png"), song = path("media/song.wav");
+    ASSERT_TRUE(QFile::copy(testsupport::fixture("clip_av.mp4"), clip));
+    ASSERT_TRUE(QFile::copy(testsupport::fixture("picture.png"), still));
+    ASSERT_TRUE(QFile::copy(testsupport::fixture("audio.wav"), song));
+    const std::pair<ZQTrackType, QString> adds[] = {
+        {ZQTrackTypeVideo, clip}, {ZQTrackTypeVideo, still}, {ZQTrackTypeAudio, song}, {ZQTrackTypeVideo, clip}};
+    for (const auto& [type, file] : adds) {
+        core::NotificationCenter::defaultCenter().post(AppNotification::NotificationAddToTrack, {},
+                                                       ZQTrackResourceInfo::withPath(type, file));
+        advance(1.0);
+    }
+    const QString project = path("Moved.ve");
+    ASSERT_TRUE(manager().saveCurrentVallueWithFilePath(project).isNull());
+    auto files = [](const ZQTrackManager::TrackList& tracks) {
+        QStringList list;
+        for (const auto& track : tracks)
+            for (const auto& item : track->trackItems()) list.append(item->assetUrl().toLocalFile());
+        return list;
+    };
+    const QStringList saved = files(manager().tracklists());
+    ASSERT_EQ(saved.size(), 4);
+    manager().openNewProjectWithRatioType(0);
+    drain();
+    EXPECT_FALSE(missingMediaNotice()) << "a new project misses nothing";
+
+    // The video and the picture moved away; the song stays.
+    const QString aside = path("aside");
+    QDir().mkpath(aside);
+    ASSERT_TRUE(QFile::rename(clip, aside + "/clip.mp4"));
+    ASSERT_TRUE(QFile::rename(still, aside + "/still.png"));
+    chooser().scriptAnswer({project});
+    menu->actionOpenFile();
+    drain();
+    EXPECT_EQ(manager().currentFileName(), project);
+    EXPECT_EQ(files(manager().tracklists()), saved) << "every clip opens as it was saved";
+    QMessageBox* notice = missingMediaNotice();
+    ASSERT_TRUE(notice) << "the user is told why clips show nothing";
+    EXPECT_TRUE(notice->text().startsWith(AppSettings::GetAppLang("project_media_missing")));
+    EXPECT_EQ(notice->text().count(clip), 1) << "each missing file once";
+    EXPECT_EQ(notice->text().count(still), 1);
+    EXPECT_FALSE(notice->text().contains(song)) << "a file that is there is not named";
+    EXPECT_FALSE(QApplication::activeModalWidget()) << "the notice leaves the window usable";
+    EXPECT_FALSE(errorAlert()) << "the project did open";
+    EXPECT_FALSE(manager().projectChange());
+    notice->close();
+    drain();
+
+    // Saved again as it is, the clips keep their files.
+    const QString again = path("Again.ve");
+    ASSERT_TRUE(manager().saveCurrentVallueWithFilePath(again).isNull());
+    const ZQProjectFile::Contents reread = ZQProjectFile::read(again);
+    ASSERT_TRUE(reread.ok());
+    EXPECT_EQ(files(reread.tracks), saved);
+
+    // The files back in place: opened again, nothing to tell.
+    ASSERT_TRUE(QFile::rename(aside + "/clip.mp4", clip));
+    ASSERT_TRUE(QFile::rename(aside + "/still.png", still));
+    chooser().scriptAnswer({project});
+    menu->actionOpenFile();
+    drain();
+    EXPECT_EQ(manager().currentFileName(), project);
+    EXPECT_FALSE(missingMediaNotice());
+}
+
 TEST_F(MainMenuTest, RecentListItsEntriesItsClearAndAGoneFile) {
     EXPECT_EQ(recentTitles(), QStringList{"Clear recent projects (off)"}) << "empty: only the disabled clear";
 
@@ -337,6 +424,92 @@ TEST_F(MainMenuTest, ImportsGoThroughTheImporterAndTellTheLibrary) {
     drain();
     EXPECT_EQ(imported, QStringList{folder + "/a.mp4"});
     EXPECT_EQ(posts.count(AppNotification::NotificationReloadResource), 2);
+}
+
+// What of the dialog's texts does not show whole: a one-line text wider or taller than its label or
+// button, a wrapped text taller than its label, or a text under another control of the same parent. Empty
+// when every text shows.
+QStringList hiddenTexts(QWidget* dialog) {
+    QStringList hidden;
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(dialog)) continue;
+        QString text;
+        bool wraps = false;
+        Qt::Alignment alignment = Qt::AlignLeft;
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            text = label->text();
+            wraps = label->wordWrap();
+            alignment = label->alignment();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            text = button->text();
+            alignment = Qt::AlignHCenter;
+        }
+        if (text.isEmpty()) continue;
+        const QFontMetrics metrics(widget->font());
+        const QRect inside = widget->contentsRect();
+        const QString name = QStringLiteral("%1 \"%2\"").arg(widget->objectName(), text);
+        int width = metrics.horizontalAdvance(text);
+        if (wraps) {
+            if (metrics.boundingRect(QRect(0, 0, inside.width(), 10000), Qt::TextWordWrap, text).height() >
+                inside.height() + 2)
+                hidden << name + " is cut at its foot";
+            width = inside.width();
+        } else if (width > inside.width() + 1 || metrics.height() > inside.height() + 2) {
+            hidden << name + " is cut";
+        }
+        QRect drawn = widget->geometry();
+        const int shown = std::min(width, drawn.width());
+        if (alignment & Qt::AlignRight)
+            drawn.setLeft(drawn.right() - shown + 1);
+        else if (alignment & Qt::AlignHCenter)
+            drawn = QRect(drawn.center().x() - shown / 2, drawn.y(), shown, drawn.height());
+        else
+            drawn.setWidth(shown);
+        for (QWidget* other : widget->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (other != widget && other->isVisibleTo(dialog) && other->geometry().intersects(drawn))
+                hidden << name + " lies under " + other->objectName();
+    }
+    return hidden;
+}
+
+template <class T>
+T* shownDialog() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<T*>(window); found && found->isVisible()) return found;
+    return nullptr;
+}
+
+// The settings and export dialogs, opened from the menu in every language: every caption, sentence and
+// button title shows whole, with no control over it ("save every [n] minutes" keeps its box after the
+// sentence however long the sentence is).
+TEST_F(MainMenuTest, TheSettingsAndExportDialogsShowEveryTextWholeInEveryLanguage) {
+    for (const QString& language : {"cs", "da", "de", "el", "en", "es", "fi", "fr", "hu", "it", "ja", "nl", "no",
+                                    "pl", "pt", "sv", "tr", "tw", "zh"}) {
+        SCOPED_TRACE(language.toStdString());
+        AppSettings::SetAppLanguage(language);
+        core::NotificationCenter::defaultCenter().post(AppNotification::NotificationLangrageChange);
+        drain();
+
+        menu->settingItem()->trigger();
+        drain();
+        ZQSetWindow* settings = shownDialog<ZQSetWindow>();
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(settings->minuteLabel()->text(), AppSettings::GetAppLang("automatically_save_every"));
+        EXPECT_EQ(hiddenTexts(settings), QStringList{}) << "settings";
+        EXPECT_LE(settings->minuteLabel()->geometry().right(), settings->minuteBOx()->geometry().left())
+            << "the interval's box follows its sentence";
+        settings->dismissWindow();
+        drain();
+
+        menu->exportVideoItem()->trigger();
+        drain();
+        ZQAVExportWindow* exporting = shownDialog<ZQAVExportWindow>();
+        ASSERT_TRUE(exporting);
+        EXPECT_EQ(hiddenTexts(exporting), QStringList{}) << "export";
+        exporting->onCancelAction();
+        drain();
+        ASSERT_FALSE(shownDialog<ZQAVExportWindow>());
+    }
 }
 
 TEST_F(MainMenuTest, ExportOpensTheExportDialogOfThatType) {

@@ -267,6 +267,66 @@ TEST_F(TimelineWindowTest, EveryEditAfterASaveMakesTheNextOpenAsk) {
     }
 }
 
+// A transition blends a clip's end into the next clip. Splitting the clip on the toolbar leaves the
+// transition at that end, on the second part, and none at the cut: the first part plays straight on into
+// the second. Both kinds of main clip, a video and a picture.
+TEST_F(TimelineWindowTest, ASplitLeavesTheTransitionAtTheClipsEndOnly) {
+    addFile(ZQTrackTypeVideo, "clip_av.mp4");
+    addFile(ZQTrackTypeVideo, "picture.png");
+    addFile(ZQTrackTypeVideo, "clip_av.mp4");
+    auto mainItem = [&](int index) {
+        const auto& items = manager().tracklists()[0]->trackItems();
+        return index < items.size() ? std::dynamic_pointer_cast<ZQAVMainItem>(items[index]) : nullptr;
+    };
+    auto badgeShown = [&](int index) {
+        ZQBasicTrackView* clip = clipOf(ZQTrackTypeVideo, index);
+        if (!clip) return false;
+        for (auto* badge : clip->findChildren<ZQTransforTrackView*>())
+            if (badge->isVisible()) return true;
+        return false;
+    };
+    struct Case {
+        const char* what;
+        int index;      // the clip on the main row
+        double cut;     // seconds into it
+    };
+    // The picture's index counts the video's second part.
+    const Case cases[] = {{"a video", 0, 0.8}, {"a picture", 2, 1.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clickClip(clipOf(ZQTrackTypeVideo, c.index));
+        post(AppNotification::NotificationAddToTrack, ZQTrackResourceInfo::withIndex(ZQTrackTypeTransition, 0));
+        advance(1.0);
+        const auto clip = mainItem(c.index);
+        ASSERT_TRUE(clip);
+        const int64_t transition = clip->transitionType();
+        ASSERT_NE(transition, 0) << "the transition is on the clip";
+        ASSERT_TRUE(badgeShown(c.index));
+        const int count = int(manager().tracklists()[0]->trackItems().size());
+        ASSERT_TRUE(manager().saveCurrentVallueWithFilePath(path("Split.ve")).isNull());
+
+        clickClip(clipOf(ZQTrackTypeVideo, c.index));
+        timeline->parkPlayheads(float(clip->startTime().seconds() + c.cut));
+        clickButton(timeline->trackTrimBtn());
+        ASSERT_EQ(int(manager().tracklists()[0]->trackItems().size()), count + 1) << "split in two";
+        const auto first = mainItem(c.index), second = mainItem(c.index + 1);
+        ASSERT_TRUE(first && second);
+        EXPECT_NEAR(second->startTime().seconds(), clip->startTime().seconds() + c.cut, 0.01);
+        EXPECT_EQ(first->transitionType(), 0) << "no transition at the cut";
+        EXPECT_EQ(second->transitionType(), transition) << "the transition stays at the clip's end";
+        EXPECT_FALSE(badgeShown(c.index));
+        EXPECT_TRUE(badgeShown(c.index + 1));
+        EXPECT_TRUE(manager().projectChange());
+        // Saved and opened again, the parts keep what the row shows.
+        ASSERT_TRUE(manager().saveCurrentVallueWithFilePath(path("Split.ve")).isNull());
+        ASSERT_TRUE(manager().openFile(path("Split.ve")).isNull());
+        advance(1.0);
+        EXPECT_EQ(mainItem(c.index)->transitionType(), 0);
+        EXPECT_EQ(mainItem(c.index + 1)->transitionType(), transition);
+        EXPECT_TRUE(badgeShown(c.index + 1));
+    }
+}
+
 TEST_F(TimelineWindowTest, OpeningAnotherProjectTakesTheSelectionAndTheToolbarState) {
     const QString other = writeProject(QStringLiteral("Other.ve"));
     addFile(ZQTrackTypeVideo, "clip_av.mp4");

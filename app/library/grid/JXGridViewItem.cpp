@@ -86,6 +86,8 @@ QLabel* JXGridViewItem::badge() {
         smallImageView_ = new QLabel(this);
         smallImageView_->setObjectName(QStringLiteral("smallImageView"));
         smallImageView_->setScaledContents(true);
+        // A picture only: the pointer over it is over the item.
+        smallImageView_->setAttribute(Qt::WA_TransparentForMouseEvents);
         smallImageView_->setPixmap(ZQImageLibrary::imageNamed(QStringLiteral("fillterDownloading")));
         smallImageView_->setGeometry(GridItemGeometry::badgeRect(size()).toRect());
         smallImageView_->hide();

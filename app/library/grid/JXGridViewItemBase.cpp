@@ -3,6 +3,10 @@
 #include "app/project/ZQNotificationNames.h"
 
 JXGridViewItemBase::JXGridViewItemBase(QWidget* parent) : QWidget(parent) {
+    // The pointer moving over an item with no button down reaches the item first; the item passes it on
+    // (QWidget ignores moves), so the grid, which hovers by the pointer's place, sees it. A widget without
+    // tracking would swallow such a move and the grid would never hover the item under the pointer.
+    setMouseTracking(true);
     observe(QStringLiteral("JXGridViewSelectAllItems"), [this](const core::Notification&) { selectAll(); });
     observe(AppNotification::JXGridViewDeSelectAllItems, [this](const core::Notification&) { deSelectAll(); });
 }

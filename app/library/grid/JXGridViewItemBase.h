@@ -1,6 +1,7 @@
 // JXGridViewItemBase — what the library grid needs of an item view: its reuse identifier, the index it is
 // placed at, and the selected, selectable and hovered flags. Every item clears its `selected` flag when any
-// grid posts "JXGridViewDeSelectAllItems" (and sets it on "JXGridViewSelectAllItems"). Owned by its grid
+// grid posts "JXGridViewDeSelectAllItems" (and sets it on "JXGridViewSelectAllItems"). Pointer moves over an
+// item go on to its grid, which hovers the item under the pointer. Owned by its grid
 // (as a child widget) or by the grid's reuse queue; main thread only.
 #pragma once
 
