@@ -29,3 +29,43 @@ if(VT_MOLD)
   add_link_options(-fuse-ld=mold)
   message(STATUS "Linker: ${VT_MOLD}")
 endif()
+
+# moc through a cache of its own (cmake/moc_cache.py), kept beside the compiler cache: a fresh clone or
+# build tree otherwise runs moc anew for every header with Qt objects, about half a second each, in every
+# tree. Set on every target with the automatic moc once all targets are defined (Qt is found later).
+option(VT_USE_MOC_CACHE "Run moc through the moc cache" ON)
+find_program(VT_PYTHON3 NAMES python3 PATHS /usr/bin /bin NO_DEFAULT_PATH)
+find_program(VT_PYTHON3 python3)
+function(vt_moc_cache_below dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${CMAKE_BINARY_DIR}/vt-moc)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    vt_moc_cache_below(${subdir})
+  endforeach()
+endfunction()
+function(vt_moc_cache)
+  if(NOT TARGET Qt6::moc)
+    return()
+  endif()
+  get_target_property(moc Qt6::moc IMPORTED_LOCATION)
+  if(NOT moc)
+    return()
+  endif()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/vt-moc CONTENT [=[#!/bin/sh
+exec "@VT_PYTHON3@" "@CMAKE_SOURCE_DIR@/cmake/moc_cache.py" "@moc@" "@CMAKE_SOURCE_DIR@" "@CMAKE_BINARY_DIR@" \
+  "${VT_MOC_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/morvella-moc}" "$@"
+]=] @ONLY)
+  file(CHMOD ${CMAKE_BINARY_DIR}/vt-moc PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+       GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  vt_moc_cache_below(${CMAKE_SOURCE_DIR})
+  message(STATUS "moc cache: ${CMAKE_BINARY_DIR}/vt-moc")
+endfunction()
+if(VT_USE_MOC_CACHE AND VT_PYTHON3)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vt_moc_cache)
+endif()

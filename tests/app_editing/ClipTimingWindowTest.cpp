@@ -38,12 +38,7 @@ double previewSeconds(const QString& text) {
 class ClipTimingWindowTest : public EditWindowFixture {
   protected:
     // A 10 s clip of a flat colour with a tone.
-    QString tenSeconds() {
-        return makeMedia(QStringLiteral("ten.mp4"),
-                         {"-f", "lavfi", "-i", "color=c=0x3060c0:size=160x90:rate=30:duration=10", "-f", "lavfi", "-i",
-                          "sine=frequency=440:sample_rate=44100:duration=10", "-c:v", "libx264", "-preset", "veryfast",
-                          "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
-    }
+    QString tenSeconds() { return testsupport::fixture(QStringLiteral("controls/ten.mp4")); }
     double blockSeconds(const std::shared_ptr<ZQAVBaseItem>& item) const {
         ZQBasicTrackView* view = clipView(item);
         return view ? TimelineGeometry::secondsForPoints(view->width(), manager().timeScale()) : -1;
@@ -78,9 +73,8 @@ TEST_F(ClipTimingWindowTest, OneSpeedReadsTheSameOnTheLabelTheClipTheTimelineAnd
 }
 
 TEST_F(ClipTimingWindowTest, AnAudioClipsSpeedReadsTheSameOnTheLabelTheClipAndTheTimeline) {
-    const QString tone = makeMedia(QStringLiteral("tone.m4a"), {"-f", "lavfi", "-i",
-                                                                 "sine=frequency=440:sample_rate=44100:duration=10",
-                                                                 "-c:a", "aac"});
+    // 10 s of a 440 Hz tone.
+    const QString tone = testsupport::fixture(QStringLiteral("controls/tone.m4a"));
     const auto sound = std::dynamic_pointer_cast<ZQAVAudioItem>(addMedia(ZQTrackTypeAudio, tone));
     ASSERT_TRUE(sound);
     const double source = sound->timeRange().duration.seconds();

@@ -197,6 +197,9 @@ QImage EditWindowFixture::frameAt(double seconds) {
     auto player = ZQAVBuilder::sharedInstance().player();
     auto layer = player->playerLayer();
     if (!layer) return {};
+    // A seek while the player plays lands and plays on before the frame is looked at, and then waits out
+    // its attempt: the frame is taken with the player paused.
+    if (player->isPlaying()) player->pause();
     // A frame drawn anew: first one of another time, then the one asked for.
     bool shown = false;
     for (const double t : {seconds + 0.1, seconds}) {

@@ -79,13 +79,9 @@ class EveryControlWindowTest : public EditWindowFixture {
     void SetUp() override {
         EditWindowFixture::SetUp();
         if (HasFatalFailure()) return;
-        const QString quadrants = QStringLiteral(
-            "color=c=black:size=320x180:rate=30:duration=1.5,format=rgb24,"
-            "geq=r='if(lt(X,W/2),200,40)':g='if(lt(Y,H/2),40,200)':b='if(gte(X,W/2)*lt(Y,H/2),200,40)'");
-        clipFile = makeMedia(QStringLiteral("quadrants.mp4"),
-                             {"-f", "lavfi", "-i", quadrants, "-f", "lavfi", "-i",
-                              "sine=frequency=440:sample_rate=44100:duration=1.5", "-c:v", "libx264", "-preset",
-                              "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+        // 1.5 s of 320x180 in four flat quadrants with a 440 Hz tone (made with the media fixtures).
+        clipFile = testsupport::fixture(QStringLiteral("controls/quadrants.mp4"));
+        ASSERT_TRUE(QFile::exists(clipFile));
     }
 
   public:  // the rows reach these through the fixture

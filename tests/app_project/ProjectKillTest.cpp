@@ -1,7 +1,7 @@
 // A save killed with SIGKILL at any moment leaves the project file whole: the old project or the new one,
 // never a mix or a truncated file. A child process (forked from the case) saves two large projects in turn
 // through the project manager and reports each step on a pipe; the case kills it at moments spread over
-// its saves and reads the file after every kill.
+// its saves and checks the file after every kill.
 #include "tests/app_project/ProjectTestSupport.h"
 
 #include "app/project/ZQTrackType.h"
@@ -89,6 +89,33 @@ TEST_F(ProjectKillTest, AKilledSaveLeavesTheOldOrTheNewProjectWhole) {
     const qint64 saveMicros = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
     const qint64 size = QFileInfo(file).size();
     ASSERT_GT(size, 384 << 10) << "a large project (real ones are a few hundred kilobytes)";
+
+    // Whether the project at `path` reads back whole as the older or the newer one.
+    auto readsWhole = [&](const QString& path) {
+        const ZQProjectFile::Contents contents = ZQProjectFile::read(path);
+        const bool isOlder =
+            contents.tracks.size() == older.size() && itemCount(contents.tracks) == olderItems;
+        const bool isNewer =
+            contents.tracks.size() == newer.size() && itemCount(contents.tracks) == newerItems;
+        EXPECT_TRUE(contents.ok()) << contents.error.message.toStdString();
+        EXPECT_TRUE(isOlder || isNewer)
+            << contents.tracks.size() << " rows, " << itemCount(contents.tracks) << " items";
+        return contents.ok() && (isOlder || isNewer);
+    };
+    // The two files a finished save leaves, each read back once. A file after a kill that holds the very
+    // bytes of one of them is that project whole; any other is read as the program reads it.
+    auto bytesOf = [](const QString& path) {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QByteArray olderBytes = bytesOf(file);
+    const QString newerFile = file + QStringLiteral(".newer");
+    manager.tracklists() = newer;
+    ASSERT_TRUE(manager.saveCurrentVallueWithFilePath(newerFile).isNull());
+    manager.tracklists() = older;
+    const QByteArray newerBytes = bytesOf(newerFile);
+    ASSERT_TRUE(readsWhole(file) && readsWhole(newerFile)) << "a finished save reads back whole";
+    ASSERT_NE(olderBytes, newerBytes);
     // The writing alone (the archive made beforehand), to aim kills at it.
     const QByteArray data = ZQProjectFile::encode(0, newer).data;
     timer.restart();
@@ -136,15 +163,8 @@ TEST_F(ProjectKillTest, AKilledSaveLeavesTheOldOrTheNewProjectWhole) {
         ::close(fds[0]);
         if (last == kWrite || last == kCommit) ++midWrite;
 
-        const ZQProjectFile::Contents contents = ZQProjectFile::read(file);
-        const bool isOlder =
-            contents.tracks.size() == older.size() && itemCount(contents.tracks) == olderItems;
-        const bool isNewer =
-            contents.tracks.size() == newer.size() && itemCount(contents.tracks) == newerItems;
-        EXPECT_TRUE(contents.ok()) << contents.error.message.toStdString();
-        EXPECT_TRUE(isOlder || isNewer)
-            << contents.tracks.size() << " rows, " << itemCount(contents.tracks) << " items";
-        if (contents.ok() && (isOlder || isNewer)) ++whole;
+        const QByteArray left = bytesOf(file);
+        if (left == olderBytes || left == newerBytes || readsWhole(file)) ++whole;
     }
     std::printf(
         "project size: %lld bytes\nsave time: %lld us\nwrite time: %lld us\nkill runs: %d\n"

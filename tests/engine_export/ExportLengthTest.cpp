@@ -18,9 +18,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
-#include <QProcess>
+#include <QFile>
 #include <QTemporaryDir>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 using namespace exporttest;
 
@@ -46,34 +49,30 @@ std::shared_ptr<Item> lasting(std::shared_ptr<Item> item, double seconds) {
     return item;
 }
 
-// What the ffmpeg suite's probe finds in a file: the container's length and each stream's own (-1 when
-// it names none).
+// What FFmpeg's demuxer finds in a file, the figures its probe tool reports (format=duration and each
+// stream's codec_type and duration): the container's length and each stream's own (-1 when it names none).
+// Read here rather than through the tool, whose start alone (some two hundred libraries) takes longer.
 struct Probed {
     double format = -1, video = -1, audio = -1;
 };
 
 Probed probe(const QString& path) {
-    const QFileInfo tool(QStringLiteral(VT_FFMPEG_TOOL));
-    QProcess process;
-    process.start(tool.absolutePath() + QStringLiteral("/ffprobe"),
-                  {"-v", "error", "-show_entries", "format=duration:stream=codec_type,duration", "-of",
-                   "csv=p=0:nk=0", path});
-    process.waitForFinished(30000);
     Probed probed;
-    // Lines such as "codec_type=video,duration=2.500000" for the streams and "duration=2.500000" for the
-    // file.
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> fields = line.trimmed().split(',');
-        const QByteArray last = fields.last();
-        if (!last.startsWith("duration=")) continue;
-        const double seconds = last.mid(9).toDouble();
-        if (fields.size() == 1)
-            probed.format = seconds;
-        else if (fields[0] == "codec_type=video")
-            probed.video = seconds;
-        else if (fields[0] == "codec_type=audio")
-            probed.audio = seconds;
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) return probed;
+    if (avformat_find_stream_info(input, nullptr) >= 0) {
+        if (input->duration != AV_NOPTS_VALUE) probed.format = input->duration / double(AV_TIME_BASE);
+        for (unsigned i = 0; i < input->nb_streams; ++i) {
+            const AVStream* stream = input->streams[i];
+            if (stream->duration == AV_NOPTS_VALUE) continue;
+            const double seconds = double(stream->duration) * av_q2d(stream->time_base);
+            if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+                probed.video = seconds;
+            else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+                probed.audio = seconds;
+        }
     }
+    avformat_close_input(&input);
     return probed;
 }
 
@@ -222,7 +221,7 @@ TEST_F(ExportLength, TheFilmLastsAsLongAsTheTimelineWhateverEndsIt) {
         ASSERT_TRUE(driveUntil(scope.clock, [&] { return !completions.empty(); }));
         ASSERT_TRUE(completions[0].isNull()) << completions[0].toString().toStdString();
 
-        // The outside tool's reading: the file, its picture and its sound.
+        // FFmpeg's reading: the file, its picture and its sound.
         const Probed probed = probe(out);
         EXPECT_NEAR(probed.format, timeline, kOneFrame);
         EXPECT_NEAR(probed.video, timeline, kOneFrame);

@@ -109,16 +109,11 @@ class MainRoad : public ::testing::Test {
         background.fill(kBlue);
         resources.addImage("e2e_template", background);
 
-        // Sound and a plain-coloured clip of its own.
-        music = work.filePath("music.wav");
-        voice = work.filePath("voice.wav");
-        pipClip = work.filePath("pip.mp4");
-        ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=frequency=880:sample_rate=44100:duration=4", "-ac", "2",
-                            "-c:a", "pcm_s16le", music}));
-        ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=frequency=660:sample_rate=44100:duration=4", "-ac", "2",
-                            "-c:a", "pcm_s16le", voice}));
-        ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=magenta:size=160x120:rate=30:duration=2", "-c:v",
-                            "libx264", "-preset", "veryfast", "-pix_fmt", "yuv444p", pipClip}));
+        // Sound and a plain-coloured clip of its own (made with the media fixtures).
+        music = testsupport::fixture("road/music.wav");
+        voice = testsupport::fixture("road/voice.wav");
+        pipClip = testsupport::fixture("road/pip.mp4");
+        for (const QString& file : {music, voice, pipClip}) ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
 
         builder = &ZQAVBuilder::sharedInstance();
         builder->clear();
