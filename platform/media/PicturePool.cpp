@@ -19,6 +19,16 @@ struct PicturePool::Shared {
 
 namespace {
 
+// A picture's memory comes back once the last thread holding the picture has let it go, an order kept by
+// the picture's reference count inside Qt. ThreadSanitizer does not see that count (Qt is not built for
+// it) and would take the release or the next writer of the memory for a race with the picture's last
+// reader: under it the pool hands out Qt's own pictures, which Qt frees itself.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kReuse = false;
+#else
+constexpr bool kReuse = true;
+#endif
+
 struct Handle {
     std::weak_ptr<PicturePool::Shared> pool;
     uchar* data;
@@ -47,6 +57,7 @@ PicturePool::PicturePool(const QSize& size, std::size_t idleLimit)
 
 QImage PicturePool::take() const {
     if (shared_->bytes == 0) return QImage();
+    if (!kReuse) return QImage(size_, QImage::Format_ARGB32_Premultiplied);
     uchar* data = nullptr;
     {
         std::lock_guard lock(shared_->mutex);

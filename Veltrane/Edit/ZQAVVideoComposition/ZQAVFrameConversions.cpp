@@ -67,16 +67,22 @@ QSize ZQAVFrameConversions::fixedPixelSize(const QSize& imageSize, const QSize& 
     return !pixels.isEmpty() && fitted(pixels) == pixels ? pixels : imageSize;
 }
 
+namespace {
+
+// Whether every pixel of a row has full alpha; a loop the compiler can vectorise.
+bool rowIsOpaque(const QRgb* row, int width) {
+    QRgb all = 0xff000000u;
+    for (int x = 0; x < width; ++x) all &= row[x];
+    return (all & 0xff000000u) == 0xff000000u;
+}
+
+}  // namespace
+
 bool ZQAVFrameConversions::isOpaque(const QImage& image) {
-    // The sizes are read once: QImage's accessors are calls into Qt, and the inner loop stays one the
-    // compiler can vectorise.
+    // The sizes are read once: QImage's accessors are calls into Qt.
     const int width = image.width(), height = image.height();
-    for (int y = 0; y < height; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        QRgb all = 0xff000000u;
-        for (int x = 0; x < width; ++x) all &= row[x];
-        if ((all & 0xff000000u) != 0xff000000u) return false;
-    }
+    for (int y = 0; y < height; ++y)
+        if (!rowIsOpaque(reinterpret_cast<const QRgb*>(image.constScanLine(y)), width)) return false;
     return true;
 }
 
@@ -87,9 +93,7 @@ bool ZQAVFrameConversions::copyIfOpaque(const QImage& picture, QImage& into) {
     const int width = picture.width(), height = picture.height();
     for (int y = 0; y < height; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        QRgb all = 0xff000000u;
-        for (int x = 0; x < width; ++x) all &= row[x];
-        if ((all & 0xff000000u) != 0xff000000u) return false;
+        if (!rowIsOpaque(row, width)) return false;
         // The row was just read and is still in the cache: the copy costs no second trip to memory.
         std::memcpy(into.scanLine(y), row, size_t(width) * 4);
     }
