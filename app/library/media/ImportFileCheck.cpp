@@ -121,14 +121,17 @@ QString reasonKey(ImportRefusal refusal) {
     return {};
 }
 
-QString refusalLine(const QString& path, ImportRefusal refusal) {
-    const QString reason = AppSettings::GetAppLang(reasonKey(refusal));
-    return QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), reason);
+namespace {
+
+// "name: reason", the reason in the user's language.
+QString fileLine(const QString& path, const QString& reasonKey) {
+    return QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), AppSettings::GetAppLang(reasonKey));
 }
 
-QString cutShortLine(const QString& path) {
-    const QString reason = AppSettings::GetAppLang(QStringLiteral("import_cut_short"));
-    return QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), reason);
-}
+}  // namespace
+
+QString refusalLine(const QString& path, ImportRefusal refusal) { return fileLine(path, reasonKey(refusal)); }
+
+QString cutShortLine(const QString& path) { return fileLine(path, QStringLiteral("import_cut_short")); }
 
 }  // namespace ImportFileCheck
