@@ -6,6 +6,7 @@
 #include "frameworks/ZQCustomUI/ZQWindowTitleBarView.h"
 
 #include <QEvent>
+#include <QBitmap>
 #include <QImage>
 #include <QMouseEvent>
 #include <QRegion>
@@ -40,26 +41,6 @@ private:
     QWidget* child_;
     QPoint lastPosition_;
 };
-
-// The pixels of `image` (drawn at `origin` of the window) that are less than half covered, as a region of
-// the window.
-QRegion seeThroughPixels(const QImage& image, QPoint origin) {
-    QRegion region;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        int x = 0;
-        while (x < image.width()) {
-            if (qAlpha(line[x]) >= 128) {
-                ++x;
-                continue;
-            }
-            const int first = x;
-            while (x < image.width() && qAlpha(line[x]) < 128) ++x;
-            region += QRect(origin.x() + first, origin.y() + y, x - first, 1);
-        }
-    }
-    return region;
-}
 
 }  // namespace
 
@@ -163,7 +144,9 @@ void ZQWindow::updateCornerShape() {
         picture.fill(Qt::transparent);
         // The views as they draw themselves, without a window background: what they leave is see-through.
         render(&picture, QPoint(), QRegion(QRect(corner, QSize(side, side))), QWidget::DrawChildren);
-        cut += seeThroughPixels(picture.convertToFormat(QImage::Format_ARGB32), corner);
+        // The pixels at least half covered stay; the rest of the corner is cut.
+        const QRegion covered(QBitmap::fromImage(picture.createAlphaMask(Qt::ThresholdAlphaDither)));
+        cut += QRegion(QRect(corner, QSize(side, side))).subtracted(covered.translated(corner));
     }
     if (!cut.isEmpty()) setMask(QRegion(whole).subtracted(cut));
 }
