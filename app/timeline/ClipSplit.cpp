@@ -1,5 +1,7 @@
 #include "app/timeline/ClipSplit.h"
 
+#include "app/timeline/ClipFadeFit.h"
+
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
@@ -38,8 +40,10 @@ std::shared_ptr<ZQAVBaseItem> apply(ZQTrackModel& track, const std::shared_ptr<Z
     if (!second) return nullptr;
 
     item->updateTimeRange(parts->firstRange);
+    ClipFadeFit::fit(item);
     second->setStartTime(parts->secondStart);
     second->setTimeRange(parts->secondRange);
+    ClipFadeFit::fit(second);
     ZQAVBuilder::sharedInstance().addAsset(second);
     track.trackItems().insert(index + 1, second);
     // The transition goes on at the clip's end, now the second part's; none at the cut.

@@ -3,7 +3,8 @@
 // plays the rest of the source. The first part's length is truncated to whole 1/600 s, so the cut falls
 // on a 1/600 s boundary and both parts together cover exactly what the clip covered. A main clip's
 // transition blends the clip's end into the next clip, so it stays with the second part, which ends where
-// the clip ended; the first part, which now ends at the cut, has none (the cut plays straight on).
+// the clip ended; the first part, which now ends at the cut, has none (the cut plays straight on). Each
+// part keeps the clip's sound fades as far as they fit its own length.
 //
 // plan() is pure; apply() edits the item, hands the second part to the builder and inserts it into the
 // track right after the first. Main thread only.

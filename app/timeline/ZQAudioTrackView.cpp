@@ -5,6 +5,7 @@
 #include "app/controls/ZQDrawImageView.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
+#include "app/timeline/ClipFadeFit.h"
 #include "app/timeline/TimelineGeometry.h"
 #include "app/timeline/TimelineLook.h"
 #include "app/timeline/TimelineViews.h"
@@ -156,6 +157,7 @@ void ZQAudioTrackView::commitRange(bool withStart) {
     if (withStart)
         item->updateStartTime(TimelineGeometry::timeForPoints(frame().x(), TimelineViews::timeScale()));
     item->updateTimeRange(*range);
+    ClipFadeFit::fit(item);
 }
 
 void ZQAudioTrackView::setMovedLeftEnd(const QRectF& proposed) {

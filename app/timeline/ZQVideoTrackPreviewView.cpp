@@ -8,6 +8,7 @@
 #include "app/library/ZQPlistHelper.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
+#include "app/timeline/ClipFadeFit.h"
 #include "app/timeline/TimelineGeometry.h"
 #include "app/timeline/TimelineLook.h"
 #include "app/timeline/TimelineViews.h"
@@ -283,6 +284,7 @@ void ZQVideoTrackPreviewView::setMovedLeftEnd(const QRectF& proposed) {
         item->updateStartTime(media::Time::make(write->startTimeUnits.value_or(0), 600));
         item->updateTimeRange(media::TimeRange::make(media::Time::make(write->rangeStartUnits, 600),
                                                      media::Time::make(write->rangeDurationUnits, 600)));
+        ClipFadeFit::fit(item);
     }
     tellRow();
 }
@@ -290,8 +292,10 @@ void ZQVideoTrackPreviewView::setMovedLeftEnd(const QRectF& proposed) {
 void ZQVideoTrackPreviewView::setMovedRigthEnd(const QRectF& proposed) {
     const auto write = VideoClipTrim::movedRightEnd(trim_, proposed, sourceAtSpeed());
     if (write) applyTrim();
-    if (const auto item = trackItem(); write && item)
+    if (const auto item = trackItem(); write && item) {
         item->updateTimeRange(media::TimeRange::make(media::Time::make(write->rangeStartUnits, 600),
                                                      media::Time::make(write->rangeDurationUnits, 600)));
+        ClipFadeFit::fit(item);
+    }
     tellRow();
 }
