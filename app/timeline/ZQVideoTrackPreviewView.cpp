@@ -64,13 +64,21 @@ void ZQVideoTrackPreviewView::setTrackItem(const std::shared_ptr<ZQAVBaseItem>& 
     QRectF f = frame();
     f.setWidth(pointsAtTimelineScale(range.duration.seconds()));
     ZQBasicTrackView::setFrame(f);
-    trim_ = VideoClipTrim::make(f, pointsAtTimelineScale(range.start.seconds()),
-                                pointsAtTimelineScale(sourceAtSpeed()), imageTrack_);
-    setMaxWidth(trim_.maxWidth);
-    setUI();
+    placeTrimBounds();
     if (const auto main = std::dynamic_pointer_cast<ZQAVMainItem>(item); main && main->transitionType() != 0)
         addTransforType(main->transitionType());
 }
+
+void ZQVideoTrackPreviewView::placeTrimBounds() {
+    const auto item = trackItem();
+    if (!item) return;
+    trim_ = VideoClipTrim::make(frame(), pointsAtTimelineScale(item->timeRange().start.seconds()),
+                                pointsAtTimelineScale(sourceAtSpeed()), imageTrack_);
+    setMaxWidth(trim_.maxWidth);
+    setUI();
+}
+
+void ZQVideoTrackPreviewView::followScale() { placeTrimBounds(); }
 
 VideoStripLayout::Input ZQVideoTrackPreviewView::stripInput() const {
     VideoStripLayout::Input in;

@@ -34,6 +34,9 @@ class ZQVideoTrackPreviewView : public ZQBasicTrackView, public ZQTransforTrackV
 
     void setTrackItem(const std::shared_ptr<ZQAVBaseItem>& item) override;
     void setFrame(const QRectF& frame) override;
+    // After a zoom step (the frame already at the new scale): the source's extent and the waveform the
+    // edge trims measure against are taken again at the new scale.
+    void followScale() override;
     void setCheckView(bool on) override;
     void cancelCheck(const core::Notification& notification) override;
     void deleteCheck(const core::Notification& notification) override;
@@ -79,6 +82,8 @@ class ZQVideoTrackPreviewView : public ZQBasicTrackView, public ZQTransforTrackV
     // The thumbnail generator of the clip's file: a main-track or a picture-in-picture video's.
     std::shared_ptr<ZQAssetThumb> assetThumb() const;
     double sourceAtSpeed() const;
+    // The trim state made anew from the item and the frame at the current scale, and the strip laid out.
+    void placeTrimBounds();
     void applyTrim();
     void scrollEnd();
 

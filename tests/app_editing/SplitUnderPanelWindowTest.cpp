@@ -83,7 +83,8 @@ class SplitUnderPanelWindowTest : public TwoClipsFixture {
         QTest::mouseMove(ruler, to);
         QTest::mouseRelease(ruler, Qt::LeftButton, {}, to);
         drain();
-        ASSERT_TRUE(waitFor([&] { return std::abs(playhead() - seconds) < 0.1; }, 5))
+        const double point = TimelineGeometry::secondsForPoints(1.0, manager().timeScale());
+        ASSERT_TRUE(waitFor([&] { return std::abs(playhead() - seconds) < point + 0.01; }, 5))
             << "the playhead stands at " << playhead();
     }
     // The clip of the main track that starts at `seconds`.
