@@ -78,7 +78,9 @@ void ZQVideoTrackPreviewView::placeTrimBounds() {
     setUI();
 }
 
-void ZQVideoTrackPreviewView::followScale() { placeTrimBounds(); }
+void ZQVideoTrackPreviewView::followScale() {
+    placeTrimBounds();
+}
 
 VideoStripLayout::Input ZQVideoTrackPreviewView::stripInput() const {
     VideoStripLayout::Input in;

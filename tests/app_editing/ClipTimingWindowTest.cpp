@@ -62,9 +62,12 @@ class ClipTimingWindowTest : public EditWindowFixture {
   public:  // the rows of a table reach these through the fixture
     // The fades of a clip that has them.
     static std::pair<double, double> fadesOf(const std::shared_ptr<ZQAVBaseItem>& item) {
-        if (const auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(item)) return {video->fadeIn(), video->fadeOut()};
-        if (const auto pip = std::dynamic_pointer_cast<ZQAVVideoStackItem>(item)) return {pip->fadeIn(), pip->fadeOut()};
-        if (const auto sound = std::dynamic_pointer_cast<ZQAVAudioItem>(item)) return {sound->fadeIn(), sound->fadeOut()};
+        if (const auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(item))
+            return {video->fadeIn(), video->fadeOut()};
+        if (const auto pip = std::dynamic_pointer_cast<ZQAVVideoStackItem>(item))
+            return {pip->fadeIn(), pip->fadeOut()};
+        if (const auto sound = std::dynamic_pointer_cast<ZQAVAudioItem>(item))
+            return {sound->fadeIn(), sound->fadeOut()};
         return {-1, -1};
     }
     // The engine's volume of the clip's sound at `seconds` on the timeline; -1 without a mix input.
@@ -74,7 +77,8 @@ class ClipTimingWindowTest : public EditWindowFixture {
         if (std::dynamic_pointer_cast<ZQAVVideoItem>(item)) id = builder.audioTrack()->trackID();
         if (std::dynamic_pointer_cast<ZQAVVideoStackItem>(item)) id = item->trackID() + 1;
         const auto inputs = builder.audioInputWithTrackId(id);
-        return inputs.isEmpty() ? -1.0 : inputs.first()->volumeAtTime(media::Time::makeWithSeconds(seconds, 600));
+        return inputs.isEmpty() ? -1.0
+                                : inputs.first()->volumeAtTime(media::Time::makeWithSeconds(seconds, 600));
     }
     // The engine ramps the clip's sound up over its fade in and down over its fade out, at full volume
     // between them (probed short of the last half second, which always ramps down).
@@ -88,8 +92,8 @@ class ClipTimingWindowTest : public EditWindowFixture {
             if (in > 0) expected = std::min(expected, (t - start) / in);
             if (out > 0) expected = std::min(expected, (end - t) / out);
             EXPECT_NEAR(engineVolume(item, t), expected, 0.03)
-                << "the engine's volume " << t - start << " s into a clip of " << length << " s with fades " << in
-                << " and " << out;
+                << "the engine's volume " << t - start << " s into a clip of " << length << " s with fades "
+                << in << " and " << out;
         }
     }
     // The clip's edge dragged with the mouse by `seconds` (left: negative), the clip selected first so
@@ -100,8 +104,10 @@ class ClipTimingWindowTest : public EditWindowFixture {
         ASSERT_TRUE(view);
         ZQDragView* handle = view->dragView();
         ASSERT_TRUE(handle && handle->isVisible());
-        const int points = int(std::lround(TimelineGeometry::pointsForSeconds(seconds, manager().timeScale())));
-        const QPoint edge(rightEdge ? handle->width() - 2 : 1, handle->height() / 2), to = edge + QPoint(points, 0);
+        const int points =
+            int(std::lround(TimelineGeometry::pointsForSeconds(seconds, manager().timeScale())));
+        const QPoint edge(rightEdge ? handle->width() - 2 : 1, handle->height() / 2),
+            to = edge + QPoint(points, 0);
         QCursor::setPos(handle->mapToGlobal(edge));
         QTest::mouseMove(handle, edge);  // over the edge: the pointer turns to the resize arrows
         QTest::mousePress(handle, Qt::LeftButton, {}, edge);
@@ -128,7 +134,8 @@ class ClipTimingWindowTest : public EditWindowFixture {
         QTest::mouseMove(ruler, to);
         QTest::mouseRelease(ruler, Qt::LeftButton, {}, to);
         drain();
-        ASSERT_NEAR(playhead(), seconds, TimelineGeometry::secondsForPoints(1.0, manager().timeScale()) + 0.01)
+        ASSERT_NEAR(playhead(), seconds,
+                    TimelineGeometry::secondsForPoints(1.0, manager().timeScale()) + 0.01)
             << "the ruler places the playhead, to a point";
         clickOn(timeline()->trackTrimBtn());
         settle();
@@ -136,7 +143,8 @@ class ClipTimingWindowTest : public EditWindowFixture {
     // The timeline's zoom button clicked until a second spans 20 points or more, so that a drag by the
     // mouse is precise to a few hundredths of a second.
     void zoomSoSecondsAreWide() {
-        for (int click = 0; click < 20 && manager().timeScale() > 0.6; ++click) clickOn(timeline()->zoomInBtn());
+        for (int click = 0; click < 20 && manager().timeScale() > 0.6; ++click)
+            clickOn(timeline()->zoomInBtn());
         drain();
         ASSERT_LE(manager().timeScale(), 0.6);
     }
@@ -285,13 +293,15 @@ TEST_F(ClipTimingWindowTest, TrimsSplitsAndSpeedsKeepOnlyTheFadesThatFitTheShort
         ASSERT_TRUE(main);
         std::shared_ptr<ZQAVBaseItem> clip = main;
         if (c.row == FadeRow::pictureInPicture) clip = addMedia(ZQTrackTypePictureInPicture, tenSeconds());
-        if (c.row == FadeRow::audio) clip = addMedia(ZQTrackTypeAudio, testsupport::fixture(QStringLiteral("controls/tone.m4a")));
+        if (c.row == FadeRow::audio)
+            clip = addMedia(ZQTrackTypeAudio, testsupport::fixture(QStringLiteral("controls/tone.m4a")));
         ASSERT_TRUE(clip);
         ASSERT_NEAR(clip->timeRange().duration.seconds(), kLength, 0.1);
         ASSERT_NO_FATAL_FAILURE(zoomSoSecondsAreWide());
 
         // The fades set with the panel's sliders.
-        const ShellPanels::EditKind kind = c.row == FadeRow::audio ? ShellPanels::kAudio : ShellPanels::kVideo;
+        const ShellPanels::EditKind kind =
+            c.row == FadeRow::audio ? ShellPanels::kAudio : ShellPanels::kVideo;
         QWidget* panel = openEditPanel(clip, kind);
         ASSERT_TRUE(panel);
         if (c.row == FadeRow::main) clickOn(child<QWidget>(panel, "audioEditBtn"));

@@ -1,8 +1,8 @@
 // A split from the timeline's toolbar while the crop or blur panel holds the clip, through the real main
-// window. The panels show the clip unturned (the blur panel also uncropped); the user turns the clip in the video panel (OK), confirms a crop or a blur
-// area, opens the panel, changes something there, drags the ruler into the clip and splits. The panel ends
-// as its Cancel does, and both parts are the clip as last confirmed: turn, crop and blur areas, in the
-// player's frame and in an exported film.
+// window. The panels show the clip unturned (the blur panel also uncropped); the user turns the clip in the
+// video panel (OK), confirms a crop or a blur area, opens the panel, changes something there, drags the ruler
+// into the clip and splits. The panel ends as its Cancel does, and both parts are the clip as last confirmed:
+// turn, crop and blur areas, in the player's frame and in an exported film.
 #include "tests/app_editing/EditWindowSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -75,8 +75,8 @@ class SplitUnderPanelWindowTest : public TwoClipsFixture {
     void dragRulerTo(double seconds) {
         ZQTimeLineView* ruler = timeline()->lineView();
         ASSERT_TRUE(ruler && ruler->isVisible());
-        const int points = int(std::lround(
-            TimelineGeometry::pointsForSeconds(seconds - playhead(), manager().timeScale())));
+        const int points =
+            int(std::lround(TimelineGeometry::pointsForSeconds(seconds - playhead(), manager().timeScale())));
         const QPoint from(ruler->width() / 2, ruler->height() / 2), to = from + QPoint(points, 0);
         QTest::mousePress(ruler, Qt::LeftButton, {}, from);
         QTest::mouseMove(ruler, (from + to) / 2);
@@ -104,7 +104,8 @@ struct SplitCase {
 };
 
 TEST_F(SplitUnderPanelWindowTest, ASplitUnderTheCropOrBlurPanelKeepsBothPartsAsConfirmed) {
-    for (const SplitCase& c : {SplitCase{"crop panel", ShellPanels::kCut}, SplitCase{"blur panel", ShellPanels::kGauss}}) {
+    for (const SplitCase& c :
+         {SplitCase{"crop panel", ShellPanels::kCut}, SplitCase{"blur panel", ShellPanels::kGauss}}) {
         SCOPED_TRACE(c.what);
         const bool crop = c.panel == ShellPanels::kCut;
         const QImage unturnedFirst = frameAt(kFirst), unturnedSecond = frameAt(kSecond);
@@ -121,7 +122,8 @@ TEST_F(SplitUnderPanelWindowTest, ASplitUnderTheCropOrBlurPanelKeepsBothPartsAsC
             clickOn(child<QWidget>(cropPanel, "sureBtn"));
             QWidget* blurPanel = openPanel(a, blurButton(), ShellPanels::kGauss);
             ASSERT_TRUE(blurPanel);
-            ASSERT_TRUE(waitFor([&] { return qobject_cast<ZQGaussEditView*>(blurPanel)->cutBgView()->hasPicture(); }, 10));
+            ASSERT_TRUE(waitFor(
+                [&] { return qobject_cast<ZQGaussEditView*>(blurPanel)->cutBgView()->hasPicture(); }, 10));
             clickOn(child<QWidget>(blurPanel, "addItemBtn"));
             clickOn(child<QWidget>(blurPanel, "sureBtn"));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -146,7 +148,8 @@ TEST_F(SplitUnderPanelWindowTest, ASplitUnderTheCropOrBlurPanelKeepsBothPartsAsC
             ASSERT_NE(a->cropFrame(), confirmedCrop) << "the drag crops anew";
         } else {
             EXPECT_TRUE(a->cropFrame().isEmpty()) << "shown uncropped while the blur panel is open";
-            ASSERT_TRUE(waitFor([&] { return qobject_cast<ZQGaussEditView*>(open)->cutBgView()->hasPicture(); }, 10));
+            ASSERT_TRUE(
+                waitFor([&] { return qobject_cast<ZQGaussEditView*>(open)->cutBgView()->hasPicture(); }, 10));
             clickOn(child<QWidget>(open, "addItemBtn"));
             ASSERT_EQ(a->gaussAreas().size(), 2) << "a second area, not confirmed";
         }
@@ -158,7 +161,8 @@ TEST_F(SplitUnderPanelWindowTest, ASplitUnderTheCropOrBlurPanelKeepsBothPartsAsC
         settle();
 
         // The panel has ended as Cancel ends it, and the clip is in two parts cut at the playhead.
-        EXPECT_FALSE(window()->editPanel(c.panel) && window()->editPanel(c.panel)->isVisible()) << "the panel is gone";
+        EXPECT_FALSE(window()->editPanel(c.panel) && window()->editPanel(c.panel)->isVisible())
+            << "the panel is gone";
         EXPECT_EQ(engineEditItem(), nullptr) << "the panel's engine edit has ended";
         const Item secondPart = mainClipAt(a->startTime().seconds() + a->timeRange().duration.seconds());
         ASSERT_TRUE(secondPart && secondPart != Item(a) && secondPart != Item(b)) << "the clip was split";
