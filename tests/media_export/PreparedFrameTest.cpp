@@ -1,7 +1,8 @@
 // Pictures converted for the encoder on another thread (as the export's conversion stage does) make the
 // same video as pictures handed to the writer unconverted; a frame converted for another writer is refused.
-// The videos are compared by their decoded pictures, encoded losslessly: the encoder's packets are not
-// the same from run to run on a loaded machine even for the same frames, but what it was given is.
+// The videos are compared by their decoded pictures, encoded losslessly, not by their packets: within one
+// process the encoder's packets for the very same frames change with what its fresh memory happens to hold
+// (filling every allocation with one byte value makes them repeat), but the pictures it was given do not.
 #include "platform/media/MediaWriter.h"
 
 #include <gtest/gtest.h>
