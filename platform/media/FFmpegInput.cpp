@@ -160,10 +160,10 @@ int64_t scaleForLength(int64_t ticks, int64_t length, int64_t lengthScale) {
 }
 
 // Gives each track without a time scale the one that its contents and its own length imply. Sound takes
-// its sample rate, the time scale sound is written in, unless that makes it last less than two thirds
-// or more than one and a half times the length its track header gives. Pictures take the time scale that
-// makes them last as long as their track header (or its edits) says, in `lengths`, or failing that as long
-// as the movie (`movieDuration`, AV_TIME_BASE units).
+// its sample rate, the time scale sound is written in (exact, where a length would count the encoder's
+// priming too). Pictures, and sound of no known rate, take the time scale that makes them last as long as
+// their track header (or its edits) says, in `lengths`, or failing that as long as the movie
+// (`movieDuration`, AV_TIME_BASE units).
 void repairTimescales(AVFormatContext* context, const TrackLengths& lengths, int64_t movieDuration) {
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         AVStream* stream = context->streams[i];
@@ -181,9 +181,7 @@ void repairTimescales(AVFormatContext* context, const TrackLengths& lengths, int
         int64_t scale =
             own != lengths.presented.end() ? scaleForLength(ticks, own->second, lengths.movieTimescale) : 0;
         const int rate = stream->codecpar->sample_rate;
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && rate > 0 &&
-            (scale <= 0 || (3 * int64_t(rate) > 2 * scale && 2 * int64_t(rate) < 3 * scale)))
-            scale = rate;
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && rate > 0) scale = rate;
         if (scale <= 0) scale = scaleForLength(ticks, movieDuration, AV_TIME_BASE);
         if (scale > 0 && scale <= INT32_MAX) stream->time_base = AVRational{1, int(scale)};
     }

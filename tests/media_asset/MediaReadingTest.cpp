@@ -215,8 +215,8 @@ TEST(AssetDuration, ATrackWithoutATimescaleTakesTheOneItsLengthGives) {
 TEST(AssetDuration, ATrackWithoutATimescaleKeepsItsOwnLengthAndSpeed) {
     namespace mp4 = testsupport::mp4;
     // Movies of 2 s whose sound or pictures stop after 1 s; then the media header of one track or of both
-    // says 0 ticks a second. Each track still lasts as long as it holds, at its own speed: the pictures at
-    // 30 a second, the sound's 440 Hz tone at 440 Hz.
+    // says 0 ticks a second. Each track still lasts as long as it holds: the pictures 30 a second, each in
+    // its place, and the sound its own second with its tone where it was, then silence.
     QTemporaryDir dir;
     // The pictures of a fixture cut to `pictures` seconds, with a 440 Hz tone of `sound` seconds.
     const auto make = [&](const QString& name, const char* pictures, const char* sound) {
@@ -270,7 +270,7 @@ TEST(AssetDuration, ATrackWithoutATimescaleKeepsItsOwnLengthAndSpeed) {
         auto audio = DecoderPool::shared().checkOutAudio(
             sound, AudioFormat{44100, 2, AudioFormat::SampleType::Float32});
         ASSERT_TRUE(audio.decoder);
-        // Half a second from 0.3 s: the tone at its own pitch, 440 rises through zero.
+        // Half a second from 0.3 s: the tone, 220 rises through zero.
         std::vector<float> samples(size_t(22050 * 2));
         ASSERT_TRUE(audio.decoder->read(Time::makeWithSeconds(0.3, 600), 22050, samples.data()).isNull());
         int rises = 0;
