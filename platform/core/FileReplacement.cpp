@@ -82,12 +82,13 @@ Error FileReplacement::replace(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(QFileInfo(to).absoluteFilePath());
     struct stat old {};
-    // Only a plain file's mode is carried over (a rename cannot replace a folder anyway).
+    // Only a plain file's permission bits are carried over (a rename cannot replace a folder anyway): a
+    // set-user-ID, set-group-ID or sticky bit belongs to the file that had it, not to what replaces it.
     if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
-        if (::chmod(source.constData(), old.st_mode & 07777) != 0) {
+        if (::chmod(source.constData(), old.st_mode & 0777) != 0) {
             const int code = errno;
             return Error(kErrorDomain, code,
-                         QStringLiteral("cannot give \"%1\" the mode of \"%2\": %3.")
+                         QStringLiteral("cannot give \"%1\" the permissions of \"%2\": %3.")
                              .arg(from, to, systemMessage(code)));
         }
     }

@@ -1,6 +1,7 @@
 // core::FileReplacement — how a file written under a temporary name beside its target gets the mode a
 // user expects once it takes the target's place: a new file follows the user's file-creation mask (0644
-// for the usual mask of 022), and a file that replaces another keeps the mode of the one it replaces.
+// for the usual mask of 022), and a file that replaces another keeps the permission bits (rwx for owner,
+// group and others) of the one it replaces; set-user-ID, set-group-ID and sticky bits are never lent.
 // A temporary file made the usual way (QTemporaryFile, mkstemp) is private to its owner (0600), and a
 // rename carries that mode along; these calls make and move such files without that surprise.
 //

@@ -2,7 +2,8 @@
 // GIF and APNG frames through FFmpeg (each frame composed onto the canvas as the file's disposal and
 // blending say), any other picture as its one frame without a delay. The delays are the files' own values,
 // unclamped (a GIF's 0 stays 0: they are read from the file itself, see FrameDelays); `shownDelay` gives
-// the platform's reading of short delays, the one the media framework plays the same file by.
+// the frame decoder's reading of short delays (FrameDelays; the media side reads delays by its own rule,
+// media::AnimatedPictureTiming).
 // Damaged, foreign and oversized files answer an error; a file damaged after some good frames answers those
 // frames together with the error. Stateless; any thread.
 #pragma once
@@ -21,7 +22,7 @@ struct AnimatedImageFrame {
     QImage image;                 // the whole canvas, Format_ARGB32_Premultiplied
     std::optional<double> delay;  // seconds, as written in the file; none for a still picture
 
-    // Seconds the frame is shown for by the platform's rule for short delays (FrameDelays::shownDelay);
+    // Seconds the frame is shown for by the frame decoder's rule for short delays (FrameDelays::shownDelay);
     // a missing delay counts as 0.
     double shownDelay() const;
 };

@@ -1,8 +1,10 @@
-// graphics::FrameDelays — how long each frame of an animated picture asks to be shown, and the one rule for
-// delays too short to mean what they say. Every reader of animated pictures goes by these: the frame
-// decoder (AnimatedImageDecode), and the media framework's GIF and APNG demuxers, which are set to the same
-// rule, so a picture read as frames and the same file read as media show each frame equally long.
-// Stateless; any thread. The rule's constants need no library (the media framework uses them alone).
+// graphics::FrameDelays — how long each frame of an animated picture asks to be shown, and the frame
+// decoder's rule for delays too short to mean what they say (AnimatedImageFrame::shownDelay goes by it).
+// The media side does not follow this rule: GIF and APNG files read as media, and the engine's animated
+// pictures, are timed by media::AnimatedPictureTiming, whose rule shows a delay below 0.01 s or above 0.2 s
+// for 0.1 s. The two readings differ for a delay of exactly 0.01 s (a tenth here, a hundredth there) and for
+// delays above 0.2 s (kept here, a tenth there).
+// Stateless; any thread.
 #pragma once
 
 #include <QByteArray>
@@ -16,14 +18,6 @@ namespace graphics::FrameDelays {
 // hundredth) where they mean "as fast as the viewer likes", and viewers show such frames for a tenth.
 inline constexpr double kShortDelayLimit = 0.01;
 inline constexpr double kShortDelayShownFor = 0.1;
-
-// The rule in GIF's hundredths and in APNG's frames per second, for demuxers that take it that way:
-// delays under kGifMinimumHundredths, and delays of 1/(kApngMaximumFps + 1) s or less, are shown for
-// kShortDelayShownFor.
-inline constexpr int kGifMinimumHundredths = 2;
-inline constexpr int kApngMaximumFps = 99;
-inline constexpr int kShownForHundredths = 10;
-inline constexpr int kShownForFps = 10;
 
 // How long a frame whose file asks for `fileDelay` seconds is shown.
 inline double shownDelay(double fileDelay) {

@@ -45,6 +45,20 @@ QString sourceFile(const QString& relative) {
     return testsupport::buildDir() + "/app/resources/effect-thumbnails";
 }
 
+// Mean difference of two pictures of one size, in levels of 255 per channel.
+[[maybe_unused]] double meanDifference(const QImage& a, const QImage& b) {
+    const QImage p = a.convertToFormat(QImage::Format_RGB32), q = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < p.height(); ++y) {
+        const auto* r = reinterpret_cast<const QRgb*>(p.constScanLine(y));
+        const auto* t = reinterpret_cast<const QRgb*>(q.constScanLine(y));
+        for (int x = 0; x < p.width(); ++x)
+            sum += std::abs(qRed(r[x]) - qRed(t[x])) + std::abs(qGreen(r[x]) - qGreen(t[x])) +
+                   std::abs(qBlue(r[x]) - qBlue(t[x]));
+    }
+    return sum / (3.0 * p.width() * p.height());
+}
+
 }  // namespace
 
 TEST(Images, EveryImageTheWindowsNameResolves) {
@@ -117,6 +131,38 @@ TEST(Images, MaskShapesAreOpaqueInsideAndClearOutside) {
     }
 }
 
+// The pictures the effects are shown on carry what the effects change: sharp edges (a blur or a
+// pixellation shows), fine texture (a screen or a sharpening shows) and strong colours of many hues (a
+// colour change shows). A smooth gradient has none of the three.
+TEST(Images, TheEffectSamplePicturesHaveEdgesTextureAndColour) {
+    for (const char* name : {"Veltrane.bundle/fromImage.jpeg", "Veltrane.bundle/toImage.jpeg"}) {
+        SCOPED_TRACE(name);
+        const QImage picture =
+            QImage(core::ResourceLocator::resource(name)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), QSize(640, 360));
+        const auto luma = [&](int x, int y) { return qGray(picture.pixel(x, y)); };
+        int edges = 0;
+        QSet<int> hues;
+        for (int y = 0; y + 1 < picture.height(); ++y)
+            for (int x = 0; x + 1 < picture.width(); ++x) {
+                if (std::abs(luma(x + 1, y) - luma(x, y)) + std::abs(luma(x, y + 1) - luma(x, y)) > 40)
+                    ++edges;
+                const QColor colour(picture.pixel(x, y));
+                if (colour.hsvSaturation() > 100 && colour.value() > 80) hues.insert(colour.hsvHue() / 30);
+            }
+        // More than 3 % of the pixels sit on a sharp edge.
+        EXPECT_GT(edges, picture.width() * picture.height() * 3 / 100);
+        // A 4 x 4 mean (the picture scaled down and up again) changes it by more than 6 levels on average.
+        const QImage coarse =
+            picture.scaled(picture.size() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        EXPECT_GT(meanDifference(picture, coarse), 6.0);
+        // Strong colours in at least 4 of the 12 hue sectors of 30 degrees.
+        EXPECT_GE(hues.size(), 4);
+    }
+}
+
 #if defined(VT_EFFECT_THUMBNAILS_RENDERED)
 // Builds that run the thumbnail renderer (not the sanitizer builds) show the effects themselves: the CPU
 // ones rendered by the CPU effects, the GPU ones by the OpenGL engine under xvfb-run, and the library's
@@ -150,6 +196,41 @@ TEST(Images, EffectThumbnailsAreRenderedByTheEffectsThemselves) {
                 EXPECT_GT(distinctColours(rendered), 16) << name.toStdString() << " is one flat colour";
             }
         }
+    }
+}
+
+// Effects whose thumbnails differ by less than this (the mean difference, in levels of 255 per channel)
+// look the same in the library.
+constexpr double kNearlyTheSame = 1.0;
+
+// Builds that render the thumbnails with the effects: no two effects of a library look (nearly) the same,
+// except effects that compute the same picture.
+TEST(Images, EffectThumbnailsTellTheEffectsApart) {
+    // Invert on the CPU and Negative on the GPU both take each colour from 1.
+    const QSet<QSet<QString>> twins{{"filter9", "filter117"}};
+    for (const char* file : {"FilterTemplate.plist", "TransitionTemplate.plist"}) {
+        SCOPED_TRACE(file);
+        QList<std::pair<QString, QImage>> thumbnails;
+        for (const QVariant& value : catalogue(file)) {
+            const QString name = value.toMap().value("imageName").toString();
+            const QImage image = imageNamed(name).convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(image.isNull()) << name.toStdString();
+            thumbnails.append({name, image});
+        }
+        ASSERT_GT(thumbnails.size(), 20);
+        for (int i = 0; i < thumbnails.size(); ++i)
+            for (int j = i + 1; j < thumbnails.size(); ++j) {
+                const auto& [a, imageA] = thumbnails[i];
+                const auto& [b, imageB] = thumbnails[j];
+                ASSERT_EQ(imageA.size(), imageB.size());
+                const double difference = meanDifference(imageA, imageB);
+                if (twins.contains(QSet<QString>{a, b})) {
+                    EXPECT_LT(difference, kNearlyTheSame) << a.toStdString() << " and " << b.toStdString();
+                } else {
+                    EXPECT_GE(difference, kNearlyTheSame)
+                        << a.toStdString() << " and " << b.toStdString() << " look the same";
+                }
+            }
     }
 }
 #endif

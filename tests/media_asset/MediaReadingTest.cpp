@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace media;
@@ -208,6 +209,83 @@ TEST(AssetDuration, ATrackWithoutATimescaleTakesTheOneItsLengthGives) {
         float peak = 0;
         for (float v : samples) peak = std::max(peak, std::abs(v));
         EXPECT_GT(peak, 0.05);
+    }
+}
+
+TEST(AssetDuration, ATrackWithoutATimescaleKeepsItsOwnLengthAndSpeed) {
+    namespace mp4 = testsupport::mp4;
+    // Movies of 2 s whose sound or pictures stop after 1 s; then the media header of one track or of both
+    // says 0 ticks a second. Each track still lasts as long as it holds: the pictures 30 a second, each in
+    // its place, and the sound its own second with its tone where it was, then silence.
+    QTemporaryDir dir;
+    // The pictures of a fixture cut to `pictures` seconds, with a 440 Hz tone of `sound` seconds.
+    const auto make = [&](const QString& name, const char* pictures, const char* sound) {
+        const QString path = dir.filePath(name);
+        const QStringList pictureInput{"-t", pictures, "-i", fixture("clip_noaudio.mp4")};
+        const QString tone = "sine=frequency=440:sample_rate=44100";
+        const QStringList soundInput{"-f", "lavfi", "-t", sound, "-i", tone};
+        EXPECT_TRUE(mediatest::runFfmpeg(
+            pictureInput + soundInput +
+            QStringList{"-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-b:a", "64k", path}));
+        return path;
+    };
+    const QString shortSound = make("short_sound.mp4", "2", "1");
+    const QString shortPictures = make("short_pictures.mp4", "1", "2");
+    const struct {
+        const QString* file;
+        QList<int> damaged;  // tracks whose media header loses its time scale: 0 the pictures, 1 the sound
+        double pictures, sound;  // seconds each track holds
+    } cases[] = {
+        {&shortSound, {1}, 2.0, 1.0},    {&shortSound, {0}, 2.0, 1.0},       {&shortSound, {0, 1}, 2.0, 1.0},
+        {&shortPictures, {0}, 1.0, 2.0}, {&shortPictures, {0, 1}, 1.0, 2.0},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, damaged %2 track(s)")
+                         .arg(QFileInfo(*c.file).fileName())
+                         .arg(c.damaged.size())
+                         .toStdString());
+        QByteArray file = fileBytes(*c.file);
+        for (int track : c.damaged) {
+            const auto header = mp4::find(file, "moov/trak/mdia/mdhd", track);
+            ASSERT_TRUE(header);
+            mp4::put32(file, header->at + 20, 0);
+        }
+        const auto asset = Asset::load(writeFile(dir, QStringLiteral("damaged_%1.mp4").arg(made++), file));
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+        EXPECT_NEAR(asset->duration().seconds(), 2.0, 0.05);
+        const AssetTrack video = asset->tracksWithMediaType(MediaType::Video).value(0);
+        const AssetTrack sound = asset->tracksWithMediaType(MediaType::Audio).value(0);
+        EXPECT_NEAR(video.timeRange().end().seconds(), c.pictures, 0.05);
+        EXPECT_NEAR(sound.timeRange().end().seconds(), c.sound, 0.05);
+
+        const QList<VideoFrame> frames = allFrames(asset);
+        ASSERT_NEAR(frames.size(), c.pictures * 30, 1);
+        for (int i = 0; i < frames.size(); ++i) {
+            EXPECT_NEAR(frames[i].time.seconds(), i / 30.0, 1e-3) << i;
+            EXPECT_NEAR(frames[i].duration.seconds(), 1.0 / 30, 1e-3) << i;
+            EXPECT_EQ(mediatest::frameNumber(frames[i].image), i) << i;
+        }
+
+        auto audio = DecoderPool::shared().checkOutAudio(
+            sound, AudioFormat{44100, 2, AudioFormat::SampleType::Float32});
+        ASSERT_TRUE(audio.decoder);
+        // Half a second from 0.3 s: the tone, 220 rises through zero.
+        std::vector<float> samples(size_t(22050 * 2));
+        ASSERT_TRUE(audio.decoder->read(Time::makeWithSeconds(0.3, 600), 22050, samples.data()).isNull());
+        int rises = 0;
+        for (size_t i = 1; i < samples.size() / 2; ++i)
+            rises += samples[2 * (i - 1)] < 0 && samples[2 * i] >= 0;
+        EXPECT_NEAR(rises, 220, 3);
+        // After the sound's end, nothing.
+        const double after = c.sound + 0.1;
+        if (after + 0.2 < 2.0) {
+            ASSERT_TRUE(
+                audio.decoder->read(Time::makeWithSeconds(after, 600), 4410, samples.data()).isNull());
+            float peak = 0;
+            for (size_t i = 0; i < 4410 * 2; ++i) peak = std::max(peak, std::abs(samples[i]));
+            EXPECT_LT(peak, 0.01);
+        }
     }
 }
 

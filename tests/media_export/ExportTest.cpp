@@ -359,8 +359,15 @@ TEST(ExportSession, ANewFileFollowsTheUserMaskAndAReplacedFileKeepsItsMode) {
         int existing;  // the mode of a file already at the target; -1 for none
         mode_t expected;
     } cases[] = {
-        {022, -1, 0644},   {077, -1, 0600},   {002, -1, 0664},
-        {022, 0640, 0640}, {077, 0666, 0666}, {022, 0444, 0444},
+        {022, -1, 0644},
+        {077, -1, 0600},
+        {002, -1, 0664},
+        {022, 0640, 0640},
+        {077, 0666, 0666},
+        {022, 0444, 0444},
+        // set-user-ID, set-group-ID and sticky bits stay with the file that had them
+        {022, 06755, 0755},
+        {022, 01664, 0664},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(

@@ -1,5 +1,8 @@
 // Pictures converted for the encoder on another thread (as the export's conversion stage does) make the
 // same video as pictures handed to the writer unconverted; a frame converted for another writer is refused.
+// The videos are compared by their decoded pictures, encoded losslessly, not by their packets: within one
+// process the encoder's packets for the very same frames change with what its fresh memory happens to hold
+// (filling every allocation with one byte value makes them repeat), but the pictures it was given do not.
 #include "platform/media/MediaWriter.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include <vector>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
@@ -38,26 +42,50 @@ MediaWriter::Opened openWriter(const QString& path, const QSize& size) {
     settings.fileType = "mp4";
     settings.video.emplace();
     settings.video->size = size;
-    // One encoder thread: the same pictures then always make the same packets.
-    settings.video->x264.threads = 1;
+    // Lossless, so that every decoded picture is exactly the frame the encoder was given.
+    settings.video->x264.crf = 0;
+    settings.video->x264.profile = QStringLiteral("high444");
     return MediaWriter::create(settings);
 }
 
-// The video packets of the file, in order.
-std::vector<QByteArray> videoPackets(const QString& path) {
-    std::vector<QByteArray> packets;
+// The decoded pictures of the file's video, in order: each the visible bytes of its three planes.
+std::vector<QByteArray> decodedPictures(const QString& path) {
+    std::vector<QByteArray> pictures;
     AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, path.toUtf8().constData(), nullptr, nullptr) < 0) return packets;
-    avformat_find_stream_info(input, nullptr);
-    AVPacket* packet = av_packet_alloc();
-    while (av_read_frame(input, packet) >= 0) {
-        if (input->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-            packets.emplace_back(reinterpret_cast<const char*>(packet->data), packet->size);
-        av_packet_unref(packet);
+    if (avformat_open_input(&input, path.toUtf8().constData(), nullptr, nullptr) < 0) return pictures;
+    const AVCodec* codec = nullptr;
+    const int stream = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    AVCodecContext* decoder = stream >= 0 ? avcodec_alloc_context3(codec) : nullptr;
+    if (decoder && avcodec_parameters_to_context(decoder, input->streams[stream]->codecpar) >= 0 &&
+        avcodec_open2(decoder, codec, nullptr) >= 0) {
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        const auto receive = [&] {
+            while (avcodec_receive_frame(decoder, frame) >= 0) {
+                QByteArray bytes;
+                for (int plane = 0; plane < 3; ++plane) {
+                    const int rows = plane ? (frame->height + 1) / 2 : frame->height;
+                    const int columns = plane ? (frame->width + 1) / 2 : frame->width;
+                    for (int y = 0; y < rows; ++y)
+                        bytes.append(
+                            reinterpret_cast<const char*>(frame->data[plane] + y * frame->linesize[plane]),
+                            columns);
+                }
+                pictures.push_back(bytes);
+            }
+        };
+        while (av_read_frame(input, packet) >= 0) {
+            if (packet->stream_index == stream && avcodec_send_packet(decoder, packet) >= 0) receive();
+            av_packet_unref(packet);
+        }
+        avcodec_send_packet(decoder, nullptr);
+        receive();
+        av_frame_free(&frame);
+        av_packet_free(&packet);
     }
-    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
     avformat_close_input(&input);
-    return packets;
+    return pictures;
 }
 
 }  // namespace
@@ -80,21 +108,29 @@ TEST(MediaWriter, FramesPreparedOnAnotherThreadMakeTheSameVideo) {
     std::vector<MediaWriter::PreparedFrame> frames(kFrames);
     std::vector<core::Error> errors(kFrames);
     std::thread converter([&] {
-        for (int i = 0; i < kFrames; ++i) frames[size_t(i)] = preparer->prepare(picture(i), errors[size_t(i)]);
+        for (int i = 0; i < kFrames; ++i)
+            frames[size_t(i)] = preparer->prepare(picture(i), errors[size_t(i)]);
     });
     converter.join();
     for (int i = 0; i < kFrames; ++i) {
         ASSERT_FALSE(frames[size_t(i)].isNull()) << errors[size_t(i)].message.toStdString();
-        ASSERT_TRUE(prepared.writer->appendVideoFrame(std::move(frames[size_t(i)]), Time::make(i, 30)).isNull());
+        ASSERT_TRUE(
+            prepared.writer->appendVideoFrame(std::move(frames[size_t(i)]), Time::make(i, 30)).isNull());
     }
     ASSERT_TRUE(prepared.writer->finish(Time::make(kFrames, 30)).isNull());
     prepared.writer.reset();
 
-    const std::vector<QByteArray> a = videoPackets(dir.filePath("direct.mp4"));
-    const std::vector<QByteArray> b = videoPackets(dir.filePath("prepared.mp4"));
+    const std::vector<QByteArray> a = decodedPictures(dir.filePath("direct.mp4"));
+    const std::vector<QByteArray> b = decodedPictures(dir.filePath("prepared.mp4"));
     ASSERT_EQ(a.size(), size_t(kFrames));
     ASSERT_EQ(b.size(), a.size());
-    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << "packet " << i;
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_TRUE(a[i] == b[i]) << "picture " << i;
+        // Each picture is its own: a frame's memory reused before the encoder took it would repeat one.
+        if (i > 0) {
+            EXPECT_FALSE(b[i] == b[i - 1]) << "picture " << i;
+        }
+    }
 }
 
 TEST(MediaWriter, RefusesAFrameNotPreparedForItsVideo) {
@@ -105,7 +141,8 @@ TEST(MediaWriter, RefusesAFrameNotPreparedForItsVideo) {
     core::Error error;
     MediaWriter::PreparedFrame foreign = small.writer->framePreparer()->prepare(picture(0), error);
     ASSERT_FALSE(foreign.isNull()) << error.message.toStdString();
-    EXPECT_EQ(large.writer->appendVideoFrame(std::move(foreign), Time::zero()).code, int(ExportError::InvalidSettings));
+    EXPECT_EQ(large.writer->appendVideoFrame(std::move(foreign), Time::zero()).code,
+              int(ExportError::InvalidSettings));
     EXPECT_EQ(large.writer->appendVideoFrame(MediaWriter::PreparedFrame(), Time::zero()).code,
               int(ExportError::InvalidSettings));
     // A null picture cannot be prepared, and says why.

@@ -12,11 +12,14 @@
 namespace {
 
 // Filters animate over the 4 s of a library preview, transitions run from 0 to 1 over its 2 s. The
-// moments tried, best first: the preview's own (second 1, half-way), then nearby ones.
+// moments tried, best first: for filters the preview's second 1, then others, last the start of a pulse
+// (a filter that flashes for a moment of every second shows its effect there, between black and white);
+// for transitions 0.4 of the way, where wipes of different shapes still differ (half-way, a clock wipe
+// and a wipe to the right show the same two halves), then others.
 constexpr float kFilterLength = 4.0f;
-constexpr float kFilterMoments[] = {1.0f, 0.25f, 0.5f, 0.75f, 1.25f, 1.5f, 2.0f, 3.0f};
+constexpr float kFilterMoments[] = {1.0f, 0.25f, 0.5f, 0.75f, 1.25f, 1.5f, 2.0f, 3.0f, 1.02f, 1.1f};
 constexpr double kTransitionLength = 2.0;
-constexpr double kTransitionMoments[] = {0.5, 0.4, 0.6, 0.3, 0.7};
+constexpr double kTransitionMoments[] = {0.4, 0.5, 0.6, 0.3, 0.7};
 
 bool isGlFilter(int64_t code) {
     return code >= ZQAVFilterTypeGLFirst && code <= ZQAVFilterTypeGLLast;

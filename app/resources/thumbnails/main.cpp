@@ -26,8 +26,9 @@
 
 namespace {
 
-// Larger than the thumbnail, so that effects sized in pixels look as they do in a preview.
-constexpr QSize kRenderSize(2 * effectthumbs::kWidth, 2 * effectthumbs::kHeight);
+// The size the library's previews draw the effects at (the bundle's 640 x 360 clip), so that effects sized
+// in pixels (a blur's radius, a screen's dots, a Droste inset) look as they do there.
+constexpr QSize kRenderSize(4 * effectthumbs::kWidth, 4 * effectthumbs::kHeight);
 
 int fail(const QString& message) {
     std::fprintf(stderr, "vt_effect_thumbnails: %s\n", qPrintable(message));
