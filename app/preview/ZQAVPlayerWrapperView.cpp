@@ -11,6 +11,7 @@
 #include "Veltrane/Edit/TimeLine/ZQAVRichTextItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVTextLayerItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVVideoStackItem.h"
+#include "Veltrane/Play/ZQAVVideoPlayer.h"
 #include "platform/graphics/Animation.h"
 #include "platform/graphics/Layer.h"
 
@@ -44,6 +45,7 @@ ZQAVPlayerWrapperView::ZQAVPlayerWrapperView(QGraphicsItem* parent)
     observe(AppNotification::NotificationAddImageMask, [](auto& v, const ItemPtr& i) { v.addImageMask(i); });
     observe(AppNotification::NotificationEidtTextChange, [](auto& v, const ItemPtr&) { v.textEditChange(); });
     observe(AppNotification::NotificationEditTextDiscard, [](auto& v, const ItemPtr&) { v.discardTyping(); });
+    observe(AppNotification::NotificationProjectWillChange, [](auto& v, const ItemPtr&) { v.endProjectEdit(); });
 }
 
 ZQAVPlayerWrapperView::~ZQAVPlayerWrapperView() {
@@ -166,6 +168,14 @@ void ZQAVPlayerWrapperView::endEdit() {
         delete view;
     }
     refreshEngine();
+}
+
+void ZQAVPlayerWrapperView::endProjectEdit() {
+    // The boxes and the clip edit mode belong to the project that goes; typing not yet written is dropped
+    // with it.
+    discardTyping();
+    endEdit();
+    if (ZQAVBuilder::sharedInstance().player()->editItem()) ZQAVBuilder::sharedInstance().endEdit();
 }
 
 void ZQAVPlayerWrapperView::dragEditViewUpdataFrame(ZQBasicDragView* view, const QRectF& frame) {

@@ -8,7 +8,8 @@
 // For a main-track clip it starts and ends the engine's clip edit mode instead.
 //
 // It is the one item of the preview scene that holds the drag views; the scene's coordinates are render
-// coordinates, so item frames and drag views share them. Observes its notifications for its whole life.
+// coordinates, so item frames and drag views share them. Observes its notifications for its whole life;
+// nothing of an edit outlives its project ("NotificationProjectWillChange").
 // Main thread only.
 #pragma once
 
@@ -58,6 +59,9 @@ class ZQAVPlayerWrapperView : public QGraphicsObject, public ZQBasicDragViewDele
     void textEditChange();
     // Drops the text boxes' typing not yet written into their layers (the text panel's Cancel).
     void discardTyping();
+    // Another project is about to replace the open one: every drag view goes with its typing dropped, the
+    // items' layers show again and the engine's clip edit mode ends.
+    void endProjectEdit();
 
     void dragEditViewUpdataFrame(ZQBasicDragView* view, const QRectF& frame) override;
     void dragEditViewDown(ZQBasicDragView* view) override;

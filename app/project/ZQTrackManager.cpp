@@ -220,6 +220,7 @@ core::Error ZQTrackManager::openProject(const QString& path, bool recovery) {
         return project.error;
     }
 
+    post(AppNotification::NotificationProjectWillChange);
     if (recovery)
         canQuit_ = false;
     else
@@ -271,6 +272,7 @@ void ZQTrackManager::recordSavedMutes() {
 // ---- New project ----
 
 void ZQTrackManager::openNewProjectWithRatioType(int64_t ratio) {
+    post(AppNotification::NotificationProjectWillChange);
     auto& builder = ZQAVBuilder::sharedInstance();
     builder.setPreViewRatio(ratio);
     post(AppNotification::NotificationUpdatePreviewRatio);
