@@ -45,6 +45,11 @@ ZQAVPlayerWrapperView::ZQAVPlayerWrapperView(QGraphicsItem* parent)
     observe(AppNotification::NotificationAddImageMask, [](auto& v, const ItemPtr& i) { v.addImageMask(i); });
     observe(AppNotification::NotificationEidtTextChange, [](auto& v, const ItemPtr&) { v.textEditChange(); });
     observe(AppNotification::NotificationEditTextDiscard, [](auto& v, const ItemPtr&) { v.discardTyping(); });
+    // The crop and blur panels edit a main-track clip alone: the boxes of another edit go.
+    for (const QString& name : {AppNotification::KNtificationCutItemSelected, AppNotification::KNotificationEditGuassFile})
+        observe(name, [](auto& v, const ItemPtr&) {
+            if (!v.dragViews().isEmpty()) v.endEdit();
+        });
     observe(AppNotification::NotificationProjectWillChange, [](auto& v, const ItemPtr&) { v.endProjectEdit(); });
 }
 
@@ -87,6 +92,8 @@ void ZQAVPlayerWrapperView::editTrack(const ItemPtr& item) {
     } else if (auto photo = std::dynamic_pointer_cast<ZQAVPhotoLayerItem>(item)) {
         beginEditWithItemsWithTextEdit({photo}, false);
     } else if (auto main = std::dynamic_pointer_cast<ZQAVMainItem>(item)) {
+        // The boxes of the layer edited before go with its panel.
+        if (!dragViews_.isEmpty()) endEdit();
         ZQAVBuilder::sharedInstance().beginEditMainItem(main);
     }
 }

@@ -5,7 +5,8 @@
 // each of the item's pictures and texts, hides the item's own layer and writes every move or resize into
 // the item's `frame`; it previews an item's entrance motion and mask on its drag view, follows the edit
 // panels' resets and text-style changes, and posts "NotificationEidtText" with the part the user pressed.
-// For a main-track clip it starts and ends the engine's clip edit mode instead.
+// For a main-track clip it starts and ends the engine's clip edit mode instead; an edit of a main-track clip
+// (a panel, the crop or the blur panel) takes the boxes of an earlier edit away.
 //
 // It is the one item of the preview scene that holds the drag views; the scene's coordinates are render
 // coordinates, so item frames and drag views share them. Observes its notifications for its whole life;

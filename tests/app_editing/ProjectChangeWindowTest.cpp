@@ -32,6 +32,9 @@
 #include <QMenu>
 #include <QTest>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 using editwindow::EditWindowFixture;
@@ -49,6 +52,9 @@ struct OpenPanelCase {
     PanelButton button;
     // The item the panel edits, added to the old project (whose main row already holds a clip).
     std::function<Item(EditWindowFixture&)> add;
+    // Then another panel opened on the main clip (with its toolbar button), the first panel's changes left
+    // as they are.
+    std::optional<std::pair<ShellPanels::EditKind, PanelButton>> then = {};
 };
 
 class ProjectChangeWindowTest : public EditWindowFixture {
@@ -78,6 +84,12 @@ class ProjectChangeWindowTest : public EditWindowFixture {
              }},
             {"the text panel", ShellPanels::kWord, PanelButton::edit,
              [](EditWindowFixture& t) { return t.addTemplate(ZQTrackTypeText, 0); }},
+            {"the text panel, then the video panel on the main clip", ShellPanels::kWord, PanelButton::edit,
+             [](EditWindowFixture& t) { return t.addTemplate(ZQTrackTypeText, 0); },
+             std::pair(ShellPanels::kVideo, PanelButton::edit)},
+            {"the text panel, then the crop panel on the main clip", ShellPanels::kWord, PanelButton::edit,
+             [](EditWindowFixture& t) { return t.addTemplate(ZQTrackTypeText, 0); },
+             std::pair(ShellPanels::kCut, PanelButton::crop)},
             {"the crop panel", ShellPanels::kCut, PanelButton::crop,
              [mainClip](EditWindowFixture& t) { return t.addMedia(ZQTrackTypeVideo, mainClip); }},
             {"the blur panel", ShellPanels::kGauss, PanelButton::blur,
@@ -183,6 +195,13 @@ class ProjectChangeWindowTest : public EditWindowFixture {
         if (!preview()->playBgView()->dragViews().isEmpty()) {
             dragFirstBox();
             EXPECT_NE(boxFrames(item), *framesBefore) << "the drag moves a box";
+        }
+        if (c.then) {
+            const auto& mainRow = manager().tracklists().first()->trackItems();
+            EXPECT_TRUE(!mainRow.isEmpty() &&
+                        openPanel(mainRow.first(), toolbarButton(c.then->second), c.then->first));
+            *framesBefore = boxFrames(item);  // another panel keeps what the first one changed
+            EXPECT_TRUE(preview()->playBgView()->dragViews().isEmpty()) << "the boxes go with their panel";
         }
         // The old project's position on the label.
         ZQAVBuilder::sharedInstance().player()->nextStep();
