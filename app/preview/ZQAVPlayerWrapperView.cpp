@@ -46,11 +46,13 @@ ZQAVPlayerWrapperView::ZQAVPlayerWrapperView(QGraphicsItem* parent)
     observe(AppNotification::NotificationEidtTextChange, [](auto& v, const ItemPtr&) { v.textEditChange(); });
     observe(AppNotification::NotificationEditTextDiscard, [](auto& v, const ItemPtr&) { v.discardTyping(); });
     // The crop and blur panels edit a main-track clip alone: the boxes of another edit go.
-    for (const QString& name : {AppNotification::KNtificationCutItemSelected, AppNotification::KNotificationEditGuassFile})
+    for (const QString& name :
+         {AppNotification::KNtificationCutItemSelected, AppNotification::KNotificationEditGuassFile})
         observe(name, [](auto& v, const ItemPtr&) {
             if (!v.dragViews().isEmpty()) v.endEdit();
         });
-    observe(AppNotification::NotificationProjectWillChange, [](auto& v, const ItemPtr&) { v.endProjectEdit(); });
+    observe(AppNotification::NotificationProjectWillChange,
+            [](auto& v, const ItemPtr&) { v.endProjectEdit(); });
 }
 
 ZQAVPlayerWrapperView::~ZQAVPlayerWrapperView() {
