@@ -243,6 +243,7 @@ TEST_F(ProjectChangeWindowTest, FileNewEndsEveryPanelAndShowsTheEmptyProject) {
         for (const auto& track : manager().tracklists())
             ASSERT_TRUE(track->trackItems().isEmpty()) << "a new project";
         expectEditEnded(item, framesBefore);
+        EXPECT_FALSE(manager().projectChange()) << "ending the old edit changes nothing of the new project";
         EXPECT_EQ(timeText(), ZQAVPreViewState::kInitialTime.toStdString())
             << "the label shows the empty project";
         EXPECT_DOUBLE_EQ(preview()->progressSlider()->doubleValue(), 0);
@@ -298,6 +299,8 @@ TEST_F(ProjectChangeWindowTest, FileOpenEndsEveryPanelAndShowsTheOpenedProject) 
         settle();
         ASSERT_EQ(manager().currentFileName(), other) << "the menu opened the project";
         expectEditEnded(item, framesBefore);
+        EXPECT_FALSE(manager().projectChange())
+            << "ending the old edit changes nothing of the opened project";
         EXPECT_TRUE(waitFor([&] { return filmSeconds() > 1.5; }, 10))
             << "the player plays the opened project";
         EXPECT_EQ(
