@@ -32,6 +32,7 @@ public:
     void actionForFadeOutChanged();
     void actionForReset();
     void actionForCancel();
+    void cancelEdit() override { actionForCancel(); }
     void actionForSure();
 
 protected:

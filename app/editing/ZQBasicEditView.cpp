@@ -5,6 +5,7 @@
 #include "app/editing/ZQImageEditView.h"
 #include "app/editing/ZQVideoEditView.h"
 #include "app/editing/ZQWordEditView.h"
+#include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
 #include "frameworks/ZQCommonUtils/ViewExtension.h"
 
@@ -21,6 +22,9 @@
 
 ZQBasicEditView::ZQBasicEditView(QWidget* parent) : ZQColorView(parent) {
     setColor(EditPanelLook::panelColor());
+    observe(AppNotification::NotificationProjectWillChange, [this](const core::Notification&) {
+        if (!ended()) cancelEdit();
+    });
 }
 
 ZQBasicEditView::~ZQBasicEditView() {
@@ -88,6 +92,11 @@ void ZQBasicEditView::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(EditPanelLook::frameColor(), 1.0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+bool ZQBasicEditView::ended() const {
+    // Hidden on purpose, not merely inside a window not shown yet.
+    return isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide);
 }
 
 bool ZQBasicEditView::keeps(const QMouseEvent* event) const {

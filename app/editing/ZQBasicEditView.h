@@ -10,7 +10,9 @@
 // it at once.
 //
 // The base also keeps the panel's notification observers (`observe`), removed when the panel goes, and
-// answers which panel edits an item (`panelKindForItem`, `loadPanelForItem`). Main thread only.
+// answers which panel edits an item (`panelKindForItem`, `loadPanelForItem`). A panel still open when
+// another project is about to replace the open one ("NotificationProjectWillChange") ends through its own
+// Cancel, while its item is still the engine's. Main thread only.
 #pragma once
 
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
@@ -38,6 +40,9 @@ public:
     // Called when the panel is taken away; nothing here (the crop and blur panels put part of their item
     // back from the copy).
     virtual void removeView() {}
+    // The panel's Cancel: what the user changed since the panel opened is put back and the edit ends. Run
+    // when another project is about to replace the open one; nothing here.
+    virtual void cancelEdit() {}
 
     // Which panel edits an item, by class, tested in this order.
     enum class PanelKind { none, video, picture, audio, text };
@@ -71,6 +76,8 @@ protected:
 
 private:
     bool keeps(const QMouseEvent* event) const;
+    // Whether the panel has ended its edit by itself (OK and Cancel hide it) or been taken away.
+    bool ended() const;
 
     QList<core::NotificationCenter::ObserverToken> observers_;
 };

@@ -39,6 +39,7 @@ class ZQCutEditView : public ClipRegionEditView {
     void loadImageView() override;
     void actionForRatio();
     void actionForCancel();
+    void cancelEdit() override { actionForCancel(); }
     void actionForSure();
 
     void dragEditViewDown(ZQBasicDragView* view) override;

@@ -49,6 +49,7 @@ class ZQGaussEditView : public ClipRegionEditView {
     void clickAdd();
     void clickDelete();
     void clickCancel();
+    void cancelEdit() override { clickCancel(); }
     void clickSure();
     void sizeValueChanged();
 

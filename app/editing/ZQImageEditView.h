@@ -35,6 +35,7 @@ public:
     void actionForMotion();
     void actionForReset();
     void actionForCancel();
+    void cancelEdit() override { actionForCancel(); }
     void actionForSure();
 
     // The pickers, made on first request.

@@ -39,6 +39,7 @@ public:
     void actionForAudioEdit();
     void actionForReset();
     void actionForCancel();
+    void cancelEdit() override { actionForCancel(); }
     void actionForOK();
 
     // The mask picker, made on first request.

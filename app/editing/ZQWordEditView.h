@@ -70,6 +70,7 @@ public:
     void actionForSizemore();
     void acrtionForColorMore();
     void actionForCancel();
+    void cancelEdit() override { actionForCancel(); }
     void actionForSure();
 
     ZQMotionEditView* motionEditView();

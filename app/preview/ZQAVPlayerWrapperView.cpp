@@ -11,6 +11,7 @@
 #include "Veltrane/Edit/TimeLine/ZQAVRichTextItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVTextLayerItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVVideoStackItem.h"
+#include "Veltrane/Play/ZQAVVideoPlayer.h"
 #include "platform/graphics/Animation.h"
 #include "platform/graphics/Layer.h"
 
@@ -44,6 +45,14 @@ ZQAVPlayerWrapperView::ZQAVPlayerWrapperView(QGraphicsItem* parent)
     observe(AppNotification::NotificationAddImageMask, [](auto& v, const ItemPtr& i) { v.addImageMask(i); });
     observe(AppNotification::NotificationEidtTextChange, [](auto& v, const ItemPtr&) { v.textEditChange(); });
     observe(AppNotification::NotificationEditTextDiscard, [](auto& v, const ItemPtr&) { v.discardTyping(); });
+    // The crop and blur panels edit a main-track clip alone: the boxes of another edit go.
+    for (const QString& name :
+         {AppNotification::KNtificationCutItemSelected, AppNotification::KNotificationEditGuassFile})
+        observe(name, [](auto& v, const ItemPtr&) {
+            if (!v.dragViews().isEmpty()) v.endEdit();
+        });
+    observe(AppNotification::NotificationProjectWillChange,
+            [](auto& v, const ItemPtr&) { v.endProjectEdit(); });
 }
 
 ZQAVPlayerWrapperView::~ZQAVPlayerWrapperView() {
@@ -85,6 +94,8 @@ void ZQAVPlayerWrapperView::editTrack(const ItemPtr& item) {
     } else if (auto photo = std::dynamic_pointer_cast<ZQAVPhotoLayerItem>(item)) {
         beginEditWithItemsWithTextEdit({photo}, false);
     } else if (auto main = std::dynamic_pointer_cast<ZQAVMainItem>(item)) {
+        // The boxes of the layer edited before go with its panel.
+        if (!dragViews_.isEmpty()) endEdit();
         ZQAVBuilder::sharedInstance().beginEditMainItem(main);
     }
 }
@@ -166,6 +177,14 @@ void ZQAVPlayerWrapperView::endEdit() {
         delete view;
     }
     refreshEngine();
+}
+
+void ZQAVPlayerWrapperView::endProjectEdit() {
+    // The boxes and the clip edit mode belong to the project that goes; typing not yet written is dropped
+    // with it.
+    discardTyping();
+    endEdit();
+    if (ZQAVBuilder::sharedInstance().player()->editItem()) ZQAVBuilder::sharedInstance().endEdit();
 }
 
 void ZQAVPlayerWrapperView::dragEditViewUpdataFrame(ZQBasicDragView* view, const QRectF& frame) {

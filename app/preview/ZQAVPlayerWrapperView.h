@@ -5,10 +5,12 @@
 // each of the item's pictures and texts, hides the item's own layer and writes every move or resize into
 // the item's `frame`; it previews an item's entrance motion and mask on its drag view, follows the edit
 // panels' resets and text-style changes, and posts "NotificationEidtText" with the part the user pressed.
-// For a main-track clip it starts and ends the engine's clip edit mode instead.
+// For a main-track clip it starts and ends the engine's clip edit mode instead; an edit of a main-track clip
+// (a panel, the crop or the blur panel) takes the boxes of an earlier edit away.
 //
 // It is the one item of the preview scene that holds the drag views; the scene's coordinates are render
-// coordinates, so item frames and drag views share them. Observes its notifications for its whole life.
+// coordinates, so item frames and drag views share them. Observes its notifications for its whole life;
+// nothing of an edit outlives its project ("NotificationProjectWillChange").
 // Main thread only.
 #pragma once
 
@@ -58,6 +60,9 @@ class ZQAVPlayerWrapperView : public QGraphicsObject, public ZQBasicDragViewDele
     void textEditChange();
     // Drops the text boxes' typing not yet written into their layers (the text panel's Cancel).
     void discardTyping();
+    // Another project is about to replace the open one: every drag view goes with its typing dropped, the
+    // items' layers show again and the engine's clip edit mode ends.
+    void endProjectEdit();
 
     void dragEditViewUpdataFrame(ZQBasicDragView* view, const QRectF& frame) override;
     void dragEditViewDown(ZQBasicDragView* view) override;

@@ -92,6 +92,12 @@ void ZQAVPreViewController::positionUpdate(double t) {
 
 void ZQAVPreViewController::onPlayAction() {
     core::SystemLog::info(QStringLiteral("Click Play Button"));
+    if (!state_.isPlaying && !(total() > 0)) {
+        // Nothing to play (an empty or just replaced timeline): no position update would ever turn the
+        // pause image back.
+        core::SystemLog::info(QStringLiteral("play: nothing to play"));
+        return;
+    }
     if (state_.isPlaying) {
         core::SystemLog::info(QStringLiteral("pause"));
         port_.pause();
@@ -149,6 +155,21 @@ void ZQAVPreViewController::updateRatio(int64_t code) {
 }
 
 void ZQAVPreViewController::resetProgress() {
+    // Nothing of the project that went stays: its position, its clip's range, its play state.
+    setPlaying(false);
     state_.progressValue = 0;
+    state_.progressMin = 0;
+    state_.progressMax = 100;
+    state_.miniProgressValue = 0;
+    if (port_.hasPlayItem()) {
+        state_.timeText = pairText(port_.playItemCurrentSeconds(), port_.playItemDurationSeconds());
+        state_.miniTimeText = frameText(port_.playItemCurrentSeconds());
+        state_.miniTotalText = frameText(port_.playItemDurationSeconds());
+    } else {
+        state_.timeText = ZQAVPreViewState::kInitialTime;
+        state_.miniTimeText = state_.miniTotalText = ZQAVPreViewState::kInitialMiniTime;
+    }
+    state_.stillImage = port_.preViewImage();
+    state_.stillShown = !state_.stillImage.isNull();
     notify();
 }

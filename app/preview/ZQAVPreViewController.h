@@ -59,7 +59,7 @@ class ZQAVPreViewController {
     void updatePlayer();
     // The observer's block: t in seconds.
     void positionUpdate(double t);
-    // The play button, space and "s".
+    // The play button, space and "s". With nothing to play (a total of 0) a start does nothing.
     void onPlayAction();
     void onPreAction();
     void onNextAction();
@@ -73,7 +73,9 @@ class ZQAVPreViewController {
     void volumeChanged(double value, double maximum);
     // A new project ratio (ZQAVEditFrameRatio code).
     void updateRatio(int64_t code);
-    // "OpenFileRelaodTrackView".
+    // "OpenFileRelaodTrackView": another project is open. Play state off, both sliders at 0 over the whole
+    // timeline, the labels from the player's item (the initial texts without one), the still picture only
+    // of a running library preview.
     void resetProgress();
     // "NtificationCancelItemSelected".
     void endPreView() { port_.endPreView(); }

@@ -21,6 +21,7 @@
 //   menu bar → timeline                        NotificationTrackCopy, NotificationTrackPaste,
 //                                              NtificationDeleteItemSelected
 //   project manager → preview, timeline        NotificationUpdatePreviewRatio, OpenFileRelaodTrackView
+//   project manager → edit panels, edit layer  NotificationProjectWillChange
 //   language menu → every view with text       NotificationLangrageChange
 //   engine → preview, timeline                 updatePlayer
 //   library grid → its items and observers     the JXGridView… names below
@@ -59,6 +60,9 @@ inline const QString NotificationTrackPaste = QStringLiteral("NotificationTrackP
 inline const QString NtificationDeleteItemSelected = QStringLiteral("NtificationDeleteItemSelected");
 inline const QString NotificationUpdatePreviewRatio = QStringLiteral("NotificationUpdatePreviewRatio");
 inline const QString OpenFileRelaodTrackView = QStringLiteral("OpenFileRelaodTrackView");
+// Another project (new, opened or recovered) is about to replace the open one, whose items are still the
+// engine's: whatever edits them ends now, as its Cancel would.
+inline const QString NotificationProjectWillChange = QStringLiteral("NotificationProjectWillChange");
 inline const QString NotificationLangrageChange = QStringLiteral("NotificationLangrageChange");
 inline const QString updatePlayer = QStringLiteral("updatePlayer");
 

@@ -220,6 +220,7 @@ core::Error ZQTrackManager::openProject(const QString& path, bool recovery) {
         return project.error;
     }
 
+    endEditsOfOpenProject();
     if (recovery)
         canQuit_ = false;
     else
@@ -270,7 +271,15 @@ void ZQTrackManager::recordSavedMutes() {
 
 // ---- New project ----
 
+void ZQTrackManager::endEditsOfOpenProject() {
+    // An edit ended because its project goes is no change of the project that follows.
+    const bool changed = projectChange_;
+    post(AppNotification::NotificationProjectWillChange);
+    projectChange_ = changed;
+}
+
 void ZQTrackManager::openNewProjectWithRatioType(int64_t ratio) {
+    endEditsOfOpenProject();
     auto& builder = ZQAVBuilder::sharedInstance();
     builder.setPreViewRatio(ratio);
     post(AppNotification::NotificationUpdatePreviewRatio);

@@ -129,6 +129,9 @@ class ZQTrackManager {
   private:
     ZQTrackManager();
     core::Error openProject(const QString& path, bool recovery);
+    // Posts "NotificationProjectWillChange" (the open panels end as their Cancel would) and keeps the
+    // changed flag as it was.
+    void endEditsOfOpenProject();
     // The files of the project's clips that are not on disk.
     QStringList findMissingMedia() const;
     // The saved mute flags of the main and audio tracks, recorded in the builder for its next rebuild.

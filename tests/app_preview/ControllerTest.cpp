@@ -67,12 +67,79 @@ TEST_F(PreviewController, ReachingTheEndWhilePlayingPausesAndGoesBackToZero) {
     EXPECT_FALSE(controller.state().isPlaying);
 }
 
-TEST_F(PreviewController, PlayButtonTogglesBetweenPlayAndPause) {
+TEST_F(PreviewController, PlayButtonTogglesBetweenPlayAndPauseWhenThereIsSomethingToPlay) {
+    port.duration = 10;
     ZQAVPreViewController controller(port);
     controller.onPlayAction();
+    EXPECT_TRUE(controller.state().isPlaying);
     controller.onPlayAction();
     EXPECT_EQ(port.calls, QStringList({"play", "pause"}));
     EXPECT_FALSE(controller.state().isPlaying);
+
+    // An empty timeline (or none yet): no position update would turn the pause image back, so Play does
+    // nothing; a play state already on still pauses.
+    port.calls.clear();
+    port.duration = 0;
+    controller.onPlayAction();
+    EXPECT_TRUE(port.calls.isEmpty());
+    EXPECT_FALSE(controller.state().isPlaying);
+    port.duration = 10;
+    controller.onPlayAction();
+    port.duration = 0;
+    controller.onPlayAction();
+    EXPECT_EQ(port.calls, QStringList({"play", "pause"}));
+    EXPECT_FALSE(controller.state().isPlaying);
+}
+
+TEST_F(PreviewController, AnotherProjectLeavesNothingOfTheOldOneShown) {
+    struct Case {
+        const char* what;
+        bool playItem;
+        double current, duration;
+        QString timeText, miniTime, miniTotal;
+    };
+    const QList<Case> cases{
+        {"a new project, no player item yet", false, 0, 0, ZQAVPreViewState::kInitialTime,
+         ZQAVPreViewState::kInitialMiniTime, ZQAVPreViewState::kInitialMiniTime},
+        {"an opened project of 24 s", true, 0, 24, "00:00:00.00 / 00:00:24.00", "00:00:00.00", "00:00:24.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePlayerPort old;
+        old.duration = 24.1;
+        old.rate = 1;
+        old.maxVideo = 6;
+        ZQAVPreViewController controller(old);
+        controller.onPlayAction();
+        controller.positionUpdate(8);  // past the last video: black
+        old.edit = FakePlayerPort::EditRange{10, 5};
+        controller.positionUpdate(12.2);  // then inside a clip in edit mode, playing
+        ASSERT_TRUE(controller.state().isPlaying);
+        ASSERT_TRUE(controller.state().stillShown);
+        ASSERT_GT(controller.state().progressMin, 0);
+
+        // The project goes: the engine has no edit item, nothing plays, the new project's item (if any).
+        old.edit.reset();
+        old.rate = 0;
+        old.playItem = c.playItem;
+        old.itemCurrent = c.current;
+        old.itemDuration = c.duration;
+        old.duration = c.duration;
+        int changes = 0;
+        controller.setChanged([&] { ++changes; });
+        controller.resetProgress();
+        EXPECT_EQ(changes, 1);
+        const ZQAVPreViewState& s = controller.state();
+        EXPECT_FALSE(s.isPlaying);
+        EXPECT_DOUBLE_EQ(s.progressValue, 0);
+        EXPECT_DOUBLE_EQ(s.progressMin, 0);
+        EXPECT_DOUBLE_EQ(s.progressMax, 100);
+        EXPECT_EQ(s.miniProgressValue, 0);
+        EXPECT_EQ(s.timeText, c.timeText);
+        EXPECT_EQ(s.miniTimeText, c.miniTime);
+        EXPECT_EQ(s.miniTotalText, c.miniTotal);
+        EXPECT_FALSE(s.stillShown);
+    }
 }
 
 TEST_F(PreviewController, RatioCodesChooseLabelAndFactorAndOthersKeepTheLabel) {
@@ -149,8 +216,10 @@ TEST_F(PreviewController, RebindingShowsTheMainItemTimeTheStillPictureAndObserve
     port.itemCurrent = 72.25;
     port.itemDuration = 80;
     port.still = previewtest::solid(QSize(4, 4), Qt::red);
+    port.duration = 80;
     ZQAVPreViewController controller(port);
     controller.onPlayAction();
+    ASSERT_TRUE(controller.state().isPlaying);
     controller.updatePlayer();
     EXPECT_FALSE(controller.state().isPlaying);
     EXPECT_EQ(controller.state().timeText, "00:01:12.05 / 00:01:20.00");

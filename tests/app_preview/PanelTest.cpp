@@ -35,6 +35,7 @@ class Panel : public previewtest::PreviewFixture {
     void SetUp() override {
         PreviewFixture::SetUp();
         port = new FakePlayerPort;
+        port->duration = 10;  // a film to play
         window = std::make_unique<QMainWindow>();
         panel = new ZQAVPreView(nullptr, port);
         window->setCentralWidget(panel);
