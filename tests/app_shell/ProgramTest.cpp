@@ -22,80 +22,8 @@
 
 namespace {
 
-// The program this build tree made.
-QString morvellaProgram() {
-    return testsupport::buildDir() + "/bin/Morvella";
-}
-
+using shelltest::Program;
 using shelltest::ShellFixture;
-
-// One run of Morvella in folders of its own (settings, data, runtime), with "KFrameRatio" 0 so that the
-// main window comes first.
-class Program {
-  public:
-    explicit Program(const QString& root) : root_(root) {
-        for (const char* folder : {"config", "data", "runtime", "home", "cache"})
-            QDir().mkpath(root_ + "/" + folder);
-        ::chmod(QFile::encodeName(root_ + "/runtime").constData(), S_IRWXU);
-        QDir().mkpath(root_ + "/config/Morvella");
-    }
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", root_ + "/config");
-        env.insert("XDG_DATA_HOME", root_ + "/data");
-        env.insert("XDG_CACHE_HOME", root_ + "/cache");
-        if (withRuntime)
-            env.insert("XDG_RUNTIME_DIR", root_ + "/runtime");
-        else
-            env.remove("XDG_RUNTIME_DIR");
-        env.insert("HOME", root_ + "/home");
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        return env;
-    }
-    // Starts the program with these arguments; `limitFileSize` makes every write to a file fail (a file
-    // size limit of 0, its signal ignored, so writes answer EFBIG).
-    void start(QProcess& process, const QStringList& arguments, bool limitFileSize = false) const {
-        process.setProcessEnvironment(environment());
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        if (limitFileSize) {
-            QStringList shell{"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"", morvellaProgram()};
-            process.start("/bin/sh", shell + arguments);
-        } else {
-            process.start(morvellaProgram(), arguments);
-        }
-        ASSERT_TRUE(process.waitForStarted(10000));
-    }
-    QString socket() const { return root_ + QStringLiteral("/runtime/morvella-%1.socket").arg(::getuid()); }
-    // Waits until the first instance listens.
-    bool waitForChannel(QProcess& process) const {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 30000) {
-            if (QFileInfo(socket()).exists()) return true;
-            if (process.state() != QProcess::Running) return false;
-            QThread::msleep(50);
-        }
-        return false;
-    }
-    // Reads the program's log (standard error) until `text` has appeared `times` times; false on timeout.
-    static bool waitForLog(QProcess& process, QString& log, const QString& text, int times = 1) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 60000) {
-            process.waitForReadyRead(100);
-            log += QString::fromUtf8(process.readAllStandardError());
-            if (log.count(text) >= times) return true;
-            if (process.state() != QProcess::Running) return false;
-        }
-        return false;
-    }
-
-    // Without it the program has no private runtime folder, so no socket to hand documents over.
-    bool withRuntime = true;
-
-  private:
-    QString root_;
-};
 
 class ProgramTest : public ShellFixture {
   protected:
