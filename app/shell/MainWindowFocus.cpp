@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QWidget>
 
 MainWindowFocus::MainWindowFocus(QWidget* window) : QObject(window), window_(window) {
@@ -25,7 +27,10 @@ bool MainWindowFocus::eventFilter(QObject* watched, QEvent* event) {
     if (!gone->isWindow() || gone == window_ || !openedByWindow(gone)) return false;
     // Only a window that had the keyboard gives it back: a window closing while the user works in another
     // application takes nothing from it.
-    if (QApplication::activeWindow() != gone) return false;
+    // (Qt leaves the window inactive before it hides it; the window system's focus is still on it then.)
+    const bool hadKeyboard = QApplication::activeWindow() == gone ||
+                             (gone->windowHandle() && QGuiApplication::focusWindow() == gone->windowHandle());
+    if (!hadKeyboard) return false;
     // Once the hide is over and the window system has had its say.
     QMetaObject::invokeMethod(
         this, [this, guard = QPointer<QWidget>(gone)] { takeKeyboardBack(guard); }, Qt::QueuedConnection);
