@@ -1,10 +1,12 @@
 // The real program under a display: a second launch hands its document to the first and exits, one without
-// a document raises the first's window, and one that cannot reach it says so and exits; messages
+// a document raises the first's window, and one that cannot reach it says so and exits, whatever the
+// runtime folder of either (the lock is beside the user's data, and stale once its run is killed); messages
 // that are not a path to an existing file are ignored; SIGTERM and SIGHUP save the project without a
 // prompt and end the program, and a save that fails is logged with the old file left intact.
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include "app/project/AppSettings.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/shell/SingleInstanceChannel.h"
 
@@ -114,6 +116,73 @@ TEST_F(ProgramTest, ALaunchWithoutADocumentRaisesTheRunningInstanceAndOneThatCan
         ASSERT_TRUE(running.waitForFinished(10000));
         QProcess next;
         program.start(next, {second});
+        QString nextLog;
+        EXPECT_TRUE(Program::waitForLog(next, nextLog, "project opened: " + second)) << nextLog.toStdString();
+        stop(next);
+    }
+}
+
+// The lock guards the user's files, not the socket: a second launch on the same data, whatever its
+// runtime folder, meets the first's lock, hands its document over when it can reach the first, or says so
+// and ends; once the first is killed (SIGKILL), its lock is stale and the next launch runs.
+TEST_F(ProgramTest, OneProgramPerUsersFilesWhateverTheRuntimeFolder) {
+    struct Case {
+        const char* what;
+        bool firstRuntime;
+        bool secondRuntime;  // its own runtime folder, another than the first's
+        bool handedOver;
+    };
+    const Case cases[] = {
+        {"the second launch without XDG_RUNTIME_DIR hands its document over", true, false, true},
+        {"the second launch with another XDG_RUNTIME_DIR hands its document over", true, true, true},
+        {"the first runs without XDG_RUNTIME_DIR: the second says so and ends", false, true, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = path(QStringLiteral("case%1").arg(index++));
+        Program firstRun(root + "/first");
+        firstRun.withRuntime = c.firstRuntime;
+        Program secondRun(root + "/second");
+        secondRun.dataHome = firstRun.dataHome;  // the same user's files
+        secondRun.withRuntime = c.secondRuntime;
+
+        QProcess running;
+        firstRun.start(running, {first});
+        QString log;
+        ASSERT_TRUE(Program::waitForLog(running, log, "project opened: " + first)) << log.toStdString();
+        const QString lock = QDir(firstRun.dataHome).filePath(
+            QStringLiteral("applications/%1/instance.lock").arg(AppSettings::AppIdentifyName()));
+        EXPECT_TRUE(QFile::exists(lock)) << "the lock is beside the user's data";
+        EXPECT_EQ(QDir(firstRun.runtimeDir).entryList(QDir::Files | QDir::System).filter(".lock"), QStringList())
+            << "and nowhere else";
+
+        QProcess later;
+        secondRun.start(later, {second});
+        ASSERT_TRUE(later.waitForFinished(30000));
+        const QString said = QString::fromUtf8(later.readAllStandardError());
+        EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
+        EXPECT_FALSE(said.contains("project opened")) << "it opened nothing itself";
+        EXPECT_EQ(running.state(), QProcess::Running) << "the first instance runs on";
+        if (c.handedOver) {
+            EXPECT_EQ(later.exitCode(), 0) << said.toStdString();
+            EXPECT_TRUE(Program::waitForLog(running, log, "project opened: " + second)) << log.toStdString();
+        } else {
+            EXPECT_EQ(later.exitCode(), 1) << said.toStdString();
+            EXPECT_TRUE(said.contains("already running and does not answer")) << said.toStdString();
+        }
+
+        if (index > 1) {
+            stop(running);
+            continue;
+        }
+        // Killed, the first leaves its lock file behind; the next launch, in the other environment, finds
+        // it stale and runs.
+        running.kill();
+        ASSERT_TRUE(running.waitForFinished(10000));
+        EXPECT_TRUE(QFile::exists(lock)) << "left behind by the killed run";
+        QProcess next;
+        secondRun.start(next, {second});
         QString nextLog;
         EXPECT_TRUE(Program::waitForLog(next, nextLog, "project opened: " + second)) << nextLog.toStdString();
         stop(next);
