@@ -5,8 +5,8 @@
 #include "app/project/AppSettings.h"
 #include "app/project/ZQProjectFile.h"
 #include "app/project/ZQTrackManager.h"
-#include "app/shell/ShellHooks.h"
 #include "app/shell/RecoveryOffer.h"
+#include "app/shell/ShellHooks.h"
 #include "app/shell/ShellProject.h"
 #include "app/shell/ZQMainSelectWindow.h"
 #include "app/shell/ZQMainWindow.h"
@@ -139,7 +139,8 @@ void AppDelegate::handleDocument(const QString& path) {
             openAfterRecoveryOffer(path);
             return;
         }
-        core::SystemLog::warning(QStringLiteral("no window for the recovery offer: %1 opens without it").arg(path));
+        core::SystemLog::warning(
+            QStringLiteral("no window for the recovery offer: %1 opens without it").arg(path));
     }
     if (project().projectChange()) {
         core::MainQueue::after(kDocumentPromptDelay, [path] {

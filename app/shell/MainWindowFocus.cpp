@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 
 MainWindowFocus::MainWindowFocus(QWidget* window) : QObject(window), window_(window) {
     qApp->installEventFilter(this);

@@ -75,11 +75,11 @@ QString SingleInstanceChannel::socketPath() {
 QString SingleInstanceChannel::lockPath() {
     // Beside the user's data, not beside the socket: a launch in another environment (no XDG_RUNTIME_DIR,
     // another one) works on the same files and must meet the same lock.
-    return QDir(AppSettings::ApplicationDirectory()).filePath(QStringLiteral("instance.lock"));
+    return QDir(AppSettings::applicationSupportDir()).filePath(QStringLiteral("instance.lock"));
 }
 
 QString SingleInstanceChannel::addressPath() {
-    return QDir(AppSettings::ApplicationDirectory()).filePath(QStringLiteral("instance.address"));
+    return QDir(AppSettings::applicationSupportDir()).filePath(QStringLiteral("instance.address"));
 }
 
 QString SingleInstanceChannel::runningSocketPath() {
@@ -157,7 +157,8 @@ bool SingleInstanceChannel::handOver(const QString& document) {
     if (!socket.waitForConnected(1000)) return false;
     if (!peerIsThisUser(&socket)) {
         // Not a Morvella of this user: it gets no path of the user's.
-        core::SystemLog::warning(QStringLiteral("single-instance channel: a listener of another user, ignored"));
+        core::SystemLog::warning(
+            QStringLiteral("single-instance channel: a listener of another user, ignored"));
         socket.abort();
         return false;
     }

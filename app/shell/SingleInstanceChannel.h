@@ -1,13 +1,14 @@
 // SingleInstanceChannel — one running Morvella per user's files. The first instance takes a lock file in
-// the application's data folder ("instance.lock", beside the database, the settings' work files and the
-// auto-save file it guards), the same file whatever the environment says about a runtime folder; then it
-// listens on a local socket named per user in XDG_RUNTIME_DIR, reachable by that user only, and writes the
-// socket's path beside the lock ("instance.address"), so that a launch without XDG_RUNTIME_DIR still finds
-// it. Nothing is removed unless the lock is held, so a running instance's socket is never taken over. A
-// later launch hands its document over (`claim`) and exits; one without a document asks the running
-// instance to show its window. A launch that finds the lock held and no one answering says so and exits:
-// two instances would write the same auto-save file. The lock is QLockFile's: a lock whose process has
-// ended (killed, crashed) is stale and taken over.
+// the application's data folder ("instance.lock" in AppSettings::applicationSupportDir(), beside the
+// library's database and the folder of the auto-save file it guards), the same file whatever the
+// environment says about a runtime folder. It then listens on a local socket named per user in
+// XDG_RUNTIME_DIR, reachable by that user only, and names the socket beside the lock ("instance.address"),
+// so that a launch without XDG_RUNTIME_DIR (or with another one) still finds it. Nothing is removed unless
+// the lock is held, so a running instance's socket is never taken over. A later launch hands its document
+// over (`claim`) and exits; one without a document asks the running instance to show its window. A launch
+// that finds the lock held and no one answering says so and exits: two instances would write the same
+// auto-save file. The lock is QLockFile's: a lock whose process has ended (killed, crashed) is stale and
+// taken over.
 //
 // A message is the bytes one connection sends before it closes: nothing (show the window) or one absolute
 // path in UTF-8 of at most 4 KiB, accepted only when it names an existing regular file; anything else is
@@ -48,7 +49,7 @@ class SingleInstanceChannel : public QObject {
     // <XDG_RUNTIME_DIR>/morvella-<uid>.socket, where this launch would listen; empty when XDG_RUNTIME_DIR
     // is unset, not a folder, not the user's own or open to others.
     static QString socketPath();
-    // The lock file: "instance.lock" in the application's data folder.
+    // The lock file: "instance.lock" in the application's data folder (AppSettings::applicationSupportDir()).
     static QString lockPath();
     // The file in which the lock's holder names the socket it listens on: "instance.address" beside the lock.
     static QString addressPath();

@@ -11,10 +11,10 @@
 #include "app/project/ZQTrackManager.h"
 #include "app/project/ZQTrackModel.h"
 #include "app/services/ShellServices.h"
-#include "app/shell/ShellAddresses.h"
-#include "app/shell/ShellHooks.h"
 #include "app/shell/MainWindowFocus.h"
 #include "app/shell/RecoveryOffer.h"
+#include "app/shell/ShellAddresses.h"
+#include "app/shell/ShellHooks.h"
 #include "app/shell/ShellProject.h"
 #include "app/shell/ZQMainMenu.h"
 

@@ -157,7 +157,7 @@ TEST_F(ChannelTest, ALaunchThatFindsTheLockHeldAndNoAnswerSaysSoAndRemovesNothin
 
 TEST_F(ChannelTest, TheLockGuardsTheUsersFilesWhateverTheRuntimeFolder) {
     // One lock file beside the user's data, the same with a runtime folder, without one, or with another.
-    const QString lock = QDir(AppSettings::ApplicationDirectory()).filePath("instance.lock");
+    const QString lock = QDir(AppSettings::applicationSupportDir()).filePath("instance.lock");
     EXPECT_EQ(SingleInstanceChannel::lockPath(), lock);
     QTemporaryDir other;
     ::chmod(QFile::encodeName(other.path()).constData(), S_IRWXU);
@@ -203,7 +203,7 @@ TEST_F(ChannelTest, WithoutALockFileNothingIsRemoved) {
     running.setSocketOptions(QLocalServer::UserAccessOption);
     ASSERT_TRUE(running.listen(socket));
     // The application's folder stands in a place where no file can be made, even by root.
-    const QString folder = AppSettings::ApplicationDirectory();
+    const QString folder = AppSettings::applicationSupportDir();
     ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
     ASSERT_TRUE(QFile::link("/proc", folder));
     struct Restore {

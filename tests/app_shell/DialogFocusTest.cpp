@@ -38,8 +38,8 @@ void xKey(const char* keys) {
 void xClickOn(QWidget* widget) {
     ASSERT_TRUE(widget);
     const QPoint at = widget->mapToGlobal(widget->rect().center());
-    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                                     QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
+                                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
 }
 
 // Whether the X server's keyboard focus comes to the window within a few seconds.
@@ -77,7 +77,8 @@ TEST_F(DialogFocusTest, WhenItsDialogGoesTheMainWindowHasTheKeyboardAgain) {
         SCOPED_TRACE(close == Close::Escape ? "Escape" : "the Cancel button");
         // Save As from the keyboard; the chooser takes the keyboard.
         ASSERT_NO_FATAL_FAILURE(xKey("ctrl+shift+s"));
-        ASSERT_TRUE(testsupport::waitUntil([] { return openChooser() != nullptr; })) << "Save As shows the chooser";
+        ASSERT_TRUE(testsupport::waitUntil([] { return openChooser() != nullptr; }))
+            << "Save As shows the chooser";
         QFileDialog* chooser = openChooser();
         ASSERT_TRUE(hasXFocus(chooser)) << "the chooser has the X keyboard";
         if (close == Close::Escape) {
@@ -94,7 +95,8 @@ TEST_F(DialogFocusTest, WhenItsDialogGoesTheMainWindowHasTheKeyboardAgain) {
 
         // Ctrl+Q on the X keyboard reaches the main window: the quit asks.
         ASSERT_NO_FATAL_FAILURE(xKey("ctrl+q"));
-        ASSERT_TRUE(testsupport::waitUntil([] { return savePrompt() != nullptr; })) << "Ctrl+Q reached the window";
+        ASSERT_TRUE(testsupport::waitUntil([] { return savePrompt() != nullptr; }))
+            << "Ctrl+Q reached the window";
         ZQWorkChangeSaveWindow* prompt = savePrompt();
         ASSERT_TRUE(hasXFocus(prompt));
         // The prompt's Cancel gives the keyboard back as well.

@@ -6,7 +6,6 @@
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 
-#include "app/project/AppSettings.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/shell/SingleInstanceChannel.h"
 
@@ -151,10 +150,10 @@ TEST_F(ProgramTest, OneProgramPerUsersFilesWhateverTheRuntimeFolder) {
         firstRun.start(running, {first});
         QString log;
         ASSERT_TRUE(Program::waitForLog(running, log, "project opened: " + first)) << log.toStdString();
-        const QString lock = QDir(firstRun.dataHome).filePath(
-            QStringLiteral("applications/%1/instance.lock").arg(AppSettings::AppIdentifyName()));
+        const QString lock = QDir(firstRun.dataHome).filePath(QStringLiteral("Morvella/instance.lock"));
         EXPECT_TRUE(QFile::exists(lock)) << "the lock is beside the user's data";
-        EXPECT_EQ(QDir(firstRun.runtimeDir).entryList(QDir::Files | QDir::System).filter(".lock"), QStringList())
+        EXPECT_EQ(QDir(firstRun.runtimeDir).entryList(QDir::Files | QDir::System).filter(".lock"),
+                  QStringList())
             << "and nowhere else";
 
         QProcess later;

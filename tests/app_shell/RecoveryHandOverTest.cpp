@@ -45,7 +45,7 @@ class RecoveryHandOverTest : public ShellFixture {
         ASSERT_EQ(autoSaved, ZQTrackManager::autoSaveFilePath());
         apptest::resetAppSingletons();
         AppSettings::saveTime(QStringLiteral("1"));  // an auto-save every minute
-        AppSettings::setDefaultFrameRatio(-1);        // the aspect choice first
+        AppSettings::setDefaultFrameRatio(-1);       // the aspect choice first
     }
     static QByteArray read(const QString& file) {
         QFile in(file);

@@ -32,7 +32,8 @@ QString morvellaProgram() {
 }
 
 Program::Program(const QString& root) : dataHome(root + "/data"), runtimeDir(root + "/runtime"), root_(root) {
-    for (const char* folder : {"config", "data", "runtime", "home", "cache"}) QDir().mkpath(root_ + "/" + folder);
+    for (const char* folder : {"config", "data", "runtime", "home", "cache"})
+        QDir().mkpath(root_ + "/" + folder);
     ::chmod(QFile::encodeName(runtimeDir).constData(), S_IRWXU);
     QDir().mkpath(root_ + "/config/Morvella");
 }
