@@ -21,7 +21,6 @@ namespace {
 struct State {
     // The offer on the screen, until it is answered.
     QPointer<ZQFileRecoveryWindow> prompt;
-    QString offered;
     std::vector<Settled> waiting;
 };
 
@@ -31,9 +30,7 @@ State& state() {
 }
 
 void settle(Outcome outcome) {
-    State& s = state();
-    s.offered.clear();
-    const std::vector<Settled> steps = std::exchange(s.waiting, {});
+    const std::vector<Settled> steps = std::exchange(state().waiting, {});
     for (const Settled& step : steps) {
         if (step) step(outcome);
     }
@@ -63,16 +60,8 @@ void carryOut(const QString& offered, bool recover, double openDelay) {
 
 }  // namespace
 
-ZQFileRecoveryWindow* current() {
-    return state().prompt;
-}
-
 bool isPending() {
     return state().prompt || !ZQTrackManager::trackManager().heldRecoveryFile().isEmpty();
-}
-
-QString offeredFile() {
-    return isPending() ? state().offered : QString();
 }
 
 ZQFileRecoveryWindow* present(QWidget* view, double openDelay) {
@@ -86,14 +75,14 @@ ZQFileRecoveryWindow* present(QWidget* view, double openDelay) {
     // Steps left by an offer whose answer was never carried out belong to no offer now.
     s.waiting.clear();
     s.prompt = dialog;
-    s.offered = QFileInfo(marker).absoluteFilePath();
+    const QString offered = QFileInfo(marker).absoluteFilePath();
     dialog->minButton()->hide();
     dialog->zoomButton()->hide();
     auto& project = ZQTrackManager::trackManager();
     project.setCanQuit(true);
     // Until the answer is carried out (and the recovered project is open), no auto-save touches the file.
-    project.holdForRecoveryOffer(s.offered);
-    dialog->setOkAction([offered = s.offered, openDelay](int recover) {
+    project.holdForRecoveryOffer(offered);
+    dialog->setOkAction([offered, openDelay](int recover) {
         // Answered: a later request is no longer joined to this offer, and waits for its answer instead.
         state().prompt = nullptr;
         core::MainQueue::async([offered, recover, openDelay] { carryOut(offered, recover != 0, openDelay); });

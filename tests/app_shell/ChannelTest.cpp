@@ -1,6 +1,7 @@
 // The single-instance channel's checks on a message (size, absolute, a regular file, UTF-8), its socket
-// (user only, a stale one replaced), a hand-over within one process, and the signals reaching the main
-// loop through the self-pipe.
+// (user only, a stale one replaced), its lock (beside the user's data whatever the runtime folder, nothing
+// removed without it), a hand-over within one process, and the signals reaching the main loop through the
+// self-pipe.
 #include "tests/app_shell/ShellTestSupport.h"
 
 #include "app/project/AppSettings.h"

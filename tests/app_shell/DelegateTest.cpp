@@ -1,6 +1,7 @@
 // The application delegate: the launch table, the quit decision (with a failing auto-save, the start
-// window's close and signals), documents handed over (recovery first, the refused quit, the prompt for
-// unsaved changes, the timed open) and the recent list through the delegate.
+// window's close and signals), documents handed over (recovery first, the document after the answer, no
+// quit refused by an answered offer, the prompt for unsaved changes, the timed open) and the recent list
+// through the delegate.
 #include "tests/app_shell/ShellTestSupport.h"
 
 #include "app/dialogs/ZQFileRecoveryWindow.h"
