@@ -5,6 +5,7 @@
 #include "app/project/AppSettings.h"
 #include "app/project/ZQProjectFile.h"
 #include "app/project/ZQTrackManager.h"
+#include "app/shell/RecoveryOffer.h"
 #include "app/shell/ShellHooks.h"
 #include "app/shell/ShellProject.h"
 #include "app/shell/ZQMainSelectWindow.h"
@@ -125,32 +126,21 @@ void AppDelegate::applicationOpenUrls(const QStringList& paths) {
 }
 
 void AppDelegate::handleDocument(const QString& path) {
-    if (!AppSettings::defoultSaveWork().isEmpty()) {
-        ZQFileRecoveryWindow* prompt = ZQFileRecoveryWindow::present(ShellProject::dialogParentView());
-        if (!prompt) return;
-        project().setCanQuit(true);
-        // Until the user has answered (and the recovered project is open), no auto-save touches the file.
-        project().holdForRecoveryOffer(AppSettings::defoultSaveWork());
-        centre(prompt);
-        recoveryFile_ = true;
-        prompt->setOkAction([path](int recover) {
-            core::MainQueue::async([path, recover] {
-                if (recover) {
-                    core::MainQueue::after(kRecoveryChoiceDelay, [] {
-                        const QString marker = AppSettings::defoultSaveWork();
-                        core::Error error =
-                            marker.isEmpty() ? core::Error() : project().openRecoveryWrok(marker);
-                        project().releaseRecoveryOffer();
-                        if (!error.isNull()) ShellProject::showError(error);
-                    });
-                    return;
-                }
-                AppSettings::setDefoultSavework(QString());
-                project().releaseRecoveryOffer();
-                core::MainQueue::after(kRecoveryChoiceDelay, [path] { ShellProject::openNow(path); });
-            });
-        });
+    // One recovery offer at a time: a document handed over while one is up (or while its answer is being
+    // carried out) waits for it.
+    if (RecoveryOffer::isPending()) {
+        openAfterRecoveryOffer(path);
         return;
+    }
+    if (!AppSettings::defoultSaveWork().isEmpty()) {
+        if (ZQFileRecoveryWindow* prompt =
+                RecoveryOffer::present(ShellProject::dialogParentView(), kRecoveryChoiceDelay)) {
+            centre(prompt);
+            openAfterRecoveryOffer(path);
+            return;
+        }
+        core::SystemLog::warning(
+            QStringLiteral("no window for the recovery offer: %1 opens without it").arg(path));
     }
     if (project().projectChange()) {
         core::MainQueue::after(kDocumentPromptDelay, [path] {
@@ -165,6 +155,33 @@ void AppDelegate::handleDocument(const QString& path) {
         // A document that does not open leaves the project, and its unsaved-changes flag, as they were.
         if (!ShellProject::openNow(path)) return;
         core::MainQueue::after(kDocumentSettleDelay, [] { project().setProjectChange(false); });
+    });
+}
+
+void AppDelegate::openAfterRecoveryOffer(const QString& path) {
+    // The latest document handed over is the one opened; one step waits for the answer.
+    const bool waiting = !documentAfterOffer_.isEmpty();
+    documentAfterOffer_ = path;
+    if (waiting) return;
+    RecoveryOffer::whenSettled([self = QPointer<AppDelegate>(this)](RecoveryOffer::Outcome outcome) {
+        if (!self) return;
+        const QString document = std::exchange(self->documentAfterOffer_, QString());
+        if (document.isEmpty()) return;
+        if (outcome == RecoveryOffer::Outcome::Recovered) {
+            // The recovered project exists only in the auto-save file: before the document replaces it, the
+            // save prompt asks whether to keep it (save), drop it (do not save) or stay with it (cancel:
+            // the document is not opened).
+            core::MainQueue::after(kDocumentPromptDelay, [document] {
+                if (ZQWorkChangeSaveWindow* prompt = ShellProject::presentSavePrompt()) {
+                    prompt->setOpenNewProject(true);
+                    prompt->setOpenNewUrl(document);
+                }
+            });
+            return;
+        }
+        // Declined (or the offered file would not open): the document opens, after the save prompt when
+        // there are unsaved changes.
+        core::MainQueue::after(kRecoveryChoiceDelay, [document] { ShellProject::openAsking(document); });
     });
 }
 
@@ -207,10 +224,8 @@ bool AppDelegate::applicationShouldTerminate(TerminationSource source) {
         ~ClearNotSave() { project().setNotSave(false); }
     } clearNotSave;
     const bool canAsk = source != TerminationSource::Signal && source != TerminationSource::SessionEnd;
-    if (recoveryFile_ && canAsk) {
-        recoveryFile_ = false;
-        return false;
-    }
+    // An unanswered recovery offer refuses nothing: the quit writes nothing over the offered file and the
+    // marker stays, so the next launch asks again.
     auto& manager = project();
     if (manager.canQuit() || manager.projectChange()) {
         const core::Error error = saveForTermination();

@@ -84,13 +84,17 @@ class AppDelegate : public QObject {
     ZQMainSelectWindow* mainSelectWindow() const { return mainSelectWindow_; }
     // The main window, else the start window.
     QWidget* frontWindow() const;
-    bool recoveryFile() const { return recoveryFile_; }
+    // A document handed over waits for the answer to the recovery offer.
+    bool recoveryFile() const { return !documentAfterOffer_.isEmpty(); }
     bool hasTerminated() const { return terminated_; }
     QSystemTrayIcon* trayIcon() const { return tray_; }
 
   private:
     void presentMainWindow();
     void handleDocument(const QString& path);
+    // Opens `path` once the recovery offer on the screen is answered: at once after a refusal (through the
+    // save prompt with unsaved changes), through the save prompt after a recovery.
+    void openAfterRecoveryOffer(const QString& path);
     // The prompt for a quit that needs an answer; `error` (when set) says why the auto-save failed.
     void promptBeforeQuit(const core::Error& error);
     void terminate();
@@ -102,7 +106,7 @@ class AppDelegate : public QObject {
 
     QPointer<ZQMainWindow> window_;
     QPointer<ZQMainSelectWindow> mainSelectWindow_;
-    bool recoveryFile_ = false;
+    QString documentAfterOffer_;
     bool launched_ = false;
     bool terminated_ = false;
     QString pendingDocument_;

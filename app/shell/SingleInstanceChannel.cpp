@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QThread>
 
@@ -34,6 +35,18 @@ bool isRegularFile(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// A socket path fits a sockaddr_un (107 bytes and the terminating zero).
+constexpr qsizetype kMaxSocketPathBytes = 107;
+// The address file holds one path; anything longer is no address of ours.
+constexpr qint64 kMaxAddressFileBytes = 4096;
+
+// A path this user may connect to: absolute, short enough, in a folder of this user's alone.
+bool isOwnSocketPath(const QString& path) {
+    if (path.isEmpty() || !QDir::isAbsolutePath(path)) return false;
+    if (QFile::encodeName(path).size() > kMaxSocketPathBytes) return false;
+    return isPrivateFolder(QFileInfo(path).absolutePath());
+}
+
 bool peerIsThisUser(QLocalSocket* socket) {
     struct ucred credentials {};
     socklen_t length = sizeof credentials;
@@ -47,8 +60,10 @@ bool peerIsThisUser(QLocalSocket* socket) {
 SingleInstanceChannel::SingleInstanceChannel(QObject* parent) : QObject(parent) {}
 
 SingleInstanceChannel::~SingleInstanceChannel() {
+    // The address first (no later launch tries a socket that is going), then the socket, then the lock.
+    if (!published_.isEmpty() && holdsLock()) QFile::remove(addressPath());
     if (server_) server_->close();  // removes the socket file
-    lock_.reset();                  // and then the lock
+    lock_.reset();
 }
 
 QString SingleInstanceChannel::socketPath() {
@@ -58,9 +73,43 @@ QString SingleInstanceChannel::socketPath() {
 }
 
 QString SingleInstanceChannel::lockPath() {
-    const QString socket = socketPath();
-    if (!socket.isEmpty()) return socket + QStringLiteral(".lock");
-    return QDir(AppSettings::ApplicationDirectory()).filePath(QStringLiteral("instance.lock"));
+    // Beside the user's data, not beside the socket: a launch in another environment (no XDG_RUNTIME_DIR,
+    // another one) works on the same files and must meet the same lock.
+    return QDir(AppSettings::applicationSupportDir()).filePath(QStringLiteral("instance.lock"));
+}
+
+QString SingleInstanceChannel::addressPath() {
+    return QDir(AppSettings::applicationSupportDir()).filePath(QStringLiteral("instance.address"));
+}
+
+QString SingleInstanceChannel::runningSocketPath() {
+    QFile address(addressPath());
+    if (address.open(QIODevice::ReadOnly) && address.size() <= kMaxAddressFileBytes) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString named = QString(decoder.decode(address.readAll())).trimmed();
+        if (!decoder.hasError() && isOwnSocketPath(named)) return named;
+    }
+    // No address file (an instance that could not write one): where this launch's own socket would be.
+    return socketPath();
+}
+
+void SingleInstanceChannel::publishAddress(const QString& socket) {
+    if (!holdsLock()) return;  // the address file is the lock holder's
+    if (socket.isEmpty()) {
+        // An instance without a socket: no address of an earlier run is left to try.
+        QFile::remove(addressPath());
+        published_.clear();
+        return;
+    }
+    QSaveFile out(addressPath());
+    if (!out.open(QIODevice::WriteOnly) || out.write(QFile::encodeName(socket) + '\n') < 0 || !out.commit()) {
+        core::SystemLog::warning(
+            QStringLiteral("single-instance channel: the address file \"%1\" could not be written")
+                .arg(addressPath()));
+        QFile::remove(addressPath());
+        return;
+    }
+    published_ = socket;
 }
 
 bool SingleInstanceChannel::lock() {
@@ -101,11 +150,18 @@ SingleInstanceChannel::Claim SingleInstanceChannel::claim(const QString& documen
 }
 
 bool SingleInstanceChannel::handOver(const QString& document) {
-    const QString path = socketPath();
+    const QString path = runningSocketPath();
     if (path.isEmpty()) return false;
     QLocalSocket socket;
     socket.connectToServer(path);
     if (!socket.waitForConnected(1000)) return false;
+    if (!peerIsThisUser(&socket)) {
+        // Not a Morvella of this user: it gets no path of the user's.
+        core::SystemLog::warning(
+            QStringLiteral("single-instance channel: a listener of another user, ignored"));
+        socket.abort();
+        return false;
+    }
     const QByteArray message = document.toUtf8();
     if (!message.isEmpty()) {
         socket.write(message);
@@ -132,22 +188,41 @@ bool SingleInstanceChannel::listen() {
         core::SystemLog::warning(QStringLiteral("single-instance channel: another instance holds the lock"));
         return false;
     }
+    if (isListening()) return true;
     const QString path = socketPath();
     if (path.isEmpty()) {
         core::SystemLog::warning(
             QStringLiteral("no private XDG_RUNTIME_DIR: documents are not handed between launches"));
+        publishAddress({});
         return false;
     }
-    // Under the lock, a socket file left behind belongs to an instance that has ended.
-    QLocalServer::removeServer(path);
-    server_ = new QLocalServer(this);
+    if (holdsLock()) {
+        // Under the lock, a socket file left behind belongs to an instance that has ended.
+        QLocalServer::removeServer(path);
+    } else {
+        // Without a lock file nothing tells whose a socket there is: it stays (listening would put this
+        // one in its place), and this launch does without a channel.
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) == 0) {
+            core::SystemLog::warning(
+                QStringLiteral("single-instance channel: \"%1\" is there and no lock tells whose; it is left "
+                               "alone")
+                    .arg(path));
+            return false;
+        }
+    }
+    if (!server_) {
+        server_ = new QLocalServer(this);
+        connect(server_, &QLocalServer::newConnection, this, [this] { accept(); });
+    }
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(path)) {
         core::SystemLog::warning(QStringLiteral("single-instance channel: %1").arg(server_->errorString()));
+        publishAddress({});
         return false;
     }
     ::chmod(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR);
-    connect(server_, &QLocalServer::newConnection, this, [this] { accept(); });
+    publishAddress(path);
     return true;
 }
 

@@ -1,14 +1,19 @@
-// SingleInstanceChannel — one running Morvella per user. The first instance takes a lock file (QLockFile
-// beside the socket, or in the application's folder when there is no private XDG_RUNTIME_DIR) and then
-// listens on a local socket named per user in XDG_RUNTIME_DIR, reachable by that user only; nothing is
-// removed before the lock is held, so a running instance's socket is never taken over. A later launch
-// hands its document over (`claim`) and exits; one without a document asks the running instance to show
-// its window. A launch that finds the lock held and no one answering says so and exits: two instances
-// would write the same auto-save file. A lock whose process has ended is stale and taken over.
+// SingleInstanceChannel — one running Morvella per user's files. The first instance takes a lock file in
+// the application's data folder ("instance.lock" in AppSettings::applicationSupportDir(), beside the
+// library's database and the folder of the auto-save file it guards), the same file whatever the
+// environment says about a runtime folder. It then listens on a local socket named per user in
+// XDG_RUNTIME_DIR, reachable by that user only, and names the socket beside the lock ("instance.address"),
+// so that a launch without XDG_RUNTIME_DIR (or with another one) still finds it. Nothing is removed unless
+// the lock is held, so a running instance's socket is never taken over. A later launch hands its document
+// over (`claim`) and exits; one without a document asks the running instance to show its window. A launch
+// that finds the lock held and no one answering says so and exits: two instances would write the same
+// auto-save file. The lock is QLockFile's: a lock whose process has ended (killed, crashed) is stale and
+// taken over.
 //
 // A message is the bytes one connection sends before it closes: nothing (show the window) or one absolute
 // path in UTF-8 of at most 4 KiB, accepted only when it names an existing regular file; anything else is
-// ignored, as is a peer of another user. Main thread only.
+// ignored, as is a peer of another user (and a launch hands nothing to a listener of another user).
+// Main thread only.
 //
 //   SingleInstanceChannel channel;
 //   if (channel.claim(document) != SingleInstanceChannel::Claim::Claimed) return;  // the launch ends
@@ -41,12 +46,18 @@ class SingleInstanceChannel : public QObject {
     explicit SingleInstanceChannel(QObject* parent = nullptr);
     ~SingleInstanceChannel() override;
 
-    // <XDG_RUNTIME_DIR>/morvella-<uid>.socket; empty when XDG_RUNTIME_DIR is unset, not a folder, not the
-    // user's own or open to others.
+    // <XDG_RUNTIME_DIR>/morvella-<uid>.socket, where this launch would listen; empty when XDG_RUNTIME_DIR
+    // is unset, not a folder, not the user's own or open to others.
     static QString socketPath();
-    // The lock file: beside the socket, else "instance.lock" in the application's folder.
+    // The lock file: "instance.lock" in the application's data folder (AppSettings::applicationSupportDir()).
     static QString lockPath();
-    // Gives `document` (may be empty: show the window) to a running instance; true when one took it.
+    // The file in which the lock's holder names the socket it listens on: "instance.address" beside the lock.
+    static QString addressPath();
+    // The socket of the running instance: the one its address file names, else socketPath(); empty when
+    // neither is a socket path in a folder of this user's alone.
+    static QString runningSocketPath();
+    // Gives `document` (may be empty: show the window) to a running instance of this user; true when one
+    // took it.
     static bool handOver(const QString& document);
     // Hands `document` over to a running instance, else takes the lock and listens. A held lock whose
     // owner does not answer within `patienceSeconds` gives Busy (logged).
@@ -58,8 +69,8 @@ class SingleInstanceChannel : public QObject {
     // The path a message carries when it passes every check.
     static std::optional<QString> acceptMessage(const QByteArray& message);
 
-    // Takes the lock, then starts listening (a stale socket removed first); false when the lock is held
-    // elsewhere or there is no channel.
+    // Takes the lock, then starts listening (a stale socket removed first, and only under the lock) and
+    // names the socket in the address file; false when the lock is held elsewhere or there is no channel.
     bool listen();
     bool isListening() const { return server_ && server_->isListening(); }
 
@@ -70,9 +81,13 @@ class SingleInstanceChannel : public QObject {
 
   private:
     void accept();
+    // Writes the address file (atomically), or removes it when this instance has no socket.
+    void publishAddress(const QString& socket);
     void finish(QLocalSocket* socket);
 
     QLocalServer* server_ = nullptr;
     std::unique_ptr<QLockFile> lock_;
     bool lockUnavailable_ = false;
+    // The socket path this instance wrote into the address file; empty when it wrote none.
+    QString published_;
 };

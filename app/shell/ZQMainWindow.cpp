@@ -4,7 +4,6 @@
 #include "app/controls/ZQSideBarContentView.h"
 #include "app/controls/ZQSplitView.h"
 #include "app/dialogs/ZQAboutWindow.h"
-#include "app/dialogs/ZQFileRecoveryWindow.h"
 #include "app/dialogs/ZQSetWindow.h"
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
 #include "app/project/AppSettings.h"
@@ -12,6 +11,8 @@
 #include "app/project/ZQTrackManager.h"
 #include "app/project/ZQTrackModel.h"
 #include "app/services/ShellServices.h"
+#include "app/shell/MainWindowFocus.h"
+#include "app/shell/RecoveryOffer.h"
 #include "app/shell/ShellAddresses.h"
 #include "app/shell/ShellHooks.h"
 #include "app/shell/ShellProject.h"
@@ -135,6 +136,7 @@ ZQMainWindow::ZQMainWindow(QWidget* parent) : ZQWindow(parent) {
     resize(kDefaultWidth, kDefaultHeight);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     addNotifacation();
+    new MainWindowFocus(this);  // the keyboard comes back when a dialog of this window goes
     ZQTrackManager::trackManager().reloadData();
     setupUI();
     auto& project = ZQTrackManager::trackManager();
@@ -488,36 +490,8 @@ QString ZQMainWindow::title() const {
 // ---- Recovery ----
 
 void ZQMainWindow::offerRecovery() {
-    if (AppSettings::defoultSaveWork().isEmpty()) return;
-    // A recovery prompt already up (a document handed over at launch) asks the same question.
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (qobject_cast<ZQFileRecoveryWindow*>(window) && window->isVisible()) return;
-    }
-    ZQFileRecoveryWindow* dialog = ZQFileRecoveryWindow::present(contextView());
-    if (!dialog) return;
-    dialog->minButton()->hide();
-    dialog->zoomButton()->hide();
-    auto& project = ZQTrackManager::trackManager();
-    project.setCanQuit(true);
-    // Until the user has answered (and the recovered project is open), no auto-save touches the file.
-    project.holdForRecoveryOffer(AppSettings::defoultSaveWork());
-    dialog->setOkAction([](int recover) {
-        core::MainQueue::async([recover] {
-            auto& project = ZQTrackManager::trackManager();
-            if (!recover) {
-                AppSettings::setDefoultSavework(QString());
-                project.releaseRecoveryOffer();
-                return;
-            }
-            core::MainQueue::after(kRecoveryOpenDelay, [] {
-                auto& project = ZQTrackManager::trackManager();
-                const QString path = AppSettings::defoultSaveWork();
-                core::Error error = path.isEmpty() ? core::Error() : project.openRecoveryWrok(path);
-                project.releaseRecoveryOffer();
-                if (!error.isNull()) ShellProject::showError(error);
-            });
-        });
-    });
+    // One offer at a time: one already up (a document handed over at launch) asks the same question.
+    RecoveryOffer::present(contextView(), kRecoveryOpenDelay);
 }
 
 // ---- Close ----
@@ -527,8 +501,8 @@ void ZQMainWindow::winButtonActionForClose() {
         ShellServices::instance().hideApplication();
         return;
     }
-    // What is saved is what the user confirmed: an open panel gives its item back first.
-    clearSubView();
+    // An open edit panel stays until the quit is decided: "Cancel" on the prompt returns to it as it was.
+    // What any save writes meanwhile is what the user confirmed (the panel's saved form of its item).
     auto& project = ZQTrackManager::trackManager();
     if (project.projectChange()) {
         ZQWorkChangeSaveWindow::present(contextView());

@@ -1,7 +1,7 @@
 // The crop and blur panels show their clip unturned (and the blur panel without its crop) while they are
 // open. Through the real main window, every way such a panel goes — OK, Cancel, another panel, another
-// clip, another project, the window's close button — leaves the clip as the user last confirmed it and the
-// engine out of the panel's clip edit mode (or in the next panel's).
+// clip, another project, the window's close button cancelled and then Cancel — leaves the clip as the user
+// last confirmed it and the engine out of the panel's clip edit mode (or in the next panel's).
 #include "tests/app_editing/EditWindowSupport.h"
 
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
@@ -14,6 +14,7 @@
 #include "app/project/ZQTrackManager.h"
 #include "app/shell/ZQMainWindow.h"
 #include "app/timeline/ZQTrackView.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton2.h"
 #include "tests/frameworks/WidgetEvents.h"
 #include "tests/support/TestSupport.h"
@@ -132,18 +133,31 @@ TEST_F(PanelCloseWindowTest, EveryWayAPanelGoesLeavesTheClipAsConfirmedAndEndsTh
                 manager().openNewProjectWithRatioType(0);
                 settle();
                 break;
-            case Way::closeButton:
+            case Way::closeButton: {
                 manager().setProjectChange(true);
+                const QRectF shownCrop = a->cropFrame();
+                const QList<QRectF> shownAreas = a->gaussAreas();
                 window()->close();
-                EXPECT_TRUE(waitFor([] { return savePrompt() != nullptr; }, 5)) << "the close asks to save";
+                ASSERT_TRUE(waitFor([] { return savePrompt() != nullptr; }, 5)) << "the close asks to save";
+                // Nothing goes before the quit is decided: "Cancel" returns to the panel as it was.
+                clickOn(savePrompt()->cancelBtn());
+                drain();
+                EXPECT_FALSE(savePrompt());
+                ASSERT_EQ(window()->editPanel(c.opened), open) << "the panel is still open";
+                EXPECT_TRUE(open->isVisible());
+                EXPECT_EQ(a->cropFrame(), shownCrop) << "with the crop the user was making";
+                EXPECT_EQ(a->gaussAreas(), shownAreas) << "and the areas not yet confirmed";
+                EXPECT_EQ(engineEditItem(), Item(a));
+                clickOn(child<QWidget>(open, "cancelBtn"));
                 break;
+            }
         }
         drain();
         EXPECT_DOUBLE_EQ(a->radians(), kTurned) << "the clip keeps its turn";
         EXPECT_EQ(a->cropFrame(), expectedCrop) << "a crop is kept only when confirmed with OK";
         EXPECT_EQ(a->gaussAreas(), expectedAreas) << "blur areas are kept only when confirmed with OK";
         EXPECT_EQ(engineEditItem(), nextEdit) << "the panel's engine edit has ended";
-        if (nextEdit == nullptr && c.way != Way::closeButton) {
+        if (nextEdit == nullptr) {
             // With no panel left open, the library shows again where the panel was.
             QWidget* library = window()->findChild<QWidget*>(QStringLiteral("mediaLibraryView"));
             ASSERT_TRUE(library);
@@ -152,10 +166,6 @@ TEST_F(PanelCloseWindowTest, EveryWayAPanelGoesLeavesTheClipAsConfirmedAndEndsTh
             EXPECT_TRUE(shown && (shown == library || library->isAncestorOf(shown)))
                 << "covered by " << (shown ? shown->metaObject()->className() : "nothing") << " "
                 << (shown ? shown->objectName().toStdString() : "");
-        }
-        if (c.way == Way::closeButton) {
-            if (ZQWorkChangeSaveWindow* prompt = savePrompt()) prompt->close();
-            drain();
         }
         if (c.way == Way::newProject || c.way == Way::closeButton) {
             // A fresh project with the two clips for the next case.

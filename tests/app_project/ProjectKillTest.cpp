@@ -1,7 +1,8 @@
 // A save killed with SIGKILL at any moment leaves the project file whole: the old project or the new one,
 // never a mix or a truncated file. A child process (forked from the case) saves two large projects in turn
 // through the project manager and reports each step on a pipe; the case kills it at moments spread over
-// its saves and checks the file after every kill.
+// its saves and checks the file after every kill. Every wait on the pipe has a time limit: a child that
+// hangs fails the case (and is killed) instead of hanging the suite.
 #include "tests/app_project/ProjectTestSupport.h"
 
 #include "app/project/ZQTrackType.h"
@@ -15,8 +16,10 @@
 #include <QRandomGenerator>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
@@ -34,6 +37,41 @@ constexpr char kEnd = 'E';
 void report(int fd, char step) {
     (void)!::write(fd, &step, 1);
 }
+
+// How long the case waits for the child's next step: a child that hangs fails the case instead of
+// hanging the suite.
+constexpr int kStepTimeoutMs = 30000;
+
+enum class Read { Step, End, TimedOut };
+
+// The child's next step on the pipe, the pipe's end (the child is gone), or nothing within the time limit.
+Read readStep(int fd, char* step, int timeoutMs = kStepTimeoutMs) {
+    pollfd ready{fd, POLLIN, 0};
+    int polled = 0;
+    do {
+        polled = ::poll(&ready, 1, timeoutMs);
+    } while (polled < 0 && errno == EINTR);
+    if (polled <= 0) return Read::TimedOut;
+    ssize_t got = 0;
+    do {
+        got = ::read(fd, step, 1);
+    } while (got < 0 && errno == EINTR);
+    return got == 1 ? Read::Step : Read::End;
+}
+
+// The child of one run and the case's end of its pipe; whatever way the run ends, the child is killed and
+// reaped and the pipe closed.
+struct ChildRun {
+    pid_t pid = -1;
+    int fd = -1;
+    ~ChildRun() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 // The project manager's own writer, telling the pipe when the data goes into the file and when the
 // written file is about to take the old one's place.
@@ -145,11 +183,12 @@ TEST_F(ProjectKillTest, AKilledSaveLeavesTheOldOrTheNewProjectWhole) {
             ::_exit(0);
         }
         ::close(fds[1]);
+        ChildRun guard{child, fds[0]};
         char first = 0;
-        ASSERT_EQ(::read(fds[0], &first, 1), 1) << "the child began";
+        ASSERT_EQ(readStep(guard.fd, &first), Read::Step) << "the child began";
         if (run % 2 == 1) {
             char step = first;
-            while (step != kWrite) ASSERT_EQ(::read(fds[0], &step, 1), 1);
+            while (step != kWrite) ASSERT_EQ(readStep(guard.fd, &step), Read::Step) << "the child writes";
             ::usleep(useconds_t(random.bounded(int(2 * writeMicros))));
         } else {
             ::usleep(useconds_t(random.bounded(int(2 * saveMicros))));
@@ -157,10 +196,12 @@ TEST_F(ProjectKillTest, AKilledSaveLeavesTheOldOrTheNewProjectWhole) {
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        guard.pid = -1;  // reaped
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "killed, not ended";
         char last = first, step = 0;
-        while (::read(fds[0], &step, 1) == 1) last = step;
-        ::close(fds[0]);
+        Read read = Read::Step;
+        while ((read = readStep(guard.fd, &step)) == Read::Step) last = step;
+        ASSERT_EQ(read, Read::End) << "the pipe ends with the child";
         if (last == kWrite || last == kCommit) ++midWrite;
 
         const QByteArray left = bytesOf(file);

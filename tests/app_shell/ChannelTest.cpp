@@ -1,6 +1,7 @@
 // The single-instance channel's checks on a message (size, absolute, a regular file, UTF-8), its socket
-// (user only, a stale one replaced), a hand-over within one process, and the signals reaching the main
-// loop through the self-pipe.
+// (user only, a stale one replaced), its lock (beside the user's data whatever the runtime folder, nothing
+// removed without it), a hand-over within one process, and the signals reaching the main loop through the
+// self-pipe.
 #include "tests/app_shell/ShellTestSupport.h"
 
 #include "app/project/AppSettings.h"
@@ -131,7 +132,6 @@ TEST_F(ChannelTest, WithoutAPrivateRuntimeFolderThereIsNoChannel) {
 
 TEST_F(ChannelTest, ALaunchThatFindsTheLockHeldAndNoAnswerSaysSoAndRemovesNothing) {
     const QString socket = SingleInstanceChannel::socketPath();
-    ASSERT_EQ(SingleInstanceChannel::lockPath(), socket + ".lock");
     auto running = std::make_unique<SingleInstanceChannel>();
     ASSERT_TRUE(running->lock());
     // What the running instance keeps there: a socket no one answers on right now.
@@ -156,13 +156,84 @@ TEST_F(ChannelTest, ALaunchThatFindsTheLockHeldAndNoAnswerSaysSoAndRemovesNothin
     EXPECT_TRUE(third.isListening());
 }
 
+TEST_F(ChannelTest, TheLockGuardsTheUsersFilesWhateverTheRuntimeFolder) {
+    // One lock file beside the user's data, the same with a runtime folder, without one, or with another.
+    const QString lock = QDir(AppSettings::applicationSupportDir()).filePath("instance.lock");
+    EXPECT_EQ(SingleInstanceChannel::lockPath(), lock);
+    QTemporaryDir other;
+    ::chmod(QFile::encodeName(other.path()).constData(), S_IRWXU);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(other.path()));
+    EXPECT_EQ(SingleInstanceChannel::lockPath(), lock);
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(SingleInstanceChannel::lockPath(), lock);
+
+    // The first instance listens in its runtime folder and names its socket beside the lock ...
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    SingleInstanceChannel first;
+    ASSERT_EQ(first.claim(QString(), 0.2), SingleInstanceChannel::Claim::Claimed);
+    ASSERT_TRUE(first.isListening());
+    const QString listening = SingleInstanceChannel::socketPath();
+    EXPECT_EQ(SingleInstanceChannel::runningSocketPath(), listening);
+    // ... so a launch without a runtime folder, or with another one, still finds it.
+    for (const bool withOther : {false, true}) {
+        SCOPED_TRACE(withOther ? "another runtime folder" : "no runtime folder");
+        if (withOther)
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(other.path()));
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        EXPECT_NE(SingleInstanceChannel::socketPath(), listening);
+        EXPECT_EQ(SingleInstanceChannel::runningSocketPath(), listening);
+        SingleInstanceChannel later;
+        EXPECT_FALSE(later.lock()) << "the same lock is held";
+    }
+    // An address that names a socket in a folder others may enter is not followed.
+    QTemporaryDir open;
+    ::chmod(QFile::encodeName(open.path()).constData(), 0755);
+    QFile address(SingleInstanceChannel::addressPath());
+    ASSERT_TRUE(address.open(QIODevice::WriteOnly));
+    address.write(QFile::encodeName(open.path() + "/morvella.socket"));
+    address.close();
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_TRUE(SingleInstanceChannel::runningSocketPath().isEmpty());
+}
+
+TEST_F(ChannelTest, WithoutALockFileNothingIsRemoved) {
+    // A running instance's socket, and a data folder where no lock file can be made.
+    const QString socket = SingleInstanceChannel::socketPath();
+    QLocalServer running;
+    running.setSocketOptions(QLocalServer::UserAccessOption);
+    ASSERT_TRUE(running.listen(socket));
+    // The application's folder stands in a place where no file can be made, even by root.
+    const QString folder = AppSettings::applicationSupportDir();
+    ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
+    ASSERT_TRUE(QFile::link("/proc", folder));
+    struct Restore {
+        QString folder;
+        ~Restore() {
+            QFile::remove(folder);
+            QDir().rename(folder + ".away", folder);
+        }
+    } restore{folder};
+
+    SingleInstanceChannel channel;
+    appkit::LogCatcher log;
+    EXPECT_TRUE(channel.lock()) << "no lock file says nothing of another instance";
+    EXPECT_FALSE(channel.holdsLock());
+    EXPECT_EQ(log.count("no lock file"), 1);
+    EXPECT_FALSE(channel.listen()) << "the socket is taken";
+    EXPECT_TRUE(QFile::exists(socket)) << "the running instance's socket stays";
+    QLocalSocket peer;
+    peer.connectToServer(socket);
+    EXPECT_TRUE(peer.waitForConnected(1000)) << "and still answers";
+}
+
 TEST_F(ChannelTest, WithoutARuntimeFolderTheLockStillKeepsASecondInstanceOut) {
     qunsetenv("XDG_RUNTIME_DIR");
     ASSERT_TRUE(SingleInstanceChannel::socketPath().isEmpty());
-    EXPECT_TRUE(SingleInstanceChannel::lockPath().startsWith(AppSettings::ApplicationDirectory() + "/"));
     SingleInstanceChannel first;
     EXPECT_EQ(first.claim(file, 0.2), SingleInstanceChannel::Claim::Claimed);
     EXPECT_TRUE(first.holdsLock());
+    EXPECT_FALSE(QFile::exists(SingleInstanceChannel::addressPath())) << "no socket, no address";
     SingleInstanceChannel second;
     appkit::LogCatcher log;
     EXPECT_EQ(second.claim(file, 0.2), SingleInstanceChannel::Claim::Busy);

@@ -1,6 +1,7 @@
 // The application delegate: the launch table, the quit decision (with a failing auto-save, the start
-// window's close and signals), documents handed over (recovery first, the refused quit, the prompt for
-// unsaved changes, the timed open) and the recent list through the delegate.
+// window's close and signals), documents handed over (recovery first, the document after the answer, no
+// quit refused by an answered offer, the prompt for unsaved changes, the timed open) and the recent list
+// through the delegate.
 #include "tests/app_shell/ShellTestSupport.h"
 
 #include "app/dialogs/ZQFileRecoveryWindow.h"
@@ -376,7 +377,7 @@ TEST_F(DocumentsTest, TheDocumentsRecoveryOfferKeepsTheAutoSaveOffTheOfferedFile
     EXPECT_EQ(manager().tracklists().size(), 8) << "the offered project opened whole";
 }
 
-TEST_F(DocumentsTest, DoNotSaveHoldsForTheOneQuitDecisionItWasGivenFor) {
+TEST_F(DocumentsTest, AfterTheOfferDoNotSaveEndsTheProgramAndWritesNothing) {
     auto inode = [](const QString& file) {
         struct stat info {};
         return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_ino : ino_t(0);
@@ -390,48 +391,47 @@ TEST_F(DocumentsTest, DoNotSaveHoldsForTheOneQuitDecisionItWasGivenFor) {
     advance(AppDelegate::kRecoveryChoiceDelay + 0.1);
     ASSERT_EQ(manager().currentFileName(), first);
 
-    // An edit, the close button, "Do not save": the quit is refused once after the recovery offer.
+    // An edit, the close button, "Do not save": the answered offer refuses nothing, and nothing is written.
     manager().setProjectChange(true);
+    const ino_t before = inode(first);
     click(delegate->window()->closeButton());
     ZQWorkChangeSaveWindow* prompt = savePrompt();
     ASSERT_TRUE(prompt);
     click(prompt->notSaveBtn());
     drain();
-    ASSERT_TRUE(exits.isEmpty()) << "refused";
-    EXPECT_FALSE(manager().NotSave()) << "spent on that decision";
-
-    // Later edits are auto-saved again ...
-    const ino_t beforeTick = inode(first);
-    manager().setProjectChange(true);
-    advance(ZQTrackManager::kAutoSaveTickSeconds);
-    EXPECT_NE(inode(first), beforeTick) << "the next tick wrote the project";
-    EXPECT_FALSE(manager().projectChange());
-    // ... and a signal ends the program with the project written.
-    manager().setProjectChange(true);
-    const ino_t beforeSignal = inode(first);
-    delegate->requestTermination(TerminationSource::Signal);
-    EXPECT_EQ(exits, QList<int>{0});
-    EXPECT_NE(inode(first), beforeSignal);
-    EXPECT_FALSE(manager().projectChange());
+    EXPECT_EQ(exits, QList<int>{0}) << "the quit went ahead";
+    EXPECT_EQ(inode(first), before) << "the edit was not written";
+    EXPECT_TRUE(marker().isEmpty());
 }
 
-TEST_F(DocumentsTest, RecoveryComesFirstAndRecoveringDropsTheDocument) {
+TEST_F(DocumentsTest, RecoveryComesFirstAndTheDocumentWaitsForTheSavePromptOfTheRecoveredProject) {
     markEarlierRun();
     delegate->applicationOpenUrls({first});
     auto* prompt = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
     ASSERT_TRUE(prompt);
-    EXPECT_TRUE(delegate->recoveryFile());
+    EXPECT_TRUE(delegate->recoveryFile()) << "the document waits for the answer";
     click(prompt->saveBtn());
     advance(0.6);
     EXPECT_TRUE(manager().canQuit());
     advance(0.11);  // (a little over: the clock adds in floating point)
     EXPECT_FALSE(errorAlert());
     EXPECT_FALSE(manager().canQuit()) << "the auto-saved project was recovered";
-    advance(2);
-    EXPECT_TRUE(manager().currentFileName().isEmpty()) << "the document is not opened";
+    EXPECT_FALSE(delegate->recoveryFile());
+    advance(AppDelegate::kDocumentPromptDelay + 0.1);
+    // The recovered work exists only in the auto-save file: the document replaces it only once asked.
+    ZQWorkChangeSaveWindow* save = savePrompt();
+    ASSERT_TRUE(save);
+    EXPECT_TRUE(save->openNewProject());
+    EXPECT_EQ(save->openNewUrl(), first);
+    EXPECT_TRUE(manager().currentFileName().isEmpty()) << "nothing opened before the answer";
+    click(save->notSaveBtn());
+    advance(1);
+    EXPECT_EQ(manager().currentFileName(), first);
+    EXPECT_EQ(delegate->window()->title(), "First");
+    EXPECT_TRUE(marker().isEmpty()) << "the recovered work was dropped by the user";
 }
 
-TEST_F(DocumentsTest, DecliningRecoveryOpensTheDocumentAndTheFirstQuitIsRefused) {
+TEST_F(DocumentsTest, DecliningRecoveryOpensTheDocumentAndTheQuitIsNotRefused) {
     markEarlierRun();
     delegate->applicationOpenUrls({first});
     auto* prompt = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
@@ -444,12 +444,9 @@ TEST_F(DocumentsTest, DecliningRecoveryOpensTheDocumentAndTheFirstQuitIsRefused)
     advance(0.11);
     EXPECT_EQ(manager().currentFileName(), first);
 
-    delegate->requestTermination(TerminationSource::Window);
-    EXPECT_TRUE(exits.isEmpty()) << "the first request after the recovery prompt is refused";
-    EXPECT_FALSE(savePrompt());
     EXPECT_FALSE(delegate->recoveryFile());
     delegate->requestTermination(TerminationSource::Window);
-    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_EQ(exits, QList<int>{0}) << "an answered offer leaves nothing that refuses the quit";
 }
 
 TEST_F(DocumentsTest, ASignalIsNeverRefused) {

@@ -387,6 +387,67 @@ TEST_F(RecoveryOfferTest, WhileTheOfferIsUnansweredNoAutoSaveTouchesTheOfferedFi
     }
 }
 
+// Documents handed over while the offer is up wait for its answer: no second offer stacks on it, OK opens
+// the file that was offered, and the answered offer refuses no quit.
+TEST_F(RecoveryOfferTest, DocumentsHandedOverDuringTheOfferWaitForItsAnswer) {
+    auto offers = [] {
+        int shown = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            shown += qobject_cast<ZQFileRecoveryWindow*>(window) && window->isVisible();
+        return shown;
+    };
+    for (const bool recover : {true, false}) {
+        SCOPED_TRACE(recover ? "recover" : "decline");
+        closeAllWindows();
+        delegate.reset();
+        apptest::resetAppSingletons();
+        exits.clear();
+        const QString first = writeProject(QStringLiteral("First.ve"));
+        const QString second = writeProject(QStringLiteral("Second.ve"));
+        launchWithMarker(2);  // the earlier run's work: eight rows
+        advance(0.3);
+        auto* offer = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
+        ASSERT_TRUE(offer);
+        delegate->applicationOpenUrls({first});
+        delegate->applicationOpenUrls({second});
+        advance(3);
+        EXPECT_EQ(offers(), 1) << "one offer at a time";
+        EXPECT_TRUE(manager().currentFileName().isEmpty()) << "the documents wait for the answer";
+        if (recover) {
+            // Whatever the marker names by now, OK opens the file that was offered.
+            const QString elsewhere = path("Elsewhere.ve");
+            ASSERT_TRUE(QFile::copy(first, elsewhere));
+            AppSettings::setDefoultSavework(elsewhere);
+            click(offer->saveBtn());
+            advance(ZQMainWindow::kRecoveryOpenDelay + 0.1);
+            EXPECT_EQ(manager().tracklists().size(), 8) << "the offered project opened whole";
+            EXPECT_TRUE(manager().currentFileName().isEmpty()) << "still untitled";
+            advance(AppDelegate::kDocumentPromptDelay + 0.1);
+            ZQWorkChangeSaveWindow* prompt = savePrompt();
+            ASSERT_TRUE(prompt) << "the recovered work is not replaced without asking";
+            EXPECT_EQ(prompt->openNewUrl(), second) << "the last document handed over";
+            click(prompt->notSaveBtn());
+            advance(1);
+        } else {
+            click(offer->cancelBtn());
+            advance(AppDelegate::kRecoveryChoiceDelay + 0.1);
+        }
+        EXPECT_EQ(offers(), 0);
+        EXPECT_EQ(manager().currentFileName(), second);
+        EXPECT_EQ(delegate->window()->title(), "Second");
+        EXPECT_FALSE(savePrompt());
+        delegate->requestTermination(TerminationSource::Window);
+        if (recover) {
+            // After a recovery the quit asks (the project was never saved by the user); it is not refused.
+            ZQWorkChangeSaveWindow* asked = savePrompt();
+            ASSERT_TRUE(asked) << "the quit asks rather than doing nothing";
+            click(asked->notSaveBtn());
+            drain();
+        }
+        EXPECT_EQ(exits, QList<int>{0}) << "the answered offer refuses no quit";
+    }
+}
+
 TEST_F(RecoveryOfferTest, ACancelledSavePromptKeepsTheAutoSavedWorkOnOfferAfterAKilledRun) {
     AppSettings::setDefaultFrameRatio(0);
     AppSettings::saveTime(QStringLiteral("1"));

@@ -1,5 +1,6 @@
 // The real program under a display: a second launch hands its document to the first and exits, one without
-// a document raises the first's window, and one that cannot reach it says so and exits; messages
+// a document raises the first's window, and one that cannot reach it says so and exits, whatever the
+// runtime folder of either (the lock is beside the user's data, and stale once its run is killed); messages
 // that are not a path to an existing file are ignored; SIGTERM and SIGHUP save the project without a
 // prompt and end the program, and a save that fails is logged with the old file left intact.
 #include "tests/app_shell/ShellTestSupport.h"
@@ -22,80 +23,8 @@
 
 namespace {
 
-// The program this build tree made.
-QString morvellaProgram() {
-    return testsupport::buildDir() + "/bin/Morvella";
-}
-
+using shelltest::Program;
 using shelltest::ShellFixture;
-
-// One run of Morvella in folders of its own (settings, data, runtime), with "KFrameRatio" 0 so that the
-// main window comes first.
-class Program {
-  public:
-    explicit Program(const QString& root) : root_(root) {
-        for (const char* folder : {"config", "data", "runtime", "home", "cache"})
-            QDir().mkpath(root_ + "/" + folder);
-        ::chmod(QFile::encodeName(root_ + "/runtime").constData(), S_IRWXU);
-        QDir().mkpath(root_ + "/config/Morvella");
-    }
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", root_ + "/config");
-        env.insert("XDG_DATA_HOME", root_ + "/data");
-        env.insert("XDG_CACHE_HOME", root_ + "/cache");
-        if (withRuntime)
-            env.insert("XDG_RUNTIME_DIR", root_ + "/runtime");
-        else
-            env.remove("XDG_RUNTIME_DIR");
-        env.insert("HOME", root_ + "/home");
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        return env;
-    }
-    // Starts the program with these arguments; `limitFileSize` makes every write to a file fail (a file
-    // size limit of 0, its signal ignored, so writes answer EFBIG).
-    void start(QProcess& process, const QStringList& arguments, bool limitFileSize = false) const {
-        process.setProcessEnvironment(environment());
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        if (limitFileSize) {
-            QStringList shell{"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"", morvellaProgram()};
-            process.start("/bin/sh", shell + arguments);
-        } else {
-            process.start(morvellaProgram(), arguments);
-        }
-        ASSERT_TRUE(process.waitForStarted(10000));
-    }
-    QString socket() const { return root_ + QStringLiteral("/runtime/morvella-%1.socket").arg(::getuid()); }
-    // Waits until the first instance listens.
-    bool waitForChannel(QProcess& process) const {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 30000) {
-            if (QFileInfo(socket()).exists()) return true;
-            if (process.state() != QProcess::Running) return false;
-            QThread::msleep(50);
-        }
-        return false;
-    }
-    // Reads the program's log (standard error) until `text` has appeared `times` times; false on timeout.
-    static bool waitForLog(QProcess& process, QString& log, const QString& text, int times = 1) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 60000) {
-            process.waitForReadyRead(100);
-            log += QString::fromUtf8(process.readAllStandardError());
-            if (log.count(text) >= times) return true;
-            if (process.state() != QProcess::Running) return false;
-        }
-        return false;
-    }
-
-    // Without it the program has no private runtime folder, so no socket to hand documents over.
-    bool withRuntime = true;
-
-  private:
-    QString root_;
-};
 
 class ProgramTest : public ShellFixture {
   protected:
@@ -186,6 +115,73 @@ TEST_F(ProgramTest, ALaunchWithoutADocumentRaisesTheRunningInstanceAndOneThatCan
         ASSERT_TRUE(running.waitForFinished(10000));
         QProcess next;
         program.start(next, {second});
+        QString nextLog;
+        EXPECT_TRUE(Program::waitForLog(next, nextLog, "project opened: " + second)) << nextLog.toStdString();
+        stop(next);
+    }
+}
+
+// The lock guards the user's files, not the socket: a second launch on the same data, whatever its
+// runtime folder, meets the first's lock, hands its document over when it can reach the first, or says so
+// and ends; once the first is killed (SIGKILL), its lock is stale and the next launch runs.
+TEST_F(ProgramTest, OneProgramPerUsersFilesWhateverTheRuntimeFolder) {
+    struct Case {
+        const char* what;
+        bool firstRuntime;
+        bool secondRuntime;  // its own runtime folder, another than the first's
+        bool handedOver;
+    };
+    const Case cases[] = {
+        {"the second launch without XDG_RUNTIME_DIR hands its document over", true, false, true},
+        {"the second launch with another XDG_RUNTIME_DIR hands its document over", true, true, true},
+        {"the first runs without XDG_RUNTIME_DIR: the second says so and ends", false, true, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = path(QStringLiteral("case%1").arg(index++));
+        Program firstRun(root + "/first");
+        firstRun.withRuntime = c.firstRuntime;
+        Program secondRun(root + "/second");
+        secondRun.dataHome = firstRun.dataHome;  // the same user's files
+        secondRun.withRuntime = c.secondRuntime;
+
+        QProcess running;
+        firstRun.start(running, {first});
+        QString log;
+        ASSERT_TRUE(Program::waitForLog(running, log, "project opened: " + first)) << log.toStdString();
+        const QString lock = QDir(firstRun.dataHome).filePath(QStringLiteral("Morvella/instance.lock"));
+        EXPECT_TRUE(QFile::exists(lock)) << "the lock is beside the user's data";
+        EXPECT_EQ(QDir(firstRun.runtimeDir).entryList(QDir::Files | QDir::System).filter(".lock"),
+                  QStringList())
+            << "and nowhere else";
+
+        QProcess later;
+        secondRun.start(later, {second});
+        ASSERT_TRUE(later.waitForFinished(30000));
+        const QString said = QString::fromUtf8(later.readAllStandardError());
+        EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
+        EXPECT_FALSE(said.contains("project opened")) << "it opened nothing itself";
+        EXPECT_EQ(running.state(), QProcess::Running) << "the first instance runs on";
+        if (c.handedOver) {
+            EXPECT_EQ(later.exitCode(), 0) << said.toStdString();
+            EXPECT_TRUE(Program::waitForLog(running, log, "project opened: " + second)) << log.toStdString();
+        } else {
+            EXPECT_EQ(later.exitCode(), 1) << said.toStdString();
+            EXPECT_TRUE(said.contains("already running and does not answer")) << said.toStdString();
+        }
+
+        if (index > 1) {
+            stop(running);
+            continue;
+        }
+        // Killed, the first leaves its lock file behind; the next launch, in the other environment, finds
+        // it stale and runs.
+        running.kill();
+        ASSERT_TRUE(running.waitForFinished(10000));
+        EXPECT_TRUE(QFile::exists(lock)) << "left behind by the killed run";
+        QProcess next;
+        secondRun.start(next, {second});
         QString nextLog;
         EXPECT_TRUE(Program::waitForLog(next, nextLog, "project opened: " + second)) << nextLog.toStdString();
         stop(next);

@@ -12,13 +12,84 @@
 #include "app/shell/ZQPanelSlot.h"
 
 #include "ZQToolsKit/Tools/ZQUserDefaultKit.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QThread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace shelltest {
+
+QString morvellaProgram() {
+    return testsupport::buildDir() + "/bin/Morvella";
+}
+
+Program::Program(const QString& root) : dataHome(root + "/data"), runtimeDir(root + "/runtime"), root_(root) {
+    for (const char* folder : {"config", "data", "runtime", "home", "cache"})
+        QDir().mkpath(root_ + "/" + folder);
+    ::chmod(QFile::encodeName(runtimeDir).constData(), S_IRWXU);
+    QDir().mkpath(root_ + "/config/Morvella");
+}
+
+QProcessEnvironment Program::environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", root_ + "/config");
+    env.insert("XDG_DATA_HOME", dataHome);
+    env.insert("XDG_CACHE_HOME", root_ + "/cache");
+    if (withRuntime)
+        env.insert("XDG_RUNTIME_DIR", runtimeDir);
+    else
+        env.remove("XDG_RUNTIME_DIR");
+    env.insert("HOME", root_ + "/home");
+    env.insert("QT_QPA_PLATFORM", platform);
+    return env;
+}
+
+void Program::start(QProcess& process, const QStringList& arguments, bool limitFileSize) const {
+    process.setProcessEnvironment(environment());
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    if (limitFileSize) {
+        QStringList shell{"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"", morvellaProgram()};
+        process.start("/bin/sh", shell + arguments);
+    } else {
+        process.start(morvellaProgram(), arguments);
+    }
+    ASSERT_TRUE(process.waitForStarted(10000));
+}
+
+QString Program::socket() const {
+    return runtimeDir + QStringLiteral("/morvella-%1.socket").arg(::getuid());
+}
+
+bool Program::waitForChannel(QProcess& process) const {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000) {
+        if (QFileInfo(socket()).exists()) return true;
+        if (process.state() != QProcess::Running) return false;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+bool Program::waitForLog(QProcess& process, QString& log, const QString& text, int times) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 60000) {
+        process.waitForReadyRead(100);
+        log += QString::fromUtf8(process.readAllStandardError());
+        if (log.count(text) >= times) return true;
+        if (process.state() != QProcess::Running) return false;
+    }
+    return false;
+}
 
 void FailingWriter::willCommit(const QString& path) {
     ++commits;

@@ -1,7 +1,7 @@
 // Helpers of the shell's tests: the per-case world of the application tests, with the shell's hooks
 // recording instead of ending the process, starting the GL engine or checking for updates, a delegate
-// installed as the shell services, and small project fixtures (a titled project file, unsaved changes, a
-// writer whose commits fail).
+// installed as the shell services, small project fixtures (a titled project file, unsaved changes, a
+// writer whose commits fail), and runs of the real program as a child process.
 #pragma once
 
 #include "tests/support/AppTestSupport.h"
@@ -12,6 +12,8 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QWidget>
 
 #include <memory>
@@ -34,6 +36,37 @@ class FailingWriter : public ZQProjectFile::Writer {
 
   private:
     QString folder_;
+};
+
+// The program this build tree made.
+QString morvellaProgram();
+
+// Runs of the real Morvella in folders of their own under `root` (settings, data, runtime, home), or in
+// the folders given: the data folder and the runtime folder may be another run's (or this process's).
+class Program {
+  public:
+    explicit Program(const QString& root);
+    QProcessEnvironment environment() const;
+    // Starts the program with these arguments; `limitFileSize` makes every write to a file fail (a file
+    // size limit of 0, its signal ignored, so writes answer EFBIG).
+    void start(QProcess& process, const QStringList& arguments, bool limitFileSize = false) const;
+    // The socket a run with the runtime folder listens on.
+    QString socket() const;
+    // Waits until the first instance listens.
+    bool waitForChannel(QProcess& process) const;
+    // Reads the program's log (standard error) until `text` has appeared `times` times; false on timeout.
+    static bool waitForLog(QProcess& process, QString& log, const QString& text, int times = 1);
+
+    // XDG_DATA_HOME (the user's files, which the single-instance lock guards) and XDG_RUNTIME_DIR.
+    QString dataHome;
+    QString runtimeDir;
+    // Without it the program has no private runtime folder, so no socket of its own.
+    bool withRuntime = true;
+    // The Qt platform of the run ("xcb" on the test display; "offscreen" for a run that only hands over).
+    QString platform = QStringLiteral("xcb");
+
+  private:
+    QString root_;
 };
 
 class ShellFixture : public apptest::AppFixture {

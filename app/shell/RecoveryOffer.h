@@ -1,0 +1,37 @@
+// RecoveryOffer — the one offer of the process to recover the untitled project an earlier run auto-saved
+// (the recovery marker). The main window makes it at start-up, the application delegate when a document is
+// handed over while the marker is set; a second request while one is up joins it instead of stacking a
+// second dialog. From the moment it shows until its answer is carried out, no auto-save touches the offered
+// file. OK opens the very file that was offered (as the still untitled project); Cancel or the close box
+// drop the marker and leave the file where it is. Whatever waits for the answer (a document handed over
+// meanwhile) runs once the answer has been carried out, told how it went. Main thread only.
+//
+//   if (ZQFileRecoveryWindow* offer = RecoveryOffer::present(window->contextView(), 0.5)) ...
+//   RecoveryOffer::whenSettled([](RecoveryOffer::Outcome outcome) { ... });
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class ZQFileRecoveryWindow;
+
+namespace RecoveryOffer {
+
+// How an answered offer ended: the offered project is open, the user declined (the marker is gone), or the
+// offered file could not be opened (the error was shown; the marker stays, so the next launch asks again).
+enum class Outcome { Recovered, Declined, Failed };
+using Settled = std::function<void(Outcome)>;
+
+// Offers the recovery of the marker's file over the window of `view`, 580 x 180 above a white veil, its
+// minimise and zoom buttons hidden; after OK the project opens `openDelay` seconds later. When an offer
+// is already up, that one; null when there is no marker, no window, or an answer is being carried out.
+ZQFileRecoveryWindow* present(QWidget* view, double openDelay);
+// True from the moment an offer shows until its answer has been carried out.
+bool isPending();
+// Runs `step` once the pending offer's answer has been carried out; at once (with Declined) when no
+// offer is pending. Steps run in the order they were given.
+void whenSettled(Settled step);
+
+}  // namespace RecoveryOffer
