@@ -60,7 +60,7 @@ TEST_F(ExportWindowTest, ResolutionListOfEveryRatio) {
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->solutionBox()->textList().size(), c.count);
         EXPECT_EQ(dialog->solutionBox()->title(), QString::fromLatin1(c.first));
-        dialog->onCancelAction();
+        QTest::mouseClick(dialog->cancelBtn(), Qt::LeftButton);
         settle();
     }
 }
@@ -148,7 +148,7 @@ TEST_F(ExportWindowTest, RefusesNamesThatAreNotFileNames) {
         SCOPED_TRACE(name.toStdString());
         dialog->nameEditField()->setText(name);
         EXPECT_FALSE(dialog->exportBtn()->isEnabled());
-        dialog->onExportAction();
+        QTest::mouseClick(dialog->exportBtn(), Qt::LeftButton);  // a disabled button takes no click
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_TRUE(okCalls.isEmpty());
         EXPECT_TRUE(ZQAVExportTools::tools().parameter()->fileName().isNull());
@@ -335,7 +335,7 @@ TEST_F(ExportWindowTest, TheReplaceQuestionIsAskedInTheUsersLanguage) {
     EXPECT_TRUE(shot.save(testsupport::renderDir() + "/export_replace_question_de.png"));
     QTest::mouseClick(dialog->replaceNoBtn(), Qt::LeftButton);
     EXPECT_EQ(dialog->nameEditField()->selectedText(), proposed);
-    dialog->onCancelAction();
+    QTest::mouseClick(dialog->cancelBtn(), Qt::LeftButton);
     settle();
 
     // A new dialog proposes the next free number.
