@@ -5,7 +5,6 @@
 #include <cmath>
 
 ZQBaseWindow::ZQBaseWindow(QWidget* parent) : ZQWindow(parent) {
-    setAttribute(Qt::WA_TranslucentBackground);
     setMovableByWindowBackground(true);
     setKeyWindowEnable(true);
 }

@@ -1,4 +1,4 @@
-// ZQBaseWindow — the base of every dialog: a see-through ZQWindow (its views draw the body) that can be
+// ZQBaseWindow — the base of every dialog: a ZQWindow (its views draw the body, see-through where the screen composites) that can be
 // moved by its background and can become key. `windowWithSupView<T>` shows a dialog of class T centred over
 // the parent window of a view, above a dimming mask window that covers the whole parent and takes its
 // clicks and its keyboard (keys and shortcuts go to the dialog only); closing the dialog by any route

@@ -1,5 +1,6 @@
 #include "app/controls/ZQComboBox.h"
 
+#include "app/controls/PlainToolTip.h"
 #include "app/controls/ZQMenuTableView.h"
 #include "frameworks/ZQCommonUtils/ZQImageLibrary.h"
 #include "frameworks/ZQCustomUI/ZQWindow.h"
@@ -20,6 +21,7 @@ ZQComboBox::ZQComboBox(QWidget* parent) : ZQColorView(parent) {
     iconImageView_->setScaledContents(true);
     iconImageView_->hide();
     textfield_ = new QLabel(this);
+    textfield_->setTextFormat(Qt::PlainText);  // folder names, shown as written
     textfield_->setFont(titleFont_);
     textfield_->setAttribute(Qt::WA_TransparentForMouseEvents);
     arrowImageView_ = new QLabel(this);
@@ -79,7 +81,7 @@ void ZQComboBox::setTitleFont(const QFont& font) {
 void ZQComboBox::setSelectedIndex(qint64 index) {
     selectedIndex_ = index;
     if (index >= 0 && index < textList_.size()) {
-        textfield_->setToolTip(textList_[index]);
+        textfield_->setToolTip(PlainToolTip::of(textList_[index]));
         textfield_->setText(
             textfield_->fontMetrics().elidedText(textList_[index], Qt::ElideRight, textfield_->width()));
     }

@@ -15,6 +15,7 @@ ZQMenuTableCellView::ZQMenuTableCellView(QWidget* parent) : QWidget(parent) {
     iconImageView_->setScaledContents(true);
     iconImageView_->hide();
     titleLabel_ = new QLabel(this);
+    titleLabel_->setTextFormat(Qt::PlainText);  // a list's entries may be folder names
     titleLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
     iconImageView_->setAttribute(Qt::WA_TransparentForMouseEvents);
     bgView_->setAttribute(Qt::WA_TransparentForMouseEvents);

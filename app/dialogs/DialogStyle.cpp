@@ -94,6 +94,7 @@ QLabel* makeLabel(QWidget* parent, const QString& name, int pixelSize) {
     font.setPixelSize(pixelSize);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));
+    label->setTextFormat(Qt::PlainText);  // names of files and folders are shown as written
     return label;
 }
 
@@ -108,6 +109,7 @@ QLabel* makeErrorLabel(QWidget* parent, const QString& name) {
     label->setObjectName(name);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: rgb(225, 60, 60);"));
+    label->setTextFormat(Qt::PlainText);  // an error quotes paths as written
     label->hide();
     return label;
 }

@@ -42,11 +42,12 @@ void styleLightButton(ZQHoverButton* button);
 void styleGreyTitleBar(ZQWindow* window);
 // The export dialogs' title bar: 15, 15, 15, white title.
 void styleDarkTitleBar(ZQWindow* window);
-// A label of the dialog's text colour at the pixel size, named `name`.
+// A label of the dialog's text colour at the pixel size, named `name`. Its text is plain (a name that looks
+// like markup is shown as written); a dialog that writes markup itself sets Qt::RichText.
 QLabel* makeLabel(QWidget* parent, const QString& name, int pixelSize = 14);
 // A word-wrapped label of the dialog's text colour: the small dialogs' message.
 QLabel* makeMessageLabel(QWidget* parent, const QString& name, int pixelSize);
-// A word-wrapped red label for an error, hidden until it has one.
+// A word-wrapped red label for an error (plain text), hidden until it has one.
 QLabel* makeErrorLabel(QWidget* parent, const QString& name);
 
 enum class ButtonLook { Blue, Bordered, Accent, Light };

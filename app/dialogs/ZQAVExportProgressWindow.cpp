@@ -1,5 +1,7 @@
 #include "app/dialogs/ZQAVExportProgressWindow.h"
 
+#include "app/controls/PlainToolTip.h"
+
 #include "app/controls/ZQComboBox.h"
 #include "app/controls/ZQMenuTableView.h"
 #include "app/dialogs/DialogStyle.h"
@@ -206,7 +208,7 @@ void ZQAVExportProgressWindow::completed(const core::Error& error) {
     if (failed_) {
         successImageView_->setPixmap(ZQImageLibrary::imageNamed(QStringLiteral("iconAlert2")));
         successField_->setText(lang("export_failed"));
-        successField_->setToolTip(error.message);
+        successField_->setToolTip(PlainToolTip::of(error.message));
         // The reason is shown, not only kept in a tool tip: a folder that cannot be written, a full disk.
         failureField_->setText(error.message);
         failureField_->setVisible(!error.message.isEmpty());
@@ -344,6 +346,6 @@ void ZQAVExportProgressWindow::showShutDownError(const QString& message, const Q
     // The countdown has stopped: its "shut down in N seconds" no longer holds.
     countDownLabel_->hide();
     shutDownErrorLabel_->setText(message);
-    shutDownErrorLabel_->setToolTip(detail);
+    shutDownErrorLabel_->setToolTip(PlainToolTip::of(detail));
     shutDownErrorLabel_->show();
 }

@@ -1,5 +1,7 @@
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
 
+#include "app/controls/PlainToolTip.h"
+
 #include "app/dialogs/DialogStyle.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQProjectFile.h"
@@ -89,7 +91,7 @@ void ZQWorkChangeSaveWindow::resizeEvent(QResizeEvent* event) {
 
 void ZQWorkChangeSaveWindow::showError(const core::Error& error) {
     errorLabel_->setText(ZQProjectFile::userMessage(error));
-    errorLabel_->setToolTip(error.message);
+    errorLabel_->setToolTip(PlainToolTip::of(error.message));
     errorLabel_->show();
 }
 

@@ -1,5 +1,6 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/controls/PlainToolTip.h"
 #include "app/dialogs/ZQFileRecoveryWindow.h"
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
 #include "app/project/AppSettings.h"
@@ -263,7 +264,7 @@ void AppDelegate::promptBeforeQuit(const core::Error& error) {
     prompt->setOpenNewProject(false);
     if (!error.isNull()) {
         prompt->errorLabel()->setText(ZQProjectFile::userMessage(error));
-        prompt->errorLabel()->setToolTip(error.message);
+        prompt->errorLabel()->setToolTip(PlainToolTip::of(error.message));
         prompt->errorLabel()->show();
     }
 }

@@ -59,6 +59,7 @@ QMessageBox* showError(const core::Error& error) {
     auto* alert = new QMessageBox(QMessageBox::Warning, AppSettings::GetAppLang(QStringLiteral("file")),
                                   ZQProjectFile::userMessage(error), QMessageBox::Ok, parent);
     alert->setObjectName(kErrorAlertName);
+    alert->setTextFormat(Qt::PlainText);  // the message quotes the file's path as written
     alert->setDetailedText(error.message);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
@@ -83,6 +84,7 @@ QMessageBox* showMissingMedia(const QStringList& paths) {
     auto* notice = new QMessageBox(QMessageBox::Warning, AppSettings::GetAppLang(QStringLiteral("file")),
                                    missingMediaText(paths), QMessageBox::Ok, parent);
     notice->setObjectName(kMissingMediaAlertName);
+    notice->setTextFormat(Qt::PlainText);  // the missing files' paths, as written
     notice->setAttribute(Qt::WA_DeleteOnClose);
     // A notice, not a question: the project is open and every clip is kept as it was saved.
     notice->setWindowModality(Qt::NonModal);

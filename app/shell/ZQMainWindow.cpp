@@ -1,5 +1,6 @@
 #include "app/shell/ZQMainWindow.h"
 
+#include "app/controls/PlainToolTip.h"
 #include "app/controls/ZQSideBar.h"
 #include "app/controls/ZQSideBarContentView.h"
 #include "app/controls/ZQSplitView.h"
@@ -512,7 +513,7 @@ void ZQMainWindow::winButtonActionForClose() {
         // The project could not be written: the window stays and the prompt says why.
         if (ZQWorkChangeSaveWindow* prompt = ZQWorkChangeSaveWindow::present(contextView())) {
             prompt->errorLabel()->setText(ZQProjectFile::userMessage(error));
-            prompt->errorLabel()->setToolTip(error.message);
+            prompt->errorLabel()->setToolTip(PlainToolTip::of(error.message));
             prompt->errorLabel()->show();
         }
         return;

@@ -1,7 +1,10 @@
 #include "frameworks/ZQCustomUI/ScreenCompositing.h"
 
+#include <QApplication>
 #include <QByteArray>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QWidget>
 
 #include <xcb/xcb.h>
 
@@ -66,6 +69,48 @@ bool windowSystemComposites() {
 
 void setOverride(std::optional<bool> answer) {
     pinnedAnswer() = answer;
+}
+
+void useScreenColormap(QWidget* window) {
+    if (!qGuiApp || !window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created)) return;
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection || xcb_connection_has_error(connection)) return;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, FreeReply> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr));
+    if (!attributes) return;
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    for (auto it = xcb_setup_roots_iterator(setup); it.rem; xcb_screen_next(&it)) {
+        const xcb_screen_t* screen = it.data;
+        if (screen->root_visual != attributes->visual) continue;
+        if (attributes->colormap == screen->default_colormap) return;
+        const uint32_t colormap = screen->default_colormap;
+        xcb_change_window_attributes(connection, id, XCB_CW_COLORMAP, &colormap);
+        xcb_flush(connection);
+        return;
+    }
+}
+
+void followScreenColormap() {
+    static bool installed = false;
+    if (installed || !qApp) return;
+    installed = true;
+    class Follower : public QObject {
+      public:
+        using QObject::QObject;
+
+      protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && watched->isWidgetType()) {
+                auto* widget = static_cast<QWidget*>(watched);
+                if (widget->isWindow()) useScreenColormap(widget);
+            }
+            return false;
+        }
+    };
+    qApp->installEventFilter(new Follower(qApp));
 }
 
 }  // namespace ScreenCompositing

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+class QWidget;
+
 namespace ScreenCompositing {
 
 // The override when one is set, otherwise the window system's answer.
@@ -21,5 +23,13 @@ bool composites();
 bool windowSystemComposites();
 // Pins the answer of composites() (tests, or a user's choice); nullopt asks the window system again.
 void setOverride(std::optional<bool> answer);
+
+// On X11, gives the window system's window of `window` (a shown top-level widget) the screen's own colour
+// map when it uses the screen's own visual. Qt makes a colour map of its own for every window, which
+// nothing installs without a window manager; tools that read the screen window by window (xwd -root, and
+// any viewer that honours colour maps) then leave such windows out of their picture. A no-op elsewhere.
+void useScreenColormap(QWidget* window);
+// Does so for every top-level widget of the application as it is shown, from now on (installed once).
+void followScreenColormap();
 
 }  // namespace ScreenCompositing

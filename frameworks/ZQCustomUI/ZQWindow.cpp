@@ -45,7 +45,8 @@ private:
 }  // namespace
 
 ZQWindow::ZQWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
-    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TranslucentBackground, ScreenCompositing::composites());
+    ScreenCompositing::followScreenColormap();
     titleBar_ = new ZQWindowTitleBarView(this);
     contextView_ = new ZQWindowContextView(this);
     contextView_->setBgColor(QColor(38, 38, 38));
@@ -110,6 +111,17 @@ void ZQWindow::resizeEvent(QResizeEvent* event) {
     const int top = titleBar_->isHidden() ? 0 : ZQWindowTitleBarView::kHeight;
     contextView_->setGeometry(0, top, width(), std::max(0, height() - top));
     scheduleCornerShape();
+}
+
+void ZQWindow::setVisible(bool visible) {
+    // The screen is asked again until the window system's window exists: its depth is chosen then.
+    if (visible && isWindow() && !testAttribute(Qt::WA_WState_Created))
+        setAttribute(Qt::WA_TranslucentBackground, ScreenCompositing::composites());
+    QWidget::setVisible(visible);
+}
+
+bool ZQWindow::drawsOpaque() const {
+    return !testAttribute(Qt::WA_TranslucentBackground);
 }
 
 void ZQWindow::showEvent(QShowEvent* event) {

@@ -5,11 +5,13 @@
 // masks, pop-up lists). Top-level windows own themselves (or are owned by their parent window); main
 // thread only.
 //
-// The window is see-through and its views draw its body, rounded corners included. On a screen that
-// composites nothing (ScreenCompositing) the window system shows the see-through corner pixels unblended,
-// as dark specks; there a top-level window is shaped instead: after it is shown, resized or its title bar
-// hidden, its corners are drawn off-screen and the pixels its views leave see-through are cut out of the
-// window's shape, so those corners show what lies behind.
+// Its views draw its body, rounded corners included. On a screen that composites (ScreenCompositing) the
+// window is see-through, so the corners blend with what lies behind. On one that composites nothing, a
+// window with an alpha channel is not drawn as it is (see-through pixels unblended, or the window not at
+// all), so the window is opaque, as the pop-up menus are: the screen is asked each time before the window
+// system's window is made. There a top-level window is shaped instead: after it is shown, resized or its
+// title bar hidden, its corners are drawn off-screen and the pixels its views leave see-through are cut
+// out of the window's shape, so those corners show what lies behind.
 #pragma once
 
 #include "frameworks/ZQCommonUtils/ViewExtension.h"
@@ -61,6 +63,11 @@ public:
     virtual void winButtonActionForClose();
     virtual void winButtonActionForMin();
     virtual void winButtonActionForZoom();
+
+    // Whether the window is opaque: its window-system window has no alpha channel, and what its views
+    // leave see-through shows the window's background colour (or is cut out of its shape, at the corners).
+    bool drawsOpaque() const;
+    void setVisible(bool visible) override;
 
     // How far from each corner the shape looks for see-through pixels, in points.
     static constexpr int kCornerShapeSize = 16;

@@ -45,6 +45,7 @@ ZQHoverButton* makeButton(QWidget* parent, Glyph kind) {
 
 ZQWindowTitleBarView::ZQWindowTitleBarView(QWidget* parent) : QWidget(parent) {
     winTitle_ = new QLabel(this);
+    winTitle_->setTextFormat(Qt::PlainText);  // a project's file name, shown as written
     winTitle_->setAlignment(Qt::AlignCenter);
     winTitle_->setAttribute(Qt::WA_TransparentForMouseEvents);
     setTitleColor(QColor(220, 220, 220));

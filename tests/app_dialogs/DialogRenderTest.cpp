@@ -4,6 +4,8 @@
 #include "tests/app_dialogs/DialogTestSupport.h"
 #include "tests/frameworks/RenderArtifacts.h"
 
+#include <QTest>
+
 #include "app/dialogs/ZQAVExportProgressWindow.h"
 #include "app/dialogs/ZQAVExportWindow.h"
 #include "app/dialogs/ZQAboutWindow.h"
@@ -83,9 +85,9 @@ TEST_F(DialogRenderTest, ExportProgressDialogStages) {
     EXPECT_TRUE(renders::near(filled, QColor(22, 108, 221), 4));
     EXPECT_TRUE(renders::near(empty, QColor(230, 230, 230), 4));
 
-    dialog->onCancelAction();
+    QTest::mouseClick(dialog->cancelBtn(), Qt::LeftButton);
     render(dialog, "dialog_progress_cancel_question");
-    dialog->onNoCancelAction();
+    QTest::mouseClick(dialog->cancelNoBtn(), Qt::LeftButton);
     dialog->setExportType(ZQAVExportProgressWindow::ShutDown);
     script->completion(core::Error());
     render(dialog, "dialog_progress_countdown");

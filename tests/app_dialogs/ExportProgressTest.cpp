@@ -4,6 +4,7 @@
 // first, and reports that arrive too late.
 #include "tests/app_dialogs/DialogTestSupport.h"
 
+#include "app/controls/PlainToolTip.h"
 #include "app/controls/ZQComboBox.h"
 #include "app/controls/ZQMenuTableView.h"
 #include "app/dialogs/ZQAVExportProgressWindow.h"
@@ -227,7 +228,7 @@ TEST_F(ExportProgressTest, AFailedSaveSendsNoRequestAndShowsTheError) {
         EXPECT_FALSE(ZQTrackManager::trackManager().canQuit());  // a later quit still asks about the changes
         EXPECT_TRUE(dialog->shutDownErrorLabel()->isVisible());
         EXPECT_EQ(dialog->shutDownErrorLabel()->text(), AppSettings::GetAppLang("project_save_failed"));
-        EXPECT_EQ(dialog->shutDownErrorLabel()->toolTip(), "no room left");
+        EXPECT_EQ(dialog->shutDownErrorLabel()->toolTip(), PlainToolTip::of("no room left"));
         EXPECT_FALSE(dialog->countDownLabel()->isVisible());  // no promise of a shut-down left on show
         EXPECT_FALSE(dialog->countdownRunning());
         click(dialog->shutDownCancel());

@@ -5,6 +5,7 @@
 #include "tests/app_dialogs/DialogTestSupport.h"
 
 #include "app/controls/ZQComboBox.h"
+#include "app/controls/ZQMenuTableCellView.h"
 #include "app/controls/ZQMenuTableView.h"
 #include "app/dialogs/ZQAVExportWindow.h"
 #include "app/project/AppSettings.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -60,7 +62,7 @@ TEST_F(ExportWindowTest, ResolutionListOfEveryRatio) {
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->solutionBox()->textList().size(), c.count);
         EXPECT_EQ(dialog->solutionBox()->title(), QString::fromLatin1(c.first));
-        dialog->onCancelAction();
+        QTest::mouseClick(dialog->cancelBtn(), Qt::LeftButton);
         settle();
     }
 }
@@ -148,7 +150,7 @@ TEST_F(ExportWindowTest, RefusesNamesThatAreNotFileNames) {
         SCOPED_TRACE(name.toStdString());
         dialog->nameEditField()->setText(name);
         EXPECT_FALSE(dialog->exportBtn()->isEnabled());
-        dialog->onExportAction();
+        QTest::mouseClick(dialog->exportBtn(), Qt::LeftButton);  // a disabled button takes no click
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_TRUE(okCalls.isEmpty());
         EXPECT_TRUE(ZQAVExportTools::tools().parameter()->fileName().isNull());
@@ -335,13 +337,69 @@ TEST_F(ExportWindowTest, TheReplaceQuestionIsAskedInTheUsersLanguage) {
     EXPECT_TRUE(shot.save(testsupport::renderDir() + "/export_replace_question_de.png"));
     QTest::mouseClick(dialog->replaceNoBtn(), Qt::LeftButton);
     EXPECT_EQ(dialog->nameEditField()->selectedText(), proposed);
-    dialog->onCancelAction();
+    QTest::mouseClick(dialog->cancelBtn(), Qt::LeftButton);
     settle();
 
     // A new dialog proposes the next free number.
     auto next = open();
     ASSERT_TRUE(next);
     EXPECT_EQ(next->nameEditField()->text(), "MyVideo_2");
+}
+
+}  // namespace
+
+namespace {
+
+// A folder and a file whose names look like markup are shown as written: the folder box and its list,
+// and the question whether to replace the file, all in plain text; the tool tips escape them.
+TEST_F(ExportWindowTest, NamesThatLookLikeMarkupAreShownAsWritten) {
+    const QString folder = QDir(root()).filePath("<b>dir<u>y");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = "<b>bold<u>x";
+    QFile existing(QDir(folder).filePath(name + ".MP4"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+
+    auto dialog = open();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.data()));
+    // The folder from the chooser, reached by clicking the box and then "Others" in its list.
+    chooser().scriptAnswer({folder});
+    ZQComboBox* box = dialog->positionBox();
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    ASSERT_TRUE(box->menuView());
+    ZQMenuTableView* list = box->menuView();
+    const int others = int(list->textList().indexOf(AppSettings::GetAppLang("Others")));
+    ASSERT_GE(others, 0);
+    for (int row = 0; row < list->textList().size(); ++row)
+        EXPECT_EQ(list->cellAt(row)->titleLabel()->textFormat(), Qt::PlainText) << row;
+    QTest::mouseClick(list->cellAt(others), Qt::LeftButton, {}, QPoint(10, 10));
+    drain();
+    ASSERT_EQ(box->title(), folder);
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
+    }
+
+    // The same name twice: the question names the file as it is written.
+    dialog->nameEditField()->clear();
+    QTest::keyClicks(dialog->nameEditField(), name);
+    ASSERT_EQ(dialog->nameEditField()->text(), name);
+    QTest::mouseClick(dialog->exportBtn(), Qt::LeftButton);
+    ASSERT_TRUE(dialog->replaceView()->isVisible());
+    QLabel* question = dialog->replaceField();
+    EXPECT_EQ(question->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(question->text().contains(name + ".MP4")) << question->text().toStdString();
+    // What it renders is not the markup's rendering (tags hidden, "boldx" in bold and underlined).
+    const QImage shown = question->grab().toImage();
+    question->setTextFormat(Qt::RichText);
+    const QImage asMarkup = question->grab().toImage();
+    question->setTextFormat(Qt::PlainText);
+    EXPECT_NE(shown, asMarkup);
+    QTest::mouseClick(dialog->replaceNoBtn(), Qt::LeftButton);
+    QTest::mouseClick(dialog->cancelBtn(), Qt::LeftButton);
+    settle();
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // Import button's drop-down menu shows every pixel on screen, and the veil under the save prompt and under
 // the export dialog leaves the main window visible (a thin frame) while it stays unclickable. With the
 // screen answering "composites", the same windows are see-through again. The screen's pixels are read
-// back from the X server; pictures go to <build>/renders.
+// back as a screenshot tool reads them (xwd); pictures go to <build>/renders.
+#include "tests/app_shell/ScreenReading.h"
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -36,15 +37,13 @@ bool near(const QColor& a, const QColor& b, int tolerance = 6) {
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-// What the X server shows of the window's frame.
+// What the screen shows of the window's frame, as a screenshot of the whole screen shows it.
 QImage onScreen(QWidget* window) {
     QCoreApplication::processEvents();
     QTest::qWait(80);
-    const QRect area = window->frameGeometry();
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
+    const QImage shown = screenreading::screenAt(window->frameGeometry());
+    EXPECT_FALSE(shown.isNull()) << "xwd reads the screen";
+    return shown;
 }
 
 void xdotool(const QStringList& arguments) {
@@ -125,6 +124,16 @@ class DesktopCompositingTest : public ShellFixture, public ::testing::WithParamI
         xPointerAway();
         const QImage shown = onScreen(window);
         save(shown, picture);
+        // Before the dialog the screen showed the main window as it draws itself (not a black sheet).
+        const QImage own = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int sampled = 0, drawn = 0;
+        for (int y = 16; y < own.height() - 16; y += 23)
+            for (int x = 16; x < own.width() - 16; x += 23) {
+                ++sampled;
+                drawn += near(before.pixelColor(x, y), own.pixelColor(x, y));
+            }
+        EXPECT_GE(drawn, sampled * 95 / 100)
+            << "of the main window's pixels, " << drawn << " of " << sampled << " were on the screen";
         const QRect dialogArea(dialog->frameGeometry().topLeft() - window->frameGeometry().topLeft(),
                                dialog->frameGeometry().size());
         int compared = 0;
@@ -179,7 +188,7 @@ TEST_P(DesktopCompositingTest, TheSavePromptsVeilLeavesTheWindowVisibleButUnclic
     xClick(window->moreButton());
     EXPECT_FALSE(QApplication::activePopupWidget());
     EXPECT_TRUE(prompt->isVisible());
-    prompt->actionForCancel();
+    xClick(prompt->cancelBtn());
     drain();
 }
 
@@ -193,7 +202,7 @@ TEST_P(DesktopCompositingTest, TheExportDialogsVeilLeavesTheWindowVisible) {
     expectVeilOverTheWindow(before, dialog, name("export_dialog"));
     xClick(window->moreButton());
     EXPECT_FALSE(QApplication::activePopupWidget()) << "the window under the veil takes no click";
-    dialog->onCancelAction();
+    xClick(dialog->cancelBtn());
     drain();
     EXPECT_FALSE(openVeil());
 }
@@ -214,13 +223,13 @@ TEST_P(DesktopCompositingTest, DialogCornersShowTheWindowBehindThem) {
              xClick(window->closeButton());
              return savePrompt();
          },
-         [](QWidget* dialog) { static_cast<ZQWorkChangeSaveWindow*>(dialog)->actionForCancel(); }},
+         [](QWidget* dialog) { xClick(static_cast<ZQWorkChangeSaveWindow*>(dialog)->cancelBtn()); }},
         {"export_dialog_corners",
          [this]() -> QWidget* {
              window->mainMenu()->exportVideoItem()->trigger();
              return openDialog<ZQAVExportWindow>();
          },
-         [](QWidget* dialog) { static_cast<ZQAVExportWindow*>(dialog)->onCancelAction(); }},
+         [](QWidget* dialog) { xClick(static_cast<ZQAVExportWindow*>(dialog)->cancelBtn()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,7 +253,8 @@ TEST_P(DesktopCompositingTest, DialogCornersShowTheWindowBehindThem) {
             const QPoint offset = dialog->frameGeometry().topLeft() - window->frameGeometry().topLeft();
             const int w = dialog->width(), h = dialog->height();
             int seeThrough = 0;
-            for (const QPoint corner : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)}) {
+            for (const QPoint corner :
+                 {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)}) {
                 const QPoint at = corner + offset;
                 if (qAlpha(drawn.pixel(corner)) == 0) {
                     ++seeThrough;
