@@ -504,9 +504,14 @@ TEST_F(DocumentsTest, TheTrayMenuOffersTheRecentProjectsAsTheListStandsWhenItOpe
 
     // The list changed while the window was hidden: the next opening of the menu shows it as it is.
     manager().filePathList().append(second);
-    emit menu->aboutToShow();
+    const auto openMenu = [&] {
+        menu->popup(QPoint(40, 40));
+        drain();
+        menu->hide();
+    };
+    openMenu();
     EXPECT_EQ(menuTitles(*menu), (QStringList{"First", "Second", "-"} + tail));
-    emit menu->aboutToShow();
+    openMenu();
     EXPECT_EQ(menuTitles(*menu), (QStringList{"First", "Second", "-"} + tail)) << "entries are replaced, not added";
 
     // Choosing one brings the window back with that project.
@@ -515,7 +520,7 @@ TEST_F(DocumentsTest, TheTrayMenuOffersTheRecentProjectsAsTheListStandsWhenItOpe
     EXPECT_EQ(manager().currentFileName(), second);
 
     manager().filePathList().clear();
-    emit menu->aboutToShow();
+    openMenu();
     EXPECT_EQ(menuTitles(*menu), tail) << "no recent projects: no entries and no separator";
 }
 

@@ -506,7 +506,7 @@ TEST_F(MainMenuTest, TheSettingsAndExportDialogsShowEveryTextWholeInEveryLanguag
         ZQAVExportWindow* exporting = shownDialog<ZQAVExportWindow>();
         ASSERT_TRUE(exporting);
         EXPECT_EQ(hiddenTexts(exporting), QStringList{}) << "export";
-        exporting->onCancelAction();
+        exporting->cancelBtn()->click();
         drain();
         ASSERT_FALSE(shownDialog<ZQAVExportWindow>());
     }
