@@ -87,7 +87,9 @@ void EditWindowFixture::settle() {
     for (const auto& track : manager().tracklists())
         if (track->trackType() == ZQTrackTypeVideo) empty = empty && track->trackItems().isEmpty();
     auto player = ZQAVBuilder::sharedInstance().player();
-    if (!empty) EXPECT_TRUE(waitFor([&] { return player->playItem() != nullptr; }));
+    if (!empty) {
+        EXPECT_TRUE(waitFor([&] { return player->playItem() != nullptr; }));
+    }
     drain();
 }
 

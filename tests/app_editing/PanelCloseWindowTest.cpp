@@ -81,7 +81,9 @@ TEST_F(PanelCloseWindowTest, EveryWayAPanelGoesLeavesTheClipAsConfirmedAndEndsTh
         ASSERT_TRUE(open);
         EXPECT_EQ(engineEditItem(), Item(a)) << "the panel shows the clip alone";
         EXPECT_DOUBLE_EQ(a->radians(), a->defaultRadians()) << "shown unturned while the panel is open";
-        if (!crop) EXPECT_TRUE(a->cropFrame().isEmpty()) << "the blur panel shows the whole picture";
+        if (!crop) {
+            EXPECT_TRUE(a->cropFrame().isEmpty()) << "the blur panel shows the whole picture";
+        }
         // The user changes something in every case; only OK keeps it.
         QRectF expectedCrop = kCrop;
         QList<QRectF> expectedAreas = a->gaussAreas();

@@ -88,7 +88,9 @@ TEST_F(PanelSaveWindowTest, ASaveWhileTheCropOrBlurPanelIsOpenWritesTheClipTurne
             ASSERT_NE(cropToKeep, kSavedCrop) << "the drag crops anew";
         }
         ASSERT_DOUBLE_EQ(a->radians(), a->defaultRadians()) << "the panel shows the clip unturned";
-        if (!crop) ASSERT_TRUE(a->cropFrame().isEmpty()) << "the blur panel shows the whole picture";
+        if (!crop) {
+            ASSERT_TRUE(a->cropFrame().isEmpty()) << "the blur panel shows the whole picture";
+        }
 
         QString saved;
         if (c.save == SaveBy::menuSaveAs) {
@@ -120,7 +122,9 @@ TEST_F(PanelSaveWindowTest, ASaveWhileTheCropOrBlurPanelIsOpenWritesTheClipTurne
         EXPECT_TRUE(open->isVisible()) << "the panel stays open";
         EXPECT_EQ(window()->editPanel(c.opened), open);
         EXPECT_DOUBLE_EQ(a->radians(), a->defaultRadians()) << "still shown unturned";
-        if (!crop) EXPECT_TRUE(a->cropFrame().isEmpty()) << "still shown uncropped";
+        if (!crop) {
+            EXPECT_TRUE(a->cropFrame().isEmpty()) << "still shown uncropped";
+        }
 
         clickOn(child<QWidget>(open, "sureBtn"));
         drain();

@@ -65,7 +65,9 @@ TEST_F(PreviewWindowTest, SpacePlaysAndPausesOncePerPressInThePanelAndInFullScre
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        if (c.target() != preview() && !preview()->miniBarPanel()->isVisible()) ASSERT_NO_FATAL_FAILURE(enterFullScreen());
+        if (c.target() != preview() && !preview()->miniBarPanel()->isVisible()) {
+            ASSERT_NO_FATAL_FAILURE(enterFullScreen());
+        }
         const bool before = playing();
         holdSpace(c.target(), 7);
         EXPECT_EQ(playing(), !before) << "a long press toggles once";

@@ -375,7 +375,7 @@ TEST_F(TextPanelWindowTest, TheStyleControlsShowTheTextWhoseBoxWasClicked) {
 TEST_F(TextPanelWindowTest, TheMoreButtonsShowTheirWordWholeInEveryLanguage) {
     ZQWordEditView* panel = openTextPanel();
     ASSERT_TRUE(panel);
-    for (const QString& language : {"cs", "da", "de", "el", "en", "es", "fi", "fr", "hu", "it", "ja", "nl", "no",
+    for (const QString language : {"cs", "da", "de", "el", "en", "es", "fi", "fr", "hu", "it", "ja", "nl", "no",
                                     "pl", "pt", "sv", "tr", "tw", "zh"}) {
         SCOPED_TRACE(language.toStdString());
         AppSettings::SetAppLanguage(language);

@@ -483,7 +483,7 @@ T* shownDialog() {
 // button title shows whole, with no control over it ("save every [n] minutes" keeps its box after the
 // sentence however long the sentence is).
 TEST_F(MainMenuTest, TheSettingsAndExportDialogsShowEveryTextWholeInEveryLanguage) {
-    for (const QString& language : {"cs", "da", "de", "el", "en", "es", "fi", "fr", "hu", "it", "ja", "nl", "no",
+    for (const QString language : {"cs", "da", "de", "el", "en", "es", "fi", "fr", "hu", "it", "ja", "nl", "no",
                                     "pl", "pt", "sv", "tr", "tw", "zh"}) {
         SCOPED_TRACE(language.toStdString());
         AppSettings::SetAppLanguage(language);
