@@ -75,8 +75,10 @@ QStringList ZQBasicTrackTableCellView::GetUsableFileListFromPasteboard(const QMi
 }
 
 bool ZQBasicTrackTableCellView::audioRowRefuses(const QStringList& media) const {
-    return trackType_ == ZQTrackTypeAudio &&
-           !AppSettings::legalVideoFileWithUrl(QUrl::fromLocalFile(media.first()));
+    if (trackType_ != ZQTrackTypeAudio) return false;
+    // A file with no sound, or with a sound of no length (which would make a clip of no length).
+    const QUrl url = QUrl::fromLocalFile(media.first());
+    return !AppSettings::legalVideoFileWithUrl(url) || !(AppSettings::getMediaFileTime(url) > 0);
 }
 
 ZQBasicTrackTableCellView::DragOperation ZQBasicTrackTableCellView::draggingEntered(

@@ -27,13 +27,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -164,6 +168,54 @@ class LibraryToTimelineDragTest : public shelltest::ShellFixture {
         advance(1.0);  // the drag's end notice
     }
 
+    // A drag as a user makes it, through the window system: a press on the grid's entry and a move start
+    // the grid's own drag (QDrag), whose loop then takes the pointer to each of `path`'s points in turn (a
+    // point of the window, asked for when the pointer goes there, since rows may come and go meanwhile)
+    // and releases the button at the last one. `during` runs after each move, inside the drag.
+    struct Stop {
+        std::function<QPoint()> at;
+        std::function<void()> during;
+    };
+    void dragThroughWindow(JXGridView* grid, int64_t index, const QList<Stop>& path) {
+        QWindow* handle = window->windowHandle();
+        ASSERT_TRUE(handle);
+        ASSERT_FALSE(path.isEmpty());
+        const QPointF cell = grid->geometryNow().rectForItemAtIndex(index).center();
+        const QPoint from = grid->mapTo(window, cell.toPoint());
+        bool ran = false;
+        // Runs inside the drag's own loop, once the grid has started its drag.
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, window, [&] {
+            if (ran || !grid->findChild<QDrag*>()) return;
+            ran = true;
+            poll.stop();
+            for (const Stop& stop : path) {
+                const QPoint at = stop.at();
+                // Two steps to each point, as a pointer passes on its way.
+                QTest::mouseMove(handle, at - QPoint(3, 0));
+                QTest::mouseMove(handle, at);
+                if (stop.during) stop.during();
+            }
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, path.last().at());
+        });
+        poll.start();
+        QTest::mouseMove(handle, from);
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        QTest::mouseMove(handle, from + QPoint(10, 10));
+        poll.stop();
+        EXPECT_TRUE(ran) << "the grid started no drag";
+        drain();
+        advance(1.0);  // the drag's end notice
+    }
+    // A point in the middle height of the row of the type, `x` points into its clip area.
+    std::function<QPoint()> onRow(uint32_t type, int x = 60) {
+        return [this, type, x] {
+            ZQBasicTrackTableCellView* row = timeline->rowAt(rowOfType(type));
+            return row ? row->mapTo(window, QPoint(x, row->height() / 2)) : QPoint(-1, -1);
+        };
+    }
+
     int64_t indexOf(const QString& fileName) const {
         for (int64_t i : mediaGrid->indexesForVisibleItems()) {
             auto* item = qobject_cast<JXGridViewItem*>(mediaGrid->shownItem(i));
@@ -197,6 +249,7 @@ TEST_F(LibraryToTimelineDragTest, EachDragAddsTheEntryItStartedOnToItsRow) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.entry) + " onto row type " + std::to_string(step.row));
+        ZQTrackManager::trackManager().setProjectChange(false);  // each drag must mark it again
         const auto before = itemsByRow();
         const int64_t index = indexOf(QString::fromLatin1(step.entry));
         ASSERT_GE(index, 0);
@@ -256,6 +309,7 @@ TEST_F(LibraryToTimelineDragTest, EachTemplateDragLandsTheTemplateItStartedOnOnI
         const QString placeholder =
             QStringLiteral("%1-%2.%3").arg(step.row).arg((*record)->resourceIndex()).arg(step.extension);
         QList<QUrl> carried;
+        ZQTrackManager::trackManager().setProjectChange(false);
         ASSERT_NO_FATAL_FAILURE(dragEntry(grid, step.entry, step.row, &carried, step.over));
         ASSERT_FALSE(carried.isEmpty());
         EXPECT_EQ(carried[0].fileName().toStdString(), placeholder.toStdString()) << carried.size() << " carried; selected " << grid->selection().selectedIndexes().size();
@@ -263,6 +317,7 @@ TEST_F(LibraryToTimelineDragTest, EachTemplateDragLandsTheTemplateItStartedOnOnI
         std::string want;
         for (const auto& [type, n] : expected) want += std::to_string(type) + ":" + std::to_string(n) + " ";
         EXPECT_EQ(counts(), want) << "one item, on that row only";
+        EXPECT_TRUE(ZQTrackManager::trackManager().projectChange()) << "the drop changes the project";
     }
 }
 
@@ -331,6 +386,7 @@ TEST_F(LibraryToTimelineDragTest, ThePointerOverAnEntryShowsTheAddButtonThatAdds
         ASSERT_TRUE(shows(button)) << "the add button shows on the entry under the pointer";
         EXPECT_FALSE(otherButton->isVisible());
         const int before = int(ZQTrackManager::trackManager().tracklists()[rowOfType(step.row)]->trackItems().size());
+        ZQTrackManager::trackManager().setProjectChange(false);  // each add must mark it again
         const QPoint on = button->mapTo(window, button->rect().center());
         QTest::mouseMove(handle, on);
         QTest::mouseClick(handle, Qt::LeftButton, {}, on);
@@ -346,6 +402,62 @@ TEST_F(LibraryToTimelineDragTest, ThePointerOverAnEntryShowsTheAddButtonThatAdds
         EXPECT_FALSE(item->hovered());
         EXPECT_FALSE(button->isVisible());
         EXPECT_TRUE(shows(otherButton));
+    }
+}
+
+// A filter or an overlay dragged out of its library over the main row, with no row of its type yet: the
+// row appears below the main row while the drag lasts; dropped there, the template lands on it; released
+// anywhere else, the empty row goes again and the project is as it was. All through the window system.
+TEST_F(LibraryToTimelineDragTest, ATemplateDraggedOverTheMainRowMakesItsRowForTheDrop) {
+    struct Step {
+        int library;  // the side bar's row
+        const char* panel;
+        uint32_t row;
+        bool drop;  // dropped on the new row, or taken back to the library and released there
+    };
+    const Step steps[] = {
+        {2, "filterLibraryView", ZQTrackTypeFilter, false},
+        {2, "filterLibraryView", ZQTrackTypeFilter, true},
+        {3, "overLayerLibraryView", ZQTrackTypeOverlay, false},
+        {3, "overLayerLibraryView", ZQTrackTypeOverlay, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.panel) + (step.drop ? " dropped" : " taken back"));
+        manager().openNewProjectWithRatioType(0);
+        advance(1.0);
+        ASSERT_EQ(rowOfType(step.row), -1) << "a new project has no row of the type";
+        const int rowsBefore = timeline->numberOfRows();
+        manager().setProjectChange(false);
+        window->sideBar(window->sideBar(), step.library);
+        auto* panel = window->findChild<QWidget*>(QString::fromLatin1(step.panel));
+        ASSERT_TRUE(panel);
+        JXGridView* grid = panel->findChild<JXGridView*>();
+        ASSERT_TRUE(grid);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            drain();
+            return grid->shownItem(1) != nullptr;
+        }));
+        const QPoint library = grid->mapTo(window, grid->geometryNow().rectForItemAtIndex(2).center().toPoint());
+        int shownAt = -1;
+        QList<Stop> path{{onRow(ZQTrackTypeVideo), [&] { shownAt = rowOfType(step.row); }}};
+        if (step.drop)
+            path.append({onRow(step.row), {}});
+        else
+            path.append({[library] { return library; }, {}});
+        ASSERT_NO_FATAL_FAILURE(dragThroughWindow(grid, 1, path));
+        EXPECT_EQ(shownAt, 1) << "over the main row, the type's row shows below it";
+        if (step.drop) {
+            ASSERT_EQ(rowOfType(step.row), 1);
+            EXPECT_EQ(ZQTrackManager::trackManager().tracklists()[1]->trackItems().size(), 1)
+                << "the template lands on its row";
+            EXPECT_EQ(timeline->numberOfRows(), rowsBefore + 1);
+            EXPECT_TRUE(manager().projectChange());
+            EXPECT_TRUE(timeline->trackExportBtn()->enabledToAlpha());
+        } else {
+            EXPECT_EQ(rowOfType(step.row), -1) << "the empty row goes with the drag";
+            EXPECT_EQ(timeline->numberOfRows(), rowsBefore);
+            EXPECT_FALSE(manager().projectChange());
+        }
     }
 }
 

@@ -4,16 +4,24 @@
 #include "app/project/ZQTrackManager.h"
 #include "app/project/ZQTrackType.h"
 #include "app/timeline/ZQBasicTrackTableCellView.h"
+#include "app/timeline/ZQBasicTrackView.h"
+#include "app/timeline/ZQDragView.h"
+#include "frameworks/ZQCustomUI/ZQMenu.h"
+#include "frameworks/ZQCustomUI/ZQMenuItem.h"
 #include "app/timeline/ZQImageTableCellView.h"
 #include "app/timeline/ZQTrackView.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 namespace timelinetest {
 
@@ -33,6 +41,49 @@ void TimelineFixture::drainAndDelete() {
 
 QString TimelineFixture::tempPath(const QString& name) const {
     return QDir(root()).filePath(name);
+}
+
+void dragClip(ZQBasicTrackView* clip, ClipEdge edge, double dx, int steps) {
+    ASSERT_TRUE(clip);
+    ZQDragView* handle = clip->dragView();
+    ASSERT_TRUE(handle && handle->isVisible());
+    const int y = handle->height() / 2;
+    QPoint from(handle->width() / 2, y);
+    if (edge != ClipEdge::body) {
+        // A click chooses the clip; the pointer then rests on the edge.
+        QTest::mouseClick(handle, Qt::LeftButton, {}, from);
+        QCoreApplication::processEvents();
+        from = QPoint(edge == ClipEdge::left ? 1 : handle->width() - 2, y);
+        QTest::mouseMove(handle, from);
+        ASSERT_EQ(handle->arrowType(), edge == ClipEdge::left ? 1 : 2) << "the pointer is on the trim zone";
+    }
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= steps; ++step)
+        QTest::mouseMove(handle, from + QPoint(int(std::lround(dx * step / steps)), 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(int(std::lround(dx)), 0));
+    QCoreApplication::processEvents();
+}
+
+bool chooseFromClipMenu(ZQBasicTrackView* clip, int tag) {
+    if (!clip || !clip->dragView()) return false;
+    ZQDragView* handle = clip->dragView();
+    QTest::mouseClick(handle, Qt::RightButton, {}, handle->rect().center());
+    QCoreApplication::processEvents();
+    ZQMenu* menu = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<ZQMenu*>(w); m && m->isVisible()) menu = m;
+    if (!menu) return false;
+    const QList<ZQMenuItem*> items = menu->items();
+    for (int i = 0; i < items.size(); ++i) {
+        if (!items[i] || items[i]->tag() != tag || !menu->canChoose(i)) continue;
+        const QPoint at = menu->rowRect(i).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        return true;
+    }
+    menu->close();
+    return false;
 }
 
 void writeWav(const QString& path, double seconds, int sampleRate, const std::vector<double>& amplitudes,

@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class ZQBasicTrackView;
 class ZQTrackView;
 
 namespace timelinetest {
@@ -54,6 +55,16 @@ class TimelineFixture : public apptest::AppFixture {
 // With `swell` the level rises from 0 to the amplitude and falls back over the file, twice.
 void writeWav(const QString& path, double seconds, int sampleRate, const std::vector<double>& amplitudes,
               double frequency = 1000.0, bool swell = false);
+
+// The mouse on a clip view, as a user moves it (mouse events through the application to the clip's own
+// drag handle, which holds the mouse from the press to the release).
+enum class ClipEdge { body, left, right };
+// Drags the clip by `dx` points: on its body it moves the clip; on an edge it trims it (the clip is first
+// chosen with a click and the pointer rests on that edge, which is what makes the edge a trim zone).
+void dragClip(ZQBasicTrackView* clip, ClipEdge edge, double dx, int steps = 4);
+// A right click on the clip, then a click on its menu's row with `tag`; false when no menu with an
+// enabled row of that tag showed.
+[[nodiscard]] bool chooseFromClipMenu(ZQBasicTrackView* clip, int tag);
 
 // Records the row-cell messages and the timeline's move reports, in order, with a shared log.
 class Recorder : public ZQBasicTrackViewDelegate, public ZQTrackMoveViewDelegate {
