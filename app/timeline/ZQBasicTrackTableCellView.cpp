@@ -105,7 +105,8 @@ ZQBasicTrackTableCellView::DragOperation ZQBasicTrackTableCellView::draggingUpda
 
 bool ZQBasicTrackTableCellView::prepareForDragOperation(const QStringList& paths, QPointF rowPoint) {
     const QStringList media = TrackDropRules::split(paths, trackType_).media;
-    if (media.isEmpty()) return false;
+    // What the row showed refused while the drag was over it is refused when dropped.
+    if (media.isEmpty() || audioRowRefuses(media)) return false;
     addFileList(media, rowPoint);
     return true;
 }

@@ -71,6 +71,17 @@ void ZQVideoTrackPreviewView::setTrackItem(const std::shared_ptr<ZQAVBaseItem>& 
         addTransforType(main->transitionType());
 }
 
+void ZQVideoTrackPreviewView::followScale() {
+    // A zoom keeps the view: the trim limits (the source's width, where the range starts) are measured
+    // again at the new scale, or a trim would clamp the clip to its width at the old one.
+    const auto item = trackItem();
+    if (!item) return;
+    const media::TimeRange range = item->timeRange();
+    trim_ = VideoClipTrim::make(frame(), pointsAtTimelineScale(range.start.seconds()),
+                                pointsAtTimelineScale(sourceAtSpeed()), imageTrack_);
+    setMaxWidth(trim_.maxWidth);
+}
+
 VideoStripLayout::Input ZQVideoTrackPreviewView::stripInput() const {
     VideoStripLayout::Input in;
     const auto item = trackItem();

@@ -34,6 +34,7 @@ class ZQVideoTrackPreviewView : public ZQBasicTrackView, public ZQTransforTrackV
 
     void setTrackItem(const std::shared_ptr<ZQAVBaseItem>& item) override;
     void setFrame(const QRectF& frame) override;
+    void followScale() override;
     void setCheckView(bool on) override;
     void cancelCheck(const core::Notification& notification) override;
     void deleteCheck(const core::Notification& notification) override;

@@ -2,7 +2,8 @@
 // each through the grid's own drag-out (a press and a move on the grid; the drag runner stands in for the
 // window system's drag loop and delivers the drag events to the row as the window would, and, as a real
 // drag loop does, it keeps the mouse-up from the grid). Every drag must add the entry it started on, with
-// everything left selected as an import leaves it.
+// everything left selected as an import leaves it. Built a second time for the X display, the file holds
+// instead the drags that run the grid's real QDrag loop with the pointer moved through the window system.
 #include "tests/app_shell/ShellTestSupport.h"
 
 #include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
@@ -230,6 +231,7 @@ class LibraryToTimelineDragTest : public shelltest::ShellFixture {
     JXGridView* mediaGrid = nullptr;
 };
 
+#if !defined(VT_DRAGS_THROUGH_THE_WINDOW_SYSTEM)
 TEST_F(LibraryToTimelineDragTest, EachDragAddsTheEntryItStartedOnToItsRow) {
     ASSERT_NO_FATAL_FAILURE(importMedia({{"clip_av.mp4", "clip_a.mp4"},
                                          {"colorbars.mp4", "clip_b.mp4"},
@@ -405,6 +407,7 @@ TEST_F(LibraryToTimelineDragTest, ThePointerOverAnEntryShowsTheAddButtonThatAdds
     }
 }
 
+#else
 // A filter or an overlay dragged out of its library over the main row, with no row of its type yet: the
 // row appears below the main row while the drag lasts; dropped there, the template lands on it; released
 // anywhere else, the empty row goes again and the project is as it was. All through the window system.
@@ -413,16 +416,18 @@ TEST_F(LibraryToTimelineDragTest, ATemplateDraggedOverTheMainRowMakesItsRowForTh
         int library;  // the side bar's row
         const char* panel;
         uint32_t row;
-        bool drop;  // dropped on the new row, or taken back to the library and released there
+        enum { onNewRow, onMainRow, backToLibrary } release;  // where the button is let go
     };
     const Step steps[] = {
-        {2, "filterLibraryView", ZQTrackTypeFilter, false},
-        {2, "filterLibraryView", ZQTrackTypeFilter, true},
-        {3, "overLayerLibraryView", ZQTrackTypeOverlay, false},
-        {3, "overLayerLibraryView", ZQTrackTypeOverlay, true},
+        {2, "filterLibraryView", ZQTrackTypeFilter, Step::backToLibrary},
+        {2, "filterLibraryView", ZQTrackTypeFilter, Step::onNewRow},
+        {2, "filterLibraryView", ZQTrackTypeFilter, Step::onMainRow},
+        {3, "overLayerLibraryView", ZQTrackTypeOverlay, Step::onMainRow},
+        {3, "overLayerLibraryView", ZQTrackTypeOverlay, Step::onNewRow},
     };
     for (const Step& step : steps) {
-        SCOPED_TRACE(std::string(step.panel) + (step.drop ? " dropped" : " taken back"));
+        const bool drop = step.release == Step::onNewRow;
+        SCOPED_TRACE(std::string(step.panel) + " released " + std::to_string(int(step.release)));
         manager().openNewProjectWithRatioType(0);
         advance(1.0);
         ASSERT_EQ(rowOfType(step.row), -1) << "a new project has no row of the type";
@@ -440,13 +445,15 @@ TEST_F(LibraryToTimelineDragTest, ATemplateDraggedOverTheMainRowMakesItsRowForTh
         const QPoint library = grid->mapTo(window, grid->geometryNow().rectForItemAtIndex(2).center().toPoint());
         int shownAt = -1;
         QList<Stop> path{{onRow(ZQTrackTypeVideo), [&] { shownAt = rowOfType(step.row); }}};
-        if (step.drop)
+        if (step.release == Step::onNewRow)
             path.append({onRow(step.row), {}});
+        else if (step.release == Step::onMainRow)
+            path.append({onRow(ZQTrackTypeVideo, 120), {}});
         else
             path.append({[library] { return library; }, {}});
         ASSERT_NO_FATAL_FAILURE(dragThroughWindow(grid, 1, path));
         EXPECT_EQ(shownAt, 1) << "over the main row, the type's row shows below it";
-        if (step.drop) {
+        if (drop) {
             ASSERT_EQ(rowOfType(step.row), 1);
             EXPECT_EQ(ZQTrackManager::trackManager().tracklists()[1]->trackItems().size(), 1)
                 << "the template lands on its row";
@@ -457,8 +464,11 @@ TEST_F(LibraryToTimelineDragTest, ATemplateDraggedOverTheMainRowMakesItsRowForTh
             EXPECT_EQ(rowOfType(step.row), -1) << "the empty row goes with the drag";
             EXPECT_EQ(timeline->numberOfRows(), rowsBefore);
             EXPECT_FALSE(manager().projectChange());
+            EXPECT_FALSE(timeline->trackExportBtn()->enabledToAlpha());
         }
     }
 }
+
+#endif
 
 }  // namespace

@@ -50,9 +50,8 @@ void dragClip(ZQBasicTrackView* clip, ClipEdge edge, double dx, int steps) {
     const int y = handle->height() / 2;
     QPoint from(handle->width() / 2, y);
     if (edge != ClipEdge::body) {
-        // A click chooses the clip; the pointer then rests on the edge.
-        QTest::mouseClick(handle, Qt::LeftButton, {}, from);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(handle->checkView()) << "an edge is taken hold of on a chosen clip only";
+        // The pointer rests on the edge first.
         from = QPoint(edge == ClipEdge::left ? 1 : handle->width() - 2, y);
         QTest::mouseMove(handle, from);
         ASSERT_EQ(handle->arrowType(), edge == ClipEdge::left ? 1 : 2) << "the pointer is on the trim zone";

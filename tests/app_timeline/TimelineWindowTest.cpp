@@ -216,13 +216,22 @@ TEST_F(TimelineWindowTest, EveryEditAfterASaveMakesTheNextOpenAsk) {
          }},
         {"trim a picture-in-picture clip's right edge",
          [&] {
+             // Zoomed in until the clip is wide enough to take hold of its edge.
+             for (int click = 0; click < 12 && timeline->timeScale() > 0.25; ++click)
+                 clickButton(timeline->zoomInBtn());
+             ASSERT_GT(clipOf(ZQTrackTypePictureInPicture)->width(), 40);
              const auto item = clipOf(ZQTrackTypePictureInPicture)->trackItem();
              const double before = item->timeRange().duration.seconds();
-             timelinetest::dragClip(clipOf(ZQTrackTypePictureInPicture), timelinetest::ClipEdge::right, -8);
+             clickClip(clipOf(ZQTrackTypePictureInPicture));
+             // Far enough from the main clip's end (where the edge started) not to snap back to it.
+             timelinetest::dragClip(clipOf(ZQTrackTypePictureInPicture), timelinetest::ClipEdge::right, -48);
              drain();
-             // 12 points are one time scale's worth of seconds.
-             EXPECT_NEAR(item->timeRange().duration.seconds(), before - 8.0 * timeline->timeScale() / 12, 0.05)
-                 << "the clip is shorter by the drag";
+             // Shorter by most of the drag (a snap may take its end to a line near it), and as long as the
+             // row shows it: 12 points are one time scale's worth of seconds.
+             const double after = item->timeRange().duration.seconds();
+             EXPECT_LT(after, before - 2 * timeline->timeScale()) << "the clip is shorter";
+             EXPECT_NEAR(after, clipOf(ZQTrackTypePictureInPicture)->frame().width() * timeline->timeScale() / 12, 0.05)
+                 << "the row shows the clip's new length";
          }},
         {"change a song's speed in its panel and confirm",
          [&] {
@@ -373,9 +382,10 @@ TEST_F(TimelineWindowTest, OpeningAnotherProjectTakesTheSelectionAndTheToolbarSt
 // refuses a video with no media) or added from the library, a file gone since, a transition with no clip
 // chosen for it.
 TEST_F(TimelineWindowTest, ARefusedAddOrDropChangesNothing) {
+    // A sound file with no samples: no sound to read, no length.
     const QString empty = path(QStringLiteral("empty.wav"));
     timelinetest::writeWav(empty, 0.0, 44100, {0.5});
-    ASSERT_TRUE(AppSettings::legalVideoFileWithUrl(QUrl::fromLocalFile(empty))) << "the file has a sound track";
+    ASSERT_FALSE(AppSettings::getMediaFileTime(QUrl::fromLocalFile(empty)) > 0);
     // Drags the file onto the audio row as the window delivers a drag: enter, move, drop.
     auto dropOnAudioRow = [&](const QString& file) {
         int row = -1;
@@ -482,14 +492,16 @@ TEST_F(TimelineWindowTest, EveryRowStaysReachableAtEveryWindowSize) {
         EXPECT_TRUE(top >= 0 && top + row->height() <= viewport->height())
             << "last row at y " << top << " of a " << viewport->height() << " high view";
         // The wheel over the table scrolls the rows, when they do not all fit.
-        if (scroll->verticalScrollBar()->maximum() == 0)
+        if (scroll->verticalScrollBar()->maximum() == 0) {
             EXPECT_LE(timeline->tableView()->height(), viewport->height());
+        }
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QWheelEvent wheel(QPointF(5, 5), QPointF(viewport->mapToGlobal(QPoint(5, 5))), QPoint(),
                           QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &wheel);
-        if (scroll->verticalScrollBar()->maximum() > 0)
+        if (scroll->verticalScrollBar()->maximum() > 0) {
             EXPECT_LT(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+        }
         heights.append(viewport->height());
         scroll->verticalScrollBar()->setValue(0);
         QDir().mkpath(timelinetest::timelineRenderDir());
