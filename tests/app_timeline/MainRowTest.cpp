@@ -512,11 +512,11 @@ TEST_F(MainRowTest, TransitionsGoOnTheClipUnderThePointWithAPreviewFirst) {
     row()->dragWithList({placeholder}, QPointF(500, 10));  // no clip there: it stays where it was
     EXPECT_EQ(preview->parentWidget(), row()->trackItems()[0].data());
 
-    // Dropped where no clip lies: nothing but the change mark.
+    // Dropped where no clip lies: nothing at all, not even the change mark.
     apptest::NotificationRecorder posted({AppNotification::NtificationCancelItemSelected});
     project().setProjectChange(false);
     drop({placeholder}, QPointF(500, 10));
-    EXPECT_TRUE(project().projectChange());
+    EXPECT_FALSE(project().projectChange()) << "a refused drop changes nothing";
     EXPECT_TRUE(posted.names().isEmpty()) << "the selection stays";
     for (const auto& item : mainTrack()->trackItems())
         EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(item)->transitionType(), 0);

@@ -5,14 +5,17 @@
 #include "app/project/ZQTrackType.h"
 #include "app/timeline/ZQBasicTrackTableCellView.h"
 #include "app/timeline/ZQBasicTrackView.h"
+#include "app/timeline/ZQClipRowCellView.h"
 #include "app/timeline/ZQDragView.h"
 #include "frameworks/ZQCustomUI/ZQMenu.h"
 #include "frameworks/ZQCustomUI/ZQMenuItem.h"
 #include "app/timeline/ZQImageTableCellView.h"
 #include "app/timeline/ZQTrackView.h"
+#include "app/timeline/ZQVideoTrackTableCellView.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QDir>
 #include <QFile>
@@ -53,28 +56,42 @@ void dragClip(ZQBasicTrackView* clip, ClipEdge edge, double dx, int steps) {
         ASSERT_TRUE(handle->checkView()) << "an edge is taken hold of on a chosen clip only";
         // The pointer rests on the edge first.
         from = QPoint(edge == ClipEdge::left ? 1 : handle->width() - 2, y);
-        QTest::mouseMove(handle, from);
+        QMouseEvent hover(QEvent::MouseMove, QPointF(from), handle->mapToGlobal(QPointF(from)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &hover);
         ASSERT_EQ(handle->arrowType(), edge == ClipEdge::left ? 1 : 2) << "the pointer is on the trim zone";
     }
     QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    // The pointer's path in the window's coordinates, fixed at the press: the clip under it moves or
+    // changes size meanwhile. The drag starts at the first move, a point on; it is measured from there.
+    QWidget* window = handle->window();
+    const QPoint start = handle->mapTo(window, from) + QPoint(dx < 0 ? -1 : 1, 0);
+    QTest::mouseMove(window, start);
     for (int step = 1; step <= steps; ++step)
-        QTest::mouseMove(handle, from + QPoint(int(std::lround(dx * step / steps)), 0));
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(int(std::lround(dx)), 0));
+        QTest::mouseMove(window, start + QPoint(int(std::lround(dx * step / steps)), 0));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(int(std::lround(dx)), 0));
     QCoreApplication::processEvents();
 }
 
 bool chooseFromClipMenu(ZQBasicTrackView* clip, int tag) {
     if (!clip || !clip->dragView()) return false;
     ZQDragView* handle = clip->dragView();
+    // A menu still open takes the next press to close itself: closed first, as a click elsewhere would.
+    if (QWidget* open = QApplication::activePopupWidget()) open->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTest::mouseClick(handle, Qt::RightButton, {}, handle->rect().center());
     QCoreApplication::processEvents();
+    // The menu of the row the clip lies on.
     ZQMenu* menu = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* m = qobject_cast<ZQMenu*>(w); m && m->isVisible()) menu = m;
-    if (!menu) return false;
+    for (QWidget* w = clip->parentWidget(); w && !menu; w = w->parentWidget()) {
+        if (auto* row = qobject_cast<ZQClipRowCellView*>(w)) menu = row->menu();
+        if (auto* row = qobject_cast<ZQVideoTrackTableCellView*>(w)) menu = row->menu();
+    }
+    if (!menu || !menu->isVisible()) return false;
     const QList<ZQMenuItem*> items = menu->items();
     for (int i = 0; i < items.size(); ++i) {
-        if (!items[i] || items[i]->tag() != tag || !menu->canChoose(i)) continue;
+            if (!items[i] || items[i]->tag() != tag || !menu->canChoose(i)) continue;
         const QPoint at = menu->rowRect(i).center();
         QTest::mouseMove(menu, at);
         QTest::mouseClick(menu, Qt::LeftButton, {}, at);

@@ -59,7 +59,8 @@ void writeWav(const QString& path, double seconds, int sampleRate, const std::ve
 // The mouse on a clip view, as a user moves it (mouse events through the application to the clip's own
 // drag handle, which holds the mouse from the press to the release).
 enum class ClipEdge { body, left, right };
-// Drags the clip by `dx` points: on its body it moves the clip; on an edge it trims it (the clip must have
+// Drags the clip by `dx` points, measured from where the drag starts (the press and a first move of one
+// point), in `steps` moves: on its body it moves the clip; on an edge it trims it (the clip must have
 // been chosen with a click; the pointer rests on that edge first, which is what makes the edge a trim zone).
 void dragClip(ZQBasicTrackView* clip, ClipEdge edge, double dx, int steps = 4);
 // A right click on the clip, then a click on its menu's row with `tag`; false when no menu with an
