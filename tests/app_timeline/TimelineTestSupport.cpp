@@ -46,7 +46,7 @@ QString TimelineFixture::tempPath(const QString& name) const {
     return QDir(root()).filePath(name);
 }
 
-void dragClip(ZQBasicTrackView* clip, ClipEdge edge, double dx, int steps) {
+void ClipMouseDrag::press(ZQBasicTrackView* clip, ClipEdge edge, int direction) {
     ASSERT_TRUE(clip);
     ZQDragView* handle = clip->dragView();
     ASSERT_TRUE(handle && handle->isVisible());
@@ -64,13 +64,28 @@ void dragClip(ZQBasicTrackView* clip, ClipEdge edge, double dx, int steps) {
     QTest::mousePress(handle, Qt::LeftButton, {}, from);
     // The pointer's path in the window's coordinates, fixed at the press: the clip under it moves or
     // changes size meanwhile. The drag starts at the first move, a point on; it is measured from there.
-    QWidget* window = handle->window();
-    const QPoint start = handle->mapTo(window, from) + QPoint(dx < 0 ? -1 : 1, 0);
-    QTest::mouseMove(window, start);
-    for (int step = 1; step <= steps; ++step)
-        QTest::mouseMove(window, start + QPoint(int(std::lround(dx * step / steps)), 0));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(int(std::lround(dx)), 0));
+    window_ = handle->window();
+    start_ = handle->mapTo(window_, from) + QPoint(direction < 0 ? -1 : 1, 0);
+    QTest::mouseMove(window_, start_);
+}
+
+void ClipMouseDrag::moveTo(double dx) {
+    ASSERT_TRUE(window_);
+    QTest::mouseMove(window_, start_ + QPoint(int(std::lround(dx)), 0));
+}
+
+void ClipMouseDrag::releaseAt(double dx) {
+    ASSERT_TRUE(window_);
+    QTest::mouseMove(window_, start_ + QPoint(int(std::lround(dx)), 0));
+    QTest::mouseRelease(window_, Qt::LeftButton, {}, start_ + QPoint(int(std::lround(dx)), 0));
     QCoreApplication::processEvents();
+}
+
+void dragClip(ZQBasicTrackView* clip, ClipEdge edge, double dx, int steps) {
+    ClipMouseDrag drag;
+    ASSERT_NO_FATAL_FAILURE(drag.press(clip, edge, dx < 0 ? -1 : 1));
+    for (int step = 1; step < steps; ++step) drag.moveTo(dx * step / steps);
+    drag.releaseAt(dx);
 }
 
 bool chooseFromClipMenu(ZQBasicTrackView* clip, int tag) {

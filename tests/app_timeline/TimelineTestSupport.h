@@ -11,7 +11,10 @@
 #include "platform/media/Time.h"
 
 #include <QColor>
+#include <QPoint>
 #include <QPointF>
+#include <QPointer>
+#include <QWidget>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +66,18 @@ enum class ClipEdge { body, left, right };
 // point), in `steps` moves: on its body it moves the clip; on an edge it trims it (the clip must have
 // been chosen with a click; the pointer rests on that edge first, which is what makes the edge a trim zone).
 void dragClip(ZQBasicTrackView* clip, ClipEdge edge, double dx, int steps = 4);
+// The same drag a step at a time: press (the first move, one point towards `direction`, starts the drag),
+// then the pointer `dx` points from where the drag started, then the release there.
+class ClipMouseDrag {
+  public:
+    void press(ZQBasicTrackView* clip, ClipEdge edge, int direction = 1);
+    void moveTo(double dx);
+    void releaseAt(double dx);
+
+  private:
+    QPointer<QWidget> window_;
+    QPoint start_;
+};
 // A right click on the clip, then a click on its menu's row with `tag`; false when no menu with an
 // enabled row of that tag showed.
 [[nodiscard]] bool chooseFromClipMenu(ZQBasicTrackView* clip, int tag);
