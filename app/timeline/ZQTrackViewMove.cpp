@@ -143,7 +143,8 @@ void ZQTrackView::trackTableCellViewStartDragimage(ZQBasicTrackTableCellView* ro
     const auto follow = [this, view] {
         // Measured from where the drag started, as the gesture reports it (the pointer itself may be
         // elsewhere by the time the drag is handled, or not known to the platform at all).
-        startDragPoint_ = mapFromGlobal(view->dragView() ? view->dragView()->dragStartPosition() : QCursor::pos());
+        startDragPoint_ =
+            mapFromGlobal(view->dragView() ? view->dragView()->dragStartPosition() : QCursor::pos());
         dragStartFrame_ = view->frame();
         dragView_ = view;
         trackMovedView()->follow(view->dragView());

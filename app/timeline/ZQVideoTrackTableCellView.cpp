@@ -240,7 +240,8 @@ void ZQVideoTrackTableCellView::addFileList(const QStringList& paths, QPointF ro
         item = pictureItem(path, start);
     }
     if (!item) {
-        core::SystemLog::warning(QStringLiteral("timeline: nothing added: no clip could be made of %1").arg(path));
+        core::SystemLog::warning(
+            QStringLiteral("timeline: nothing added: no clip could be made of %1").arg(path));
         return;
     }
     core::NotificationCenter::defaultCenter().post(AppNotification::NtificationSureExport);

@@ -279,7 +279,8 @@ TEST_F(EveryControlWindowTest, EachControlThroughItsWidgetShowsInThePlayersFrame
                  }
              EXPECT_GT(changed, a.width() * a.height() / 4 / 100) << "the mask hides part of the clip on top";
              // (Most of them: the mask's soft edge blends the two.)
-             EXPECT_GT(showsBeneath, changed * 2 / 3) << "the main clip shows where the clip on top is hidden";
+             EXPECT_GT(showsBeneath, changed * 2 / 3)
+                 << "the main clip shows where the clip on top is hidden";
              EXPECT_LT(changed, a.width() * a.height() / 4 * 9 / 10) << "only part of the picture changes";
          }},
         {"motion", Row::pictureLayer, 0.1,

@@ -442,7 +442,8 @@ TEST_F(LibraryToTimelineDragTest, ATemplateDraggedOverTheMainRowMakesItsRowForTh
             drain();
             return grid->shownItem(1) != nullptr;
         }));
-        const QPoint library = grid->mapTo(window, grid->geometryNow().rectForItemAtIndex(2).center().toPoint());
+        const QPoint library =
+            grid->mapTo(window, grid->geometryNow().rectForItemAtIndex(2).center().toPoint());
         int shownAt = -1;
         QList<Stop> path{{onRow(ZQTrackTypeVideo), [&] { shownAt = rowOfType(step.row); }}};
         if (step.release == Step::onNewRow)

@@ -96,7 +96,8 @@ class EditScriptDisplayTest : public TimelineFixture {
             QTest::mouseClick(handle, Qt::LeftButton, {}, handle->rect().center());
             settle();
         }
-        ASSERT_NO_FATAL_FAILURE(dragClip(clipView(type, clip), kind == 3 ? ClipEdge::right : ClipEdge::body, d, 2));
+        ASSERT_NO_FATAL_FAILURE(
+            dragClip(clipView(type, clip), kind == 3 ? ClipEdge::right : ClipEdge::body, d, 2));
         settle();
     }
     void check(const char* step) {

@@ -7,19 +7,19 @@
 #include "app/timeline/ZQBasicTrackView.h"
 #include "app/timeline/ZQClipRowCellView.h"
 #include "app/timeline/ZQDragView.h"
-#include "frameworks/ZQCustomUI/ZQMenu.h"
-#include "frameworks/ZQCustomUI/ZQMenuItem.h"
 #include "app/timeline/ZQImageTableCellView.h"
 #include "app/timeline/ZQTrackView.h"
 #include "app/timeline/ZQVideoTrackTableCellView.h"
+#include "frameworks/ZQCustomUI/ZQMenu.h"
+#include "frameworks/ZQCustomUI/ZQMenuItem.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QMouseEvent>
-#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
+#include <QTest>
 #include <QtEndian>
 
 #include <cmath>
@@ -106,7 +106,7 @@ bool chooseFromClipMenu(ZQBasicTrackView* clip, int tag) {
     if (!menu || !menu->isVisible()) return false;
     const QList<ZQMenuItem*> items = menu->items();
     for (int i = 0; i < items.size(); ++i) {
-            if (!items[i] || items[i]->tag() != tag || !menu->canChoose(i)) continue;
+        if (!items[i] || items[i]->tag() != tag || !menu->canChoose(i)) continue;
         const QPoint at = menu->rowRect(i).center();
         QTest::mouseMove(menu, at);
         QTest::mouseClick(menu, Qt::LeftButton, {}, at);

@@ -14,9 +14,9 @@
 #include <QPoint>
 #include <QPointF>
 #include <QPointer>
-#include <QWidget>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <optional>

@@ -34,10 +34,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
-#include <QDragEnterEvent>
-#include <QMimeData>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -230,7 +230,9 @@ TEST_F(TimelineWindowTest, EveryEditAfterASaveMakesTheNextOpenAsk) {
              // row shows it: 12 points are one time scale's worth of seconds.
              const double after = item->timeRange().duration.seconds();
              EXPECT_LT(after, before - 2 * timeline->timeScale()) << "the clip is shorter";
-             EXPECT_NEAR(after, clipOf(ZQTrackTypePictureInPicture)->frame().width() * timeline->timeScale() / 12, 0.05)
+             EXPECT_NEAR(after,
+                         clipOf(ZQTrackTypePictureInPicture)->frame().width() * timeline->timeScale() / 12,
+                         0.05)
                  << "the row shows the clip's new length";
          }},
         {"change a song's speed in its panel and confirm",
@@ -413,14 +415,20 @@ TEST_F(TimelineWindowTest, ARefusedAddOrDropChangesNothing) {
     const QList<Case> cases{
         {"a sound of no length dropped on the audio row", [&] { dropOnAudioRow(empty); }},
         {"a sound of no length added from the library",
-         [&] { post(AppNotification::NotificationAddToTrack, ZQTrackResourceInfo::withPath(ZQTrackTypeAudio, empty)); }},
+         [&] {
+             post(AppNotification::NotificationAddToTrack,
+                  ZQTrackResourceInfo::withPath(ZQTrackTypeAudio, empty));
+         }},
         {"a file gone since",
          [&] {
              post(AppNotification::NotificationAddToTrack,
                   ZQTrackResourceInfo::withPath(ZQTrackTypeVideo, path(QStringLiteral("gone.mp4"))));
          }},
         {"a transition with no clip chosen",
-         [&] { post(AppNotification::NotificationAddToTrack, ZQTrackResourceInfo::withIndex(ZQTrackTypeTransition, 0)); }},
+         [&] {
+             post(AppNotification::NotificationAddToTrack,
+                  ZQTrackResourceInfo::withIndex(ZQTrackTypeTransition, 0));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -436,7 +444,8 @@ TEST_F(TimelineWindowTest, ARefusedAddOrDropChangesNothing) {
         EXPECT_FALSE(manager().projectChange()) << "the project is as it was";
         EXPECT_FALSE(timeline->trackExportBtn()->enabledToAlpha()) << "nothing to export";
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<ZQDeleteFileWindow*>(w); dialog && dialog->isVisible()) dialog->close();
+            if (auto* dialog = qobject_cast<ZQDeleteFileWindow*>(w); dialog && dialog->isVisible())
+                dialog->close();
         drain();
     }
 }

@@ -214,7 +214,8 @@ TEST_F(WordTrackRowTest, MenuEntriesAndTheirActions) {
 
     if (row->menu()) row->menu()->close();
     // Chosen with the mouse: a right click on the clip, a click on the row of its menu.
-    for (int tag : {ZQWordTrackTableCellView::kCopy, ZQWordTrackTableCellView::kPaste, ZQWordTrackTableCellView::kSplit})
+    for (int tag : {ZQWordTrackTableCellView::kCopy, ZQWordTrackTableCellView::kPaste,
+                    ZQWordTrackTableCellView::kSplit})
         ASSERT_TRUE(chooseFromClipMenu(row->trackItems()[0], tag)) << tag;
     EXPECT_EQ(delegate.log, (QStringList{"copy Sepia", "paste", "cut"}));  // a filter copies its own title
     EXPECT_EQ(delegate.cutItem, filter);
