@@ -177,19 +177,23 @@ class LibraryToTimelineDragTest : public shelltest::ShellFixture {
         std::function<QPoint()> at;
         std::function<void()> during;
     };
-    void dragThroughWindow(JXGridView* grid, int64_t index, const QList<Stop>& path) {
+    void dragThroughWindow(JXGridView* grid, int64_t index, const QList<Stop>& path, QList<QUrl>* carried) {
         QWindow* handle = window->windowHandle();
         ASSERT_TRUE(handle);
         ASSERT_FALSE(path.isEmpty());
-        const QPointF cell = grid->geometryNow().rectForItemAtIndex(index).center();
-        const QPoint from = grid->mapTo(window, cell.toPoint());
+        // On the picture of the entry where it shows, as the user sees it.
+        JXGridViewItemBase* entry = grid->shownItem(index);
+        ASSERT_TRUE(entry);
+        const QPoint from = entry->mapTo(window, QPoint(entry->width() / 2, entry->height() * 3 / 8));
         bool ran = false;
         // Runs inside the drag's own loop, once the grid has started its drag.
         QTimer poll;
         poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, window, [&] {
-            if (ran || !grid->findChild<QDrag*>()) return;
+            QDrag* drag = grid->findChild<QDrag*>();
+            if (ran || !drag) return;
             ran = true;
+            if (drag->mimeData()) *carried = drag->mimeData()->urls();
             poll.stop();
             for (const Stop& stop : path) {
                 const QPoint at = stop.at();
@@ -452,7 +456,17 @@ TEST_F(LibraryToTimelineDragTest, ATemplateDraggedOverTheMainRowMakesItsRowForTh
             path.append({onRow(ZQTrackTypeVideo, 120), {}});
         else
             path.append({[library] { return library; }, {}});
-        ASSERT_NO_FATAL_FAILURE(dragThroughWindow(grid, 1, path));
+        // The entry's own placeholder: "<row type>-<catalogue index>.<extension>".
+        auto* view = qobject_cast<JXGridViewItem*>(grid->shownItem(1));
+        ASSERT_TRUE(view);
+        auto record = std::get_if<std::shared_ptr<ZQMaterialEntity>>(&view->model());
+        ASSERT_TRUE(record && *record);
+        QList<QUrl> carried;
+        ASSERT_NO_FATAL_FAILURE(dragThroughWindow(grid, 1, path, &carried));
+        ASSERT_FALSE(carried.isEmpty());
+        EXPECT_TRUE(carried[0].fileName().startsWith(
+            QStringLiteral("%1-%2.").arg(step.row).arg((*record)->resourceIndex())))
+            << carried[0].fileName().toStdString() << ": the drag carries the entry pressed";
         EXPECT_EQ(shownAt, 1) << "over the main row, the type's row shows below it";
         if (drop) {
             ASSERT_EQ(rowOfType(step.row), 1);
