@@ -75,8 +75,10 @@ QStringList ZQBasicTrackTableCellView::GetUsableFileListFromPasteboard(const QMi
 }
 
 bool ZQBasicTrackTableCellView::audioRowRefuses(const QStringList& media) const {
-    return trackType_ == ZQTrackTypeAudio &&
-           !AppSettings::legalVideoFileWithUrl(QUrl::fromLocalFile(media.first()));
+    if (trackType_ != ZQTrackTypeAudio) return false;
+    // A file with no sound, or with a sound of no length (which would make a clip of no length).
+    const QUrl url = QUrl::fromLocalFile(media.first());
+    return !AppSettings::legalVideoFileWithUrl(url) || !(AppSettings::getMediaFileTime(url) > 0);
 }
 
 ZQBasicTrackTableCellView::DragOperation ZQBasicTrackTableCellView::draggingEntered(
@@ -103,7 +105,8 @@ ZQBasicTrackTableCellView::DragOperation ZQBasicTrackTableCellView::draggingUpda
 
 bool ZQBasicTrackTableCellView::prepareForDragOperation(const QStringList& paths, QPointF rowPoint) {
     const QStringList media = TrackDropRules::split(paths, trackType_).media;
-    if (media.isEmpty()) return false;
+    // What the row showed refused while the drag was over it is refused when dropped.
+    if (media.isEmpty() || audioRowRefuses(media)) return false;
     addFileList(media, rowPoint);
     return true;
 }

@@ -64,6 +64,7 @@ void ZQDragView::mouseDoubleClickEvent(QMouseEvent* event) {
 void ZQDragView::gestureMoved(QPointF globalPosition) {
     if (!mouseDrag_) {
         mouseDrag_ = true;
+        dragStartPosition_ = globalPosition;
         const QPointF windowPoint = window() ? window()->mapFromGlobal(globalPosition) : globalPosition;
         if (delegate_) delegate_->dragViewMouseStartDrag(this, windowPoint);
     }

@@ -26,6 +26,8 @@ class ZQDragView : public QWidget {
     // 0 none (unselected at the last move), 1 left trim zone, 2 right trim zone, 3 body.
     int arrowType() const { return arrowType_; }
     bool mouseDrag() const { return mouseDrag_; }
+    // Where the pointer was (screen) when the running drag started: the point its moves are measured from.
+    QPointF dragStartPosition() const { return dragStartPosition_; }
     MouseGesture* gesture() const { return gesture_; }
 
   signals:
@@ -50,4 +52,5 @@ class ZQDragView : public QWidget {
     bool checkView_ = false;
     int arrowType_ = 0;
     bool mouseDrag_ = false;
+    QPointF dragStartPosition_;
 };

@@ -253,6 +253,7 @@ class ZQTrackView : public QWidget,
     void fileNewItem(const std::shared_ptr<ZQTrackModel>& track, const std::shared_ptr<ZQAVBaseItem>& item,
                      qsizetype index, bool builderFirst);
     void selectLater(const std::shared_ptr<ZQAVBaseItem>& item, double delay);
+    void markAdded();
     std::optional<double> trackEnd(const ZQTrackModel& track) const;
 
     // Moves and trims (ZQTrackViewMove.cpp).

@@ -63,6 +63,12 @@ media::TimeRange wholeFile(const QUrl& url) {
 
 }  // namespace
 
+// Only an add that put something on the timeline changes the project and offers the export.
+void ZQTrackView::markAdded() {
+    ZQTrackManager::trackManager().setProjectChange(true);
+    trackExportBtn_->setEnabledToAlpha(true);
+}
+
 void ZQTrackView::addToTrack(const QVariantMap& info) {
     bool ok = false;
     const qint64 type = info.value(ZQTrackResourceInfo::kResourceType).toLongLong(&ok);
@@ -72,14 +78,11 @@ void ZQTrackView::addToTrack(const QVariantMap& info) {
         return;
     }
     if (type <= ZQTrackTypeAudio) {
-        ZQTrackManager::trackManager().setProjectChange(true);
-        trackExportBtn_->setEnabledToAlpha(true);
         const QString path = info.value(ZQTrackResourceInfo::kResourcePath).toString();
         if (!TrackDropRules::isRegularFile(path)) {
             showMissingFile(path);
             return;
         }
-        postCancelSelection();
         addTrackUrl(QUrl::fromLocalFile(path), uint32_t(type));
         return;
     }
@@ -88,9 +91,6 @@ void ZQTrackView::addToTrack(const QVariantMap& info) {
         logRefused(QStringLiteral("no template %1 of type %2").arg(index).arg(type));
         return;
     }
-    ZQTrackManager::trackManager().setProjectChange(true);
-    trackExportBtn_->setEnabledToAlpha(true);
-    if (type != ZQTrackTypeTransition) postCancelSelection();
     addsubTrakWithIndex(index, uint32_t(type));
 }
 
@@ -148,9 +148,6 @@ void ZQTrackView::addTrackUrl(const QUrl& url, uint32_t type) {
         showMissingFile(path);
         return;
     }
-    postCancelSelection();
-    ZQTrackManager::trackManager().setProjectChange(true);
-
     const bool picture = type != ZQTrackTypeAudio && StringExtension::isImageType(url.toString());
     // A file that holds no media would make a clip of no length.
     const double fileSeconds = picture ? 0.0 : AppSettings::getMediaFileTime(url);
@@ -158,6 +155,7 @@ void ZQTrackView::addTrackUrl(const QUrl& url, uint32_t type) {
         logRefused(QStringLiteral("no media in %1").arg(path));
         return;
     }
+    postCancelSelection();
 
     int row = 0;
     bool made = false;
@@ -193,6 +191,7 @@ void ZQTrackView::addTrackUrl(const QUrl& url, uint32_t type) {
         logRefused(QStringLiteral("no clip could be made of %1").arg(path));
         return;
     }
+    markAdded();
     selectLater(item, kSelectDelay);
 
     if (made) insertRowAtIndex(row);
@@ -211,16 +210,20 @@ void ZQTrackView::addsubTrakWithIndex(int64_t index, uint32_t type) {
         logRefused(QStringLiteral("no template %1 of type %2").arg(index).arg(type));
         return;
     }
-    ZQTrackManager::trackManager().setProjectChange(true);
     if (type == ZQTrackTypeTransition) {
         const auto main = std::dynamic_pointer_cast<ZQAVMainItem>(selectedItem_);
         const auto transition = std::dynamic_pointer_cast<ZQReTransitionEntity>(entity);
-        if (!main || !transition) return;
+        if (!main || !transition) {
+            logRefused(QStringLiteral("a transition needs a selected main clip"));
+            return;
+        }
         main->updateTransitionType(transition->transitionType());
+        markAdded();
         reloadRow(0);
         return;
     }
 
+    postCancelSelection();
     int row = 0;
     bool made = false;
     const auto track = trackForType(type, row, made);
@@ -246,6 +249,7 @@ void ZQTrackView::addsubTrakWithIndex(int64_t index, uint32_t type) {
         return;
     }
     fileNewItem(track, item, place.index, false);
+    markAdded();
     selectLater(item, type == ZQTrackTypeOverlay ? kSelectOverlayDelay : kSelectDelay);
 
     if (made)

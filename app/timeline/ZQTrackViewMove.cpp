@@ -18,6 +18,7 @@
 #include "app/timeline/TrackTableWidget.h"
 #include "app/timeline/ZQAudioTrackView.h"
 #include "app/timeline/ZQBasicTrackTableCellView.h"
+#include "app/timeline/ZQDragView.h"
 #include "app/timeline/ZQTimeShaftView.h"
 #include "app/timeline/ZQVideoTrackPreviewView.h"
 #include "app/timeline/ZQVideoTrackTableCellView.h"
@@ -140,7 +141,10 @@ void ZQTrackView::trackTableCellViewStartDragimage(ZQBasicTrackTableCellView* ro
         if (kind == 3) leftAndRightDrag_ = 2;
     };
     const auto follow = [this, view] {
-        startDragPoint_ = mapFromGlobal(QCursor::pos());
+        // Measured from where the drag started, as the gesture reports it (the pointer itself may be
+        // elsewhere by the time the drag is handled, or not known to the platform at all).
+        startDragPoint_ =
+            mapFromGlobal(view->dragView() ? view->dragView()->dragStartPosition() : QCursor::pos());
         dragStartFrame_ = view->frame();
         dragView_ = view;
         trackMovedView()->follow(view->dragView());

@@ -213,9 +213,10 @@ void ZQVideoTrackTableCellView::addFileList(const QStringList& paths, QPointF ro
     if (paths.isEmpty()) return;
     const QString path = paths.first();
     if (isTransition(path)) {
+        // Only a transition that lands on a clip changes the project.
+        if (!applyTransition(path, rowPoint)) return;
         core::NotificationCenter::defaultCenter().post(AppNotification::NtificationSureExport);
         ZQTrackManager::trackManager().setProjectChange(true);
-        applyTransition(path, rowPoint);
         return;
     }
     removeDragView();
@@ -230,9 +231,6 @@ void ZQVideoTrackTableCellView::addFileList(const QStringList& paths, QPointF ro
         core::SystemLog::warning(QStringLiteral("timeline: nothing added: no media in %1").arg(path));
         return;
     }
-    core::NotificationCenter::defaultCenter().post(AppNotification::NtificationSureExport);
-    ZQTrackManager::trackManager().setProjectChange(true);
-    core::NotificationCenter::defaultCenter().post(AppNotification::NtificationCancelItemSelected);
     const media::Time start =
         model->trackItems().isEmpty() ? media::Time::zero() : model->trackItems().last()->insertRange().end();
     ZQTrackModel::ItemPtr item;
@@ -241,7 +239,14 @@ void ZQVideoTrackTableCellView::addFileList(const QStringList& paths, QPointF ro
     } else {
         item = pictureItem(path, start);
     }
-    if (!item) return;
+    if (!item) {
+        core::SystemLog::warning(
+            QStringLiteral("timeline: nothing added: no clip could be made of %1").arg(path));
+        return;
+    }
+    core::NotificationCenter::defaultCenter().post(AppNotification::NtificationSureExport);
+    ZQTrackManager::trackManager().setProjectChange(true);
+    core::NotificationCenter::defaultCenter().post(AppNotification::NtificationCancelItemSelected);
     item->setSelected(true);
     model->trackItems().append(item);
     ZQBasicTrackView* view = makeClipView(item);
@@ -271,18 +276,21 @@ double ZQVideoTrackTableCellView::trackEndX() const {
     return 0;
 }
 
-void ZQVideoTrackTableCellView::applyTransition(const QString& path, QPointF rowPoint) {
+bool ZQVideoTrackTableCellView::applyTransition(const QString& path, QPointF rowPoint) {
     removeTransitionPreview();
     ZQBasicTrackView* target = clipViewAt(rowPoint);
     const auto transition = target ? transitionTemplate(path) : nullptr;
-    if (!transition) return;
+    auto* clip = qobject_cast<ZQVideoTrackPreviewView*>(target);
+    auto* box = qobject_cast<ZQWatermarkTrackView*>(target);
+    if (!transition || (!clip && !box)) return false;
     // As a dropped filter or text does: the selection goes, and with it the library's preview, so the
     // player shows the timeline with its new transition.
     core::NotificationCenter::defaultCenter().post(AppNotification::NtificationCancelItemSelected);
-    if (auto* clip = qobject_cast<ZQVideoTrackPreviewView*>(target))
+    if (clip)
         clip->addTransforType(transition->transitionType());
-    else if (auto* box = qobject_cast<ZQWatermarkTrackView*>(target))
+    else
         box->addTransforType(transition->transitionType());
+    return true;
 }
 
 void ZQVideoTrackTableCellView::dragWithList(const QStringList& paths, QPointF rowPoint) {

@@ -76,7 +76,8 @@ class ZQVideoTrackTableCellView : public ZQBasicTrackTableCellView {
     ZQBasicTrackView* makeClipView(const ZQTrackModel::ItemPtr& item, bool preview = false);
     ZQBasicTrackView* clipViewAt(QPointF rowPoint) const;
     double trackEndX() const;
-    void applyTransition(const QString& path, QPointF rowPoint);
+    // Whether the transition landed on a clip.
+    bool applyTransition(const QString& path, QPointF rowPoint);
     void previewTransition(const QString& path, QPointF rowPoint);
     void previewMedia(const QString& path);
     void removeDragView();

@@ -265,12 +265,23 @@ TEST_F(EveryControlWindowTest, EachControlThroughItsWidgetShowsInThePlayersFrame
              clickOn(child<QWidget>(panel, "sureBtn"));
          },
          [](const QImage& before, const QImage& after) {
-             EXPECT_GT(e2e::countNear(after, QColor(0, 0, 0), 255) - 0, 0);
-             int changed = 0;
+             // Where the picture changed, the clip on top is hidden and the main clip under it shows: the
+             // colour of the main clip's quadrant there (not black, not the clip on top moved).
+             int changed = 0, showsBeneath = 0;
              const QImage a = before.convertToFormat(QImage::Format_RGB32), b = after.scaled(before.size()).convertToFormat(QImage::Format_RGB32);
              for (int y = 0; y < a.height(); y += 2)
-                 for (int x = 0; x < a.width(); x += 2) changed += distance(a.pixelColor(x, y), b.pixelColor(x, y)) > 50;
+                 for (int x = 0; x < a.width(); x += 2) {
+                     if (distance(a.pixelColor(x, y), b.pixelColor(x, y)) <= 50) continue;
+                     ++changed;
+                     const bool top = y < a.height() / 2, left = x < a.width() / 2;
+                     const QColor beneath = top ? (left ? kRed : kBlue) : (left ? kYellow : kGreen);
+                     showsBeneath += distance(b.pixelColor(x, y), beneath) < 60;
+                 }
              EXPECT_GT(changed, a.width() * a.height() / 4 / 100) << "the mask hides part of the clip on top";
+             // (Most of them: the mask's soft edge blends the two.)
+             EXPECT_GT(showsBeneath, changed * 2 / 3)
+                 << "the main clip shows where the clip on top is hidden";
+             EXPECT_LT(changed, a.width() * a.height() / 4 * 9 / 10) << "only part of the picture changes";
          }},
         {"motion", Row::pictureLayer, 0.1,
          [](T& t) {

@@ -2,7 +2,8 @@
 // each through the grid's own drag-out (a press and a move on the grid; the drag runner stands in for the
 // window system's drag loop and delivers the drag events to the row as the window would, and, as a real
 // drag loop does, it keeps the mouse-up from the grid). Every drag must add the entry it started on, with
-// everything left selected as an import leaves it.
+// everything left selected as an import leaves it. Built a second time for the X display, the file holds
+// instead the drags that run the grid's real QDrag loop with the pointer moved through the window system.
 #include "tests/app_shell/ShellTestSupport.h"
 
 #include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
@@ -27,13 +28,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -164,6 +169,58 @@ class LibraryToTimelineDragTest : public shelltest::ShellFixture {
         advance(1.0);  // the drag's end notice
     }
 
+    // A drag as a user makes it, through the window system: a press on the grid's entry and a move start
+    // the grid's own drag (QDrag), whose loop then takes the pointer to each of `path`'s points in turn (a
+    // point of the window, asked for when the pointer goes there, since rows may come and go meanwhile)
+    // and releases the button at the last one. `during` runs after each move, inside the drag.
+    struct Stop {
+        std::function<QPoint()> at;
+        std::function<void()> during;
+    };
+    void dragThroughWindow(JXGridView* grid, int64_t index, const QList<Stop>& path, QList<QUrl>* carried) {
+        QWindow* handle = window->windowHandle();
+        ASSERT_TRUE(handle);
+        ASSERT_FALSE(path.isEmpty());
+        // On the picture of the entry where it shows, as the user sees it.
+        JXGridViewItemBase* entry = grid->shownItem(index);
+        ASSERT_TRUE(entry);
+        const QPoint from = entry->mapTo(window, QPoint(entry->width() / 2, entry->height() * 3 / 8));
+        bool ran = false;
+        // Runs inside the drag's own loop, once the grid has started its drag.
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, window, [&] {
+            QDrag* drag = grid->findChild<QDrag*>();
+            if (ran || !drag) return;
+            ran = true;
+            if (drag->mimeData()) *carried = drag->mimeData()->urls();
+            poll.stop();
+            for (const Stop& stop : path) {
+                const QPoint at = stop.at();
+                // Two steps to each point, as a pointer passes on its way.
+                QTest::mouseMove(handle, at - QPoint(3, 0));
+                QTest::mouseMove(handle, at);
+                if (stop.during) stop.during();
+            }
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, path.last().at());
+        });
+        poll.start();
+        QTest::mouseMove(handle, from);
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        QTest::mouseMove(handle, from + QPoint(10, 10));
+        poll.stop();
+        EXPECT_TRUE(ran) << "the grid started no drag";
+        drain();
+        advance(1.0);  // the drag's end notice
+    }
+    // A point in the middle height of the row of the type, `x` points into its clip area.
+    std::function<QPoint()> onRow(uint32_t type, int x = 60) {
+        return [this, type, x] {
+            ZQBasicTrackTableCellView* row = timeline->rowAt(rowOfType(type));
+            return row ? row->mapTo(window, QPoint(x, row->height() / 2)) : QPoint(-1, -1);
+        };
+    }
+
     int64_t indexOf(const QString& fileName) const {
         for (int64_t i : mediaGrid->indexesForVisibleItems()) {
             auto* item = qobject_cast<JXGridViewItem*>(mediaGrid->shownItem(i));
@@ -178,6 +235,7 @@ class LibraryToTimelineDragTest : public shelltest::ShellFixture {
     JXGridView* mediaGrid = nullptr;
 };
 
+#if !defined(VT_DRAGS_THROUGH_THE_WINDOW_SYSTEM)
 TEST_F(LibraryToTimelineDragTest, EachDragAddsTheEntryItStartedOnToItsRow) {
     ASSERT_NO_FATAL_FAILURE(importMedia({{"clip_av.mp4", "clip_a.mp4"},
                                          {"colorbars.mp4", "clip_b.mp4"},
@@ -197,6 +255,7 @@ TEST_F(LibraryToTimelineDragTest, EachDragAddsTheEntryItStartedOnToItsRow) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.entry) + " onto row type " + std::to_string(step.row));
+        ZQTrackManager::trackManager().setProjectChange(false);  // each drag must mark it again
         const auto before = itemsByRow();
         const int64_t index = indexOf(QString::fromLatin1(step.entry));
         ASSERT_GE(index, 0);
@@ -256,6 +315,7 @@ TEST_F(LibraryToTimelineDragTest, EachTemplateDragLandsTheTemplateItStartedOnOnI
         const QString placeholder =
             QStringLiteral("%1-%2.%3").arg(step.row).arg((*record)->resourceIndex()).arg(step.extension);
         QList<QUrl> carried;
+        ZQTrackManager::trackManager().setProjectChange(false);
         ASSERT_NO_FATAL_FAILURE(dragEntry(grid, step.entry, step.row, &carried, step.over));
         ASSERT_FALSE(carried.isEmpty());
         EXPECT_EQ(carried[0].fileName().toStdString(), placeholder.toStdString()) << carried.size() << " carried; selected " << grid->selection().selectedIndexes().size();
@@ -263,6 +323,7 @@ TEST_F(LibraryToTimelineDragTest, EachTemplateDragLandsTheTemplateItStartedOnOnI
         std::string want;
         for (const auto& [type, n] : expected) want += std::to_string(type) + ":" + std::to_string(n) + " ";
         EXPECT_EQ(counts(), want) << "one item, on that row only";
+        EXPECT_TRUE(ZQTrackManager::trackManager().projectChange()) << "the drop changes the project";
     }
 }
 
@@ -331,6 +392,7 @@ TEST_F(LibraryToTimelineDragTest, ThePointerOverAnEntryShowsTheAddButtonThatAdds
         ASSERT_TRUE(shows(button)) << "the add button shows on the entry under the pointer";
         EXPECT_FALSE(otherButton->isVisible());
         const int before = int(ZQTrackManager::trackManager().tracklists()[rowOfType(step.row)]->trackItems().size());
+        ZQTrackManager::trackManager().setProjectChange(false);  // each add must mark it again
         const QPoint on = button->mapTo(window, button->rect().center());
         QTest::mouseMove(handle, on);
         QTest::mouseClick(handle, Qt::LeftButton, {}, on);
@@ -348,5 +410,80 @@ TEST_F(LibraryToTimelineDragTest, ThePointerOverAnEntryShowsTheAddButtonThatAdds
         EXPECT_TRUE(shows(otherButton));
     }
 }
+
+#else
+// A filter or an overlay dragged out of its library over the main row, with no row of its type yet: the
+// row appears below the main row while the drag lasts; dropped there, the template lands on it; released
+// anywhere else, the empty row goes again and the project is as it was. All through the window system.
+TEST_F(LibraryToTimelineDragTest, ATemplateDraggedOverTheMainRowMakesItsRowForTheDrop) {
+    struct Step {
+        int library;  // the side bar's row
+        const char* panel;
+        uint32_t row;
+        enum { onNewRow, onMainRow, backToLibrary } release;  // where the button is let go
+    };
+    const Step steps[] = {
+        {2, "filterLibraryView", ZQTrackTypeFilter, Step::backToLibrary},
+        {2, "filterLibraryView", ZQTrackTypeFilter, Step::onNewRow},
+        {2, "filterLibraryView", ZQTrackTypeFilter, Step::onMainRow},
+        {3, "overLayerLibraryView", ZQTrackTypeOverlay, Step::onMainRow},
+        {3, "overLayerLibraryView", ZQTrackTypeOverlay, Step::onNewRow},
+    };
+    for (const Step& step : steps) {
+        const bool drop = step.release == Step::onNewRow;
+        SCOPED_TRACE(std::string(step.panel) + " released " + std::to_string(int(step.release)));
+        manager().openNewProjectWithRatioType(0);
+        advance(1.0);
+        ASSERT_EQ(rowOfType(step.row), -1) << "a new project has no row of the type";
+        const int rowsBefore = timeline->numberOfRows();
+        manager().setProjectChange(false);
+        window->sideBar(window->sideBar(), step.library);
+        auto* panel = window->findChild<QWidget*>(QString::fromLatin1(step.panel));
+        ASSERT_TRUE(panel);
+        JXGridView* grid = panel->findChild<JXGridView*>();
+        ASSERT_TRUE(grid);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            drain();
+            return grid->shownItem(1) != nullptr;
+        }));
+        const QPoint library =
+            grid->mapTo(window, grid->geometryNow().rectForItemAtIndex(2).center().toPoint());
+        int shownAt = -1;
+        QList<Stop> path{{onRow(ZQTrackTypeVideo), [&] { shownAt = rowOfType(step.row); }}};
+        if (step.release == Step::onNewRow)
+            path.append({onRow(step.row), {}});
+        else if (step.release == Step::onMainRow)
+            path.append({onRow(ZQTrackTypeVideo, 120), {}});
+        else
+            path.append({[library] { return library; }, {}});
+        // The entry's own placeholder: "<row type>-<catalogue index>.<extension>".
+        auto* view = qobject_cast<JXGridViewItem*>(grid->shownItem(1));
+        ASSERT_TRUE(view);
+        auto record = std::get_if<std::shared_ptr<ZQMaterialEntity>>(&view->model());
+        ASSERT_TRUE(record && *record);
+        QList<QUrl> carried;
+        ASSERT_NO_FATAL_FAILURE(dragThroughWindow(grid, 1, path, &carried));
+        ASSERT_FALSE(carried.isEmpty());
+        EXPECT_TRUE(carried[0].fileName().startsWith(
+            QStringLiteral("%1-%2.").arg(step.row).arg((*record)->resourceIndex())))
+            << carried[0].fileName().toStdString() << ": the drag carries the entry pressed";
+        EXPECT_EQ(shownAt, 1) << "over the main row, the type's row shows below it";
+        if (drop) {
+            ASSERT_EQ(rowOfType(step.row), 1);
+            EXPECT_EQ(ZQTrackManager::trackManager().tracklists()[1]->trackItems().size(), 1)
+                << "the template lands on its row";
+            EXPECT_EQ(timeline->numberOfRows(), rowsBefore + 1);
+            EXPECT_TRUE(manager().projectChange());
+            EXPECT_TRUE(timeline->trackExportBtn()->enabledToAlpha());
+        } else {
+            EXPECT_EQ(rowOfType(step.row), -1) << "the empty row goes with the drag";
+            EXPECT_EQ(timeline->numberOfRows(), rowsBefore);
+            EXPECT_FALSE(manager().projectChange());
+            EXPECT_FALSE(timeline->trackExportBtn()->enabledToAlpha());
+        }
+    }
+}
+
+#endif
 
 }  // namespace

@@ -46,6 +46,7 @@ class MoveRow : public ZQBasicTrackTableCellView {
         const double scale = ZQTrackManager::trackManager().timeScale();
         for (const auto& item : trackItem()->trackItems()) {
             auto* box = new ZQWatermarkTrackView(this);
+            box->setDelegate(this);  // a press and a drag on the box reach the timeline through the row
             box->setTrackType(trackType());
             box->setTrackItem(item);
             const auto range = item->insertRange();
@@ -105,8 +106,12 @@ class ClipMoveTest : public TrackViewFixture {
         return rows;
     }
     MoveRow* row(int index) const { return static_cast<MoveRow*>(view->rowAt(index)); }
-    void drag(double d) { view->trackMovedViewDrag(nullptr, view->startDragPoint() + QPointF(d, 0)); }
-    void dragEnd(double d) { view->trackMovedViewDragEnd(nullptr, view->startDragPoint() + QPointF(d, 0)); }
+    // A drag of a box with the mouse: pressed on its body, started with a one-point move towards
+    // `direction`, then the pointer `d` points from there, then the release.
+    ClipMouseDrag mouse;
+    void pressBox(ZQBasicTrackView* box, int direction) { mouse.press(box, ClipEdge::body, direction); }
+    void drag(double d) { mouse.moveTo(d); }
+    void dragEnd(double d) { mouse.releaseAt(d); }
 
     // The project, its rows and the engine agree: one row per track showing that track, every clip held
     // by the engine's store, no two clips of one track overlapping, and the store's own check.
@@ -155,7 +160,7 @@ TEST_F(ClipMoveTest, AClipDroppedOnAnotherIsSnappedAndRepackedOntoItsOwnTrack) {
     QPointer<ZQWatermarkTrackView> pressed = row(r)->boxes[1];
     const size_t before = size_t(tracks().size());
 
-    view->trackTableCellViewStartDragimage(row(r), pressed, 1);
+    ASSERT_NO_FATAL_FAILURE(pressBox(pressed, -1));
     ASSERT_TRUE(view->trackViewNeedDrag());
     // Lifted: a track of its own at the row's place, the old track one row down, the pressed view hidden.
     EXPECT_EQ(size_t(tracks().size()), before + 1);
@@ -192,7 +197,7 @@ TEST_F(ClipMoveTest, AClipDroppedInFreeSpaceRejoinsTheTrackWhereItLanded) {
     ASSERT_GE(r, 0);
     const auto b = tracks()[r]->trackItems()[1];
     const auto startUnits = b->startTime().convertScale(600).value;
-    view->trackTableCellViewStartDragimage(row(r), row(r)->boxes[1], 1);
+    ASSERT_NO_FATAL_FAILURE(pressBox(row(r)->boxes[1], 1));
     drag(60);
     drag(120);
     EXPECT_FALSE(view->adsorbTimeLineView()->isVisible());
@@ -220,7 +225,7 @@ TEST_F(ClipMoveTest, APlainRulerClickLeavesNoPlayheadScrubBehind) {
 
     // A later clip drag moves the clip; and any drag end clears a scrub left over.
     const auto b = tracks()[r]->trackItems()[1];
-    view->trackTableCellViewStartDragimage(row(r), row(r)->boxes[1], 1);
+    ASSERT_NO_FATAL_FAILURE(pressBox(row(r)->boxes[1], 1));
     const double x = row(r)->boxes.first()->frame().x();
     drag(30);
     EXPECT_DOUBLE_EQ(row(r)->boxes.first()->frame().x(), x + 30);
@@ -323,7 +328,7 @@ TEST_F(ClipMoveTest, AMutedAudioTracksClipsStayMutedInTheProjectAndTheEngine) {
 
     // The second clip dropped onto the first: two tracks, both muted.
     const auto second = tracks()[r]->trackItems()[1];
-    view->trackTableCellViewStartDragimage(row(r), row(r)->boxes[1], 1);
+    ASSERT_NO_FATAL_FAILURE(pressBox(row(r)->boxes[1], -1));
     EXPECT_TRUE(tracks()[r]->Mute());  // the lifted clip's track copies its origin's flag
     const double x = TimelineGeometry::pointsForSeconds(second->startTime().seconds(), 1.0);
     drag(-x);

@@ -12,6 +12,7 @@
 #include "app/project/ZQTrackResourceInfo.h"
 #include "app/timeline/TimelineGeometry.h"
 #include "app/timeline/ZQAudioTrackTableCellView.h"
+#include "app/timeline/ZQDragView.h"
 #include "app/timeline/ZQImageTrackTableCellView.h"
 #include "app/timeline/ZQTrackView.h"
 #include "app/timeline/ZQWordTrackTableCellView.h"
@@ -139,13 +140,15 @@ TEST_F(DropRepackTest, ATextClipMovedOntoItsNeighbourIsRepackedOntoASecondTrack)
     ASSERT_TRUE(row);
     ZQBasicTrackView* box = row->trackItems()[1];
 
-    // Pressed on its body: lifted onto a track of its own, dragged back to 1 s and dropped.
-    view->trackTableCellViewStartDragimage(row, box, 1);
-    ASSERT_EQ(rowsOfType(ZQTrackTypeText).size(), 2);
+    // Dragged with the mouse by its body back to 1 s: lifted onto a track of its own while the drag runs,
+    // dropped there.
     const double x = TimelineGeometry::pointsForSeconds(second->startTime().seconds(), 1.0);
-    const QPointF start = view->startDragPoint();
-    view->trackMovedViewDrag(nullptr, start + QPointF(12 - x, 0));
-    view->trackMovedViewDragEnd(nullptr, start + QPointF(12 - x, 0));
+    int rowsDuring = 0;
+    QObject probe;
+    QObject::connect(box->dragView(), &ZQDragView::dragMoved, &probe,
+                     [&] { rowsDuring = std::max(rowsDuring, int(rowsOfType(ZQTrackTypeText).size())); });
+    dragClip(box, ClipEdge::body, 12 - x, 2);
+    EXPECT_EQ(rowsDuring, 2) << "lifted onto a track of its own while dragged";
     drainAndDelete();
 
     const QList<int> rows = rowsOfType(ZQTrackTypeText);
@@ -165,9 +168,7 @@ TEST_F(DropRepackTest, DeletingTheOnlyFilterFromItsMenuRemovesItsRow) {
     ASSERT_EQ(row->trackItems().size(), 1);
     const int rowsBefore = view->numberOfRows();
     ZQBasicTrackView* box = row->trackItems().first();
-    row->popOperationWithPoint(row->mapTo(row->window(), box->frame().center()));
-    ASSERT_EQ(row->rightCheckDragView(), box);
-    row->chooseMenuTag(ZQClipRowCellView::kDelete);
+    ASSERT_TRUE(chooseFromClipMenu(box, ZQClipRowCellView::kDelete));
     drainAndDelete();
     EXPECT_TRUE(rowsOfType(ZQTrackTypeFilter).isEmpty());
     EXPECT_EQ(view->numberOfRows(), rowsBefore - 1);

@@ -14,6 +14,7 @@
 #include "app/timeline/TimelineGeometry.h"
 #include "app/timeline/TimelineViews.h"
 #include "app/timeline/ZQAudioTrackTableCellView.h"
+#include "app/timeline/ZQDragView.h"
 #include "app/timeline/ZQImageTableCellView.h"
 #include "app/timeline/ZQImageTrackTableCellView.h"
 #include "app/timeline/ZQTimeShaftView.h"
@@ -25,6 +26,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QTest>
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -80,18 +82,22 @@ class EditScriptDisplayTest : public TimelineFixture {
         advance(1.0);
         drainAndDelete();
     }
-    // A clip of row `type` moved by `d` points through the drag machinery (kind 1 moves, 3 the right edge).
+    // The clip `clip` of row `type`, as the row shows it now.
+    ZQBasicTrackView* clipView(uint32_t type, int clip) const {
+        auto* clipRow = qobject_cast<ZQClipRowCellView*>(view->rowAt(firstRowOf(type)));
+        return clipRow && clip < clipRow->trackItems().size() ? clipRow->trackItems()[clip].data() : nullptr;
+    }
+    // A clip of row `type` dragged with the mouse by `d` points: kind 1 by its body (a move), 3 by its
+    // right edge (a trim, on the clip chosen with a click first).
     void drag(uint32_t type, int clip, unsigned kind, double d) {
-        auto* cell = view->rowAt(firstRowOf(type));
-        ASSERT_TRUE(cell);
-        auto* clipRow = qobject_cast<ZQClipRowCellView*>(cell);
-        ASSERT_TRUE(clipRow);
-        ASSERT_GT(clipRow->trackItems().size(), clip);
-        view->trackTableCellViewStartDragimage(cell, clipRow->trackItems()[clip], kind);
-        const QPointF start = view->startDragPoint();
-        view->trackMovedViewDrag(nullptr, start + QPointF(d / 2, 0));
-        view->trackMovedViewDrag(nullptr, start + QPointF(d, 0));
-        view->trackMovedViewDragEnd(nullptr, start + QPointF(d, 0));
+        ASSERT_TRUE(clipView(type, clip));
+        if (kind == 3) {
+            QWidget* handle = clipView(type, clip)->dragView();
+            QTest::mouseClick(handle, Qt::LeftButton, {}, handle->rect().center());
+            settle();
+        }
+        ASSERT_NO_FATAL_FAILURE(
+            dragClip(clipView(type, clip), kind == 3 ? ClipEdge::right : ClipEdge::body, d, 2));
         settle();
     }
     void check(const char* step) {
@@ -162,10 +168,8 @@ TEST_F(EditScriptDisplayTest, EveryStepKeepsTheTimelineConsistentAndEveryRowKind
     // Copy and paste: an overlay from its row's menu, a main clip from the main menu.
     auto* overlays = row<ZQWordTrackTableCellView>(ZQTrackTypeOverlay);
     ASSERT_TRUE(overlays);
-    overlays->popOperationWithPoint(
-        overlays->mapTo(overlays->window(), overlays->trackItems().first()->frame().center()));
-    overlays->chooseMenuTag(ZQClipRowCellView::kCopy);
-    overlays->chooseMenuTag(ZQClipRowCellView::kPaste);
+    ASSERT_TRUE(chooseFromClipMenu(overlays->trackItems().first(), ZQClipRowCellView::kCopy));
+    ASSERT_TRUE(chooseFromClipMenu(overlays->trackItems().first(), ZQClipRowCellView::kPaste));
     settle();
     check("an overlay pasted");
     view->setSelectedItem(tracks().first()->trackItems().last());
@@ -178,9 +182,7 @@ TEST_F(EditScriptDisplayTest, EveryStepKeepsTheTimelineConsistentAndEveryRowKind
     // A delete from a clip's menu.
     auto* filterRow = row<ZQWordTrackTableCellView>(ZQTrackTypeFilter);
     ASSERT_TRUE(filterRow);
-    filterRow->popOperationWithPoint(
-        filterRow->mapTo(filterRow->window(), filterRow->trackItems().last()->frame().center()));
-    filterRow->chooseMenuTag(ZQClipRowCellView::kDelete);
+    ASSERT_TRUE(chooseFromClipMenu(filterRow->trackItems().last(), ZQClipRowCellView::kDelete));
     settle();
     check("a filter deleted");
 

@@ -67,7 +67,9 @@ TEST(TimelineGeometryTest, RulerTicksScrolledFollowTheVisibleWindow) {
     EXPECT_EQ(ticks.last().index, 619);
     for (const auto& tick : ticks) {
         EXPECT_EQ(tick.x, 64 + 12.0 * tick.index);
-        if (tick.index == 455) EXPECT_EQ(tick.label, "00:07:35");
+        if (tick.index == 455) {
+            EXPECT_EQ(tick.label, "00:07:35");
+        }
     }
 }
 

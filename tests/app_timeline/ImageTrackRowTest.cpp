@@ -144,12 +144,15 @@ TEST_F(ImageTrackRowTest, TheVideoMenuMutesAndUnmutes) {
                                 ZQClipRowCellView::kDelete}));
     EXPECT_FALSE(entries[3].ticked);
 
-    row->chooseMenuTag(ZQImageTrackTableCellView::kMute);
+    if (row->menu()) row->menu()->close();
+    drainAndDelete();
+    // Chosen with the mouse: a right click on the clip, a click on the row of its menu.
+    ASSERT_TRUE(chooseFromClipMenu(clip, ZQImageTrackTableCellView::kMute));
     EXPECT_TRUE(item->muted());
     EXPECT_DOUBLE_EQ(item->volume(), 0.0);
     EXPECT_TRUE(row->menuEntriesFor(clip)[3].ticked);
 
-    row->chooseMenuTag(ZQImageTrackTableCellView::kMute);
+    ASSERT_TRUE(chooseFromClipMenu(row->trackItems().first(), ZQImageTrackTableCellView::kMute));
     EXPECT_FALSE(item->muted());
     EXPECT_DOUBLE_EQ(item->volume(), 1.0);
     EXPECT_FALSE(row->menuEntriesFor(clip)[3].ticked);

@@ -38,6 +38,8 @@
 #include <QFile>
 #include <QPointer>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace timelinetest;
@@ -58,18 +60,27 @@ class MainRowTest : public TrackViewFixture {
         row()->addFileList(paths, at);
         drain();
     }
-    // A right click at `rowPoint`, as the row base hands it on (window coordinates).
+    // A right click at `rowPoint` with the mouse, on whatever lies there (a clip, or the row itself).
     void rightClick(QPointF rowPoint) {
-        row()->popOperationWithPoint(row()->mapTo(row()->window(), rowPoint));
+        if (QWidget* open = QApplication::activePopupWidget()) open->close();
+        drainAndDelete();
+        const QPoint at = rowPoint.toPoint();
+        QWidget* target = row()->childAt(at);
+        if (!target) target = row();
+        QTest::mouseClick(target, Qt::RightButton, {}, target->mapFrom(row(), at));
+        drain();
     }
-    // Chooses the entry with `tag` of the menu now open, as a click on it would.
+    // A click on the entry with `tag` of the menu now open.
     void choose(int tag) {
         ZQMenu* menu = row()->menu();
-        ASSERT_TRUE(menu);
+        ASSERT_TRUE(menu && menu->isVisible());
         const auto items = menu->items();
         for (int i = 0; i < items.size(); ++i)
             if (!items[i]->isSeparator() && items[i]->tag() == tag) {
-                ASSERT_TRUE(menu->chooseItemAtIndex(i));
+                ASSERT_TRUE(menu->canChoose(i));
+                const QPoint at = menu->rowRect(i).center();
+                QTest::mouseMove(menu, at);
+                QTest::mouseClick(menu, Qt::LeftButton, {}, at);
                 drain();
                 return;
             }
@@ -84,8 +95,10 @@ class MainRowTest : public TrackViewFixture {
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         return path;
     }
-    void dragBy(double d) { view->trackMovedViewDrag(nullptr, view->startDragPoint() + QPointF(d, 0)); }
-    void endBy(double d) { view->trackMovedViewDragEnd(nullptr, view->startDragPoint() + QPointF(d, 0)); }
+    // A drag of the clip with the mouse, a step at a time.
+    ClipMouseDrag mouseDrag;
+    void dragBy(double d) { mouseDrag.moveTo(d); }
+    void endBy(double d) { mouseDrag.releaseAt(d); }
     void select(int index) {
         for (int i = 0; i < row()->trackItems().size(); ++i) {
             row()->trackItems()[i]->setCheckView(i == index);
@@ -153,7 +166,7 @@ TEST_F(MainRowTest, AReorderDragSwapsWithTheNeighbourPastHalfTheirWidths) {
     select(0);
     ZQBasicTrackView* dragged = row()->trackItems()[0];
     const double halfSum = (dragged->frame().width() + row()->trackItems()[1]->frame().width()) / 2;
-    view->trackTableCellViewStartDragimage(row(), dragged, 1);
+    ASSERT_NO_FATAL_FAILURE(mouseDrag.press(dragged, ClipEdge::body));
     ASSERT_TRUE(view->trackViewNeedDrag());
     dragBy(halfSum);  // exactly half: no swap
     EXPECT_EQ(mainTrack()->trackItems()[0], first);
@@ -173,7 +186,7 @@ TEST_F(MainRowTest, EdgeTrimsStopAtTheSourceAndTheClipsBehindCloseUp) {
     const auto clip = mainTrack()->trackItems()[0];
     select(0);
     // The left edge pulled in by half a second: the range starts 0.5 s in and lasts 1.5 s.
-    view->trackTableCellViewStartDragimage(row(), row()->trackItems()[0], 2);
+    ASSERT_NO_FATAL_FAILURE(mouseDrag.press(row()->trackItems()[0], ClipEdge::left));
     dragBy(6);
     EXPECT_NEAR(row()->trackItems()[1]->frame().x(), 18, 0.5);
     endBy(6);
@@ -181,12 +194,12 @@ TEST_F(MainRowTest, EdgeTrimsStopAtTheSourceAndTheClipsBehindCloseUp) {
     EXPECT_NEAR(clip->timeRange().duration.seconds(), 1.5, 1e-2);
     expectConsistent("left trim");
     // The right edge pulled out far past the source's end: it stops there.
-    view->trackTableCellViewStartDragimage(row(), row()->trackItems()[0], 3);
+    ASSERT_NO_FATAL_FAILURE(mouseDrag.press(row()->trackItems()[0], ClipEdge::right));
     dragBy(200);
     endBy(200);
     EXPECT_NEAR(clip->timeRange().duration.seconds(), 1.5, 1e-2);
     // And in below a second: the one-second minimum.
-    view->trackTableCellViewStartDragimage(row(), row()->trackItems()[0], 3);
+    ASSERT_NO_FATAL_FAILURE(mouseDrag.press(row()->trackItems()[0], ClipEdge::right, -1));
     endBy(-100);
     EXPECT_NEAR(clip->timeRange().duration.seconds(), 1.0, 1e-2);
     expectConsistent("right trims");
@@ -437,6 +450,7 @@ TEST_F(MainRowTest, MenuCommandsActOnTheClickedClip) {
     EXPECT_EQ(mainTrack()->trackItems().size(), 2) << "the copied clip comes back";
     expectConsistent("pasted");
 
+    advance(1.0);  // the paste's own steps done
     view->parkPlayheads(0.5f);
     rightClick(QPointF(10, 10));
     choose(MainRowMenus::kSplit);
@@ -470,7 +484,10 @@ TEST_F(MainRowTest, AudioDetachPostsTheSoundOnceAndHidesTheWaveform) {
     rightClick(QPointF(10, 10));
     choose(MainRowMenus::kAudioDetach);
     rightClick(QPointF(40, 10));
-    row()->chooseMenuTag(MainRowMenus::kAudioDetach);  // not in a picture's menu; still nothing
+    ASSERT_TRUE(row()->menu() && row()->menu()->isVisible());
+    for (ZQMenuItem* entry : row()->menu()->items())
+        EXPECT_NE(entry->tag(), MainRowMenus::kAudioDetach) << "not in a picture's menu";
+    row()->menu()->close();
     EXPECT_TRUE(posted.names().isEmpty()) << "a detached clip and a picture have nothing to detach";
     expectConsistent("detached");
 }
@@ -512,11 +529,11 @@ TEST_F(MainRowTest, TransitionsGoOnTheClipUnderThePointWithAPreviewFirst) {
     row()->dragWithList({placeholder}, QPointF(500, 10));  // no clip there: it stays where it was
     EXPECT_EQ(preview->parentWidget(), row()->trackItems()[0].data());
 
-    // Dropped where no clip lies: nothing but the change mark.
+    // Dropped where no clip lies: nothing at all, not even the change mark.
     apptest::NotificationRecorder posted({AppNotification::NtificationCancelItemSelected});
     project().setProjectChange(false);
     drop({placeholder}, QPointF(500, 10));
-    EXPECT_TRUE(project().projectChange());
+    EXPECT_FALSE(project().projectChange()) << "a refused drop changes nothing";
     EXPECT_TRUE(posted.names().isEmpty()) << "the selection stays";
     for (const auto& item : mainTrack()->trackItems())
         EXPECT_EQ(std::dynamic_pointer_cast<ZQAVMainItem>(item)->transitionType(), 0);

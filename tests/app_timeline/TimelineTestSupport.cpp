@@ -4,16 +4,27 @@
 #include "app/project/ZQTrackManager.h"
 #include "app/project/ZQTrackType.h"
 #include "app/timeline/ZQBasicTrackTableCellView.h"
+#include "app/timeline/ZQBasicTrackView.h"
+#include "app/timeline/ZQClipRowCellView.h"
+#include "app/timeline/ZQDragView.h"
 #include "app/timeline/ZQImageTableCellView.h"
 #include "app/timeline/ZQTrackView.h"
+#include "app/timeline/ZQVideoTrackTableCellView.h"
+#include "frameworks/ZQCustomUI/ZQMenu.h"
+#include "frameworks/ZQCustomUI/ZQMenuItem.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
+#include <QTest>
 #include <QtEndian>
 
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 namespace timelinetest {
 
@@ -33,6 +44,77 @@ void TimelineFixture::drainAndDelete() {
 
 QString TimelineFixture::tempPath(const QString& name) const {
     return QDir(root()).filePath(name);
+}
+
+void ClipMouseDrag::press(ZQBasicTrackView* clip, ClipEdge edge, int direction) {
+    ASSERT_TRUE(clip);
+    ZQDragView* handle = clip->dragView();
+    ASSERT_TRUE(handle && handle->isVisible());
+    const int y = handle->height() / 2;
+    QPoint from(handle->width() / 2, y);
+    if (edge != ClipEdge::body) {
+        ASSERT_TRUE(handle->checkView()) << "an edge is taken hold of on a chosen clip only";
+        // The pointer rests on the edge first.
+        from = QPoint(edge == ClipEdge::left ? 1 : handle->width() - 2, y);
+        QMouseEvent hover(QEvent::MouseMove, QPointF(from), handle->mapToGlobal(QPointF(from)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &hover);
+        ASSERT_EQ(handle->arrowType(), edge == ClipEdge::left ? 1 : 2) << "the pointer is on the trim zone";
+    }
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    // The pointer's path in the window's coordinates, fixed at the press: the clip under it moves or
+    // changes size meanwhile. The drag starts at the first move, a point on; it is measured from there.
+    window_ = handle->window();
+    start_ = handle->mapTo(window_, from) + QPoint(direction < 0 ? -1 : 1, 0);
+    QTest::mouseMove(window_, start_);
+}
+
+void ClipMouseDrag::moveTo(double dx) {
+    ASSERT_TRUE(window_);
+    QTest::mouseMove(window_, start_ + QPoint(int(std::lround(dx)), 0));
+}
+
+void ClipMouseDrag::releaseAt(double dx) {
+    ASSERT_TRUE(window_);
+    QTest::mouseMove(window_, start_ + QPoint(int(std::lround(dx)), 0));
+    QTest::mouseRelease(window_, Qt::LeftButton, {}, start_ + QPoint(int(std::lround(dx)), 0));
+    QCoreApplication::processEvents();
+}
+
+void dragClip(ZQBasicTrackView* clip, ClipEdge edge, double dx, int steps) {
+    ClipMouseDrag drag;
+    ASSERT_NO_FATAL_FAILURE(drag.press(clip, edge, dx < 0 ? -1 : 1));
+    for (int step = 1; step < steps; ++step) drag.moveTo(dx * step / steps);
+    drag.releaseAt(dx);
+}
+
+bool chooseFromClipMenu(ZQBasicTrackView* clip, int tag) {
+    if (!clip || !clip->dragView()) return false;
+    ZQDragView* handle = clip->dragView();
+    // A menu still open takes the next press to close itself: closed first, as a click elsewhere would.
+    if (QWidget* open = QApplication::activePopupWidget()) open->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::mouseClick(handle, Qt::RightButton, {}, handle->rect().center());
+    QCoreApplication::processEvents();
+    // The menu of the row the clip lies on.
+    ZQMenu* menu = nullptr;
+    for (QWidget* w = clip->parentWidget(); w && !menu; w = w->parentWidget()) {
+        if (auto* row = qobject_cast<ZQClipRowCellView*>(w)) menu = row->menu();
+        if (auto* row = qobject_cast<ZQVideoTrackTableCellView*>(w)) menu = row->menu();
+    }
+    if (!menu || !menu->isVisible()) return false;
+    const QList<ZQMenuItem*> items = menu->items();
+    for (int i = 0; i < items.size(); ++i) {
+        if (!items[i] || items[i]->tag() != tag || !menu->canChoose(i)) continue;
+        const QPoint at = menu->rowRect(i).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        return true;
+    }
+    menu->close();
+    return false;
 }
 
 void writeWav(const QString& path, double seconds, int sampleRate, const std::vector<double>& amplitudes,

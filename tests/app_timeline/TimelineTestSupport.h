@@ -11,14 +11,18 @@
 #include "platform/media/Time.h"
 
 #include <QColor>
+#include <QPoint>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
 #include <vector>
 
+class ZQBasicTrackView;
 class ZQTrackView;
 
 namespace timelinetest {
@@ -54,6 +58,29 @@ class TimelineFixture : public apptest::AppFixture {
 // With `swell` the level rises from 0 to the amplitude and falls back over the file, twice.
 void writeWav(const QString& path, double seconds, int sampleRate, const std::vector<double>& amplitudes,
               double frequency = 1000.0, bool swell = false);
+
+// The mouse on a clip view, as a user moves it (mouse events through the application to the clip's own
+// drag handle, which holds the mouse from the press to the release).
+enum class ClipEdge { body, left, right };
+// Drags the clip by `dx` points, measured from where the drag starts (the press and a first move of one
+// point), in `steps` moves: on its body it moves the clip; on an edge it trims it (the clip must have
+// been chosen with a click; the pointer rests on that edge first, which is what makes the edge a trim zone).
+void dragClip(ZQBasicTrackView* clip, ClipEdge edge, double dx, int steps = 4);
+// The same drag a step at a time: press (the first move, one point towards `direction`, starts the drag),
+// then the pointer `dx` points from where the drag started, then the release there.
+class ClipMouseDrag {
+  public:
+    void press(ZQBasicTrackView* clip, ClipEdge edge, int direction = 1);
+    void moveTo(double dx);
+    void releaseAt(double dx);
+
+  private:
+    QPointer<QWidget> window_;
+    QPoint start_;
+};
+// A right click on the clip, then a click on its menu's row with `tag`; false when no menu with an
+// enabled row of that tag showed.
+[[nodiscard]] bool chooseFromClipMenu(ZQBasicTrackView* clip, int tag);
 
 // Records the row-cell messages and the timeline's move reports, in order, with a shared log.
 class Recorder : public ZQBasicTrackViewDelegate, public ZQTrackMoveViewDelegate {

@@ -8,6 +8,7 @@
 #include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
 #include "app/dialogs/ZQAVExportWindow.h"
+#include "app/dialogs/ZQDeleteFileWindow.h"
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
@@ -34,7 +35,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -165,28 +168,24 @@ TEST_F(TimelineWindowTest, EveryEditAfterASaveMakesTheNextOpenAsk) {
              ZQBasicTrackView* clip = clipOf(ZQTrackTypeAudio);
              clickClip(clip);
              timeline->parkPlayheads(0.5f);
-             auto* row = qobject_cast<ZQClipRowCellView*>(timeline->rowAt(rowOfType(ZQTrackTypeAudio)));
-             ASSERT_TRUE(row);
-             row->popOperationWithPoint(row->mapTo(row->window(), clip->frame().center()));
-             row->chooseMenuTag(ZQClipRowCellView::kSplit);
+             ASSERT_TRUE(timelinetest::chooseFromClipMenu(clip, ZQClipRowCellView::kSplit));
              EXPECT_EQ(manager().tracklists()[rowOfType(ZQTrackTypeAudio)]->trackItems().size(), 2);
          }},
         {"detach the sound from the clip menu",
          [&] {
              ZQBasicTrackView* clip = clipOf(ZQTrackTypeVideo);
-             auto* row = qobject_cast<ZQVideoTrackTableCellView*>(timeline->rowAt(0));
-             ASSERT_TRUE(row);
-             row->popOperationWithPoint(row->mapTo(row->window(), clip->frame().center()));
-             row->chooseMenuTag(MainRowMenus::kAudioDetach);
+             ASSERT_TRUE(timelinetest::chooseFromClipMenu(clip, MainRowMenus::kAudioDetach));
              advance(1.0);
              EXPECT_TRUE(std::dynamic_pointer_cast<ZQAVVideoItem>(clip->trackItem())->isSeparatedAudio());
          }},
         {"mute a clip from its menu",
          [&] {
              ZQBasicTrackView* clip = clipOf(ZQTrackTypeVideo);
-             auto* row = qobject_cast<ZQVideoTrackTableCellView*>(timeline->rowAt(0));
-             row->popOperationWithPoint(row->mapTo(row->window(), clip->frame().center()));
-             row->chooseMenuTag(MainRowMenus::kMute);
+             const auto video = std::dynamic_pointer_cast<ZQAVVideoItem>(clip->trackItem());
+             ASSERT_TRUE(video);
+             ASSERT_FALSE(video->muted());
+             ASSERT_TRUE(timelinetest::chooseFromClipMenu(clip, MainRowMenus::kMute));
+             EXPECT_TRUE(video->muted()) << "the clip is muted";
          }},
         {"remove a transition through its badge",
          [&] {
@@ -209,11 +208,7 @@ TEST_F(TimelineWindowTest, EveryEditAfterASaveMakesTheNextOpenAsk) {
          }},
         {"move a song along its row",
          [&] {
-             ZQBasicTrackView* clip = clipOf(ZQTrackTypeAudio);
-             const int row = rowOfType(ZQTrackTypeAudio);
-             timeline->trackTableCellViewStartDragimage(timeline->rowAt(row), clip, 1);
-             timeline->trackMovedViewDrag(nullptr, timeline->startDragPoint() + QPointF(40, 0));
-             timeline->trackMovedViewDragEnd(nullptr, timeline->startDragPoint() + QPointF(40, 0));
+             timelinetest::dragClip(clipOf(ZQTrackTypeAudio), timelinetest::ClipEdge::body, 40);
              drain();
              EXPECT_GT(
                  manager().tracklists()[rowOfType(ZQTrackTypeAudio)]->trackItems()[0]->startTime().seconds(),
@@ -221,12 +216,24 @@ TEST_F(TimelineWindowTest, EveryEditAfterASaveMakesTheNextOpenAsk) {
          }},
         {"trim a picture-in-picture clip's right edge",
          [&] {
-             ZQBasicTrackView* clip = clipOf(ZQTrackTypePictureInPicture);
-             const int row = rowOfType(ZQTrackTypePictureInPicture);
-             timeline->trackTableCellViewStartDragimage(timeline->rowAt(row), clip, 3);
-             timeline->trackMovedViewDrag(nullptr, timeline->startDragPoint() + QPointF(-8, 0));
-             timeline->trackMovedViewDragEnd(nullptr, timeline->startDragPoint() + QPointF(-8, 0));
+             // Zoomed in until the clip is wide enough to take hold of its edge.
+             for (int click = 0; click < 12 && timeline->timeScale() > 0.25; ++click)
+                 clickButton(timeline->zoomInBtn());
+             ASSERT_GT(clipOf(ZQTrackTypePictureInPicture)->width(), 40);
+             const auto item = clipOf(ZQTrackTypePictureInPicture)->trackItem();
+             const double before = item->timeRange().duration.seconds();
+             clickClip(clipOf(ZQTrackTypePictureInPicture));
+             // Far enough from the main clip's end (where the edge started) not to snap back to it.
+             timelinetest::dragClip(clipOf(ZQTrackTypePictureInPicture), timelinetest::ClipEdge::right, -48);
              drain();
+             // Shorter by most of the drag (a snap may take its end to a line near it), and as long as the
+             // row shows it: 12 points are one time scale's worth of seconds.
+             const double after = item->timeRange().duration.seconds();
+             EXPECT_LT(after, before - 2 * timeline->timeScale()) << "the clip is shorter";
+             EXPECT_NEAR(after,
+                         clipOf(ZQTrackTypePictureInPicture)->frame().width() * timeline->timeScale() / 12,
+                         0.05)
+                 << "the row shows the clip's new length";
          }},
         {"change a song's speed in its panel and confirm",
          [&] {
@@ -372,6 +379,77 @@ TEST_F(TimelineWindowTest, OpeningAnotherProjectTakesTheSelectionAndTheToolbarSt
     EXPECT_FALSE(timeline->trackDeleteBtn()->isEnabled());
 }
 
+// An add or a drop that puts nothing on the timeline leaves the new project unchanged and its Export
+// button unavailable: a sound of no length dropped on the audio row (the row refuses it as the main row
+// refuses a video with no media) or added from the library, a file gone since, a transition with no clip
+// chosen for it.
+TEST_F(TimelineWindowTest, ARefusedAddOrDropChangesNothing) {
+    // A sound file with no samples: no sound to read, no length.
+    const QString empty = path(QStringLiteral("empty.wav"));
+    timelinetest::writeWav(empty, 0.0, 44100, {0.5});
+    ASSERT_FALSE(AppSettings::getMediaFileTime(QUrl::fromLocalFile(empty)) > 0);
+    // Drags the file onto the audio row as the window delivers a drag: enter, move, drop.
+    auto dropOnAudioRow = [&](const QString& file) {
+        int row = -1;
+        for (int i = 0; i < manager().tracklists().size(); ++i)
+            if (manager().tracklists()[i]->trackType() == ZQTrackTypeAudio) row = i;
+        ASSERT_GE(row, 0);
+        ZQBasicTrackTableCellView* cell = timeline->rowAt(row);
+        ASSERT_TRUE(cell);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(file)});
+        const QPoint at(80, cell->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cell, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cell, &move);
+        EXPECT_FALSE(move.isAccepted()) << "the row shows the drag refused";
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject*>(cell)->event(&drop);
+        EXPECT_FALSE(drop.isAccepted());
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    const QList<Case> cases{
+        {"a sound of no length dropped on the audio row", [&] { dropOnAudioRow(empty); }},
+        {"a sound of no length added from the library",
+         [&] {
+             post(AppNotification::NotificationAddToTrack,
+                  ZQTrackResourceInfo::withPath(ZQTrackTypeAudio, empty));
+         }},
+        {"a file gone since",
+         [&] {
+             post(AppNotification::NotificationAddToTrack,
+                  ZQTrackResourceInfo::withPath(ZQTrackTypeVideo, path(QStringLiteral("gone.mp4"))));
+         }},
+        {"a transition with no clip chosen",
+         [&] {
+             post(AppNotification::NotificationAddToTrack,
+                  ZQTrackResourceInfo::withIndex(ZQTrackTypeTransition, 0));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->mainMenu()->createNewWorkWithRatio(1);
+        drain();
+        advance(1.0);
+        manager().setProjectChange(false);
+        ASSERT_FALSE(timeline->trackExportBtn()->enabledToAlpha());
+        c.act();
+        advance(1.0);
+        for (const auto& track : manager().tracklists())
+            EXPECT_TRUE(track->trackItems().isEmpty()) << "nothing on row type " << track->trackType();
+        EXPECT_FALSE(manager().projectChange()) << "the project is as it was";
+        EXPECT_FALSE(timeline->trackExportBtn()->enabledToAlpha()) << "nothing to export";
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<ZQDeleteFileWindow*>(w); dialog && dialog->isVisible())
+                dialog->close();
+        drain();
+    }
+}
+
 TEST_F(TimelineWindowTest, ToolbarExportOpensTheDialogInAProjectOpenedFromAFile) {
     addFile(ZQTrackTypeVideo, "clip_av.mp4");
     const QString mine = path("Mine.ve");
@@ -423,14 +501,16 @@ TEST_F(TimelineWindowTest, EveryRowStaysReachableAtEveryWindowSize) {
         EXPECT_TRUE(top >= 0 && top + row->height() <= viewport->height())
             << "last row at y " << top << " of a " << viewport->height() << " high view";
         // The wheel over the table scrolls the rows, when they do not all fit.
-        if (scroll->verticalScrollBar()->maximum() == 0)
+        if (scroll->verticalScrollBar()->maximum() == 0) {
             EXPECT_LE(timeline->tableView()->height(), viewport->height());
+        }
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QWheelEvent wheel(QPointF(5, 5), QPointF(viewport->mapToGlobal(QPoint(5, 5))), QPoint(),
                           QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &wheel);
-        if (scroll->verticalScrollBar()->maximum() > 0)
+        if (scroll->verticalScrollBar()->maximum() > 0) {
             EXPECT_LT(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+        }
         heights.append(viewport->height());
         scroll->verticalScrollBar()->setValue(0);
         QDir().mkpath(timelinetest::timelineRenderDir());

@@ -139,6 +139,8 @@ TEST_F(TrackDropTest, AcceptanceMatrix) {
     const QString video = testsupport::fixture("clip_av.mp4");
     const QString silent = testsupport::fixture("clip_noaudio.mp4");
     const QString wav = testsupport::fixture("audio.wav");
+    const QString emptyWav = tempPath(QStringLiteral("empty.wav"));
+    writeWav(emptyWav, 0.0, 44100, {0.5});
     struct Case {
         const char* what;
         uint32_t type;
@@ -150,9 +152,10 @@ TEST_F(TrackDropTest, AcceptanceMatrix) {
     };
     const Case cases[] = {
         {"capital extension on the main row", 1, {capitals}, Op::Copy, Op::Copy, {}, true},
-        {"video without sound on the audio row", 3, {silent}, Op::None, Op::None, {}, true},
+        {"video without sound on the audio row", 3, {silent}, Op::None, Op::None, {}, false},
         {"video without sound on the main row", 1, {silent}, Op::Copy, Op::Copy, {}, true},
         {"sound on the audio row", 3, {wav}, Op::Copy, Op::Copy, {}, true},
+        {"a sound of no length on the audio row", 3, {emptyWav}, Op::None, Op::None, {}, false},
         {"heic on the main row", 1, {heic}, Op::Copy, Op::Copy, {}, true},
         {"heic on the picture-in-picture row", 2, {heic}, Op::Copy, Op::Copy, {}, true},
         {"overlay template over the main row",

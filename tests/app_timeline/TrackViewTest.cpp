@@ -350,13 +350,13 @@ TEST_F(TrackViewTest, AddsOfEveryTypeKeepProjectAndEngineConsistent) {
     EXPECT_EQ(view->numberOfRows(), int(tracks().size()));
 }
 
-TEST_F(TrackViewTest, ATransitionWithoutAMainClipChangesNothingButTheFlag) {
+TEST_F(TrackViewTest, ATransitionWithoutAMainClipChangesNothing) {
     view->setSelectedItem(
         ZQAVAudioItem::create(QUrl::fromLocalFile(testsupport::fixture("audio.wav")), sec(0)));
     project().setProjectChange(false);
     const auto before = tracks();
     addTemplate(ZQTrackTypeTransition, 0);
-    EXPECT_TRUE(project().projectChange()) << "kept: the project is marked changed";
+    EXPECT_FALSE(project().projectChange()) << "a refused add leaves the project unchanged";
     EXPECT_EQ(tracks(), before);
     EXPECT_TRUE(std::dynamic_pointer_cast<ZQAVAudioItem>(view->selectedItem()));
 }

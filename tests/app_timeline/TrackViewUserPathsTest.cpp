@@ -16,6 +16,7 @@
 #include "app/timeline/ZQAudioTrackTableCellView.h"
 #include "app/timeline/ZQAudioTrackView.h"
 #include "app/timeline/ZQClipRowCellView.h"
+#include "app/timeline/ZQDragView.h"
 #include "app/timeline/ZQDrawFieldView.h"
 #include "app/timeline/ZQImageTableCellView.h"
 #include "app/timeline/ZQTimeShaftView.h"
@@ -72,19 +73,17 @@ class TrackViewUserPathsTest : public TrackViewFixture {
                 if (clip && clip->trackItem() == item) return clip;
         return nullptr;
     }
-    // An edge drag of the clip as the drag handle starts it (2 left edge, 3 right edge), moved by `d`
-    // points and let go there.
+    // The clip chosen with a click, then dragged with the mouse by an edge (2 left edge, 3 right edge),
+    // moved by `d` points and let go there. The click (which takes the playhead there) is near the other
+    // end, away from where the edge goes.
     void trimEdge(const std::shared_ptr<ZQAVBaseItem>& item, unsigned edge, double d) {
-        ZQBasicTrackView* clip = clipOf(item);
-        ASSERT_TRUE(clip);
-        ZQBasicTrackTableCellView* row = nullptr;
-        for (int r = 0; r < view->numberOfRows(); ++r)
-            if (clipsOfRow(r).contains(clip)) row = view->rowAt(r);
-        ASSERT_TRUE(row);
-        view->trackTableCellViewStartDragimage(row, clip, edge);
-        for (int step = 1; step <= 4; ++step)
-            view->trackMovedViewDrag(nullptr, view->startDragPoint() + QPointF(d * step / 4, 0));
-        view->trackMovedViewDragEnd(nullptr, view->startDragPoint() + QPointF(d, 0));
+        ASSERT_TRUE(clipOf(item));
+        QWidget* handle = clipOf(item)->dragView();
+        const int y = handle->height() / 2;
+        QTest::mouseClick(handle, Qt::LeftButton, {}, QPoint(edge == 2 ? handle->width() - 8 : 8, y));
+        drain();
+        advance(0.1);
+        ASSERT_NO_FATAL_FAILURE(dragClip(clipOf(item), edge == 2 ? ClipEdge::left : ClipEdge::right, d));
         drain();
         advance(0.1);
     }

@@ -212,10 +212,11 @@ TEST_F(WordTrackRowTest, MenuEntriesAndTheirActions) {
     row->popOperationWithPoint(row->mapTo(&window, QPointF(400, 10)));
     EXPECT_FALSE(row->rightCheckDragView());
 
-    row->popOperationWithPoint(row->mapTo(&window, QPointF(10, 10)));
-    row->chooseMenuTag(ZQWordTrackTableCellView::kCopy);
-    row->chooseMenuTag(ZQWordTrackTableCellView::kPaste);
-    row->chooseMenuTag(ZQWordTrackTableCellView::kSplit);
+    if (row->menu()) row->menu()->close();
+    // Chosen with the mouse: a right click on the clip, a click on the row of its menu.
+    for (int tag : {ZQWordTrackTableCellView::kCopy, ZQWordTrackTableCellView::kPaste,
+                    ZQWordTrackTableCellView::kSplit})
+        ASSERT_TRUE(chooseFromClipMenu(row->trackItems()[0], tag)) << tag;
     EXPECT_EQ(delegate.log, (QStringList{"copy Sepia", "paste", "cut"}));  // a filter copies its own title
     EXPECT_EQ(delegate.cutItem, filter);
 }
@@ -225,10 +226,10 @@ TEST_F(WordTrackRowTest, DeleteFromTheClipsOwnMenuRemovesItEverywhere) {
     auto second = overlayAt(10);
     auto* row = makeRow(ZQTrackTypeOverlay, {first, second});
     apptest::NotificationRecorder posted({AppNotification::KNotificationEndEdit});
-    row->popOperationWithPoint(row->mapTo(&window, QPointF(130, 10)));
-    QPointer<ZQBasicTrackView> box = row->rightCheckDragView();
+    QPointer<ZQBasicTrackView> box = row->trackItems()[1].data();
     ASSERT_TRUE(box);
-    row->chooseMenuTag(ZQWordTrackTableCellView::kDelete);
+    ASSERT_EQ(box->trackItem(), second);
+    ASSERT_TRUE(chooseFromClipMenu(box, ZQWordTrackTableCellView::kDelete));
     EXPECT_EQ(row->trackItem()->trackItems(), (QList<std::shared_ptr<ZQAVBaseItem>>{first}));
     ASSERT_EQ(row->trackItems().size(), 1);
     EXPECT_EQ(row->trackItems()[0]->trackItem(), first);
