@@ -46,6 +46,7 @@ void ZQDragView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     mouseDrag_ = false;
+    dragStartPosition_ = event->globalPosition();
     setCheckView(true);
     gesture_->begin();
     if (delegate_) delegate_->dragViewMouseDown(this, event->scenePosition());
@@ -64,7 +65,6 @@ void ZQDragView::mouseDoubleClickEvent(QMouseEvent* event) {
 void ZQDragView::gestureMoved(QPointF globalPosition) {
     if (!mouseDrag_) {
         mouseDrag_ = true;
-        dragStartPosition_ = globalPosition;
         const QPointF windowPoint = window() ? window()->mapFromGlobal(globalPosition) : globalPosition;
         if (delegate_) delegate_->dragViewMouseStartDrag(this, windowPoint);
     }

@@ -26,7 +26,8 @@ class ZQDragView : public QWidget {
     // 0 none (unselected at the last move), 1 left trim zone, 2 right trim zone, 3 body.
     int arrowType() const { return arrowType_; }
     bool mouseDrag() const { return mouseDrag_; }
-    // Where the pointer was (screen) when the running drag started: the point its moves are measured from.
+    // Where the pointer was pressed (screen) for the running drag: the point its moves are measured from, so
+    // the clip follows the pointer from the press on, the first move's distance included.
     QPointF dragStartPosition() const { return dragStartPosition_; }
     MouseGesture* gesture() const { return gesture_; }
 

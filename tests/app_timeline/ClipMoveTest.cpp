@@ -225,8 +225,8 @@ TEST_F(ClipMoveTest, APlainRulerClickLeavesNoPlayheadScrubBehind) {
 
     // A later clip drag moves the clip; and any drag end clears a scrub left over.
     const auto b = tracks()[r]->trackItems()[1];
+    const double x = row(r)->boxes[1]->frame().x();
     ASSERT_NO_FATAL_FAILURE(pressBox(row(r)->boxes[1], 1));
-    const double x = row(r)->boxes.first()->frame().x();
     drag(30);
     EXPECT_DOUBLE_EQ(row(r)->boxes.first()->frame().x(), x + 30);
     view->setTimeLineDarg(true);

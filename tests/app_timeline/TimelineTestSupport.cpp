@@ -63,10 +63,10 @@ void ClipMouseDrag::press(ZQBasicTrackView* clip, ClipEdge edge, int direction) 
     }
     QTest::mousePress(handle, Qt::LeftButton, {}, from);
     // The pointer's path in the window's coordinates, fixed at the press: the clip under it moves or
-    // changes size meanwhile. The drag starts at the first move, a point on; it is measured from there.
+    // changes size meanwhile. The drag starts at the first move, a point on, and is measured from the press.
     window_ = handle->window();
-    start_ = handle->mapTo(window_, from) + QPoint(direction < 0 ? -1 : 1, 0);
-    QTest::mouseMove(window_, start_);
+    start_ = handle->mapTo(window_, from);
+    QTest::mouseMove(window_, start_ + QPoint(direction < 0 ? -1 : 1, 0));
 }
 
 void ClipMouseDrag::moveTo(double dx) {
