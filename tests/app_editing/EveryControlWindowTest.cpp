@@ -141,7 +141,7 @@ struct Row {
     // Compares the film before and after (player's frames, then the export's frames); may be empty.
     std::function<void(const QImage& before, const QImage& after)> picture;
     // Checks the export itself (sound, length); may be empty.
-    std::function<void(const QString& film)> film;
+    std::function<void(const QString& film)> film = {};
 };
 
 TEST_F(EveryControlWindowTest, EachControlThroughItsWidgetShowsInThePlayersFrameAndTheExport) {
