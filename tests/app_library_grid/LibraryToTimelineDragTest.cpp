@@ -183,8 +183,8 @@ class LibraryToTimelineDragTest : public shelltest::ShellFixture {
         // On the picture of the entry where it shows, as the user sees it.
         JXGridViewItemBase* entry = grid->shownItem(index);
         ASSERT_TRUE(entry);
-        dragThroughWindowFrom(grid, entry->mapTo(window, QPoint(entry->width() / 2, entry->height() * 3 / 8)), path,
-                              carried);
+        dragThroughWindowFrom(grid, entry->mapTo(window, QPoint(entry->width() / 2, entry->height() * 3 / 8)),
+                              path, carried);
     }
     // The same drag, pressed at `from`, a point of the window.
     void dragThroughWindowFrom(JXGridView* grid, QPoint from, const QList<Stop>& path, QList<QUrl>* carried) {
@@ -538,10 +538,13 @@ TEST_F(LibraryToTimelineDragTest, APressOnAFilterPicksTheFilterUnderThePointer) 
         // The pointer comes from the side, as a hand moves it.
         QTest::mouseMove(handle, at - QPoint(6, 0));
         QTest::mouseMove(handle, at);
-        EXPECT_TRUE(testsupport::waitUntil([&] {
-            drain();
-            return item->hovered() && button->isVisible();
-        }, 2000)) << "the entry under the pointer is hovered and shows its add button";
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] {
+                drain();
+                return item->hovered() && button->isVisible();
+            },
+            2000))
+            << "the entry under the pointer is hovered and shows its add button";
         for (int64_t i : grid->indexesForVisibleItems()) {
             if (i == step.entry) continue;
             EXPECT_FALSE(grid->shownItem(i)->hovered()) << "entry " << i << " is hovered";
@@ -549,7 +552,8 @@ TEST_F(LibraryToTimelineDragTest, APressOnAFilterPicksTheFilterUnderThePointer) 
         QList<QUrl> carried;
         const QList<Stop> path{{onRow(ZQTrackTypeVideo), {}}, {onRow(ZQTrackTypeFilter), {}}};
         ASSERT_NO_FATAL_FAILURE(dragThroughWindowFrom(grid, at, path, &carried));
-        EXPECT_EQ(grid->selection().selectedIndexes(), std::vector<int64_t>{step.entry}) << "the press selects it";
+        EXPECT_EQ(grid->selection().selectedIndexes(), std::vector<int64_t>{step.entry})
+            << "the press selects it";
         ASSERT_FALSE(carried.isEmpty()) << "the drag carries an entry";
         EXPECT_TRUE(carried[0].fileName().startsWith(
             QStringLiteral("%1-%2.").arg(ZQTrackTypeFilter).arg(filter->resourceIndex())))

@@ -114,7 +114,8 @@ TEST_F(ClipPasteWindowTest, APasteOfACopyWhoseFileIsGoneChangesNothing) {
         manager().openNewProjectWithRatioType(0);
         advance(1.0);
         // The clip to copy, on a file of its own, and another clip of the row whose menu pastes.
-        const QString doomed = path(QStringLiteral("doomed%1.%2").arg(made++).arg(QLatin1String(step.extension)));
+        const QString doomed =
+            path(QStringLiteral("doomed%1.%2").arg(made++).arg(QLatin1String(step.extension)));
         ASSERT_TRUE(QFile::copy(testsupport::fixture(QString::fromLatin1(step.fixture)), doomed));
         addFile(step.row, doomed);
         addFile(step.row, testsupport::fixture(QString::fromLatin1(step.fixture)));
