@@ -7,9 +7,11 @@
 #include "tests/app_shell/ShellTestSupport.h"
 
 #include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVFilterItem.h"
 #include "app/library/ZQDatabaseUtil.h"
 #include "app/library/ZQMaterialEntity.h"
 #include "app/library/ZQReAudioEntity.h"
+#include "app/library/ZQReFilterEntity.h"
 #include "app/library/ZQReImageEntity.h"
 #include "app/library/ZQReVideoEntity.h"
 #include "app/library/grid/JXGridView.h"
@@ -178,13 +180,17 @@ class LibraryToTimelineDragTest : public shelltest::ShellFixture {
         std::function<void()> during;
     };
     void dragThroughWindow(JXGridView* grid, int64_t index, const QList<Stop>& path, QList<QUrl>* carried) {
-        QWindow* handle = window->windowHandle();
-        ASSERT_TRUE(handle);
-        ASSERT_FALSE(path.isEmpty());
         // On the picture of the entry where it shows, as the user sees it.
         JXGridViewItemBase* entry = grid->shownItem(index);
         ASSERT_TRUE(entry);
-        const QPoint from = entry->mapTo(window, QPoint(entry->width() / 2, entry->height() * 3 / 8));
+        dragThroughWindowFrom(grid, entry->mapTo(window, QPoint(entry->width() / 2, entry->height() * 3 / 8)),
+                              path, carried);
+    }
+    // The same drag, pressed at `from`, a point of the window.
+    void dragThroughWindowFrom(JXGridView* grid, QPoint from, const QList<Stop>& path, QList<QUrl>* carried) {
+        QWindow* handle = window->windowHandle();
+        ASSERT_TRUE(handle);
+        ASSERT_FALSE(path.isEmpty());
         bool ran = false;
         // Runs inside the drag's own loop, once the grid has started its drag.
         QTimer poll;
@@ -481,6 +487,87 @@ TEST_F(LibraryToTimelineDragTest, ATemplateDraggedOverTheMainRowMakesItsRowForTh
             EXPECT_FALSE(manager().projectChange());
             EXPECT_FALSE(timeline->trackExportBtn()->enabledToAlpha());
         }
+    }
+}
+
+// A press on a filter of the library, where its picture shows in the main window (left, middle or right
+// part of it, in each column and on a lower row), picks that filter: the pointer over it hovers it and shows
+// its add button, the press selects it, its drag carries it, and the drag over the main row and on to the
+// filter row that appears puts that very filter there. Where the pointer goes is read from the entry's own
+// view as shown, not from the grid's lay-out arithmetic, so a hit test that disagrees with the drawing fails.
+TEST_F(LibraryToTimelineDragTest, APressOnAFilterPicksTheFilterUnderThePointer) {
+    struct Step {
+        int64_t entry;
+        double across;  // where across the entry's picture, 0 its left edge, 1 its right one
+    };
+    const Step steps[] = {{0, 0.2}, {0, 0.5}, {1, 0.2}, {1, 0.75}, {2, 0.5}, {2, 0.75}, {7, 0.2}, {8, 0.5}};
+    QWindow* handle = window->windowHandle();
+    ASSERT_TRUE(handle);
+    for (const Step& step : steps) {
+        SCOPED_TRACE("entry " + std::to_string(step.entry) + " at " + std::to_string(step.across));
+        manager().openNewProjectWithRatioType(0);
+        advance(1.0);
+        ASSERT_EQ(rowOfType(ZQTrackTypeFilter), -1) << "a new project has no filter row";
+        manager().setProjectChange(false);
+        window->sideBar(window->sideBar(), 2);
+        drain();
+        auto* panel = window->findChild<QWidget*>(QStringLiteral("filterLibraryView"));
+        ASSERT_TRUE(panel && panel->isVisible());
+        JXGridView* grid = panel->findChild<JXGridView*>();
+        ASSERT_TRUE(grid);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            drain();
+            return grid->shownItem(step.entry) != nullptr;
+        }));
+        auto* item = qobject_cast<JXGridViewItem*>(grid->shownItem(step.entry));
+        ASSERT_TRUE(item && item->isVisible());
+        auto* record = std::get_if<std::shared_ptr<ZQMaterialEntity>>(&item->model());
+        ASSERT_TRUE(record);
+        const auto filter = std::dynamic_pointer_cast<ZQReFilterEntity>(*record);
+        ASSERT_TRUE(filter);
+        auto* button = item->findChild<ZQHoverButton*>(QStringLiteral("centerButton"));
+        ASSERT_TRUE(button);
+        // The picture spans the item's width less its content inset on each side, above the title.
+        const QRect picture = item->rect().adjusted(12, 12, -12, -item->height() / 2);
+        const QPoint local(picture.left() + int(picture.width() * step.across), picture.center().y());
+        const QPoint at = item->mapTo(window, local);
+        QWidget* viewport = grid->parentWidget();
+        ASSERT_TRUE(viewport && viewport->rect().contains(item->mapTo(viewport, local))) << "the entry shows";
+        QWidget* under = window->childAt(at);
+        ASSERT_TRUE(under == item || item->isAncestorOf(under)) << "the pointer is over the entry's own view";
+        // The pointer comes from the side, as a hand moves it.
+        QTest::mouseMove(handle, at - QPoint(6, 0));
+        QTest::mouseMove(handle, at);
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] {
+                drain();
+                return item->hovered() && button->isVisible();
+            },
+            2000))
+            << "the entry under the pointer is hovered and shows its add button";
+        for (int64_t i : grid->indexesForVisibleItems()) {
+            if (i == step.entry) continue;
+            EXPECT_FALSE(grid->shownItem(i)->hovered()) << "entry " << i << " is hovered";
+        }
+        QList<QUrl> carried;
+        const QList<Stop> path{{onRow(ZQTrackTypeVideo), {}}, {onRow(ZQTrackTypeFilter), {}}};
+        ASSERT_NO_FATAL_FAILURE(dragThroughWindowFrom(grid, at, path, &carried));
+        EXPECT_EQ(grid->selection().selectedIndexes(), std::vector<int64_t>{step.entry})
+            << "the press selects it";
+        ASSERT_FALSE(carried.isEmpty()) << "the drag carries an entry";
+        EXPECT_TRUE(carried[0].fileName().startsWith(
+            QStringLiteral("%1-%2.").arg(ZQTrackTypeFilter).arg(filter->resourceIndex())))
+            << carried[0].fileName().toStdString() << ": the drag carries the entry pressed, "
+            << filter->title().toStdString();
+        ASSERT_EQ(rowOfType(ZQTrackTypeFilter), 1) << "the filter row appears below the main row";
+        const auto& items = ZQTrackManager::trackManager().tracklists()[1]->trackItems();
+        ASSERT_EQ(items.size(), 1) << "the filter lands on its row";
+        const auto dropped = std::dynamic_pointer_cast<ZQAVFilterItem>(items.front());
+        ASSERT_TRUE(dropped);
+        EXPECT_EQ(dropped->filterType(), filter->filterType());
+        EXPECT_EQ(dropped->title().toStdString(), filter->title().toStdString());
+        EXPECT_TRUE(manager().projectChange());
+        EXPECT_TRUE(timeline->trackExportBtn()->enabledToAlpha());
     }
 }
 
