@@ -123,20 +123,7 @@ class ClipTimingWindowTest : public EditWindowFixture {
     // The ruler dragged with the mouse until the playhead stands at `seconds`, then the toolbar's split.
     void splitAt(const std::shared_ptr<ZQAVBaseItem>& item, double seconds) {
         selectClip(item);
-        ZQTimeLineView* ruler = timeline()->lineView();
-        ASSERT_TRUE(ruler && ruler->isVisible());
-        auto playhead = [&] { return timeline()->timeShaftView()->currentTime(); };
-        const int points =
-            int(std::lround(TimelineGeometry::pointsForSeconds(seconds - playhead(), manager().timeScale())));
-        const QPoint from(ruler->width() / 2, ruler->height() / 2), to = from + QPoint(points, 0);
-        QTest::mousePress(ruler, Qt::LeftButton, {}, from);
-        QTest::mouseMove(ruler, (from + to) / 2);
-        QTest::mouseMove(ruler, to);
-        QTest::mouseRelease(ruler, Qt::LeftButton, {}, to);
-        drain();
-        ASSERT_NEAR(playhead(), seconds,
-                    TimelineGeometry::secondsForPoints(1.0, manager().timeScale()) + 0.01)
-            << "the ruler places the playhead, to a point";
+        ASSERT_NO_FATAL_FAILURE(dragRulerTo(seconds));
         clickOn(timeline()->trackTrimBtn());
         settle();
     }

@@ -15,7 +15,10 @@
 #include "app/project/ZQTrackResourceInfo.h"
 #include "app/shell/ShellHooks.h"
 #include "app/shell/ZQMainWindow.h"
+#include "app/timeline/TimelineGeometry.h"
 #include "app/timeline/ZQBasicTrackView.h"
+#include "app/timeline/ZQTimeLineView.h"
+#include "app/timeline/ZQTimeShaftView.h"
 #include "app/timeline/ZQTrackView.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton2.h"
 #include "frameworks/ZQCustomUI/ZQSlider.h"
@@ -144,6 +147,26 @@ void EditWindowFixture::selectClip(const std::shared_ptr<ZQAVBaseItem>& item) {
     QWidget* target = under ? under : view;
     clickAt(target, target->mapFrom(view, at));
     EXPECT_TRUE(waitFor([&] { return timeline()->selectedItem() == item; }, 5)) << "the click selects the clip";
+}
+
+double EditWindowFixture::playhead() const {
+    return timeline()->timeShaftView()->currentTime();
+}
+
+void EditWindowFixture::dragRulerTo(double seconds) {
+    ZQTimeLineView* ruler = timeline()->lineView();
+    ASSERT_TRUE(ruler && ruler->isVisible());
+    const int points =
+        int(std::lround(TimelineGeometry::pointsForSeconds(seconds - playhead(), manager().timeScale())));
+    const QPoint from(ruler->width() / 2, ruler->height() / 2), to = from + QPoint(points, 0);
+    QTest::mousePress(ruler, Qt::LeftButton, {}, from);
+    QTest::mouseMove(ruler, (from + to) / 2);
+    QTest::mouseMove(ruler, to);
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, to);
+    drain();
+    const double point = TimelineGeometry::secondsForPoints(1.0, manager().timeScale());
+    ASSERT_TRUE(waitFor([&] { return std::abs(playhead() - seconds) < point + 0.01; }, 5))
+        << "the ruler places the playhead, to a point: it stands at " << playhead();
 }
 
 QWidget* EditWindowFixture::panel(ShellPanels::EditKind kind) const {

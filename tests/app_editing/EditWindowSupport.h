@@ -54,6 +54,10 @@ class EditWindowFixture : public shelltest::ShellFixture {
     ZQBasicTrackView* clipView(const std::shared_ptr<ZQAVBaseItem>& item) const;
     // Selects the item with a click on its clip view.
     void selectClip(const std::shared_ptr<ZQAVBaseItem>& item);
+    // Where the timeline's playhead stands, in seconds.
+    double playhead() const;
+    // The ruler dragged with the mouse until the playhead stands at `seconds`, to a point.
+    void dragRulerTo(double seconds);
     // Selects the item, clicks the toolbar `button` and answers the panel of `kind` once shown.
     QWidget* openPanel(const std::shared_ptr<ZQAVBaseItem>& item, QWidget* button, ShellPanels::EditKind kind);
     QWidget* openEditPanel(const std::shared_ptr<ZQAVBaseItem>& item, ShellPanels::EditKind kind);

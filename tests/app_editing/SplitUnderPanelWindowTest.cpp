@@ -60,7 +60,6 @@ class SplitUnderPanelWindowTest : public TwoClipsFixture {
     QWidget* cropButton() const { return timeline()->trackCutBtn(); }
     QWidget* blurButton() const { return timeline()->trackGaussEditBtn(); }
     static Item engineEditItem() { return ZQAVBuilder::sharedInstance().player()->editItem(); }
-    double playhead() const { return timeline()->timeShaftView()->currentTime(); }
 
     // The clip turned a quarter with the video panel's rotate button, kept with OK.
     void turnInVideoPanel(const Item& clip) {
@@ -70,22 +69,6 @@ class SplitUnderPanelWindowTest : public TwoClipsFixture {
         clickOn(child<QWidget>(panel, "sureBtn"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle();
-    }
-    // The ruler dragged with the mouse until the playhead stands at `seconds`.
-    void dragRulerTo(double seconds) {
-        ZQTimeLineView* ruler = timeline()->lineView();
-        ASSERT_TRUE(ruler && ruler->isVisible());
-        const int points =
-            int(std::lround(TimelineGeometry::pointsForSeconds(seconds - playhead(), manager().timeScale())));
-        const QPoint from(ruler->width() / 2, ruler->height() / 2), to = from + QPoint(points, 0);
-        QTest::mousePress(ruler, Qt::LeftButton, {}, from);
-        QTest::mouseMove(ruler, (from + to) / 2);
-        QTest::mouseMove(ruler, to);
-        QTest::mouseRelease(ruler, Qt::LeftButton, {}, to);
-        drain();
-        const double point = TimelineGeometry::secondsForPoints(1.0, manager().timeScale());
-        ASSERT_TRUE(waitFor([&] { return std::abs(playhead() - seconds) < point + 0.01; }, 5))
-            << "the playhead stands at " << playhead();
     }
     // The clip of the main track that starts at `seconds`.
     Item mainClipAt(double seconds) const {
