@@ -1,10 +1,11 @@
 // engine_export_bench — the engine's export, driven as the application drives it (ZQAVBuilder with the
 // timeline items, ZQAssetExport at the sources' size, the highest-quality x264 settings):
 //
-//   1. A 20 s 30 fps timeline (1280x720 unless --size says otherwise) — two H.264 clips, the first dissolving into the second over 2 s,
-//      a text layer and background music — exported by the engine, then the same cut rendered by the
-//      ffmpeg tool (xfade, drawtext, amix) with the same x264 settings, in the same run: wall time, frames
-//      per second, peak memory, and the ratio of the two times. The header states what each side runs
+//   1. A 20 s 30 fps timeline (1280x720 unless --size says otherwise) — two H.264 clips, the first
+//      dissolving into the second over 2 s, a text layer and background music — exported by the engine,
+//      then the same cut rendered by the ffmpeg tool (xfade, drawtext, amix) with the same x264 settings,
+//      in the same run: wall time, frames per second, peak memory, and the ratio of the two times. The
+//      header states what each side runs
 //      (the engine's x264 settings, the tool's whole command line); after the runs the options x264
 //      recorded in each file are printed, and whether they are the same (1) or not (0): the two encoders
 //      did the same work only when they are. With --runs N the two run N times in turn
@@ -125,7 +126,8 @@ QString engineEncoderText() {
 
 QByteArray x264OptionsOf(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? media::X264Settings::optionsRecordedIn(file.readAll()) : QByteArray();
+    return file.open(QIODevice::ReadOnly) ? media::X264Settings::optionsRecordedIn(file.readAll())
+                                          : QByteArray();
 }
 
 // --one SECONDS: one export; prints its figures for the parent.
@@ -261,7 +263,8 @@ int main(int argc, char** argv) {
         const QByteArray toolOptions = x264OptionsOf(toolOutput);
         std::printf("export_engine_x264_options: %s\n", engineOptions.constData());
         std::printf("export_ffmpeg_x264_options: %s\n", toolOptions.constData());
-        std::printf("export_x264_options_same: %d\n", !engineOptions.isEmpty() && engineOptions == toolOptions);
+        std::printf("export_x264_options_same: %d\n",
+                    !engineOptions.isEmpty() && engineOptions == toolOptions);
         std::printf("export_size: %s\n", tag.constData());
         std::printf("export_runs: %d\n", runs);
         std::printf("export_gpu_effects: %.0f\n", figure(best.engine.output, "gpu_effects"));

@@ -71,7 +71,8 @@ struct X264Settings {
     // The settings x264 takes in its own option syntax ("key=value" joined by ':'), beside the ones the
     // encoder wrapper names; empty when there are none.
     QString x264Params() const {
-        return lookaheadThreads > 0 ? QStringLiteral("lookahead-threads=%1").arg(lookaheadThreads) : QString();
+        return lookaheadThreads > 0 ? QStringLiteral("lookahead-threads=%1").arg(lookaheadThreads)
+                                    : QString();
     }
     // Every one of these settings as arguments of the ffmpeg tool, so that a comparison in a benchmark
     // encodes exactly as the writer does.

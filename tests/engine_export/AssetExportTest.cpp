@@ -295,13 +295,15 @@ TEST_F(AssetExportTest, WarmUpPlaysMutedFromSixtySixSixHundredthsForHalfASecondB
     EXPECT_TRUE(reports_.completions[0].isNull());
 }
 
-TEST_F(AssetExportTest, ASettledTimelineIsWrittenFromTheRequestWithoutTheWarmUpsPlayAndLeavesThePlayerAsItDoes) {
+TEST_F(AssetExportTest,
+       ASettledTimelineIsWrittenFromTheRequestWithoutTheWarmUpsPlayAndLeavesThePlayerAsItDoes) {
     auto timeline = std::make_shared<FixtureTimeline>(testsupport::fixture("clip_av.mp4"));
     timeline->settled = true;
     ZQAssetExport exporter(timeline);
     exporter.pauseExport();  // the report waits, so the export is still under way when the warm-up is due
     start(exporter, dir_.filePath("film.mp4"));
-    EXPECT_EQ(timeline->calls, (QStringList{"updateAudioTracks", "seek 0", "layers 160x120", "setupAnimationTool"}));
+    EXPECT_EQ(timeline->calls,
+              (QStringList{"updateAudioTracks", "seek 0", "layers 160x120", "setupAnimationTool"}));
     EXPECT_NE(exporter.exportSession(), nullptr);
 
     driveFor(scope_.clock, 0.5);

@@ -232,7 +232,8 @@ TEST_F(BuilderExport, ASettledTimelineIsWrittenFromTheRequestAndALayerStillDueWa
     ASSERT_TRUE(completions[0].isNull()) << completions[0].toString().toStdString();
     EXPECT_NEAR(media::Asset::load(dir.filePath("settled.mp4"))->duration().seconds(), 1.0, 1.0 / 30);
     ASSERT_TRUE(driveUntil(scope.clock, [&] {
-        return !preview->currentFrame().isNull() && preview->currentFrame().time == media::Time::make(66, 600);
+        return !preview->currentFrame().isNull() &&
+               preview->currentFrame().time == media::Time::make(66, 600);
     }));
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(preview->volume(), 1.0);
