@@ -24,7 +24,8 @@
 //
 // The engine's wall time runs from the export request to its completion; the time from the start of the
 // export session is printed beside it. The timeline is settled when the export is asked for, so the
-// session starts at the request and the preview player's warm-up (0.6 s + 0.5 s) plays beside it. The
+// session starts at the request and the preview player is not played beside it (a settled export leaves
+// out the warm-up's play). The
 // processor time of the session and of the tool are printed too: on a machine whose cores are shared with
 // other work, the wall times follow the share each gets, the processor times what each costs.
 #include "EngineBenchTimeline.h"
