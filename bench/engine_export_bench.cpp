@@ -1,10 +1,14 @@
 // engine_export_bench — the engine's export, driven as the application drives it (ZQAVBuilder with the
 // timeline items, ZQAssetExport at the sources' size, the highest-quality x264 settings):
 //
-//   1. A 20 s 30 fps timeline (1280x720 unless --size says otherwise) — two H.264 clips, the first dissolving into the second over 2 s,
-//      a text layer and background music — exported by the engine, then the same cut rendered by the
-//      ffmpeg tool (xfade, drawtext, amix) with the same x264 settings, in the same run: wall time, frames
-//      per second, peak memory, and the ratio of the two times. With --runs N the two run N times in turn
+//   1. A 20 s 30 fps timeline (1280x720 unless --size says otherwise) — two H.264 clips, the first
+//      dissolving into the second over 2 s, a text layer and background music — exported by the engine,
+//      then the same cut rendered by the ffmpeg tool (xfade, drawtext, amix) with the same x264 settings,
+//      in the same run: wall time, frames per second, peak memory, and the ratio of the two times. The
+//      header states what each side runs
+//      (the engine's x264 settings, the tool's whole command line); after the runs the options x264
+//      recorded in each file are printed, and whether they are the same (1) or not (0): the two encoders
+//      did the same work only when they are. With --runs N the two run N times in turn
 //      (engine, tool, engine, tool ...) and the ratios are taken pair by pair: the fastest pair's figures
 //      and the median and lowest ratios are printed, steadier on a shared machine than one pair.
 //   2. Scale: the same kind of timeline (clips alternating every 10 s, each dissolving into the next) of
@@ -20,7 +24,8 @@
 //
 // The engine's wall time runs from the export request to its completion; the time from the start of the
 // export session is printed beside it. The timeline is settled when the export is asked for, so the
-// session starts at the request and the preview player's warm-up (0.6 s + 0.5 s) plays beside it. The
+// session starts at the request and the preview player is not played beside it (a settled export leaves
+// out the warm-up's play). The
 // processor time of the session and of the tool are printed too: on a machine whose cores are shared with
 // other work, the wall times follow the share each gets, the processor times what each costs.
 #include "EngineBenchTimeline.h"
@@ -29,6 +34,7 @@
 #include "platform/media/MediaWriter.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -104,6 +110,25 @@ QStringList ffmpegCut(const Inputs& inputs, const QString& out) {
                        "-map",         "[a]"} +
            media::X264Settings::highestQuality().ffmpegArguments() +
            QStringList{"-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", out};
+}
+
+// What the engine's writer hands x264 (MediaWriter, the highest-quality settings), as one line.
+QString engineEncoderText() {
+    const media::X264Settings x264 = media::X264Settings::highestQuality();
+    QString text = QStringLiteral("libx264 preset=%1 crf=%2 profile=%3 threads=%4 rc-lookahead=%5")
+                       .arg(x264.preset)
+                       .arg(x264.crf)
+                       .arg(x264.profile)
+                       .arg(x264.threads)
+                       .arg(x264.lookahead);
+    if (!x264.x264Params().isEmpty()) text += QStringLiteral(" x264-params=") + x264.x264Params();
+    return text + QStringLiteral(" yuv420p, aac 192 kb/s, faststart");
+}
+
+QByteArray x264OptionsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? media::X264Settings::optionsRecordedIn(file.readAll())
+                                          : QByteArray();
 }
 
 // --one SECONDS: one export; prints its figures for the parent.
@@ -195,6 +220,11 @@ int main(int argc, char** argv) {
             Measured engine, tool;
             double wall = 0, session = 0;
         };
+        const QString toolOutput = dir + "/ffmpeg_cut.mp4";
+        const QStringList toolArguments = ffmpegCut(inputs, toolOutput);
+        std::printf("export_engine_encoder: %s\n", qPrintable(engineEncoderText()));
+        std::printf("export_ffmpeg_command: %s %s\n", VT_FFMPEG_TOOL, qPrintable(toolArguments.join(' ')));
+        std::fflush(stdout);
         std::vector<Pair> pairs;
         for (int run = 0; run < runs; ++run) {
             // The engine in a process of its own too, so the two peaks compare like with like.
@@ -206,7 +236,7 @@ int main(int argc, char** argv) {
                              pair.engine.status);
                 return 1;
             }
-            pair.tool = runMeasured(QStringLiteral(VT_FFMPEG_TOOL), ffmpegCut(inputs, dir + "/ffmpeg_cut.mp4"));
+            pair.tool = runMeasured(QStringLiteral(VT_FFMPEG_TOOL), toolArguments);
             if (!pair.tool.ok) {
                 std::fprintf(stderr, "engine_export_bench: the ffmpeg tool failed\n");
                 return 1;
@@ -230,6 +260,12 @@ int main(int argc, char** argv) {
         });
         const double frames = figure(best.engine.output, "film_seconds") * kFrameRate;
         const QByteArray tag = sizeText(size).toLatin1();
+        const QByteArray engineOptions = x264OptionsOf(dir + QStringLiteral("/engine_%1.mp4").arg(total));
+        const QByteArray toolOptions = x264OptionsOf(toolOutput);
+        std::printf("export_engine_x264_options: %s\n", engineOptions.constData());
+        std::printf("export_ffmpeg_x264_options: %s\n", toolOptions.constData());
+        std::printf("export_x264_options_same: %d\n",
+                    !engineOptions.isEmpty() && engineOptions == toolOptions);
         std::printf("export_size: %s\n", tag.constData());
         std::printf("export_runs: %d\n", runs);
         std::printf("export_gpu_effects: %.0f\n", figure(best.engine.output, "gpu_effects"));

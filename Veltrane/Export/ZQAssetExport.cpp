@@ -153,11 +153,17 @@ void ZQAssetExport::asyncExportWithOutputPath(const QString& outputPath, const Q
     if (auto videoComposition = timeline_->videoComposition())
         run_->videoComposition = exportCopy(*videoComposition);
     run_->model = timeline_->freezeModel(run_->composition);
-    // With every layer in place the film is frozen and written from now on; the player's warm-up still
-    // plays as ever, and only starts the session itself when the timeline was not settled yet.
+    // With every layer in place the film is frozen and written from now on; otherwise the warm-up starts
+    // the session once it has played.
     if (timeline_->isSettled()) doExportContainVideoComposition(true);
     warmUpStep_ = core::MainQueue::after(
         0.6, [this] { uploadExportUI(); }, guard());
+}
+
+void ZQAssetExport::leavePlayerWarmedUp() {
+    timeline_->pausePlayer();
+    timeline_->seekPlayerToTime(kWarmUpTime);
+    timeline_->setPlayerVolume(1.0f);
 }
 
 core::Error ZQAssetExport::errorOfEndedSession(const core::Error& sessionError) {
@@ -178,6 +184,9 @@ void ZQAssetExport::failBeforeStart(const core::Error& error) {
 void ZQAssetExport::uploadExportUI() {
     warmUpStep_ = 0;
     if (isExportCancel_ || !run_) return;  // cancelled, or already written and reported
+    // The session writes already (a settled timeline): playing now would only take the processor from
+    // it, so the player is only left where the warm-up leaves it.
+    if (run_->session) return leavePlayerWarmedUp();
     timeline_->seekPlayerToTime(kWarmUpTime);
     timeline_->setPlayerVolume(0.0f);
     timeline_->playPlayer();
@@ -185,9 +194,7 @@ void ZQAssetExport::uploadExportUI() {
     core::MainQueue::after(
         0.5,
         [this, generation] {
-            timeline_->pausePlayer();
-            timeline_->seekPlayerToTime(kWarmUpTime);
-            timeline_->setPlayerVolume(1.0f);
+            leavePlayerWarmedUp();
             if (generation == generation_) doExportContainVideoComposition(true);
         },
         guard());

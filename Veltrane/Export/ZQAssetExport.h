@@ -8,7 +8,8 @@
 // completed, its final report held while paused → reported (the file moved into place, revealed in the
 // file manager, completion with a null error) and the builder put back. "m4a" goes from started straight
 // to exporting, and so does a video export of a settled timeline (no layer of the builder still due:
-// ZQAssetExportTimeline::isSettled), whose warm-up then plays beside the writing. The session works on copies
+// ZQAssetExportTimeline::isSettled): its warm-up does not play beside the writing, it only leaves the
+// player where a warm-up does (paused at 0.11 s, the sound on). The session works on copies
 // of the composition, audio mix, video composition and the timeline model its compositor draws from, taken as
 // it starts (the stack layers as they are when the session starts), so edits made while it runs never reach
 // the file. It writes beside the target: a file already at the output path stays until the new one is
@@ -138,6 +139,8 @@ class ZQAssetExport {
 
     // Steps only the class calls.
     void uploadExportUI();
+    // Where the warm-up leaves the player: paused at its start time, the sound back on.
+    void leavePlayerWarmedUp();
     void doExportContainVideoComposition(bool withVideo);
     void monitorSingleExporter(media::ExportSession* session);
     void checkStatus(media::ExportSession* session);

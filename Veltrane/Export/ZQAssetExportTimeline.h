@@ -35,8 +35,8 @@ class ZQAssetExportTimeline {
     // Hosts the stack layers in the video composition's animation tool.
     virtual void setupAnimationTool() {}
     // Whether everything the film shows is in place now (no layer or layout of the builder still due),
-    // so that a video export may freeze it and start writing at once, beside the player's warm-up,
-    // instead of after it. The default waits for the warm-up.
+    // so that a video export may freeze it and start writing at once instead of after the player's
+    // warm-up (which then does not play). The default waits for the warm-up.
     virtual bool isSettled() { return false; }
 
     // The model the compositor draws from, frozen as it is now, its main track following `composition`

@@ -276,9 +276,8 @@ MediaWriter::Opened MediaWriter::create(const Settings& requested) {
         if (v.x264.threads > 0) av_dict_set(&options, "threads", QByteArray::number(v.x264.threads).constData(), 0);
         if (v.x264.lookahead > 0)
             av_dict_set(&options, "rc-lookahead", QByteArray::number(v.x264.lookahead).constData(), 0);
-        if (v.x264.lookaheadThreads > 0)
-            av_dict_set(&options, "x264-params",
-                        ("lookahead-threads=" + QByteArray::number(v.x264.lookaheadThreads)).constData(), 0);
+        if (!v.x264.x264Params().isEmpty())
+            av_dict_set(&options, "x264-params", v.x264.x264Params().toUtf8().constData(), 0);
         const int rc = avcodec_open2(c, codec, &options);
         av_dict_free(&options);
         if (rc < 0) return {nullptr, encodeError(QStringLiteral("Cannot open the H.264 encoder"), rc)};

@@ -60,8 +60,7 @@ struct X264Settings {
     // encoder threads at the "medium" preset). Every frame waits for that analysis before an encoder thread
     // takes it up, so on one thread it holds the others back: on two, a 1080p export took about 8 % less
     // time in alternating runs (a little less at 720p), for a file about 1 % larger at the same quality
-    // factor. It sets how the work is shared out, not the quality, and is left out of the tool's
-    // arguments below.
+    // factor. It sets how the work is shared out, not the quality.
     int lookaheadThreads = 0;
     static constexpr int kHighestQualityLookaheadThreads = 2;
 
@@ -69,14 +68,32 @@ struct X264Settings {
         return X264Settings{QStringLiteral("medium"), 18, QStringLiteral("high"), kHighestQualityThreads,
                             kHighestQualityLookahead, kHighestQualityLookaheadThreads};
     }
-    // The quality settings and the encoder threads as arguments of the ffmpeg tool (for comparisons in
-    // benchmarks).
+    // The settings x264 takes in its own option syntax ("key=value" joined by ':'), beside the ones the
+    // encoder wrapper names; empty when there are none.
+    QString x264Params() const {
+        return lookaheadThreads > 0 ? QStringLiteral("lookahead-threads=%1").arg(lookaheadThreads)
+                                    : QString();
+    }
+    // Every one of these settings as arguments of the ffmpeg tool, so that a comparison in a benchmark
+    // encodes exactly as the writer does.
     QStringList ffmpegArguments() const {
         QStringList arguments{"-c:v", "libx264", "-preset", preset, "-crf", QString::number(crf), "-profile:v", profile,
                               "-pix_fmt", "yuv420p"};
         if (threads > 0) arguments << "-threads:v" << QString::number(threads);
         if (lookahead > 0) arguments << "-rc-lookahead" << QString::number(lookahead);
+        if (!x264Params().isEmpty()) arguments << "-x264-params" << x264Params();
         return arguments;
+    }
+    // The options x264 recorded in an H.264 stream it wrote (its options message, "cabac=1 ref=3 ..."),
+    // read from the bytes of the file; empty when there is none.
+    static QByteArray optionsRecordedIn(const QByteArray& file) {
+        static const QByteArray kMarker("x264 - core ");
+        const qsizetype at = file.indexOf(kMarker);
+        const qsizetype from = at < 0 ? -1 : file.indexOf(" - options: ", at);
+        if (from < 0) return {};
+        const qsizetype start = from + 12;
+        const qsizetype end = file.indexOf('\0', start);
+        return file.mid(start, end < 0 ? -1 : end - start);
     }
 };
 

@@ -295,6 +295,35 @@ TEST_F(AssetExportTest, WarmUpPlaysMutedFromSixtySixSixHundredthsForHalfASecondB
     EXPECT_TRUE(reports_.completions[0].isNull());
 }
 
+TEST_F(AssetExportTest,
+       ASettledTimelineIsWrittenFromTheRequestWithoutTheWarmUpsPlayAndLeavesThePlayerAsItDoes) {
+    auto timeline = std::make_shared<FixtureTimeline>(testsupport::fixture("clip_av.mp4"));
+    timeline->settled = true;
+    ZQAssetExport exporter(timeline);
+    exporter.pauseExport();  // the report waits, so the export is still under way when the warm-up is due
+    start(exporter, dir_.filePath("film.mp4"));
+    EXPECT_EQ(timeline->calls,
+              (QStringList{"updateAudioTracks", "seek 0", "layers 160x120", "setupAnimationTool"}));
+    EXPECT_NE(exporter.exportSession(), nullptr);
+
+    driveFor(scope_.clock, 0.5);
+    EXPECT_EQ(timeline->calls.size(), 4);
+    driveFor(scope_.clock, 0.2);  // the warm-up was due 0.6 s after the start
+    EXPECT_EQ(timeline->calls.mid(4), (QStringList{"pause", "seek 0.11", "volume 1"}));
+    ASSERT_EQ(timeline->seeks.size(), 2u);
+    EXPECT_EQ(timeline->seeks[1], media::Time::make(66, 600));
+    driveFor(scope_.clock, 1.0);
+    EXPECT_EQ(timeline->calls.size(), 7);  // nothing played, nothing more came
+
+    ASSERT_TRUE(driveUntil(scope_.clock, [&] { return completed(exporter); }));
+    exporter.resumeExport();
+    ASSERT_TRUE(driveUntil(scope_.clock, [&] { return !reports_.completions.empty(); }));
+    EXPECT_TRUE(reports_.completions[0].isNull()) << reports_.completions[0].toString().toStdString();
+    EXPECT_FALSE(timeline->calls.contains("play"));
+    EXPECT_EQ(timeline->calls.count("resetRenderView"), 1);
+    EXPECT_NEAR(media::Asset::load(dir_.filePath("film.mp4"))->duration().seconds(), 1.0, 0.05);
+}
+
 TEST_F(AssetExportTest, SessionThatEndsWithoutAnErrorOfItsOwnReportsTheCancelDomainError) {
     const core::Error none = ZQAssetExport::errorOfEndedSession(core::Error());
     EXPECT_EQ(none.domain, QStringLiteral("cancelDomain"));

@@ -208,17 +208,35 @@ TEST_F(BuilderExport, ASettledTimelineIsWrittenFromTheRequestAndALayerStillDueWa
     builder().addAssetWithUpdate(clip(0, 1), false);
     driveFor(scope.clock, 1.5);
     ASSERT_FALSE(builder().hasPendingSteps());
+    auto player = builder().player();
+    const auto preview = player->avplayer();
+    ASSERT_NE(preview, nullptr);
 
-    // Nothing due: the session writes at once, and the player's warm-up plays all the same.
+    // Nothing due: the session writes at once, and the warm-up never plays beside it; the preview is left
+    // as the warm-up leaves it: paused at 0.11 s, the sound on, showing that frame.
     auto settled = start("settled.mp4", "160x90");
     EXPECT_NE(settled->exportSession(), nullptr);
-    auto player = builder().player();
-    ASSERT_TRUE(driveUntil(scope.clock, [&] { return player->isPlaying(); }));  // the muted warm-up
+    settled->pauseExport();  // the report waits: the export is still under way through the warm-up's time
+    bool played = false;
+    for (int turn = 0; turn < 20; ++turn) {  // 2 s, past the warm-up's 0.6 s + 0.5 s
+        driveFor(scope.clock, 0.1);
+        played = played || player->isPlaying();
+    }
+    EXPECT_FALSE(played);
+    EXPECT_NE(settled->exportSession(), nullptr);
+    EXPECT_EQ(preview->rate(), 0.0);
+    EXPECT_EQ(preview->currentTime(), media::Time::make(66, 600));
+    EXPECT_EQ(preview->volume(), 1.0);
+    settled->resumeExport();
     ASSERT_TRUE(reported(1));
     ASSERT_TRUE(completions[0].isNull()) << completions[0].toString().toStdString();
-    driveFor(scope.clock, 1.0);
-    EXPECT_FALSE(player->isPlaying());
     EXPECT_NEAR(media::Asset::load(dir.filePath("settled.mp4"))->duration().seconds(), 1.0, 1.0 / 30);
+    ASSERT_TRUE(driveUntil(scope.clock, [&] {
+        return !preview->currentFrame().isNull() &&
+               preview->currentFrame().time == media::Time::make(66, 600);
+    }));
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(preview->volume(), 1.0);
 
     // A text added just now gets its layer 0.5 s later: the session waits for the warm-up, and by the
     // time it starts the layer is there to be drawn.
@@ -227,7 +245,10 @@ TEST_F(BuilderExport, ASettledTimelineIsWrittenFromTheRequestAndALayerStillDueWa
     EXPECT_TRUE(builder().hasPendingSteps());
     auto waiting = start("waiting.mp4", "160x90");
     EXPECT_EQ(waiting->exportSession(), nullptr);
+    ASSERT_TRUE(driveUntil(scope.clock, [&] { return player->isPlaying(); }));  // the muted warm-up
+    EXPECT_EQ(waiting->exportSession(), nullptr);
     ASSERT_TRUE(driveUntil(scope.clock, [&] { return waiting->exportSession() != nullptr; }));
+    EXPECT_FALSE(player->isPlaying());
     EXPECT_NE(text->contentLayer(), nullptr);
     ASSERT_TRUE(reported(2));
     EXPECT_TRUE(completions[1].isNull()) << completions[1].toString().toStdString();

@@ -54,6 +54,7 @@ class FixtureTimeline : public ZQAssetExportTimeline {
         calls << QStringLiteral("layers %1x%2").arg(size.width()).arg(size.height());
     }
     void setupAnimationTool() override { calls << "setupAnimationTool"; }
+    bool isSettled() override { return settled; }
     void resetRenderView() override {
         calls << "resetRenderView";
         videoComposition_->setRenderSize(QSize(kPreviewWidth, kPreviewHeight));
@@ -68,6 +69,7 @@ class FixtureTimeline : public ZQAssetExportTimeline {
 
     QStringList calls;
     std::vector<media::Time> seeks;  // every seek, exactly as asked
+    bool settled = false;            // what isSettled answers
 
   private:
     std::shared_ptr<media::Composition> composition_;
