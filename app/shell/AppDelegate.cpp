@@ -144,12 +144,7 @@ void AppDelegate::handleDocument(const QString& path) {
             QStringLiteral("no window for the recovery offer: %1 opens without it").arg(path));
     }
     if (project().projectChange()) {
-        core::MainQueue::after(kDocumentPromptDelay, [path] {
-            if (ZQWorkChangeSaveWindow* prompt = ShellProject::presentSavePrompt()) {
-                prompt->setOpenNewProject(true);
-                prompt->setOpenNewUrl(path);
-            }
-        });
+        core::MainQueue::after(kDocumentPromptDelay, [path] { ShellProject::askBeforeOpening(path); });
         return;
     }
     core::MainQueue::after(kDocumentOpenDelay, [path] {
@@ -172,12 +167,8 @@ void AppDelegate::openAfterRecoveryOffer(const QString& path) {
             // The recovered project exists only in the auto-save file: before the document replaces it, the
             // save prompt asks whether to keep it (save), drop it (do not save) or stay with it (cancel:
             // the document is not opened).
-            core::MainQueue::after(kDocumentPromptDelay, [document] {
-                if (ZQWorkChangeSaveWindow* prompt = ShellProject::presentSavePrompt()) {
-                    prompt->setOpenNewProject(true);
-                    prompt->setOpenNewUrl(document);
-                }
-            });
+            core::MainQueue::after(kDocumentPromptDelay,
+                                   [document] { ShellProject::askBeforeOpening(document); });
             return;
         }
         // Declined (or the offered file would not open): the document opens, after the save prompt when

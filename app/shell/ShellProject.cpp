@@ -32,12 +32,16 @@ ZQWorkChangeSaveWindow* presentSavePrompt() {
     return ZQWorkChangeSaveWindow::present(view);
 }
 
+void askBeforeOpening(const QString& path) {
+    if (ZQWorkChangeSaveWindow* prompt = presentSavePrompt()) {
+        prompt->setOpenNewProject(true);
+        prompt->setOpenNewUrl(path);
+    }
+}
+
 void openAsking(const QString& path) {
     if (ZQTrackManager::trackManager().projectChange()) {
-        if (ZQWorkChangeSaveWindow* prompt = presentSavePrompt()) {
-            prompt->setOpenNewProject(true);
-            prompt->setOpenNewUrl(path);
-        }
+        askBeforeOpening(path);
         return;
     }
     openNow(path);

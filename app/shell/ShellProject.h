@@ -26,6 +26,9 @@ inline const QString kMissingMediaAlertName = QStringLiteral("projectMissingMedi
 QWidget* dialogParentView();
 // The save prompt over that view at 580 x 192; null when there is no window.
 ZQWorkChangeSaveWindow* presentSavePrompt();
+// The save prompt, which opens the project at `path` after the user's choice (save or do not save; cancel
+// keeps the open project).
+void askBeforeOpening(const QString& path);
 // Opens the project at `path`: with unsaved changes through the save prompt (which opens it after the
 // user's choice), otherwise at once.
 void openAsking(const QString& path);

@@ -6,7 +6,6 @@
 #include "app/project/ZQTrackType.h"
 #include "app/timeline/ZQAudioTrackView.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/SystemLog.h"
 
 ZQAudioTrackTableCellView::ZQAudioTrackTableCellView(QWidget* parent) : ZQClipRowCellView(parent) {
     setTrackType(ZQTrackTypeAudio);
@@ -34,12 +33,7 @@ std::shared_ptr<ZQAVBaseItem> ZQAudioTrackTableCellView::itemForDrop(const QStri
 }
 
 bool ZQAudioTrackTableCellView::acceptDrop(const QString& path) {
-    if (!fileIsThere(path)) return false;
-    // A sound of no length would make a clip of no length: refused, as the main row refuses it.
-    const QUrl url = QUrl::fromLocalFile(path);
-    if (AppSettings::legalVideoFileWithUrl(url) && AppSettings::getMediaFileTime(url) > 0) return true;
-    core::SystemLog::warning(QStringLiteral("timeline: nothing added: no sound in %1").arg(path));
-    return false;
+    return fileIsThere(path);
 }
 
 void ZQAudioTrackTableCellView::didDrop(const std::shared_ptr<ZQAVBaseItem>& item, const QString& path) {
