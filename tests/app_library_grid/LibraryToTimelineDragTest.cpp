@@ -219,6 +219,33 @@ class LibraryToTimelineDragTest : public shelltest::ShellFixture {
         drain();
         advance(1.0);  // the drag's end notice
     }
+    // The side bar's library `library` chosen; its panel (named `panelName`) shown, and its grid once every
+    // entry of `entries` is shown. Null, with the case failed, when any is not.
+    JXGridView* openLibrary(int library, const char* panelName, std::initializer_list<int64_t> entries) {
+        window->sideBar(window->sideBar(), library);
+        drain();
+        auto* panel = window->findChild<QWidget*>(QString::fromLatin1(panelName));
+        if (!panel || !panel->isVisible()) {
+            ADD_FAILURE() << "the library's panel " << panelName << " is shown";
+            return nullptr;
+        }
+        JXGridView* grid = panel->findChild<JXGridView*>();
+        if (!grid) {
+            ADD_FAILURE() << "the panel " << panelName << " holds a grid";
+            return nullptr;
+        }
+        const bool shown = testsupport::waitUntil([&] {
+            drain();
+            for (int64_t entry : entries)
+                if (!grid->shownItem(entry)) return false;
+            return true;
+        });
+        if (!shown) {
+            ADD_FAILURE() << "the grid of " << panelName << " shows its entries";
+            return nullptr;
+        }
+        return grid;
+    }
     // A point in the middle height of the row of the type, `x` points into its clip area.
     std::function<QPoint()> onRow(uint32_t type, int x = 60) {
         return [this, type, x] {
@@ -304,15 +331,8 @@ TEST_F(LibraryToTimelineDragTest, EachTemplateDragLandsTheTemplateItStartedOnOnI
         expected[track->trackType()] += int(track->trackItems().size());
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.panel) + " entry " + std::to_string(step.entry));
-        window->sideBar(window->sideBar(), step.library);
-        auto* panel = window->findChild<QWidget*>(QString::fromLatin1(step.panel));
-        ASSERT_TRUE(panel);
-        JXGridView* grid = panel->findChild<JXGridView*>();
+        JXGridView* grid = openLibrary(step.library, step.panel, {step.entry});
         ASSERT_TRUE(grid);
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            drain();
-            return grid->shownItem(step.entry) != nullptr;
-        }));
         // The placeholder of the entry's own template: "<row type>-<catalogue index>.<extension>".
         auto* view = qobject_cast<JXGridViewItem*>(grid->shownItem(step.entry));
         ASSERT_TRUE(view);
@@ -354,16 +374,8 @@ TEST_F(LibraryToTimelineDragTest, ThePointerOverAnEntryShowsTheAddButtonThatAdds
     ASSERT_TRUE(handle);
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.panel) + " entry " + std::to_string(step.entry));
-        window->sideBar(window->sideBar(), step.library);
-        drain();
-        auto* panel = window->findChild<QWidget*>(QString::fromLatin1(step.panel));
-        ASSERT_TRUE(panel && panel->isVisible());
-        JXGridView* grid = panel->findChild<JXGridView*>();
+        JXGridView* grid = openLibrary(step.library, step.panel, {step.entry, step.other});
         ASSERT_TRUE(grid);
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            drain();
-            return grid->shownItem(step.entry) && grid->shownItem(step.other);
-        }));
         auto* item = qobject_cast<JXGridViewItem*>(grid->shownItem(step.entry));
         auto* other = qobject_cast<JXGridViewItem*>(grid->shownItem(step.other));
         ASSERT_TRUE(item && other);
@@ -443,15 +455,8 @@ TEST_F(LibraryToTimelineDragTest, ATemplateDraggedOverTheMainRowMakesItsRowForTh
         ASSERT_EQ(rowOfType(step.row), -1) << "a new project has no row of the type";
         const int rowsBefore = timeline->numberOfRows();
         manager().setProjectChange(false);
-        window->sideBar(window->sideBar(), step.library);
-        auto* panel = window->findChild<QWidget*>(QString::fromLatin1(step.panel));
-        ASSERT_TRUE(panel);
-        JXGridView* grid = panel->findChild<JXGridView*>();
+        JXGridView* grid = openLibrary(step.library, step.panel, {1});
         ASSERT_TRUE(grid);
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            drain();
-            return grid->shownItem(1) != nullptr;
-        }));
         const QPoint library =
             grid->mapTo(window, grid->geometryNow().rectForItemAtIndex(2).center().toPoint());
         int shownAt = -1;
@@ -509,16 +514,8 @@ TEST_F(LibraryToTimelineDragTest, APressOnAFilterPicksTheFilterUnderThePointer) 
         advance(1.0);
         ASSERT_EQ(rowOfType(ZQTrackTypeFilter), -1) << "a new project has no filter row";
         manager().setProjectChange(false);
-        window->sideBar(window->sideBar(), 2);
-        drain();
-        auto* panel = window->findChild<QWidget*>(QStringLiteral("filterLibraryView"));
-        ASSERT_TRUE(panel && panel->isVisible());
-        JXGridView* grid = panel->findChild<JXGridView*>();
+        JXGridView* grid = openLibrary(2, "filterLibraryView", {step.entry});
         ASSERT_TRUE(grid);
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            drain();
-            return grid->shownItem(step.entry) != nullptr;
-        }));
         auto* item = qobject_cast<JXGridViewItem*>(grid->shownItem(step.entry));
         ASSERT_TRUE(item && item->isVisible());
         auto* record = std::get_if<std::shared_ptr<ZQMaterialEntity>>(&item->model());
