@@ -261,6 +261,16 @@ QString EditWindowFixture::makeMedia(const QString& name, const QStringList& arg
 void TwoClipsFixture::SetUp() {
     EditWindowFixture::SetUp();
     if (HasFatalFailure()) return;
+    addTwoClips();
+}
+
+void TwoClipsFixture::startAgainWithTwoClips() {
+    manager().openNewProjectWithRatioType(0);
+    settle();
+    addTwoClips();
+}
+
+void TwoClipsFixture::addTwoClips() {
     const QString clip = testsupport::fixture(QStringLiteral("clip_av.mp4"));
     a = std::dynamic_pointer_cast<ZQAVMainItem>(addMedia(ZQTrackTypeVideo, clip));
     b = std::dynamic_pointer_cast<ZQAVMainItem>(addMedia(ZQTrackTypeVideo, clip));

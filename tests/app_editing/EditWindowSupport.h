@@ -95,11 +95,17 @@ class EditWindowFixture : public shelltest::ShellFixture {
 class TwoClipsFixture : public EditWindowFixture {
   protected:
     void SetUp() override;
+    // A new project holding only the two clips `a` and `b`, as the set-up leaves it: a next case's start.
+    void startAgainWithTwoClips();
     // The crop box's right-bottom corner dragged in, once the panel shows its picture: the crop panel's
     // own change to the clip.
     void dragCropCorner(ZQCutEditView* crop);
 
     std::shared_ptr<ZQAVMainItem> a, b;
+
+  private:
+    // The two clips of `clip_av.mp4` added to the main track, as `a` and `b`.
+    void addTwoClips();
 };
 
 }  // namespace editwindow

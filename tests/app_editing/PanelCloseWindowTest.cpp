@@ -171,12 +171,7 @@ TEST_F(PanelCloseWindowTest, EveryWayAPanelGoesLeavesTheClipAsConfirmedAndEndsTh
         }
         if (c.way == Way::newProject || c.way == Way::closeButton) {
             // A fresh project with the two clips for the next case.
-            manager().openNewProjectWithRatioType(0);
-            settle();
-            const QString clip = testsupport::fixture(QStringLiteral("clip_av.mp4"));
-            a = std::dynamic_pointer_cast<ZQAVMainItem>(addMedia(ZQTrackTypeVideo, clip));
-            b = std::dynamic_pointer_cast<ZQAVMainItem>(addMedia(ZQTrackTypeVideo, clip));
-            ASSERT_TRUE(a && b);
+            ASSERT_NO_FATAL_FAILURE(startAgainWithTwoClips());
         } else if (window()->editPanel(c.opened) || window()->editPanel(ShellPanels::kCut) ||
                    window()->editPanel(ShellPanels::kGauss)) {
             // A panel still open on the other clip is closed with its Cancel.

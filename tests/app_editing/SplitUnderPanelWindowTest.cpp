@@ -184,12 +184,7 @@ TEST_F(SplitUnderPanelWindowTest, ASplitUnderTheCropOrBlurPanelKeepsBothPartsAsC
         }
 
         // The next case starts from a fresh project with the two clips.
-        manager().openNewProjectWithRatioType(0);
-        settle();
-        const QString clip = testsupport::fixture(QStringLiteral("clip_av.mp4"));
-        a = std::dynamic_pointer_cast<ZQAVMainItem>(addMedia(ZQTrackTypeVideo, clip));
-        b = std::dynamic_pointer_cast<ZQAVMainItem>(addMedia(ZQTrackTypeVideo, clip));
-        ASSERT_TRUE(a && b);
+        ASSERT_NO_FATAL_FAILURE(startAgainWithTwoClips());
     }
 }
 
