@@ -76,13 +76,7 @@ class ClipPasteWindowTest : public shelltest::ShellFixture {
         for (const auto& track : manager().tracklists()) rows[track->trackType()] = track->trackItems();
         return rows;
     }
-    static QList<ZQDeleteFileWindow*> missingFileDialogs() {
-        QList<ZQDeleteFileWindow*> dialogs;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<ZQDeleteFileWindow*>(w); dialog && dialog->isVisible())
-                dialogs.append(dialog);
-        return dialogs;
-    }
+    static QList<ZQDeleteFileWindow*> missingFileDialogs() { return timelinetest::missingFileDialogs(); }
     void closeMissingFileDialogs() {
         for (ZQDeleteFileWindow* dialog : missingFileDialogs()) dialog->close();
         drain();

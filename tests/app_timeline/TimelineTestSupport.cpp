@@ -1,6 +1,7 @@
 #include "TimelineTestSupport.h"
 
 #include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
+#include "app/dialogs/ZQDeleteFileWindow.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/project/ZQTrackType.h"
 #include "app/timeline/ZQBasicTrackTableCellView.h"
@@ -115,6 +116,13 @@ bool chooseFromClipMenu(ZQBasicTrackView* clip, int tag) {
     }
     menu->close();
     return false;
+}
+
+QList<ZQDeleteFileWindow*> missingFileDialogs() {
+    QList<ZQDeleteFileWindow*> dialogs;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<ZQDeleteFileWindow*>(w); dialog && dialog->isVisible()) dialogs.append(dialog);
+    return dialogs;
 }
 
 void writeWav(const QString& path, double seconds, int sampleRate, const std::vector<double>& amplitudes,

@@ -11,6 +11,7 @@
 #include "platform/media/Time.h"
 
 #include <QColor>
+#include <QList>
 #include <QPoint>
 #include <QPointF>
 #include <QPointer>
@@ -24,6 +25,8 @@
 
 class ZQBasicTrackView;
 class ZQTrackView;
+
+class ZQDeleteFileWindow;
 
 namespace timelinetest {
 
@@ -62,12 +65,12 @@ void writeWav(const QString& path, double seconds, int sampleRate, const std::ve
 // The mouse on a clip view, as a user moves it (mouse events through the application to the clip's own
 // drag handle, which holds the mouse from the press to the release).
 enum class ClipEdge { body, left, right };
-// Drags the clip by `dx` points, measured from where the drag starts (the press and a first move of one
-// point), in `steps` moves: on its body it moves the clip; on an edge it trims it (the clip must have
-// been chosen with a click; the pointer rests on that edge first, which is what makes the edge a trim zone).
+// Drags the clip by `dx` points, measured from the press (a first move of one point starts the drag), in
+// `steps` moves: on its body it moves the clip; on an edge it trims it (the clip must have been chosen with
+// a click; the pointer rests on that edge first, which is what makes the edge a trim zone).
 void dragClip(ZQBasicTrackView* clip, ClipEdge edge, double dx, int steps = 4);
 // The same drag a step at a time: press (the first move, one point towards `direction`, starts the drag),
-// then the pointer `dx` points from where the drag started, then the release there.
+// then the pointer `dx` points from the press, then the release there.
 class ClipMouseDrag {
   public:
     void press(ZQBasicTrackView* clip, ClipEdge edge, int direction = 1);
@@ -81,6 +84,8 @@ class ClipMouseDrag {
 // A right click on the clip, then a click on its menu's row with `tag`; false when no menu with an
 // enabled row of that tag showed.
 [[nodiscard]] bool chooseFromClipMenu(ZQBasicTrackView* clip, int tag);
+// The missing-file dialogs on the screen.
+QList<ZQDeleteFileWindow*> missingFileDialogs();
 
 // Records the row-cell messages and the timeline's move reports, in order, with a shared log.
 class Recorder : public ZQBasicTrackViewDelegate, public ZQTrackMoveViewDelegate {

@@ -40,13 +40,7 @@ class TrackViewFixture : public TimelineFixture {
 
     static ZQTrackManager& project() { return ZQTrackManager::trackManager(); }
     static ZQTrackManager::TrackList& tracks() { return project().tracklists(); }
-    static QList<ZQDeleteFileWindow*> missingFileDialogs() {
-        QList<ZQDeleteFileWindow*> dialogs;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<ZQDeleteFileWindow*>(w); dialog && dialog->isVisible())
-                dialogs.append(dialog);
-        return dialogs;
-    }
+    static QList<ZQDeleteFileWindow*> missingFileDialogs() { return timelinetest::missingFileDialogs(); }
 
     std::unique_ptr<ZQTrackView> view;
 };
