@@ -121,7 +121,8 @@ bool chooseFromClipMenu(ZQBasicTrackView* clip, int tag) {
 QList<ZQDeleteFileWindow*> missingFileDialogs() {
     QList<ZQDeleteFileWindow*> dialogs;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<ZQDeleteFileWindow*>(w); dialog && dialog->isVisible()) dialogs.append(dialog);
+        if (auto* dialog = qobject_cast<ZQDeleteFileWindow*>(w); dialog && dialog->isVisible())
+            dialogs.append(dialog);
     return dialogs;
 }
 
