@@ -2,13 +2,13 @@
 
 #include "platform/media/AnimatedPictureTiming.h"
 #include "platform/media/AssetError.h"
+#include "platform/media/MovieTrackLengths.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <map>
 
 namespace media::ff {
 
@@ -43,147 +43,66 @@ bool hasTracksWithoutTimescale(const AVFormatContext* context) {
     return false;
 }
 
-// The lengths an MPEG-4 file's index gives each track, in the movie header's time scale: FFmpeg keeps
-// neither the track header's duration nor the edits' once it has applied them.
-struct TrackLengths {
-    int64_t movieTimescale = 0;
-    std::map<int, int64_t> presented;  // track ID -> what its edits present, else its track header's length
-};
-
-uint64_t bigEndian(const QByteArray& bytes, qsizetype at, int size) {
-    uint64_t value = 0;
-    for (int i = 0; i < size; ++i) value = value << 8 | uint8_t(bytes[at + i]);
-    return value;
-}
-
-// The boxes inside bytes [from, to) of `box`, each as (type, first byte of its contents, end).
-template <typename F>
-void forEachBox(const QByteArray& box, qsizetype from, qsizetype to, F&& f) {
-    while (from + 8 <= to) {
-        uint64_t size = bigEndian(box, from, 4);
-        qsizetype header = 8;
-        if (size == 1) {
-            if (from + 16 > to) return;
-            size = bigEndian(box, from + 8, 8);
-            header = 16;
-        } else if (size == 0) {
-            size = uint64_t(to - from);
-        }
-        if (size < uint64_t(header) || size > uint64_t(to - from)) return;
-        f(box.mid(from + 4, 4), from + header, from + qsizetype(size));
-        from += qsizetype(size);
-    }
-}
-
-// A track's presented length: the sum of its edits that show media (an empty edit only delays it), or,
-// without an edit list, its track header's duration. -1 when the boxes hold neither.
-std::pair<int, int64_t> presentedLength(const QByteArray& moov, qsizetype from, qsizetype to) {
-    int id = -1;
-    int64_t header = -1, edits = -1;
-    forEachBox(moov, from, to, [&](const QByteArray& type, qsizetype at, qsizetype end) {
-        if (type == "tkhd" && end - at >= 24) {
-            const bool wide = moov[at] == 1;
-            if (wide && end - at < 36) return;
-            id = int(bigEndian(moov, at + (wide ? 20 : 12), 4));
-            header = int64_t(bigEndian(moov, at + (wide ? 28 : 20), wide ? 8 : 4));
-        } else if (type == "edts") {
-            forEachBox(moov, at, end, [&](const QByteArray& inner, qsizetype listAt, qsizetype listEnd) {
-                if (inner != "elst" || listEnd - listAt < 8) return;
-                const bool wide = moov[listAt] == 1;
-                const qsizetype entry = wide ? 20 : 12;
-                const uint64_t count = bigEndian(moov, listAt + 4, 4);
-                if (count > uint64_t((listEnd - listAt - 8) / entry)) return;
-                edits = 0;
-                for (qsizetype i = 0; i < qsizetype(count); ++i) {
-                    const qsizetype e = listAt + 8 + i * entry;
-                    const int64_t start = wide ? int64_t(bigEndian(moov, e + 8, 8))
-                                               : int64_t(int32_t(bigEndian(moov, e + 4, 4)));
-                    if (start != -1) edits += int64_t(bigEndian(moov, e, wide ? 8 : 4));
-                }
-            });
-        }
-    });
-    return {id, edits > 0 ? edits : header};
-}
-
-// Reads the movie box of the file at `url` (top-level boxes only; none larger than 64 MB) for its tracks'
-// lengths. Empty when the file has no such box.
-TrackLengths readTrackLengths(const QByteArray& url) {
-    TrackLengths lengths;
-    AVDictionary* options = inputOptions();
-    AVIOContext* io = nullptr;
-    const int rc = avio_open2(&io, url.constData(), AVIO_FLAG_READ, nullptr, &options);
-    av_dict_free(&options);
-    if (rc < 0) return lengths;
-    const int64_t fileSize = avio_size(io);
-    QByteArray moov;
-    for (int64_t at = 0; fileSize > 0 && at + 8 <= fileSize;) {
-        if (avio_seek(io, at, SEEK_SET) < 0) break;
-        uint64_t size = avio_rb32(io);
-        const uint32_t type = avio_rb32(io);
-        int64_t header = 8;
-        if (size == 1) {
-            size = avio_rb64(io);
-            header = 16;
-        } else if (size == 0) {
-            size = uint64_t(fileSize - at);
-        }
-        if (size < uint64_t(header)) break;
-        if (type == MKBETAG('m', 'o', 'o', 'v')) {
-            const int64_t contents = std::min<int64_t>(int64_t(size) - header, fileSize - at - header);
-            if (contents <= 0 || contents > (int64_t(64) << 20)) break;
-            moov.resize(qsizetype(contents));
-            moov.resize(
-                std::max(0, avio_read(io, reinterpret_cast<unsigned char*>(moov.data()), int(contents))));
-            break;
-        }
-        at += int64_t(size);
-    }
-    avio_closep(&io);
-    forEachBox(moov, 0, moov.size(), [&](const QByteArray& type, qsizetype at, qsizetype end) {
-        if (type == "mvhd" && end - at >= 20) {
-            const bool wide = moov[at] == 1;
-            if (end - at >= (wide ? 24 : 16))
-                lengths.movieTimescale = int64_t(bigEndian(moov, at + (wide ? 20 : 12), 4));
-        } else if (type == "trak") {
-            const auto [id, length] = presentedLength(moov, at, end);
-            if (id >= 0 && length > 0) lengths.presented[id] = length;
-        }
-    });
-    return lengths;
-}
-
-// The time scale that makes `ticks` last `length` units of `lengthScale` a second; 0 when either is unknown.
-int64_t scaleForLength(int64_t ticks, int64_t length, int64_t lengthScale) {
+// The time scale that makes `ticks` last `length` units of `lengthScale` a second; 0 when either is unknown
+// or the scale is not one a stream can take.
+int scaleForLength(int64_t ticks, int64_t length, int64_t lengthScale) {
     if (ticks <= 0 || length <= 0 || lengthScale <= 0) return 0;
-    return av_rescale(ticks, lengthScale, length);
+    const int64_t scale = av_rescale(ticks, lengthScale, length);  // INT64_MIN when it does not fit
+    return scale > 0 && scale <= INT32_MAX ? int(scale) : 0;
+}
+
+// The ticks a stream's samples span, the last lasting as long as the samples do on average; its own
+// duration when that is longer.
+int64_t spannedTicks(AVStream* stream) {
+    int64_t ticks = stream->duration;
+    const int entries = avformat_index_get_entries_count(stream);
+    if (entries < 2) return ticks;
+    const int64_t first = avformat_index_get_entry(stream, 0)->timestamp;
+    const int64_t last = avformat_index_get_entry(stream, entries - 1)->timestamp;
+    int64_t span = 0, spanned = 0;
+    if (__builtin_sub_overflow(last, first, &span) ||
+        __builtin_add_overflow(span, span / (entries - 1), &spanned))
+        return ticks;
+    return std::max(ticks, spanned);
+}
+
+// The longest of the streams that have a time scale of their own, in AV_TIME_BASE units; 0 when none says.
+int64_t longestTimedStream(const AVFormatContext* context) {
+    int64_t longest = 0;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream* stream = context->streams[i];
+        if (lacksTimescale(stream) || stream->duration == AV_NOPTS_VALUE || stream->duration <= 0) continue;
+        longest = std::max(longest, av_rescale_q(stream->duration, stream->time_base, AV_TIME_BASE_Q));
+    }
+    return longest;
 }
 
 // Gives each track without a time scale the one that its contents and its own length imply. Sound takes
 // its sample rate, the time scale sound is written in (exact, where a length would count the encoder's
-// priming too). Pictures, and sound of no known rate, take the time scale that makes them last as long as
-// their track header (or its edits) says, in `lengths`, or failing that as long as the movie
-// (`movieDuration`, AV_TIME_BASE units).
-void repairTimescales(AVFormatContext* context, const TrackLengths& lengths, int64_t movieDuration) {
+// priming too, or an edit list may present only part of it). Pictures, and sound of no known rate, take
+// the time scale that makes them last as long as their track header (or its edits) says, in `lengths`,
+// or failing that as long as the movie (`movieDuration`, AV_TIME_BASE units). A movie header whose time
+// scale FFmpeg refuses makes that duration meaningless; the movie then lasts as its other tracks do.
+void repairTimescales(AVFormatContext* context, const MovieTrackLengths& lengths, int64_t movieDuration) {
+    const int64_t movieLength = lengths.movieHeaderUnusable() ? longestTimedStream(context) : movieDuration;
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         AVStream* stream = context->streams[i];
         if (!lacksTimescale(stream)) continue;
-        int64_t ticks = stream->duration;
-        const int entries = avformat_index_get_entries_count(stream);
-        if (entries >= 2) {
-            const AVIndexEntry* first = avformat_index_get_entry(stream, 0);
-            const AVIndexEntry* last = avformat_index_get_entry(stream, entries - 1);
-            // The last sample lasts as long as the samples do on average.
-            ticks = std::max(ticks, last->timestamp + (last->timestamp - first->timestamp) / (entries - 1) -
-                                        first->timestamp);
-        }
-        const auto own = lengths.presented.find(stream->id);
-        int64_t scale =
-            own != lengths.presented.end() ? scaleForLength(ticks, own->second, lengths.movieTimescale) : 0;
+        const int64_t ticks = spannedTicks(stream);
         const int rate = stream->codecpar->sample_rate;
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && rate > 0) scale = rate;
-        if (scale <= 0) scale = scaleForLength(ticks, movieDuration, AV_TIME_BASE);
-        if (scale > 0 && scale <= INT32_MAX) stream->time_base = AVRational{1, int(scale)};
+        int scale =
+            stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && rate > 0
+                ? rate
+                : scaleForLength(ticks, lengths.presentedLength(i, stream->id), lengths.movieTimescale);
+        if (scale <= 0) scale = scaleForLength(ticks, movieLength, AV_TIME_BASE);
+        if (scale <= 0) continue;
+        stream->time_base = AVRational{1, scale};
+        // FFmpeg worked the frame rates out in frames a tick while a tick was a second.
+        const AVRational ticksPerSecond{scale, 1};
+        if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
+            stream->avg_frame_rate = av_mul_q(stream->avg_frame_rate, ticksPerSecond);
+        if (stream->r_frame_rate.num > 0 && stream->r_frame_rate.den > 0)
+            stream->r_frame_rate = av_mul_q(stream->r_frame_rate, ticksPerSecond);
     }
 }
 
@@ -263,7 +182,7 @@ OpenedInput openInput(const QString& path, bool readStreamInfo) {
         const int64_t movieDuration = opened.context->duration;
         opened = open(true);
         if (!opened.error.isNull()) return opened;
-        repairTimescales(opened.context.get(), readTrackLengths(url), movieDuration);
+        repairTimescales(opened.context.get(), readMovieTrackLengths(url), movieDuration);
     }
     InputContextPtr context = std::move(opened.context);
     if (readStreamInfo) {

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using namespace media;
 using testsupport::fixture;
 
@@ -46,6 +48,20 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// How often the left channel of `sound` rises through zero in half a second from `from` seconds: 220 for
+// the fixtures' 440 Hz tone played at its speed. -1 when it cannot be read.
+int risesInHalfASecond(const AssetTrack& sound, double from) {
+    auto audio =
+        DecoderPool::shared().checkOutAudio(sound, AudioFormat{44100, 2, AudioFormat::SampleType::Float32});
+    std::vector<float> samples(size_t(22050 * 2));
+    if (!audio.decoder ||
+        !audio.decoder->read(Time::makeWithSeconds(from, 600), 22050, samples.data()).isNull())
+        return -1;
+    int rises = 0;
+    for (size_t i = 1; i < samples.size() / 2; ++i) rises += samples[2 * (i - 1)] < 0 && samples[2 * i] >= 0;
+    return rises;
 }
 
 }  // namespace
@@ -188,6 +204,8 @@ TEST(AssetDuration, ATrackWithoutATimescaleTakesTheOneItsLengthGives) {
         EXPECT_NEAR(asset->duration().seconds(), seconds, 0.1);
         for (const AssetTrack& track : asset->tracks())
             EXPECT_NEAR(track.timeRange().end().seconds(), seconds, 0.1) << track.trackID();
+        // The frame rate the library shows and the preview times its frames by.
+        EXPECT_NEAR(asset->tracksWithMediaType(MediaType::Video).value(0).nominalFrameRate(), 30, 0.1);
 
         const QList<VideoFrame> frames = allFrames(asset);
         ASSERT_NEAR(frames.size(), seconds * 30, 1);
@@ -286,6 +304,122 @@ TEST(AssetDuration, ATrackWithoutATimescaleKeepsItsOwnLengthAndSpeed) {
             for (size_t i = 0; i < 4410 * 2; ++i) peak = std::max(peak, std::abs(samples[i]));
             EXPECT_LT(peak, 0.01);
         }
+    }
+}
+
+TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
+    namespace mp4 = testsupport::mp4;
+    // The movie of 2 s (30 numbered pictures a second, a 440 Hz tone) whose pictures' media header gives
+    // no time scale and whose sound's edit list presents its first second only; then each case damages
+    // its index further. Each loads with its pictures at their speed and its tone at its pitch, or is
+    // refused as damaged: none hangs, none takes another track's length.
+    QByteArray made = fileBytes(fixture("clip_av.mp4"));
+    const auto movieHeader = mp4::find(made, "moov/mvhd");
+    const auto pictureHeader = mp4::find(made, "moov/trak/mdia/mdhd", 0);
+    const auto soundEdits = mp4::find(made, "moov/trak/edts/elst", 1);
+    ASSERT_TRUE(movieHeader && pictureHeader && soundEdits);
+    const quint32 movieScale = mp4::get32(made, movieHeader->at + 20);
+    mp4::put32(made, pictureHeader->at + 20, 0);
+    ASSERT_EQ(mp4::get32(made, soundEdits->at + 12), 1u);
+    mp4::put32(made, soundEdits->at + 16, movieScale);
+
+    const auto put64 = [](QByteArray& file, qsizetype at, quint64 value) {
+        qToBigEndian<quint64>(value, file.data() + at);
+    };
+    const auto box64 = [&](const char* type, quint64 size) {
+        QByteArray header(16, '\0');
+        mp4::put32(header, 0, 1);
+        header.replace(4, 4, type);
+        put64(header, 8, size);
+        return header;
+    };
+    // The movie box renamed, as some writers leave it; its header claims 4 s, which the tracks' own
+    // lengths overrule.
+    const auto renameMovie = [&](QByteArray& file, const char* type) {
+        const auto movie = mp4::find(file, "moov");
+        mp4::put32(file, movieHeader->at + 24, 4 * movieScale);
+        file.replace(movie->at + 4, 4, type);
+    };
+    using Craft = std::function<void(QByteArray&)>;
+    const struct {
+        const char* name;
+        Craft craft;
+        bool refused;
+    } cases[] = {
+        {"as made", [](QByteArray&) {}, false},
+        {"the sound without a time scale too",
+         [](QByteArray& f) { mp4::put32(f, mp4::find(f, "moov/trak/mdia/mdhd", 1)->at + 20, 0); }, false},
+        {"the sound's track header with the pictures' track ID",
+         [](QByteArray& f) {
+             const auto sound = mp4::find(f, "moov/trak/tkhd", 1);
+             mp4::put32(f, sound->at + 20, mp4::get32(f, mp4::find(f, "moov/trak/tkhd", 0)->at + 20));
+         },
+         false},
+        {"a movie header time scale of 2^32 - 1",
+         [&](QByteArray& f) { mp4::put32(f, movieHeader->at + 20, 0xFFFFFFFFu); }, false},
+        {"the pictures' edit list of version 1, two edits of nearly 2^63",
+         [&](QByteArray& f) {
+             QByteArray list(16 + 2 * 20, '\0');
+             mp4::put32(list, 0, quint32(list.size()));
+             list.replace(4, 4, "elst");
+             mp4::put32(list, 8, 1u << 24);
+             mp4::put32(list, 12, 2);
+             for (int i = 0; i < 2; ++i) {
+                 put64(list, 16 + 20 * i, (quint64(1) << 63) - 1000);
+                 mp4::put32(list, 32 + 20 * i, 0x10000);
+             }
+             ASSERT_TRUE(mp4::replace(f, "moov/trak/edts/elst", list));
+         },
+         false},
+        {"the movie box named free, then a box whose 64-bit size reaches back to the box before",
+         [&](QByteArray& f) {
+             renameMovie(f, "free");
+             QByteArray spare(16, '\0');
+             mp4::put32(spare, 0, 16);
+             spare.replace(4, 4, "free");
+             f += spare + box64("free", ~quint64(0) - 15);
+         },
+         false},
+        {"the movie box named hoov", [&](QByteArray& f) { renameMovie(f, "hoov"); }, false},
+        {"a movie box of 64-bit size 2^63",
+         [&](QByteArray& f) {
+             const auto movie = mp4::find(f, "moov");
+             f.replace(movie->at, 8, box64("moov", quint64(1) << 63));
+         },
+         false},
+        {"media data of 64-bit size 2^63 - 1 before the movie box",
+         [&](QByteArray& f) {
+             // The 8-byte box before the media data and its header become one header of 16 bytes.
+             const auto spare = mp4::find(f, "free");
+             ASSERT_EQ(spare->at + 8, mp4::find(f, "mdat")->at);
+             f.replace(spare->at, 16, box64("mdat", (quint64(1) << 63) - 1));
+         },
+         true},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray file = made;
+        c.craft(file);
+        const auto asset = Asset::load(writeFile(dir, QStringLiteral("crafted_%1.mp4").arg(n++), file));
+        if (c.refused) {
+            EXPECT_FALSE(asset->isReadable());
+            EXPECT_EQ(asset->error().code, int(AssetError::Damaged))
+                << asset->error().toString().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+        const AssetTrack video = asset->tracksWithMediaType(MediaType::Video).value(0);
+        EXPECT_NEAR(video.timeRange().end().seconds(), 2.0, 0.05);
+        EXPECT_NEAR(video.nominalFrameRate(), 30, 1);
+        const QList<VideoFrame> frames = allFrames(asset);
+        ASSERT_NEAR(frames.size(), 60, 1);
+        for (int i = 0; i < frames.size(); ++i) {
+            EXPECT_NEAR(frames[i].time.seconds(), i / 30.0, 0.05) << i;
+            EXPECT_EQ(mediatest::frameNumber(frames[i].image), i) << i;
+        }
+        EXPECT_NEAR(risesInHalfASecond(asset->tracksWithMediaType(MediaType::Audio).value(0), 0.3), 220, 3);
     }
 }
 
