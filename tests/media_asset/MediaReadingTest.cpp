@@ -419,7 +419,10 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
             EXPECT_NEAR(frames[i].time.seconds(), i / 30.0, 0.05) << i;
             EXPECT_EQ(mediatest::frameNumber(frames[i].image), i) << i;
         }
-        EXPECT_NEAR(risesInHalfASecond(asset->tracksWithMediaType(MediaType::Audio).value(0), 0.3), 220, 3);
+        // All the sound the file holds, at its speed.
+        const AssetTrack sound = asset->tracksWithMediaType(MediaType::Audio).value(0);
+        EXPECT_NEAR(sound.timeRange().end().seconds(), 2.0, 0.05);
+        EXPECT_NEAR(risesInHalfASecond(sound, 0.3), 220, 3);
     }
 }
 
