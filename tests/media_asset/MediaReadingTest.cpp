@@ -380,6 +380,12 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
              f += spare + box64("free", ~quint64(0) - 15);
          },
          false},
+        {"the movie box named free, then a box of 64-bit size 2^63 - 1",
+         [&](QByteArray& f) {
+             renameMovie(f, "free");
+             f += box64("free", (quint64(1) << 63) - 1);
+         },
+         false},
         {"the movie box named hoov", [&](QByteArray& f) { renameMovie(f, "hoov"); }, false},
         {"a movie box of 64-bit size 2^63",
          [&](QByteArray& f) {
