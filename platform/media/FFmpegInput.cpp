@@ -66,6 +66,17 @@ int64_t spannedTicks(AVStream* stream) {
     return std::max(ticks, spanned);
 }
 
+// The bytes of all a stream's samples, as its index gives them; 0 when they do not add up.
+int64_t dataBytes(AVStream* stream) {
+    int64_t bytes = 0;
+    const int entries = avformat_index_get_entries_count(stream);
+    for (int i = 0; i < entries; ++i) {
+        const int size = avformat_index_get_entry(stream, i)->size;
+        if (size < 0 || __builtin_add_overflow(bytes, int64_t(size), &bytes)) return 0;
+    }
+    return bytes;
+}
+
 // The longest of the streams that have a time scale of their own, in AV_TIME_BASE units; 0 when none says.
 int64_t longestTimedStream(const AVFormatContext* context) {
     int64_t longest = 0;
@@ -97,12 +108,15 @@ void repairTimescales(AVFormatContext* context, const MovieTrackLengths& lengths
         if (scale <= 0) scale = scaleForLength(ticks, movieLength, AV_TIME_BASE);
         if (scale <= 0) continue;
         stream->time_base = AVRational{1, scale};
-        // FFmpeg worked the frame rates out in frames a tick while a tick was a second.
+        // FFmpeg worked the frame rates and the bit rate out per tick while a tick was a second.
         const AVRational ticksPerSecond{scale, 1};
         if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
             stream->avg_frame_rate = av_mul_q(stream->avg_frame_rate, ticksPerSecond);
         if (stream->r_frame_rate.num > 0 && stream->r_frame_rate.den > 0)
             stream->r_frame_rate = av_mul_q(stream->r_frame_rate, ticksPerSecond);
+        const int64_t bytes = dataBytes(stream);
+        stream->codecpar->bit_rate =
+            bytes > 0 && ticks > 0 ? std::max<int64_t>(0, av_rescale(bytes, int64_t(scale) * 8, ticks)) : 0;
     }
 }
 

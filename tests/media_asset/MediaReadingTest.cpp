@@ -402,6 +402,12 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
          },
          true},
     };
+    // The video's bit rate as the undamaged movie gives it.
+    const double dataRate = Asset::load(fixture("clip_av.mp4"))
+                                ->tracksWithMediaType(MediaType::Video)
+                                .value(0)
+                                .estimatedDataRate();
+    ASSERT_GT(dataRate, 100e3);
     QTemporaryDir dir;
     int n = 0;
     for (const auto& c : cases) {
@@ -419,6 +425,7 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
         const AssetTrack video = asset->tracksWithMediaType(MediaType::Video).value(0);
         EXPECT_NEAR(video.timeRange().end().seconds(), 2.0, 0.05);
         EXPECT_NEAR(video.nominalFrameRate(), 30, 1);
+        EXPECT_NEAR(video.estimatedDataRate(), dataRate, dataRate * 0.05);
         const QList<VideoFrame> frames = allFrames(asset);
         ASSERT_NEAR(frames.size(), 60, 1);
         for (int i = 0; i < frames.size(); ++i) {
