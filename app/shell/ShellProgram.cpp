@@ -1,5 +1,6 @@
 #include "app/shell/ShellProgram.h"
 
+#include "app/shell/AlreadyRunningNotice.h"
 #include "app/shell/ShellStartup.h"
 #include "app/shell/SingleInstanceChannel.h"
 #include "app/shell/TerminationSignals.h"
@@ -7,28 +8,9 @@
 #include "platform/core/MainQueue.h"
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSessionManager>
-
-namespace {
-
-// A desktop notification, for a launch that ends before any window of its own: the log alone is not seen
-// by someone who opened a file from the file manager. Nothing happens without a notification service.
-void notifyUser(const QString& text) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    call << QStringLiteral("Morvella") << uint(0) << QString() << QStringLiteral("Morvella") << text
-         << QStringList() << QVariantMap() << int(-1);
-    bus.call(call, QDBus::Block, 2000);
-}
-
-}  // namespace
 
 ShellProgram::ShellProgram(const QStringList& arguments) : document_(firstDocument(arguments)) {
     QApplication::setApplicationName(QStringLiteral("Morvella"));
@@ -61,8 +43,8 @@ bool ShellProgram::handOver() {
             return true;
         case SingleInstanceChannel::Claim::Busy:
             exitCode_ = 1;
-            notifyUser(QStringLiteral("Morvella is already running but does not answer. Close it, or wait "
-                                      "until it answers, and try again."));
+            // A launch from the file manager has no terminal: the log alone tells the user nothing.
+            AlreadyRunningNotice::tell(document_);
             return true;
     }
     return false;

@@ -5,6 +5,7 @@
 #include "platform/core/MainQueue.h"
 #include "platform/core/SystemLog.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +19,8 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -40,6 +43,19 @@ constexpr qsizetype kMaxSocketPathBytes = 107;
 // The address file holds one path; anything longer is no address of ours.
 constexpr qint64 kMaxAddressFileBytes = 4096;
 
+// Makes `folder` (whose parent is there) a folder of this user's alone: made with mode 0700, or, when it is
+// there already as a real folder of this user's, closed to others. False for anything else (a link, a
+// folder of another user, a file system that keeps no modes).
+bool makePrivateFolder(const QString& folder) {
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST) return false;
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return false;
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) ::chmod(name.constData(), S_IRWXU);
+    return isPrivateFolder(folder);
+}
+
 // A path this user may connect to: absolute, short enough, in a folder of this user's alone.
 bool isOwnSocketPath(const QString& path) {
     if (path.isEmpty() || !QDir::isAbsolutePath(path)) return false;
@@ -55,6 +71,31 @@ bool peerIsThisUser(QLocalSocket* socket) {
     return credentials.uid == ::getuid();
 }
 
+// Gives `document` to the listener at `path` when it is there and of this user.
+bool handOverAt(const QString& path, const QString& document) {
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(1000)) return false;
+    if (!peerIsThisUser(&socket)) {
+        // Not a Morvella of this user: it gets no path of the user's.
+        core::SystemLog::warning(
+            QStringLiteral("single-instance channel: a listener of another user, ignored"));
+        socket.abort();
+        return false;
+    }
+    const QByteArray message = document.toUtf8();
+    if (!message.isEmpty()) {
+        socket.write(message);
+        socket.waitForBytesWritten(1000);
+    }
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
+    core::SystemLog::info(message.isEmpty()
+                              ? QStringLiteral("Morvella is already running: its window was asked to show")
+                              : QStringLiteral("Morvella is already running: the document was handed over"));
+    return true;
+}
+
 }  // namespace
 
 SingleInstanceChannel::SingleInstanceChannel(QObject* parent) : QObject(parent) {}
@@ -66,10 +107,16 @@ SingleInstanceChannel::~SingleInstanceChannel() {
     lock_.reset();
 }
 
-QString SingleInstanceChannel::socketPath() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty() || !QDir::isAbsolutePath(runtime) || !isPrivateFolder(runtime)) return {};
-    return QDir(runtime).filePath(QStringLiteral("morvella-%1.socket").arg(::getuid()));
+QStringList SingleInstanceChannel::socketPaths() {
+    const QString data = QDir::cleanPath(AppSettings::applicationSupportDir());
+    QStringList paths;
+    const QString besideLock = QDir(data).filePath(QStringLiteral("instance/morvella.socket"));
+    if (QFile::encodeName(besideLock).size() <= kMaxSocketPathBytes) paths << besideLock;
+    // A short path that still follows from the data folder alone: two data folders, two sockets.
+    const QByteArray digest =
+        QCryptographicHash::hash(QFile::encodeName(data), QCryptographicHash::Sha256).toHex().left(16);
+    paths << QStringLiteral("/tmp/morvella-%1/%2.socket").arg(::getuid()).arg(QString::fromLatin1(digest));
+    return paths;
 }
 
 QString SingleInstanceChannel::lockPath() {
@@ -82,15 +129,19 @@ QString SingleInstanceChannel::addressPath() {
     return QDir(AppSettings::applicationSupportDir()).filePath(QStringLiteral("instance.address"));
 }
 
-QString SingleInstanceChannel::runningSocketPath() {
+QStringList SingleInstanceChannel::runningSocketPaths() {
+    QStringList paths;
     QFile address(addressPath());
     if (address.open(QIODevice::ReadOnly) && address.size() <= kMaxAddressFileBytes) {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString named = QString(decoder.decode(address.readAll())).trimmed();
-        if (!decoder.hasError() && isOwnSocketPath(named)) return named;
+        if (!decoder.hasError() && isOwnSocketPath(named)) paths << named;
     }
-    // No address file (an instance that could not write one): where this launch's own socket would be.
-    return socketPath();
+    // A missing or damaged address file still leaves the places an instance on these files listens.
+    for (const QString& path : socketPaths()) {
+        if (!paths.contains(path) && isOwnSocketPath(path)) paths << path;
+    }
+    return paths;
 }
 
 void SingleInstanceChannel::publishAddress(const QString& socket) {
@@ -150,29 +201,10 @@ SingleInstanceChannel::Claim SingleInstanceChannel::claim(const QString& documen
 }
 
 bool SingleInstanceChannel::handOver(const QString& document) {
-    const QString path = runningSocketPath();
-    if (path.isEmpty()) return false;
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(1000)) return false;
-    if (!peerIsThisUser(&socket)) {
-        // Not a Morvella of this user: it gets no path of the user's.
-        core::SystemLog::warning(
-            QStringLiteral("single-instance channel: a listener of another user, ignored"));
-        socket.abort();
-        return false;
+    for (const QString& path : runningSocketPaths()) {
+        if (handOverAt(path, document)) return true;
     }
-    const QByteArray message = document.toUtf8();
-    if (!message.isEmpty()) {
-        socket.write(message);
-        socket.waitForBytesWritten(1000);
-    }
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
-    core::SystemLog::info(message.isEmpty()
-                              ? QStringLiteral("Morvella is already running: its window was asked to show")
-                              : QStringLiteral("Morvella is already running: the document was handed over"));
-    return true;
+    return false;
 }
 
 std::optional<QString> SingleInstanceChannel::acceptMessage(const QByteArray& message) {
@@ -189,11 +221,28 @@ bool SingleInstanceChannel::listen() {
         return false;
     }
     if (isListening()) return true;
-    const QString path = socketPath();
-    if (path.isEmpty()) {
+    for (const QString& path : socketPaths()) {
+        if (listenAt(path)) {
+            publishAddress(path);
+            return true;
+        }
+    }
+    core::SystemLog::warning(
+        QStringLiteral("single-instance channel: no socket could be made: documents are not handed between "
+                       "launches"));
+    publishAddress({});
+    return false;
+}
+
+QString SingleInstanceChannel::listeningPath() const {
+    return isListening() ? server_->fullServerName() : QString();
+}
+
+bool SingleInstanceChannel::listenAt(const QString& path) {
+    if (!makePrivateFolder(QFileInfo(path).absolutePath())) {
         core::SystemLog::warning(
-            QStringLiteral("no private XDG_RUNTIME_DIR: documents are not handed between launches"));
-        publishAddress({});
+            QStringLiteral("single-instance channel: \"%1\" is no folder of this user's alone")
+                .arg(QFileInfo(path).absolutePath()));
         return false;
     }
     if (holdsLock()) {
@@ -201,7 +250,7 @@ bool SingleInstanceChannel::listen() {
         QLocalServer::removeServer(path);
     } else {
         // Without a lock file nothing tells whose a socket there is: it stays (listening would put this
-        // one in its place), and this launch does without a channel.
+        // one in its place).
         struct stat info {};
         if (::lstat(QFile::encodeName(path).constData(), &info) == 0) {
             core::SystemLog::warning(
@@ -217,12 +266,11 @@ bool SingleInstanceChannel::listen() {
     }
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(path)) {
-        core::SystemLog::warning(QStringLiteral("single-instance channel: %1").arg(server_->errorString()));
-        publishAddress({});
+        core::SystemLog::warning(
+            QStringLiteral("single-instance channel: \"%1\": %2").arg(path, server_->errorString()));
         return false;
     }
     ::chmod(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR);
-    publishAddress(path);
     return true;
 }
 

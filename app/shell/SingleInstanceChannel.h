@@ -1,14 +1,15 @@
 // SingleInstanceChannel — one running Morvella per user's files. The first instance takes a lock file in
 // the application's data folder ("instance.lock" in AppSettings::applicationSupportDir(), beside the
 // library's database and the folder of the auto-save file it guards), the same file whatever the
-// environment says about a runtime folder. It then listens on a local socket named per user in
-// XDG_RUNTIME_DIR, reachable by that user only, and names the socket beside the lock ("instance.address"),
-// so that a launch without XDG_RUNTIME_DIR (or with another one) still finds it. Nothing is removed unless
-// the lock is held, so a running instance's socket is never taken over. A later launch hands its document
-// over (`claim`) and exits; one without a document asks the running instance to show its window. A launch
-// that finds the lock held and no one answering says so and exits: two instances would write the same
-// auto-save file. The lock is QLockFile's: a lock whose process has ended (killed, crashed) is stale and
-// taken over.
+// environment says about a runtime folder. It then listens on a local socket in a folder of the user's
+// alone that follows from the data folder as the lock does ("instance/morvella.socket" beside the lock;
+// when that path is too long for a socket address, "/tmp/morvella-<uid>/<digest of the data folder>.socket"),
+// so that a later launch on the same files reaches it whatever its own environment, and names the socket
+// beside the lock ("instance.address") as well. Nothing is removed unless the lock is held, so a running
+// instance's socket is never taken over. A later launch hands its document over (`claim`) and exits; one
+// without a document asks the running instance to show its window. A launch that finds the lock held and
+// no one answering says so and exits: two instances would write the same auto-save file. The lock is
+// QLockFile's: a lock whose process has ended (killed, crashed) is stale and taken over.
 //
 // A message is the bytes one connection sends before it closes: nothing (show the window) or one absolute
 // path in UTF-8 of at most 4 KiB, accepted only when it names an existing regular file; anything else is
@@ -25,6 +26,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -46,16 +48,18 @@ class SingleInstanceChannel : public QObject {
     explicit SingleInstanceChannel(QObject* parent = nullptr);
     ~SingleInstanceChannel() override;
 
-    // <XDG_RUNTIME_DIR>/morvella-<uid>.socket, where this launch would listen; empty when XDG_RUNTIME_DIR
-    // is unset, not a folder, not the user's own or open to others.
-    static QString socketPath();
+    // Where an instance on these files listens, in the order it tries them: "instance/morvella.socket"
+    // beside the lock, unless that path is longer than a socket address holds; then
+    // "/tmp/morvella-<uid>/<digest>.socket", the digest naming the data folder (also where the first
+    // cannot be made: a read-only data folder, a file system without sockets).
+    static QStringList socketPaths();
     // The lock file: "instance.lock" in the application's data folder (AppSettings::applicationSupportDir()).
     static QString lockPath();
     // The file in which the lock's holder names the socket it listens on: "instance.address" beside the lock.
     static QString addressPath();
-    // The socket of the running instance: the one its address file names, else socketPath(); empty when
-    // neither is a socket path in a folder of this user's alone.
-    static QString runningSocketPath();
+    // Where the running instance may listen, in the order a launch tries them: the socket its address file
+    // names (when that is a socket path in a folder of this user's alone), then socketPaths().
+    static QStringList runningSocketPaths();
     // Gives `document` (may be empty: show the window) to a running instance of this user; true when one
     // took it.
     static bool handOver(const QString& document);
@@ -69,10 +73,13 @@ class SingleInstanceChannel : public QObject {
     // The path a message carries when it passes every check.
     static std::optional<QString> acceptMessage(const QByteArray& message);
 
-    // Takes the lock, then starts listening (a stale socket removed first, and only under the lock) and
-    // names the socket in the address file; false when the lock is held elsewhere or there is no channel.
+    // Takes the lock, then starts listening at the first of socketPaths() that works (a stale socket
+    // removed first, and only under the lock) and names the socket in the address file; false when the
+    // lock is held elsewhere or there is no channel.
     bool listen();
     bool isListening() const { return server_ && server_->isListening(); }
+    // The socket this instance listens on; empty when it does not listen.
+    QString listeningPath() const;
 
   signals:
     void documentReceived(const QString& path);
@@ -81,6 +88,9 @@ class SingleInstanceChannel : public QObject {
 
   private:
     void accept();
+    // Listens at `path`; false (logged) when its folder is not the user's alone or the socket cannot be
+    // made there.
+    bool listenAt(const QString& path);
     // Writes the address file (atomically), or removes it when this instance has no socket.
     void publishAddress(const QString& socket);
     void finish(QLocalSocket* socket);

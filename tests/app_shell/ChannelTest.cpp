@@ -1,7 +1,8 @@
 // The single-instance channel's checks on a message (size, absolute, a regular file, UTF-8), its socket
-// (user only, a stale one replaced), its lock (beside the user's data whatever the runtime folder, nothing
-// removed without it), a hand-over within one process, and the signals reaching the main loop through the
-// self-pipe.
+// (in a folder of the user's alone beside the lock whatever the runtime folder, or a short one under /tmp
+// for a deep data folder; user only, a stale one replaced, found without the address file), its lock
+// (beside the user's data whatever the runtime folder, nothing removed without it), a hand-over within
+// one process, and the signals reaching the main loop through the self-pipe.
 #include "tests/app_shell/ShellTestSupport.h"
 
 #include "app/project/AppSettings.h"
@@ -19,7 +20,10 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include "platform/core/Folders.h"
+
 #include <sys/stat.h>
+#include <unistd.h>
 #include <csignal>
 #include <memory>
 
@@ -42,6 +46,16 @@ class ChannelTest : public ShellFixture {
     void TearDown() override {
         qputenv("XDG_RUNTIME_DIR", previousRuntime);
         ShellFixture::TearDown();
+    }
+    static mode_t modeOf(const QString& path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
+    }
+    static QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+    static void writeAddress(const QByteArray& bytes) {
+        QFile address(SingleInstanceChannel::addressPath());
+        ASSERT_TRUE(address.open(QIODevice::WriteOnly));
+        address.write(bytes);
     }
     QByteArray previousRuntime;
     QTemporaryDir runtime;
@@ -79,20 +93,22 @@ TEST_F(ChannelTest, OnlyOneAbsolutePathOfAnExistingRegularFileInUtf8IsAccepted) 
     }
 }
 
-TEST_F(ChannelTest, TheSocketIsTheUsersAloneAndAStaleOneIsReplaced) {
-    const QString socket = SingleInstanceChannel::socketPath();
-    ASSERT_TRUE(socket.startsWith(runtime.path() + "/"));
-    // A stale socket file of an instance that ended.
+TEST_F(ChannelTest, TheSocketIsTheUsersAloneBesideTheLockAndAStaleOneIsReplaced) {
+    const QString socket = SingleInstanceChannel::socketPaths().value(0);
+    ASSERT_EQ(socket, QDir(AppSettings::applicationSupportDir()).filePath("instance/morvella.socket"));
+    // Its folder, left open to others by hand, and a stale socket file of an instance that ended.
+    ASSERT_TRUE(QDir().mkpath(folderOf(socket)));
+    ::chmod(QFile::encodeName(folderOf(socket)).constData(), 0755);
     QFile stale(socket);
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();
     EXPECT_FALSE(SingleInstanceChannel::handOver(file)) << "no one listens";
     SingleInstanceChannel channel;
     ASSERT_TRUE(channel.listen());
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(socket).constData(), &info), 0);
-    EXPECT_TRUE(S_ISSOCK(info.st_mode));
-    EXPECT_EQ(info.st_mode & 0077, 0u) << "reachable by the user only";
+    EXPECT_EQ(channel.listeningPath(), socket);
+    EXPECT_TRUE(S_ISSOCK(modeOf(socket)));
+    EXPECT_EQ(modeOf(socket) & 0077, 0u) << "reachable by the user only";
+    EXPECT_EQ(modeOf(folderOf(socket)) & 0777, 0700u) << "in a folder of the user's alone";
 }
 
 TEST_F(ChannelTest, APathHandedOverArrivesAndAnythingElseIsIgnored) {
@@ -104,7 +120,7 @@ TEST_F(ChannelTest, APathHandedOverArrivesAndAnythingElseIsIgnored) {
     // handOver blocks while the listener runs in this same loop: send from raw sockets instead.
     auto send = [&](const QByteArray& message) {
         QLocalSocket socket;
-        socket.connectToServer(SingleInstanceChannel::socketPath());
+        socket.connectToServer(channel.listeningPath());
         ASSERT_TRUE(socket.waitForConnected(1000));
         socket.write(message);
         socket.flush();
@@ -120,21 +136,56 @@ TEST_F(ChannelTest, APathHandedOverArrivesAndAnythingElseIsIgnored) {
     EXPECT_EQ(received, QStringList{file});
 }
 
-TEST_F(ChannelTest, WithoutAPrivateRuntimeFolderThereIsNoChannel) {
-    ::chmod(QFile::encodeName(runtime.path()).constData(), 0755);
-    EXPECT_TRUE(SingleInstanceChannel::socketPath().isEmpty());
-    qunsetenv("XDG_RUNTIME_DIR");
-    EXPECT_TRUE(SingleInstanceChannel::socketPath().isEmpty());
-    SingleInstanceChannel channel;
-    EXPECT_FALSE(channel.listen());
-    EXPECT_FALSE(SingleInstanceChannel::handOver(file));
+// The socket follows from the data folder alone: the runtime folder of either launch plays no part.
+TEST_F(ChannelTest, TheChannelListensAndIsReachedWhateverEitherRuntimeFolder) {
+    QTemporaryDir other;
+    ::chmod(QFile::encodeName(other.path()).constData(), S_IRWXU);
+    struct Runtime {
+        const char* what;
+        QByteArray folder;  // empty: unset
+        mode_t mode;
+    };
+    const QList<Runtime> runtimes{
+        {"a private runtime folder", QFile::encodeName(runtime.path()), 0700},
+        {"a runtime folder open to others", QFile::encodeName(runtime.path()), 0755},
+        {"no runtime folder", QByteArray(), 0700},
+        {"another runtime folder", QFile::encodeName(other.path()), 0700}};
+    for (const Runtime& first : runtimes) {
+        for (const Runtime& second : runtimes) {
+            SCOPED_TRACE(std::string(first.what) + ", then " + second.what);
+            auto use = [&](const Runtime& r) {
+                ::chmod(QFile::encodeName(runtime.path()).constData(), r.mode);
+                if (r.folder.isEmpty())
+                    qunsetenv("XDG_RUNTIME_DIR");
+                else
+                    qputenv("XDG_RUNTIME_DIR", r.folder);
+            };
+            use(first);
+            SingleInstanceChannel running;
+            ASSERT_EQ(running.claim(file, 0.2), SingleInstanceChannel::Claim::Claimed);
+            ASSERT_TRUE(running.isListening());
+            EXPECT_EQ(running.listeningPath(), SingleInstanceChannel::socketPaths().value(0));
+            QStringList received;
+            QObject::connect(&running, &SingleInstanceChannel::documentReceived,
+                             [&received](const QString& path) { received << path; });
+
+            use(second);
+            SingleInstanceChannel later;
+            EXPECT_FALSE(later.lock()) << "the same lock is held";
+            EXPECT_EQ(later.claim(file, 0.2), SingleInstanceChannel::Claim::HandedOver);
+            for (int i = 0; i < 100 && received.isEmpty(); ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            EXPECT_EQ(received, QStringList{file});
+        }
+    }
 }
 
 TEST_F(ChannelTest, ALaunchThatFindsTheLockHeldAndNoAnswerSaysSoAndRemovesNothing) {
-    const QString socket = SingleInstanceChannel::socketPath();
+    const QString socket = SingleInstanceChannel::socketPaths().value(0);
     auto running = std::make_unique<SingleInstanceChannel>();
     ASSERT_TRUE(running->lock());
     // What the running instance keeps there: a socket no one answers on right now.
+    ASSERT_TRUE(QDir().mkpath(folderOf(socket)));
     QFile kept(socket);
     ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
     kept.close();
@@ -166,40 +217,91 @@ TEST_F(ChannelTest, TheLockGuardsTheUsersFilesWhateverTheRuntimeFolder) {
     EXPECT_EQ(SingleInstanceChannel::lockPath(), lock);
     qunsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(SingleInstanceChannel::lockPath(), lock);
+}
 
-    // The first instance listens in its runtime folder and names its socket beside the lock ...
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    SingleInstanceChannel first;
-    ASSERT_EQ(first.claim(QString(), 0.2), SingleInstanceChannel::Claim::Claimed);
-    ASSERT_TRUE(first.isListening());
-    const QString listening = SingleInstanceChannel::socketPath();
-    EXPECT_EQ(SingleInstanceChannel::runningSocketPath(), listening);
-    // ... so a launch without a runtime folder, or with another one, still finds it.
-    for (const bool withOther : {false, true}) {
-        SCOPED_TRACE(withOther ? "another runtime folder" : "no runtime folder");
-        if (withOther)
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(other.path()));
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
-        EXPECT_NE(SingleInstanceChannel::socketPath(), listening);
-        EXPECT_EQ(SingleInstanceChannel::runningSocketPath(), listening);
-        SingleInstanceChannel later;
-        EXPECT_FALSE(later.lock()) << "the same lock is held";
-    }
-    // An address that names a socket in a folder others may enter is not followed.
+// The address file names the socket; a launch follows it only into a folder of the user's alone, and
+// when it is missing or damaged still finds the running instance where its data folder puts it.
+TEST_F(ChannelTest, AMissingOrDamagedAddressStillLeadsToTheRunningInstance) {
+    SingleInstanceChannel running;
+    ASSERT_EQ(running.claim(QString(), 0.2), SingleInstanceChannel::Claim::Claimed);
+    const QString listening = running.listeningPath();
+    ASSERT_FALSE(listening.isEmpty());
+    QFile written(SingleInstanceChannel::addressPath());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QFile::encodeName(listening) + "\n");
+    written.close();
+
+    // A socket of this user's in another private folder, which a valid address leads to first.
+    QTemporaryDir elsewhere;
+    ::chmod(QFile::encodeName(elsewhere.path()).constData(), S_IRWXU);
+    const QString moved = elsewhere.path() + "/moved.socket";
     QTemporaryDir open;
     ::chmod(QFile::encodeName(open.path()).constData(), 0755);
-    QFile address(SingleInstanceChannel::addressPath());
-    ASSERT_TRUE(address.open(QIODevice::WriteOnly));
-    address.write(QFile::encodeName(open.path() + "/morvella.socket"));
-    address.close();
-    qunsetenv("XDG_RUNTIME_DIR");
-    EXPECT_TRUE(SingleInstanceChannel::runningSocketPath().isEmpty());
+    struct Case {
+        const char* what;
+        QByteArray address;  // null: no address file
+        QString first;       // the socket a launch tries first
+    };
+    const QList<Case> cases{
+        {"the address of another private folder", QFile::encodeName(moved) + "\n", moved},
+        {"no address file", QByteArray(), listening},
+        {"bytes that are no text", QByteArray("\xff\xfe\x00\x01garbage", 12), listening},
+        {"a relative path", "instance/morvella.socket", listening},
+        {"a folder open to others", QFile::encodeName(open.path() + "/morvella.socket"), listening},
+        {"a path too long for a socket", "/tmp/" + QByteArray(200, 'a') + ".socket", listening},
+        {"a file too large to be an address", QByteArray(64 * 1024, '/'), listening},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(SingleInstanceChannel::addressPath());
+        if (!c.address.isNull()) writeAddress(c.address);
+        const QStringList tried = SingleInstanceChannel::runningSocketPaths();
+        EXPECT_EQ(tried.value(0), c.first);
+        EXPECT_TRUE(tried.contains(listening));
+        for (const QString& path : tried) EXPECT_FALSE(path.startsWith(open.path()));
+        EXPECT_TRUE(SingleInstanceChannel::handOver(QString())) << "the running instance is reached";
+    }
+}
+
+// A data folder too deep for a socket address beside it: the socket goes to a folder of the user's alone
+// under /tmp, named after the data folder, so two data folders keep two channels.
+TEST_F(ChannelTest, ADeepDataFolderListensUnderTmpInAFolderOfTheUsersAlone) {
+    const QString deep = QDir(root()).filePath(QString(60, 'd') + "/" + QString(60, 'e'));
+    const QString deeper = deep + "/other";
+    struct RestoreRoot {
+        QString previous = core::Folders::overrideRoot();
+        ~RestoreRoot() { core::Folders::setOverrideRoot(previous); }
+    } restoreRoot;
+    QStringList sockets;
+    std::vector<std::unique_ptr<SingleInstanceChannel>> channels;
+    for (const QString& root : {deep, deeper}) {
+        core::Folders::setOverrideRoot(root);
+        const QStringList paths = SingleInstanceChannel::socketPaths();
+        ASSERT_EQ(paths.size(), 1) << "nothing beside the lock";
+        const QString socket = paths.first();
+        EXPECT_TRUE(socket.startsWith(QStringLiteral("/tmp/morvella-%1/").arg(::getuid())));
+        EXPECT_LE(QFile::encodeName(socket).size(), 107);
+        channels.push_back(std::make_unique<SingleInstanceChannel>());
+        ASSERT_EQ(channels.back()->claim(QString(), 0.2), SingleInstanceChannel::Claim::Claimed);
+        EXPECT_EQ(channels.back()->listeningPath(), socket);
+        EXPECT_TRUE(S_ISSOCK(modeOf(socket)));
+        EXPECT_EQ(modeOf(folderOf(socket)) & 0777, 0700u);
+        // Found without the address file.
+        QFile::remove(SingleInstanceChannel::addressPath());
+        EXPECT_EQ(SingleInstanceChannel::runningSocketPaths(), QStringList{socket});
+        sockets << socket;
+    }
+    EXPECT_NE(sockets.value(0), sockets.value(1));
+    channels.clear();
+    for (const QString& socket : sockets) EXPECT_FALSE(QFile::exists(socket)) << "removed at the end";
 }
 
 TEST_F(ChannelTest, WithoutALockFileNothingIsRemoved) {
-    // A running instance's socket, and a data folder where no lock file can be made.
-    const QString socket = SingleInstanceChannel::socketPath();
+    // A running instance's socket where a launch goes when the data folder takes none, and a data folder
+    // where no lock file can be made.
+    const QString socket = SingleInstanceChannel::socketPaths().last();
+    QDir().mkpath(folderOf(socket));
+    ::chmod(QFile::encodeName(folderOf(socket)).constData(), S_IRWXU);
     QLocalServer running;
     running.setSocketOptions(QLocalServer::UserAccessOption);
     ASSERT_TRUE(running.listen(socket));
@@ -227,18 +329,6 @@ TEST_F(ChannelTest, WithoutALockFileNothingIsRemoved) {
     EXPECT_TRUE(peer.waitForConnected(1000)) << "and still answers";
 }
 
-TEST_F(ChannelTest, WithoutARuntimeFolderTheLockStillKeepsASecondInstanceOut) {
-    qunsetenv("XDG_RUNTIME_DIR");
-    ASSERT_TRUE(SingleInstanceChannel::socketPath().isEmpty());
-    SingleInstanceChannel first;
-    EXPECT_EQ(first.claim(file, 0.2), SingleInstanceChannel::Claim::Claimed);
-    EXPECT_TRUE(first.holdsLock());
-    EXPECT_FALSE(QFile::exists(SingleInstanceChannel::addressPath())) << "no socket, no address";
-    SingleInstanceChannel second;
-    appkit::LogCatcher log;
-    EXPECT_EQ(second.claim(file, 0.2), SingleInstanceChannel::Claim::Busy);
-}
-
 TEST_F(ChannelTest, ALaterLaunchWithoutADocumentBringsTheHiddenWindowBack) {
     AppSettings::setDefaultFrameRatio(0);
     trayAvailable = true;
@@ -253,7 +343,7 @@ TEST_F(ChannelTest, ALaterLaunchWithoutADocumentBringsTheHiddenWindowBack) {
 
     // What a second launch without a document sends: a connection that closes without a word.
     QLocalSocket socket;
-    socket.connectToServer(SingleInstanceChannel::socketPath());
+    socket.connectToServer(program.channel()->listeningPath());
     ASSERT_TRUE(socket.waitForConnected(1000));
     socket.disconnectFromServer();
     for (int i = 0; i < 100 && !window->isVisible(); ++i)

@@ -1,8 +1,9 @@
 // The real program under a display: a second launch hands its document to the first and exits, one without
-// a document raises the first's window, and one that cannot reach it says so and exits, whatever the
-// runtime folder of either (the lock is beside the user's data, and stale once its run is killed); messages
-// that are not a path to an existing file are ignored; SIGTERM and SIGHUP save the project without a
-// prompt and end the program, and a save that fails is logged with the old file left intact.
+// a document raises the first's window, whatever the runtime folder of either and whatever became of the
+// address file (the lock and the socket are beside the user's data; the lock is stale once its run is
+// killed); one that cannot reach it says so and exits, and on a platform nobody sees it shows no box to
+// wait on; messages that are not a path to an existing file are ignored; SIGTERM and SIGHUP save the project
+// without a prompt and end the program, and a save that fails is logged with the old file left intact.
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -88,21 +89,22 @@ TEST_F(ProgramTest, ALaunchWithoutADocumentRaisesTheRunningInstanceAndOneThatCan
         program.start(running, {first});
         QString log;
         ASSERT_TRUE(Program::waitForLog(running, log, "project opened: " + first)) << log.toStdString();
-        if (runtime) {
-            // A later launch without a document asks for the window and ends.
-            QProcess raise;
-            program.start(raise, {});
-            ASSERT_TRUE(raise.waitForFinished(20000));
-            EXPECT_EQ(raise.exitCode(), 0);
-            EXPECT_TRUE(Program::waitForLog(running, log, "a later launch asks for the window"))
-                << log.toStdString();
-            // Then the first instance can no longer be reached (its socket gone, as a cleaner would remove
-            // it).
-            ASSERT_TRUE(QFile::remove(program.socket()));
-        }
+        // A later launch without a document asks for the window and ends.
+        QProcess raise;
+        program.start(raise, {});
+        ASSERT_TRUE(raise.waitForFinished(20000));
+        EXPECT_EQ(raise.exitCode(), 0) << raise.readAllStandardError().toStdString();
+        EXPECT_TRUE(Program::waitForLog(running, log, "a later launch asks for the window"))
+            << log.toStdString();
+
+        // Then the first instance can no longer be reached (its socket gone, as a cleaner would remove it).
+        // On a platform nobody sees, the launch that finds it so shows no box: it says so and ends.
+        ASSERT_TRUE(QFile::remove(program.socket()));
+        Program unseen = program;
+        unseen.platform = QStringLiteral("offscreen");
         QProcess refused;
-        program.start(refused, {second});
-        ASSERT_TRUE(refused.waitForFinished(30000));
+        unseen.start(refused, {second});
+        ASSERT_TRUE(refused.waitForFinished(30000)) << "it waits on nothing";
         const QString said = QString::fromUtf8(refused.readAllStandardError());
         EXPECT_EQ(refused.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(refused.exitCode(), 1) << said.toStdString();
@@ -121,20 +123,24 @@ TEST_F(ProgramTest, ALaunchWithoutADocumentRaisesTheRunningInstanceAndOneThatCan
     }
 }
 
-// The lock guards the user's files, not the socket: a second launch on the same data, whatever its
-// runtime folder, meets the first's lock, hands its document over when it can reach the first, or says so
-// and ends; once the first is killed (SIGKILL), its lock is stale and the next launch runs.
+// The lock and the socket follow from the user's files, not from the runtime folder: a second launch on
+// the same data, whatever its runtime folder or the first's, and whatever became of the address file,
+// meets the first's lock and hands its document over; once the first is killed (SIGKILL), its lock is
+// stale and the next launch runs.
 TEST_F(ProgramTest, OneProgramPerUsersFilesWhateverTheRuntimeFolder) {
     struct Case {
         const char* what;
         bool firstRuntime;
         bool secondRuntime;  // its own runtime folder, another than the first's
-        bool handedOver;
+        QByteArray address;  // written over the address file once the first runs; null: left as written
     };
     const Case cases[] = {
-        {"the second launch without XDG_RUNTIME_DIR hands its document over", true, false, true},
-        {"the second launch with another XDG_RUNTIME_DIR hands its document over", true, true, true},
-        {"the first runs without XDG_RUNTIME_DIR: the second says so and ends", false, true, false},
+        {"the second launch without XDG_RUNTIME_DIR", true, false, QByteArray()},
+        {"the second launch with another XDG_RUNTIME_DIR", true, true, QByteArray()},
+        {"the first runs without XDG_RUNTIME_DIR", false, true, QByteArray()},
+        {"neither has XDG_RUNTIME_DIR", false, false, QByteArray()},
+        {"an address file of garbage", true, false, QByteArray("\x01\xff garbage \xfe", 13)},
+        {"an address naming a socket that is gone", false, true, "/tmp/morvella-gone/morvella.socket\n"},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -150,26 +156,29 @@ TEST_F(ProgramTest, OneProgramPerUsersFilesWhateverTheRuntimeFolder) {
         firstRun.start(running, {first});
         QString log;
         ASSERT_TRUE(Program::waitForLog(running, log, "project opened: " + first)) << log.toStdString();
+        ASSERT_TRUE(firstRun.waitForChannel(running));
         const QString lock = QDir(firstRun.dataHome).filePath(QStringLiteral("Morvella/instance.lock"));
         EXPECT_TRUE(QFile::exists(lock)) << "the lock is beside the user's data";
-        EXPECT_EQ(QDir(firstRun.runtimeDir).entryList(QDir::Files | QDir::System).filter(".lock"),
-                  QStringList())
-            << "and nowhere else";
+        const QStringList inRuntime =
+            QDir(firstRun.runtimeDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        EXPECT_EQ(inRuntime.filter(".lock") + inRuntime.filter(".socket"), QStringList())
+            << "and so is the socket: neither is in the runtime folder";
+        if (!c.address.isNull()) {
+            QFile address(firstRun.addressFile());
+            ASSERT_TRUE(address.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            address.write(c.address);
+        }
 
         QProcess later;
         secondRun.start(later, {second});
         ASSERT_TRUE(later.waitForFinished(30000));
         const QString said = QString::fromUtf8(later.readAllStandardError());
         EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(later.exitCode(), 0) << said.toStdString();
+        EXPECT_TRUE(said.contains("the document was handed over")) << said.toStdString();
         EXPECT_FALSE(said.contains("project opened")) << "it opened nothing itself";
         EXPECT_EQ(running.state(), QProcess::Running) << "the first instance runs on";
-        if (c.handedOver) {
-            EXPECT_EQ(later.exitCode(), 0) << said.toStdString();
-            EXPECT_TRUE(Program::waitForLog(running, log, "project opened: " + second)) << log.toStdString();
-        } else {
-            EXPECT_EQ(later.exitCode(), 1) << said.toStdString();
-            EXPECT_TRUE(said.contains("already running and does not answer")) << said.toStdString();
-        }
+        EXPECT_TRUE(Program::waitForLog(running, log, "project opened: " + second)) << log.toStdString();
 
         if (index > 1) {
             stop(running);

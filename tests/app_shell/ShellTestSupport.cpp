@@ -23,7 +23,6 @@
 #include <QThread>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace shelltest {
 
@@ -65,7 +64,11 @@ void Program::start(QProcess& process, const QStringList& arguments, bool limitF
 }
 
 QString Program::socket() const {
-    return runtimeDir + QStringLiteral("/morvella-%1.socket").arg(::getuid());
+    return dataHome + QStringLiteral("/Morvella/instance/morvella.socket");
+}
+
+QString Program::addressFile() const {
+    return dataHome + QStringLiteral("/Morvella/instance.address");
 }
 
 bool Program::waitForChannel(QProcess& process) const {

@@ -50,8 +50,10 @@ class Program {
     // Starts the program with these arguments; `limitFileSize` makes every write to a file fail (a file
     // size limit of 0, its signal ignored, so writes answer EFBIG).
     void start(QProcess& process, const QStringList& arguments, bool limitFileSize = false) const;
-    // The socket a run with the runtime folder listens on.
+    // The socket a run listens on, beside the lock in its data folder, whatever its runtime folder.
     QString socket() const;
+    // The file in which the running program names its socket.
+    QString addressFile() const;
     // Waits until the first instance listens.
     bool waitForChannel(QProcess& process) const;
     // Reads the program's log (standard error) until `text` has appeared `times` times; false on timeout.
@@ -60,7 +62,7 @@ class Program {
     // XDG_DATA_HOME (the user's files, which the single-instance lock guards) and XDG_RUNTIME_DIR.
     QString dataHome;
     QString runtimeDir;
-    // Without it the program has no private runtime folder, so no socket of its own.
+    // Without it the program runs with no XDG_RUNTIME_DIR.
     bool withRuntime = true;
     // The Qt platform of the run ("xcb" on the test display; "offscreen" for a run that only hands over).
     QString platform = QStringLiteral("xcb");

@@ -1,0 +1,60 @@
+#include "app/shell/AlreadyRunningNotice.h"
+
+#include "app/project/AppSettings.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace {
+
+// A desktop notification; nothing happens without a notification service.
+void notifyDesktop(const QString& title, const QString& text) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    call << QStringLiteral("Morvella") << uint(0) << QString() << title << text << QStringList()
+         << QVariantMap() << int(-1);
+    bus.call(call, QDBus::Block, 2000);
+}
+
+}  // namespace
+
+QString AlreadyRunningNotice::title() {
+    return AppSettings::GetAppLang("already_running_title");
+}
+
+QString AlreadyRunningNotice::text(const QString& document) {
+    const QString what = document.isEmpty()
+                             ? AppSettings::GetAppLang("already_running_window")
+                             : AppSettings::GetAppLang("already_running_document")
+                                   .replace(QLatin1String("{0}"), QFileInfo(document).fileName());
+    return what + QStringLiteral("\n\n") + AppSettings::GetAppLang("already_running_advice");
+}
+
+bool AlreadyRunningNotice::screenIsSeen() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal") &&
+           QGuiApplication::primaryScreen() != nullptr;
+}
+
+void AlreadyRunningNotice::tell(const QString& document) {
+    AppSettings::AppLanguage();  // the language tables
+    if (!screenIsSeen()) {
+        notifyDesktop(title(), text(document));
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, title(), text(document), QMessageBox::Ok);
+    box.setObjectName(QString::fromLatin1(kObjectName));
+    box.setTextFormat(Qt::PlainText);  // a file's name is shown as it is
+    // The text can be selected and copied (Tab to it, Ctrl+A, Ctrl+C), for a question or a report.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
+}
