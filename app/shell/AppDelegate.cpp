@@ -133,7 +133,9 @@ void AppDelegate::handleDocument(const QString& path) {
         openAfterRecoveryOffer(path);
         return;
     }
-    if (!AppSettings::defoultSaveWork().isEmpty()) {
+    // Only an earlier run's work is offered: a marker of this run's own auto-save names the project on the
+    // screen, which the save prompt below protects.
+    if (RecoveryOffer::hasEarlierRunsWork()) {
         if (ZQFileRecoveryWindow* prompt =
                 RecoveryOffer::present(ShellProject::dialogParentView(), kRecoveryChoiceDelay)) {
             centre(prompt);
