@@ -36,6 +36,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -203,15 +204,24 @@ class OwnAutoSaveTest : public HandOverFixture {
         auto* texts = window->findChild<ZQTextLibraryView*>();
         ASSERT_TRUE(texts && texts->isVisible()) << "the Text library shows";
     }
-    // The "+" of the Text library's tile at `index`, shown by the pointer over the tile and clicked.
+    // The "+" of the Text library's tile at `index`: the pointer comes over the tile's picture (where the
+    // tile is laid out; a lay-out animation may still be moving its view there) through the window as the
+    // window system delivers it, which shows the "+", and clicks it.
     void addText(ZQMainWindow* window, int index) {
         auto* texts = window->findChild<ZQTextLibraryView*>();
         ASSERT_TRUE(texts);
-        auto* tile = qobject_cast<JXGridViewItem*>(texts->gridView()->shownItem(index));
+        JXGridView* grid = texts->gridView();
+        auto* tile = qobject_cast<JXGridViewItem*>(grid->shownItem(index));
         ASSERT_TRUE(tile);
-        QTest::mouseMove(tile, tile->rect().center());
         ZQHoverButton* plus = tile->centerButton();
         ASSERT_TRUE(plus);
+        QWindow* handle = window->windowHandle();
+        ASSERT_TRUE(handle);
+        const QRectF cell = grid->geometryNow().rectForItemAtIndex(index);
+        const QPoint picture =
+            grid->mapTo(window, QPointF(cell.center().x(), cell.top() + cell.height() * 3 / 8).toPoint());
+        QTest::mouseMove(handle, picture - QPoint(int(cell.width() / 4), 0));
+        QTest::mouseMove(handle, picture);
         ASSERT_TRUE(testsupport::waitUntil([&] {
             drain();
             return plus->isVisible();
@@ -260,6 +270,22 @@ class OwnAutoSaveTest : public HandOverFixture {
 };
 
 enum class Answer { Save, DoNotSave, Cancel };
+
+const char* nameOf(Answer answer) {
+    switch (answer) {
+        case Answer::Save:
+            return "Save";
+        case Answer::DoNotSave:
+            return "DoNotSave";
+        case Answer::Cancel:
+            break;
+    }
+    return "Cancel";
+}
+
+void PrintTo(Answer answer, std::ostream* out) {
+    *out << nameOf(answer);
+}
 
 class OwnAutoSaveAnswerTest : public OwnAutoSaveTest, public testing::WithParamInterface<Answer> {};
 
@@ -332,15 +358,7 @@ TEST_P(OwnAutoSaveAnswerTest, ADocumentHandedOverAfterATickAsksAboutTheLiveWork)
 INSTANTIATE_TEST_SUITE_P(Answers, OwnAutoSaveAnswerTest,
                          testing::Values(Answer::Save, Answer::DoNotSave, Answer::Cancel),
                          [](const testing::TestParamInfo<Answer>& info) {
-                             switch (info.param) {
-                                 case Answer::Save:
-                                     return std::string("Save");
-                                 case Answer::DoNotSave:
-                                     return std::string("DoNotSave");
-                                 case Answer::Cancel:
-                                     break;
-                             }
-                             return std::string("Cancel");
+                             return std::string(nameOf(info.param));
                          });
 
 // A run killed after a tick (nothing of its quit runs) leaves its work to the next launch, which offers it
