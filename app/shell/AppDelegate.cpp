@@ -145,7 +145,9 @@ void AppDelegate::handleDocument(const QString& path) {
         core::SystemLog::warning(
             QStringLiteral("no window for the recovery offer: %1 opens without it").arg(path));
     }
-    if (project().projectChange()) {
+    // Unsaved changes, or a recovered project that so far lives only in the auto-save file (quitting
+    // would ask about it too): the document replaces it only once asked.
+    if (project().projectChange() || !project().canQuit()) {
         core::MainQueue::after(kDocumentPromptDelay, [path] { ShellProject::askBeforeOpening(path); });
         return;
     }

@@ -362,50 +362,62 @@ INSTANTIATE_TEST_SUITE_P(Answers, OwnAutoSaveAnswerTest,
                          });
 
 // A run killed after a tick (nothing of its quit runs) leaves its work to the next launch, which offers it
-// once, also to a document handed over while the offer is up.
+// once, whether a document is handed over while the offer is up or after the work was recovered; either
+// way the recovered work, which lives only in the auto-save file, is replaced by the document only once
+// asked.
 TEST_F(OwnAutoSaveTest, ARunKilledAfterATickHasItsWorkOfferedOnceByTheNextLaunch) {
     const QString autoSaved = ZQTrackManager::autoSaveFilePath();
-    {
-        ShellProgram killed({QStringLiteral("Morvella")});
-        QPointer<ZQMainWindow> window;
-        ASSERT_NO_FATAL_FAILURE(start(killed, window));
-        ASSERT_NO_FATAL_FAILURE(addText(window, 0));
-        advance(ZQTrackManager::kAutoSaveTickSeconds);
-        ASSERT_EQ(marker(), autoSaved);
-        ASSERT_NO_FATAL_FAILURE(addText(window, 1));  // after the tick: the kill loses it
+    for (const bool duringOffer : {true, false}) {
+        SCOPED_TRACE(duringOffer ? "handed over during the offer" : "handed over after the recovery");
+        apptest::resetAppSingletons();
+        {
+            ShellProgram killed({QStringLiteral("Morvella")});
+            QPointer<ZQMainWindow> window;
+            ASSERT_NO_FATAL_FAILURE(start(killed, window));
+            ASSERT_NO_FATAL_FAILURE(addText(window, 0));
+            advance(ZQTrackManager::kAutoSaveTickSeconds);
+            ASSERT_EQ(marker(), autoSaved);
+            ASSERT_NO_FATAL_FAILURE(addText(window, 1));  // after the tick: the kill loses it
+            closeAllWindows();
+        }
+        apptest::resetAppSingletons();
+
+        ShellProgram next({QStringLiteral("Morvella")});
+        ASSERT_FALSE(next.handOver());
+        next.start(ShellProgram::Services::Keep);
+        drain();
+        AppDelegate& app = next.delegate();
+        ASSERT_TRUE(app.mainSelectWindow());
+        click(app.mainSelectWindow()->ratio169Button());
+        advance(ZQMainWindow::kRecoveryOfferDelay + 0.05);
+        auto* offer = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
+        ASSERT_TRUE(offer) << "the killed run's work is on offer";
+        if (duringOffer) {
+            ASSERT_NO_FATAL_FAILURE(launchSecond(other, true));
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                drain();
+                return app.recoveryFile();
+            })) << "the document waits for the answer";
+            advance(3);
+            EXPECT_EQ(offers(), 1) << "one offer";
+        }
+        click(offer->saveBtn());
+        advance(ZQMainWindow::kRecoveryOpenDelay + 0.1);
+        EXPECT_EQ(liveItemsOn(ZQTrackTypeText), 1) << "the work up to the tick";
+        if (duringOffer)
+            advance(AppDelegate::kDocumentPromptDelay + 0.1);
+        else
+            ASSERT_NO_FATAL_FAILURE(handOverOther(app));
+        ZQWorkChangeSaveWindow* prompt = savePrompt();
+        ASSERT_TRUE(prompt) << "the recovered work is asked about";
+        EXPECT_EQ(prompt->openNewUrl(), other);
+        EXPECT_TRUE(manager().currentFileName().isEmpty());
+        click(prompt->notSaveBtn());
+        advance(1);
+        EXPECT_EQ(manager().currentFileName(), other);
+        EXPECT_EQ(offers(), 0);
         closeAllWindows();
     }
-    apptest::resetAppSingletons();
-
-    ShellProgram next({QStringLiteral("Morvella")});
-    ASSERT_FALSE(next.handOver());
-    next.start(ShellProgram::Services::Keep);
-    drain();
-    AppDelegate& app = next.delegate();
-    ASSERT_TRUE(app.mainSelectWindow());
-    click(app.mainSelectWindow()->ratio169Button());
-    advance(ZQMainWindow::kRecoveryOfferDelay + 0.05);
-    auto* offer = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
-    ASSERT_TRUE(offer) << "the killed run's work is on offer";
-    ASSERT_NO_FATAL_FAILURE(launchSecond(other, true));
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        drain();
-        return app.recoveryFile();
-    })) << "the document waits for the answer";
-    advance(3);
-    EXPECT_EQ(offers(), 1) << "one offer";
-    click(offer->saveBtn());
-    advance(ZQMainWindow::kRecoveryOpenDelay + 0.1);
-    EXPECT_EQ(liveItemsOn(ZQTrackTypeText), 1) << "the work up to the tick";
-    advance(AppDelegate::kDocumentPromptDelay + 0.1);
-    ZQWorkChangeSaveWindow* prompt = savePrompt();
-    ASSERT_TRUE(prompt);
-    EXPECT_EQ(prompt->openNewUrl(), other);
-    click(prompt->notSaveBtn());
-    advance(1);
-    EXPECT_EQ(manager().currentFileName(), other);
-    EXPECT_EQ(offers(), 0);
-    closeAllWindows();
 }
 
 }  // namespace
