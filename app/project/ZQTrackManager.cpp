@@ -188,6 +188,16 @@ void ZQTrackManager::releaseRecoveryOffer() {
     heldRecoveryFile_.clear();
 }
 
+bool ZQTrackManager::ownsRecoveryMarker() const {
+    const QString marker = AppSettings::defoultSaveWork();
+    return !marker.isEmpty() && !ownRecoveryMarker_.isEmpty() &&
+           QFileInfo(marker).absoluteFilePath() == ownRecoveryMarker_;
+}
+
+void ZQTrackManager::claimRecoveryMarker(const QString& path) {
+    ownRecoveryMarker_ = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+}
+
 core::Error ZQTrackManager::autoSaveFile() {
     const QString target = autoSaveTarget();
     if (target.isEmpty()) {
@@ -200,6 +210,7 @@ core::Error ZQTrackManager::autoSaveFile() {
     // The marker goes first: a run that ends during the write still points at the file, which then holds
     // the earlier auto-save whole. It also stays after a failed write, for that same earlier project.
     AppSettings::setDefoultSavework(target);
+    claimRecoveryMarker(target);
     return writeProject(target);
 }
 
@@ -221,10 +232,10 @@ core::Error ZQTrackManager::openProject(const QString& path, bool recovery) {
     }
 
     endEditsOfOpenProject();
-    if (recovery)
-        canQuit_ = false;
-    else
-        currentFileName_ = path;
+    // The recovered project was never saved by the user, so quitting asks; any other project opened is
+    // on disk as it stands.
+    canQuit_ = !recovery;
+    if (!recovery) currentFileName_ = path;
     tracklists_.clear();
     auto& builder = ZQAVBuilder::sharedInstance();
     if (project.ratio) {

@@ -106,6 +106,10 @@ class ZQTrackManager {
     void holdForRecoveryOffer(const QString& path);
     void releaseRecoveryOffer();
     QString heldRecoveryFile() const { return heldRecoveryFile_; }
+    // The recovery marker names work this run wrote itself (its own auto-save) or has already been asked
+    // about (`claimRecoveryMarker` once an offer is answered): nothing an earlier run left behind.
+    bool ownsRecoveryMarker() const;
+    void claimRecoveryMarker(const QString& path);
     // While an edit panel shows `item` altered for its own display, every save (menu, auto-save, the
     // prompt, quitting) writes what `form` answers in its place: the item as the user last confirmed it.
     // An empty `form` (or one answering nullptr) writes the item itself again.
@@ -157,6 +161,8 @@ class ZQTrackManager {
     bool filePathListLoaded_ = false;
     int64_t timeLock_ = 0;
     QString heldRecoveryFile_;
+    // The marker as this run last set or settled it (an absolute path); empty until then.
+    QString ownRecoveryMarker_;
     core::MainQueue::StepId timerStep_ = 0;
     core::QueueGeneration timerGeneration_;
     std::unique_ptr<ZQProjectFile::Writer> writer_;

@@ -133,7 +133,9 @@ void AppDelegate::handleDocument(const QString& path) {
         openAfterRecoveryOffer(path);
         return;
     }
-    if (!AppSettings::defoultSaveWork().isEmpty()) {
+    // Only an earlier run's work is offered: a marker of this run's own auto-save names the project on the
+    // screen, which the save prompt below protects.
+    if (RecoveryOffer::hasEarlierRunsWork()) {
         if (ZQFileRecoveryWindow* prompt =
                 RecoveryOffer::present(ShellProject::dialogParentView(), kRecoveryChoiceDelay)) {
             centre(prompt);
@@ -143,7 +145,9 @@ void AppDelegate::handleDocument(const QString& path) {
         core::SystemLog::warning(
             QStringLiteral("no window for the recovery offer: %1 opens without it").arg(path));
     }
-    if (project().projectChange()) {
+    // Unsaved changes, or a recovered project that so far lives only in the auto-save file (quitting
+    // would ask about it too): the document replaces it only once asked.
+    if (project().projectChange() || !project().canQuit()) {
         core::MainQueue::after(kDocumentPromptDelay, [path] { ShellProject::askBeforeOpening(path); });
         return;
     }

@@ -38,6 +38,8 @@ void settle(Outcome outcome) {
 
 void carryOut(const QString& offered, bool recover, double openDelay) {
     auto& project = ZQTrackManager::trackManager();
+    // Answered: whatever the marker names from now on is this run's business, never offered again.
+    project.claimRecoveryMarker(offered);
     if (!recover) {
         // The marker goes; the auto-saved file stays where it is.
         AppSettings::setDefoultSavework(QString());
@@ -60,6 +62,10 @@ void carryOut(const QString& offered, bool recover, double openDelay) {
 
 }  // namespace
 
+bool hasEarlierRunsWork() {
+    return !AppSettings::defoultSaveWork().isEmpty() && !ZQTrackManager::trackManager().ownsRecoveryMarker();
+}
+
 bool isPending() {
     return state().prompt || !ZQTrackManager::trackManager().heldRecoveryFile().isEmpty();
 }
@@ -68,8 +74,8 @@ ZQFileRecoveryWindow* present(QWidget* view, double openDelay) {
     State& s = state();
     if (s.prompt) return s.prompt;
     if (isPending()) return nullptr;  // answered: the answer is being carried out
+    if (!hasEarlierRunsWork()) return nullptr;
     const QString marker = AppSettings::defoultSaveWork();
-    if (marker.isEmpty()) return nullptr;
     ZQFileRecoveryWindow* dialog = ZQFileRecoveryWindow::present(view);
     if (!dialog) return nullptr;
     // Steps left by an offer whose answer was never carried out belong to no offer now.

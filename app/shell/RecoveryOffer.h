@@ -1,10 +1,12 @@
 // RecoveryOffer — the one offer of the process to recover the untitled project an earlier run auto-saved
 // (the recovery marker). The main window makes it at start-up, the application delegate when a document is
-// handed over while the marker is set; a second request while one is up joins it instead of stacking a
-// second dialog. From the moment it shows until its answer is carried out, no auto-save touches the offered
-// file. OK opens the very file that was offered (as the still untitled project); Cancel or the close box
-// drop the marker and leave the file where it is. Whatever waits for the answer (a document handed over
-// meanwhile) runs once the answer has been carried out, told how it went. Main thread only.
+// handed over while an earlier run's marker is set; a second request while one is up joins it instead of
+// stacking a second dialog. A marker this run's own auto-save wrote is never offered: it names the work on
+// the screen, and once an offer is answered the marker is this run's too. From the moment it shows until its
+// answer is carried out, no auto-save touches the offered file. OK opens the very file that was offered (as
+// the still untitled project); Cancel or the close box drop the marker and leave the file where it is.
+// Whatever waits for the answer (a document handed over meanwhile) runs once the answer has been carried out,
+// told how it went. Main thread only.
 //
 //   if (ZQFileRecoveryWindow* offer = RecoveryOffer::present(window->contextView(), 0.5)) ...
 //   RecoveryOffer::whenSettled([](RecoveryOffer::Outcome outcome) { ... });
@@ -24,9 +26,12 @@ namespace RecoveryOffer {
 enum class Outcome { Recovered, Declined, Failed };
 using Settled = std::function<void(Outcome)>;
 
+// True while the marker names work an earlier run left behind and no offer about it has been answered.
+bool hasEarlierRunsWork();
 // Offers the recovery of the marker's file over the window of `view`, 580 x 180 above a white veil, its
 // minimise and zoom buttons hidden; after OK the project opens `openDelay` seconds later. When an offer
-// is already up, that one; null when there is no marker, no window, or an answer is being carried out.
+// is already up, that one; null when there is no earlier run's work, no window, or an answer is being
+// carried out.
 ZQFileRecoveryWindow* present(QWidget* view, double openDelay);
 // True from the moment an offer shows until its answer has been carried out.
 bool isPending();

@@ -143,7 +143,7 @@ ZQMainWindow::ZQMainWindow(QWidget* parent) : ZQWindow(parent) {
     auto& project = ZQTrackManager::trackManager();
     setTitle(project.currentFileName().isEmpty() ? AppSettings::GetAppLang("untitled")
                                                  : kit::StringExtension::fileName(project.currentFileName()));
-    if (!AppSettings::defoultSaveWork().isEmpty()) {
+    if (RecoveryOffer::hasEarlierRunsWork()) {
         core::MainQueue::after(kRecoveryOfferDelay, [self = QPointer<ZQMainWindow>(this)] {
             if (self) self->offerRecovery();
         });

@@ -7,10 +7,12 @@
 #include "app/dialogs/ZQFileRecoveryWindow.h"
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
 #include "app/project/AppSettings.h"
+#include "app/project/ZQProjectFile.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/shell/ZQMainSelectWindow.h"
 #include "app/shell/ZQMainWindow.h"
 
+#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
@@ -283,13 +285,16 @@ class DocumentsTest : public ShellFixture {
         first = writeProject(QStringLiteral("First.ve"));
         second = writeProject(QStringLiteral("Second.ve"));
     }
+    // What an earlier run's auto-save left behind: the project as it stands now in the auto-save file, and
+    // the marker naming it. This run wrote neither.
     void markEarlierRun() {
-        auto& project = manager();
-        project.setProjectChange(true);
-        ASSERT_TRUE(project.autoSaveFile().isNull());
-        project.setProjectChange(false);
-        autoSaved = marker();
-        ASSERT_FALSE(autoSaved.isEmpty());
+        const auto archive =
+            ZQProjectFile::encode(ZQAVBuilder::sharedInstance().preViewRatio(), manager().tracklists());
+        ASSERT_TRUE(archive.ok());
+        autoSaved = ZQTrackManager::autoSaveFilePath();
+        ASSERT_TRUE(ZQProjectFile::Writer().write(autoSaved, archive.data).isNull());
+        AppSettings::setDefoultSavework(autoSaved);
+        ASSERT_EQ(marker(), autoSaved);
     }
     // With unsaved changes `choose` brings the save prompt for `path` (cancelled here); without, it opens
     // `path` and the window takes `title`.
@@ -468,7 +473,8 @@ TEST_F(DocumentsTest, RecentProjectThroughTheDelegateAsksOnlyWithUnsavedChanges)
 
 QStringList menuTitles(const QMenu& menu) {
     QStringList titles;
-    for (const QAction* action : menu.actions()) titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    for (const QAction* action : menu.actions())
+        titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
     return titles;
 }
 
@@ -512,7 +518,8 @@ TEST_F(DocumentsTest, TheTrayMenuOffersTheRecentProjectsAsTheListStandsWhenItOpe
     openMenu();
     EXPECT_EQ(menuTitles(*menu), (QStringList{"First", "Second", "-"} + tail));
     openMenu();
-    EXPECT_EQ(menuTitles(*menu), (QStringList{"First", "Second", "-"} + tail)) << "entries are replaced, not added";
+    EXPECT_EQ(menuTitles(*menu), (QStringList{"First", "Second", "-"} + tail))
+        << "entries are replaced, not added";
 
     // Choosing one brings the window back with that project.
     menu->actions().at(1)->trigger();

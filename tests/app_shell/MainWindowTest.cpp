@@ -436,15 +436,11 @@ TEST_F(RecoveryOfferTest, DocumentsHandedOverDuringTheOfferWaitForItsAnswer) {
         EXPECT_EQ(manager().currentFileName(), second);
         EXPECT_EQ(delegate->window()->title(), "Second");
         EXPECT_FALSE(savePrompt());
+        // The recovered work was dropped for the document, which is on disk as it stands: nothing is left
+        // to ask about, and the answered offer refuses nothing.
         delegate->requestTermination(TerminationSource::Window);
-        if (recover) {
-            // After a recovery the quit asks (the project was never saved by the user); it is not refused.
-            ZQWorkChangeSaveWindow* asked = savePrompt();
-            ASSERT_TRUE(asked) << "the quit asks rather than doing nothing";
-            click(asked->notSaveBtn());
-            drain();
-        }
-        EXPECT_EQ(exits, QList<int>{0}) << "the answered offer refuses no quit";
+        EXPECT_FALSE(savePrompt());
+        EXPECT_EQ(exits, QList<int>{0});
     }
 }
 

@@ -1,12 +1,21 @@
 // The recovery offer meeting a document handed over by a second launch, step by step: the program's own
-// start-up in this process (the single-instance channel, the delegate, the real windows), an earlier run's
-// auto-saved untitled work on offer after the aspect choice, and the real Morvella binary launched as a
-// child with a document, with or without XDG_RUNTIME_DIR. One offer stays on the screen; the document
-// opens once the offer is answered; "Do not save" on the way out ends the program and writes nothing.
+// start-up in this process (the single-instance channel, the delegate, the real windows), and the real
+// Morvella binary launched as a child with a document, with or without XDG_RUNTIME_DIR.
+// An earlier run's auto-saved untitled work is on offer after the aspect choice: one offer stays on the
+// screen; the document opens once the offer is answered; "Do not save" on the way out ends the program and
+// writes nothing. The running program's own auto-save is no earlier run's work: a document handed over after
+// a tick meets the save prompt, never an offer, and each answer keeps or drops exactly what it says; a run
+// killed after a tick leaves its work on offer to the next launch.
 #include "tests/app_shell/ShellTestSupport.h"
 
+#include "Veltrane/Edit/Settings/ZQAVEditTools.h"
+#include "app/controls/ZQSideBar.h"
+#include "app/controls/ZQSideBarButtonCell.h"
 #include "app/dialogs/ZQFileRecoveryWindow.h"
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
+#include "app/library/grid/JXGridView.h"
+#include "app/library/grid/JXGridViewItem.h"
+#include "app/library/templates/ZQTextLibraryView.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/project/ZQTrackModel.h"
@@ -15,38 +24,28 @@
 #include "app/shell/ZQFrameOptionButton.h"
 #include "app/shell/ZQMainSelectWindow.h"
 #include "app/shell/ZQMainWindow.h"
+#include "app/timeline/ZQBasicTrackTableCellView.h"
+#include "app/timeline/ZQTrackView.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "platform/core/Folders.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QProcess>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
 using shelltest::Program;
 using shelltest::ShellFixture;
 
-class RecoveryHandOverTest : public ShellFixture {
+// What every hand-over case needs: the files' bytes, the offers on the screen, and a second launch.
+class HandOverFixture : public ShellFixture {
   protected:
-    void SetUp() override {
-        ShellFixture::SetUp();
-        other = writeProject(QStringLiteral("other.ve"));
-        // The earlier run: an untitled project with edits (eight rows), auto-saved, then killed. Nothing of
-        // it runs any more; its files and settings stay.
-        auto& project = manager();
-        project.reloadData();
-        project.reloadData();
-        project.setProjectChange(true);
-        ASSERT_TRUE(project.autoSaveFile().isNull());
-        autoSaved = marker();
-        ASSERT_EQ(autoSaved, ZQTrackManager::autoSaveFilePath());
-        apptest::resetAppSingletons();
-        AppSettings::saveTime(QStringLiteral("1"));  // an auto-save every minute
-        AppSettings::setDefaultFrameRatio(-1);       // the aspect choice first
-    }
     static QByteArray read(const QString& file) {
         QFile in(file);
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
@@ -72,7 +71,26 @@ class RecoveryHandOverTest : public ShellFixture {
         EXPECT_EQ(launch.exitCode(), 0) << said.toStdString();
         EXPECT_TRUE(said.contains("the document was handed over")) << said.toStdString();
     }
+};
 
+class RecoveryHandOverTest : public HandOverFixture {
+  protected:
+    void SetUp() override {
+        HandOverFixture::SetUp();
+        other = writeProject(QStringLiteral("other.ve"));
+        // The earlier run: an untitled project with edits (eight rows), auto-saved, then killed. Nothing of
+        // it runs any more; its files and settings stay.
+        auto& project = manager();
+        project.reloadData();
+        project.reloadData();
+        project.setProjectChange(true);
+        ASSERT_TRUE(project.autoSaveFile().isNull());
+        autoSaved = marker();
+        ASSERT_EQ(autoSaved, ZQTrackManager::autoSaveFilePath());
+        apptest::resetAppSingletons();
+        AppSettings::saveTime(QStringLiteral("1"));  // an auto-save every minute
+        AppSettings::setDefaultFrameRatio(-1);       // the aspect choice first
+    }
     void runSequence(bool recover, bool secondWithRuntime) {
         ShellProgram program({QStringLiteral("Morvella")});
         ASSERT_FALSE(program.handOver()) << "the first instance";
@@ -148,6 +166,258 @@ TEST_F(RecoveryHandOverTest, RecoveringThenAskedBeforeTheHandedOverDocumentRepla
 
 TEST_F(RecoveryHandOverTest, DecliningOpensTheDocumentHandedOverByALaunchWithoutARuntimeFolder) {
     runSequence(false, false);
+}
+
+// The user's own session: the program started here with nothing of an earlier run, an auto-save tick
+// every minute, the aspect choice first; other.ve is the document a second launch hands over.
+class OwnAutoSaveTest : public HandOverFixture {
+  protected:
+    void SetUp() override {
+        HandOverFixture::SetUp();
+        other = writeProject(QStringLiteral("other.ve"));
+        AppSettings::saveTime(QStringLiteral("1"));
+        AppSettings::setDefaultFrameRatio(-1);
+    }
+    static qsizetype itemsOn(const ZQTrackManager::TrackList& tracks, uint32_t type) {
+        for (const auto& track : tracks)
+            if (track->trackType() == type) return track->trackItems().size();
+        return -1;
+    }
+    qsizetype liveItemsOn(uint32_t type) const { return itemsOn(manager().tracklists(), type); }
+    static qsizetype savedItemsOn(const QString& file, uint32_t type) {
+        return itemsOn(ZQProjectFile::read(file).tracks, type);
+    }
+
+    // Starts the program, chooses 16:9 and opens the Text library by its side-bar button.
+    void start(ShellProgram& program, QPointer<ZQMainWindow>& window) {
+        ASSERT_FALSE(program.handOver()) << "the first instance";
+        program.start(ShellProgram::Services::Keep);
+        drain();
+        QPointer<ZQMainSelectWindow> startWindow = program.delegate().mainSelectWindow();
+        ASSERT_TRUE(startWindow);
+        click(startWindow->ratio169Button());
+        window = program.delegate().window();
+        ASSERT_TRUE(window);
+        advance(ZQMainWindow::kRecoveryOfferDelay + 0.05);
+        click(window->sideBar()->buttonAtRow(1));
+        drain();
+        auto* texts = window->findChild<ZQTextLibraryView*>();
+        ASSERT_TRUE(texts && texts->isVisible()) << "the Text library shows";
+    }
+    // The "+" of the Text library's tile at `index`: the pointer comes over the tile's picture (where the
+    // tile is laid out; a lay-out animation may still be moving its view there) through the window as the
+    // window system delivers it, which shows the "+", and clicks it.
+    void addText(ZQMainWindow* window, int index) {
+        auto* texts = window->findChild<ZQTextLibraryView*>();
+        ASSERT_TRUE(texts);
+        JXGridView* grid = texts->gridView();
+        auto* tile = qobject_cast<JXGridViewItem*>(grid->shownItem(index));
+        ASSERT_TRUE(tile);
+        ZQHoverButton* plus = tile->centerButton();
+        ASSERT_TRUE(plus);
+        QWindow* handle = window->windowHandle();
+        ASSERT_TRUE(handle);
+        const QRectF cell = grid->geometryNow().rectForItemAtIndex(index);
+        const QPoint picture =
+            grid->mapTo(window, QPointF(cell.center().x(), cell.top() + cell.height() * 3 / 8).toPoint());
+        QTest::mouseMove(handle, picture - QPoint(int(cell.width() / 4), 0));
+        QTest::mouseMove(handle, picture);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            drain();
+            return plus->isVisible();
+        })) << "the pointer over the tile shows its +";
+        const qsizetype before = liveItemsOn(ZQTrackTypeText);
+        QTest::mouseClick(plus, Qt::LeftButton, {}, plus->rect().center());
+        advance(1);
+        ASSERT_EQ(liveItemsOn(ZQTrackTypeText), before + 1);
+    }
+    // A picture dragged from the file manager onto the main row.
+    void dropPicture(ZQMainWindow* window) {
+        auto* timeline = qobject_cast<ZQTrackView*>(window->trackView());
+        ASSERT_TRUE(timeline);
+        int row = -1;
+        for (int i = 0; i < manager().tracklists().size(); ++i)
+            if (manager().tracklists()[i]->trackType() == ZQTrackTypeVideo) row = i;
+        ZQBasicTrackTableCellView* cell = timeline->rowAt(row);
+        ASSERT_TRUE(cell);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(testsupport::fixture(QStringLiteral("picture.png")))});
+        const QPoint at(80, cell->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cell, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cell, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject*>(cell)->event(&drop);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            advance(0.1);
+            return liveItemsOn(ZQTrackTypeVideo) == 1;
+        })) << "the picture lies on the main row";
+    }
+    // other.ve handed over by a second launch, up to the step it leads to in this program.
+    void handOverOther(AppDelegate& app) {
+        ASSERT_NO_FATAL_FAILURE(launchSecond(other, true));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            drain();
+            return ZQAVEditTools::instance().openWorkType();
+        })) << "the document arrived";
+        advance(AppDelegate::kDocumentPromptDelay + 0.1);
+        EXPECT_EQ(offers(), 0) << "this run's own auto-save is no work of an earlier run";
+        EXPECT_FALSE(app.recoveryFile());
+    }
+
+    QString other;
+};
+
+enum class Answer { Save, DoNotSave, Cancel };
+
+const char* nameOf(Answer answer) {
+    switch (answer) {
+        case Answer::Save:
+            return "Save";
+        case Answer::DoNotSave:
+            return "DoNotSave";
+        case Answer::Cancel:
+            break;
+    }
+    return "Cancel";
+}
+
+void PrintTo(Answer answer, std::ostream* out) {
+    *out << nameOf(answer);
+}
+
+class OwnAutoSaveAnswerTest : public OwnAutoSaveTest, public testing::WithParamInterface<Answer> {};
+
+// The work of a run, auto-saved by a tick and continued: a document handed over then is the save prompt's
+// business, and the answer decides: "Save" writes the live work (through the Save As chooser) and opens
+// the document, "No" drops it and opens the document, "Cancel" keeps the live work and the document waits
+// for another day.
+TEST_P(OwnAutoSaveAnswerTest, ADocumentHandedOverAfterATickAsksAboutTheLiveWork) {
+    ShellProgram program({QStringLiteral("Morvella")});
+    QPointer<ZQMainWindow> window;
+    ASSERT_NO_FATAL_FAILURE(start(program, window));
+    ASSERT_NO_FATAL_FAILURE(addText(window, 0));
+    advance(ZQTrackManager::kAutoSaveTickSeconds);
+    const QString autoSaved = ZQTrackManager::autoSaveFilePath();
+    ASSERT_EQ(marker(), autoSaved) << "the tick wrote the untitled project";
+    ASSERT_EQ(savedItemsOn(autoSaved, ZQTrackTypeText), 1);
+    const QByteArray ticked = read(autoSaved);
+    // More work since the tick: a second text and a picture.
+    ASSERT_NO_FATAL_FAILURE(addText(window, 1));
+    ASSERT_NO_FATAL_FAILURE(dropPicture(window));
+
+    ASSERT_NO_FATAL_FAILURE(handOverOther(program.delegate()));
+    ZQWorkChangeSaveWindow* prompt = savePrompt();
+    ASSERT_TRUE(prompt) << "the live work is asked about before the document replaces it";
+    EXPECT_EQ(prompt->openNewUrl(), other);
+    EXPECT_EQ(liveItemsOn(ZQTrackTypeText), 2) << "nothing was loaded over the live work";
+    EXPECT_EQ(liveItemsOn(ZQTrackTypeVideo), 1);
+
+    const QString kept = path(QStringLiteral("Kept.ve"));
+    switch (GetParam()) {
+        case Answer::Save:
+            chooser().scriptAnswer({kept});
+            click(prompt->saveBtn());
+            break;
+        case Answer::DoNotSave:
+            click(prompt->notSaveBtn());
+            break;
+        case Answer::Cancel:
+            click(prompt->cancelBtn());
+            break;
+    }
+    drain();
+    advance(1);
+    EXPECT_FALSE(savePrompt());
+    EXPECT_EQ(offers(), 0);
+    if (GetParam() == Answer::Cancel) {
+        EXPECT_TRUE(manager().currentFileName().isEmpty()) << "the document was not opened";
+        EXPECT_EQ(liveItemsOn(ZQTrackTypeText), 2) << "the live work stays";
+        EXPECT_EQ(liveItemsOn(ZQTrackTypeVideo), 1);
+        EXPECT_EQ(marker(), autoSaved);
+        advance(ZQTrackManager::kAutoSaveTickSeconds);
+        EXPECT_EQ(savedItemsOn(autoSaved, ZQTrackTypeText), 2) << "the next tick writes the live work";
+        EXPECT_EQ(savedItemsOn(autoSaved, ZQTrackTypeVideo), 1);
+    } else {
+        EXPECT_EQ(manager().currentFileName(), other) << "the document the user asked for is open";
+        EXPECT_EQ(window->title(), "other");
+        EXPECT_EQ(liveItemsOn(ZQTrackTypeText), 0);
+        EXPECT_TRUE(marker().isEmpty()) << "the work was saved or dropped: nothing to offer later";
+        EXPECT_EQ(read(autoSaved), ticked) << "the auto-save file is as the tick left it";
+        if (GetParam() == Answer::Save) {
+            EXPECT_EQ(savedItemsOn(kept, ZQTrackTypeText), 2) << "all of the live work was saved";
+            EXPECT_EQ(savedItemsOn(kept, ZQTrackTypeVideo), 1);
+        } else {
+            EXPECT_FALSE(QFile::exists(kept));
+        }
+    }
+    closeAllWindows();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, OwnAutoSaveAnswerTest,
+                         testing::Values(Answer::Save, Answer::DoNotSave, Answer::Cancel),
+                         [](const testing::TestParamInfo<Answer>& info) {
+                             return std::string(nameOf(info.param));
+                         });
+
+// A run killed after a tick (nothing of its quit runs) leaves its work to the next launch, which offers it
+// once, whether a document is handed over while the offer is up or after the work was recovered; either
+// way the recovered work, which lives only in the auto-save file, is replaced by the document only once
+// asked.
+TEST_F(OwnAutoSaveTest, ARunKilledAfterATickHasItsWorkOfferedOnceByTheNextLaunch) {
+    const QString autoSaved = ZQTrackManager::autoSaveFilePath();
+    for (const bool duringOffer : {true, false}) {
+        SCOPED_TRACE(duringOffer ? "handed over during the offer" : "handed over after the recovery");
+        apptest::resetAppSingletons();
+        {
+            ShellProgram killed({QStringLiteral("Morvella")});
+            QPointer<ZQMainWindow> window;
+            ASSERT_NO_FATAL_FAILURE(start(killed, window));
+            ASSERT_NO_FATAL_FAILURE(addText(window, 0));
+            advance(ZQTrackManager::kAutoSaveTickSeconds);
+            ASSERT_EQ(marker(), autoSaved);
+            ASSERT_NO_FATAL_FAILURE(addText(window, 1));  // after the tick: the kill loses it
+            closeAllWindows();
+        }
+        apptest::resetAppSingletons();
+
+        ShellProgram next({QStringLiteral("Morvella")});
+        ASSERT_FALSE(next.handOver());
+        next.start(ShellProgram::Services::Keep);
+        drain();
+        AppDelegate& app = next.delegate();
+        ASSERT_TRUE(app.mainSelectWindow());
+        click(app.mainSelectWindow()->ratio169Button());
+        advance(ZQMainWindow::kRecoveryOfferDelay + 0.05);
+        auto* offer = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
+        ASSERT_TRUE(offer) << "the killed run's work is on offer";
+        if (duringOffer) {
+            ASSERT_NO_FATAL_FAILURE(launchSecond(other, true));
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                drain();
+                return app.recoveryFile();
+            })) << "the document waits for the answer";
+            advance(3);
+            EXPECT_EQ(offers(), 1) << "one offer";
+        }
+        click(offer->saveBtn());
+        advance(ZQMainWindow::kRecoveryOpenDelay + 0.1);
+        EXPECT_EQ(liveItemsOn(ZQTrackTypeText), 1) << "the work up to the tick";
+        if (duringOffer)
+            advance(AppDelegate::kDocumentPromptDelay + 0.1);
+        else
+            ASSERT_NO_FATAL_FAILURE(handOverOther(app));
+        ZQWorkChangeSaveWindow* prompt = savePrompt();
+        ASSERT_TRUE(prompt) << "the recovered work is asked about";
+        EXPECT_EQ(prompt->openNewUrl(), other);
+        EXPECT_TRUE(manager().currentFileName().isEmpty());
+        click(prompt->notSaveBtn());
+        advance(1);
+        EXPECT_EQ(manager().currentFileName(), other);
+        EXPECT_EQ(offers(), 0);
+        closeAllWindows();
+    }
 }
 
 }  // namespace
