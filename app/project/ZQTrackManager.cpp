@@ -80,7 +80,8 @@ QString ZQTrackManager::autoSaveFilePath() {
 // ---- Default tracks and the clock ----
 
 void ZQTrackManager::reloadData() {
-    const uint32_t types[] = {ZQTrackTypeVideo, ZQTrackTypePictureInPicture, ZQTrackTypeText, ZQTrackTypeAudio};
+    const uint32_t types[] = {ZQTrackTypeVideo, ZQTrackTypePictureInPicture, ZQTrackTypeText,
+                              ZQTrackTypeAudio};
     for (int i = 0; i < 4; ++i) tracklists_.append(ZQTrackModel::create(types[i], i));
     startTimer();
     canQuit_ = true;
@@ -120,8 +121,10 @@ core::Error ZQTrackManager::updateTime() {
 
 void ZQTrackManager::setSavedForm(const ZQAVBaseItem* item, SavedForm form) {
     if (!item) return;
-    if (form) savedForms_[item] = std::move(form);
-    else savedForms_.erase(item);
+    if (form)
+        savedForms_[item] = std::move(form);
+    else
+        savedForms_.erase(item);
 }
 
 ZQTrackManager::TrackList ZQTrackManager::tracksAsSaved() const {
@@ -151,12 +154,11 @@ ZQTrackManager::TrackList ZQTrackManager::tracksAsSaved() const {
 }
 
 core::Error ZQTrackManager::writeProject(const QString& path) {
-    const auto archive =
-        ZQProjectFile::encode(ZQAVBuilder::sharedInstance().preViewRatio(), tracksAsSaved());
-    core::Error error = archive.ok() ? writer_->write(path, archive.data)
-                                     : core::Error(ZQProjectFile::kErrorDomain,
-                                                   int(ZQProjectFile::ErrorCode::WriteFailed),
-                                                   archive.error.message);
+    const auto archive = ZQProjectFile::encode(ZQAVBuilder::sharedInstance().preViewRatio(), tracksAsSaved());
+    core::Error error = archive.ok()
+                            ? writer_->write(path, archive.data)
+                            : core::Error(ZQProjectFile::kErrorDomain,
+                                          int(ZQProjectFile::ErrorCode::WriteFailed), archive.error.message);
     if (!error.isNull()) core::SystemLog::error(kArchiveErrorLog + QStringLiteral(": ") + error.message);
     return error;
 }
@@ -170,6 +172,8 @@ core::Error ZQTrackManager::saveCurrentVallueWithFilePath(const QString& path) {
     }
     AppSettings::setDefoultSavework(QString());
     projectChange_ = false;
+    // The project is on disk as it stands, a recovered one included: quitting has nothing left to ask about.
+    canQuit_ = true;
     return {};
 }
 
@@ -276,7 +280,8 @@ void ZQTrackManager::recordSavedMutes() {
     for (const auto& track : tracklists_) {
         if (!track->Mute()) continue;
         if (track->trackType() != ZQTrackTypeVideo && track->trackType() != ZQTrackTypeAudio) continue;
-        if (const int32_t id = mutedEngineTrack(*track)) builder.setAudioWithTrackIdIsMutedWithUpdate(id, true, false);
+        if (const int32_t id = mutedEngineTrack(*track))
+            builder.setAudioWithTrackIdIsMutedWithUpdate(id, true, false);
     }
 }
 
@@ -316,8 +321,8 @@ QStringList& ZQTrackManager::filePathList() {
 }
 
 void ZQTrackManager::reloadFileNameLists() {
-    const QVariant stored =
-        ZQUserDefaultKit::getFromUserDefaults_ArrayWithDefaultValue(AppSettings::kKeyFileLists, QVariantList());
+    const QVariant stored = ZQUserDefaultKit::getFromUserDefaults_ArrayWithDefaultValue(
+        AppSettings::kKeyFileLists, QVariantList());
     for (const QVariant& entry : stored.toList()) {
         if (entry.typeId() != QMetaType::QString) continue;
         const QString path = entry.toString();
@@ -327,9 +332,8 @@ void ZQTrackManager::reloadFileNameLists() {
 }
 
 void ZQTrackManager::saveFileNameLists() {
-    ZQUserDefaultKit::saveToUserDefaultsForKeyArrayValue(AppSettings::kKeyFileLists,
-                                                         QVariant(QVariantList(filePathList_.begin(),
-                                                                               filePathList_.end())));
+    ZQUserDefaultKit::saveToUserDefaultsForKeyArrayValue(
+        AppSettings::kKeyFileLists, QVariant(QVariantList(filePathList_.begin(), filePathList_.end())));
 }
 
 void ZQTrackManager::clearFilePath() {

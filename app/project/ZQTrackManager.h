@@ -67,6 +67,9 @@ class ZQTrackManager {
     QStringList missingMedia() const { return missingMedia_; }
     bool canQuit() const { return canQuit_; }
     void setCanQuit(bool canQuit) { canQuit_ = canQuit; }
+    // Whether replacing the project would drop work: unsaved changes, or a recovered project that so far
+    // lives only in the auto-save file.
+    bool hasWorkToLose() const { return projectChange_ || !canQuit_; }
     // Suppresses every auto-save while the user leaves without saving; the quit decision it was set for
     // clears it again, whether it ends the application or not.
     bool NotSave() const { return notSave_; }
@@ -93,7 +96,8 @@ class ZQTrackManager {
     core::Error openRecoveryWrok(const QString& path);
     // Replaces the project with a new untitled one of the ratio; titles the main window "untitled".
     void openNewProjectWithRatioType(int64_t ratio);
-    // Writes the project to `path` and makes it the project's file. On error nothing has changed.
+    // Writes the project to `path` and makes it the project's file, which leaves nothing for a quit to ask
+    // about (canQuit). On error nothing has changed.
     core::Error saveCurrentVallueWithFilePath(const QString& path);
     // Saves to the project's file, or to the auto-save file while untitled (the marker set before the
     // write, so that a run killed mid-write still offers the file's earlier, whole project). Does nothing

@@ -147,7 +147,7 @@ void AppDelegate::handleDocument(const QString& path) {
     }
     // Unsaved changes, or a recovered project that so far lives only in the auto-save file (quitting
     // would ask about it too): the document replaces it only once asked.
-    if (project().projectChange() || !project().canQuit()) {
+    if (project().hasWorkToLose()) {
         core::MainQueue::after(kDocumentPromptDelay, [path] { ShellProject::askBeforeOpening(path); });
         return;
     }

@@ -40,7 +40,7 @@ void askBeforeOpening(const QString& path) {
 }
 
 void openAsking(const QString& path) {
-    if (ZQTrackManager::trackManager().projectChange()) {
+    if (ZQTrackManager::trackManager().hasWorkToLose()) {
         askBeforeOpening(path);
         return;
     }

@@ -2,7 +2,7 @@
 // the save prompt over the front window, opening a project (through the prompt while there are unsaved
 // changes) and showing why an open or a save failed. Main thread only.
 //
-//   ShellProject::openAsking(path);   // the prompt first when the project has unsaved changes
+//   ShellProject::openAsking(path);   // the prompt first when the project has work to lose
 #pragma once
 
 #include "platform/core/Error.h"
@@ -29,8 +29,8 @@ ZQWorkChangeSaveWindow* presentSavePrompt();
 // The save prompt, which opens the project at `path` after the user's choice (save or do not save; cancel
 // keeps the open project).
 void askBeforeOpening(const QString& path);
-// Opens the project at `path`: with unsaved changes through the save prompt (which opens it after the
-// user's choice), otherwise at once.
+// Opens the project at `path`: through the save prompt (which opens it after the user's choice) while
+// replacing the project would drop work, otherwise at once.
 void openAsking(const QString& path);
 // Opens the project at `path` now and titles the main window with its name. A file that is gone, damaged
 // or no project leaves the open project as it was and shows the error; answers whether it opened.

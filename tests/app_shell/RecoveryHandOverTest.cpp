@@ -20,6 +20,7 @@
 #include "app/project/ZQTrackManager.h"
 #include "app/project/ZQTrackModel.h"
 #include "app/project/ZQTrackType.h"
+#include "app/services/ShellServices.h"
 #include "app/shell/ShellProgram.h"
 #include "app/shell/ZQFrameOptionButton.h"
 #include "app/shell/ZQMainSelectWindow.h"
@@ -33,8 +34,10 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QWindow>
 
@@ -166,6 +169,60 @@ TEST_F(RecoveryHandOverTest, RecoveringThenAskedBeforeTheHandedOverDocumentRepla
 
 TEST_F(RecoveryHandOverTest, DecliningOpensTheDocumentHandedOverByALaunchWithoutARuntimeFolder) {
     runSequence(false, false);
+}
+
+// The recovered project lives only in the auto-save file until it is saved: a project opened from the
+// keyboard replaces it only once asked, and once it is saved the tray's quit has nothing to ask about.
+TEST_F(RecoveryHandOverTest, ARecoveredProjectIsAskedAboutUntilItIsSaved) {
+    trayAvailable = true;
+    ShellProgram program({QStringLiteral("Morvella")});
+    ASSERT_FALSE(program.handOver()) << "the first instance";
+    program.start(ShellProgram::Services::Keep);
+    drain();
+    AppDelegate& app = program.delegate();
+    ASSERT_TRUE(app.mainSelectWindow());
+    click(app.mainSelectWindow()->ratio169Button());
+    QPointer<ZQMainWindow> window = app.window();
+    ASSERT_TRUE(window);
+    advance(ZQMainWindow::kRecoveryOfferDelay + 0.05);
+    auto* offer = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
+    ASSERT_TRUE(offer);
+    click(offer->saveBtn());
+    advance(ZQMainWindow::kRecoveryOpenDelay + 0.1);
+    ASSERT_EQ(manager().tracklists().size(), 8) << "recovered";
+    ASSERT_FALSE(manager().projectChange());
+
+    const auto press = [&](Qt::Key key) {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, key, Qt::ControlModifier);
+        drain();
+    };
+    chooser().scriptAnswer({other});
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_O));
+    ZQWorkChangeSaveWindow* asked = savePrompt();
+    ASSERT_TRUE(asked) << "opening another project asks before the recovered work goes";
+    EXPECT_EQ(asked->openNewUrl(), other);
+    click(asked->cancelBtn());
+    drain();
+    EXPECT_EQ(manager().tracklists().size(), 8) << "Cancel keeps the recovered project";
+    EXPECT_TRUE(manager().currentFileName().isEmpty());
+
+    const QString saved = path(QStringLiteral("Recovered.ve"));
+    chooser().scriptAnswer({saved});
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_S));
+    ASSERT_EQ(manager().currentFileName(), saved);
+    EXPECT_EQ(ZQProjectFile::read(saved).tracks.size(), 8);
+
+    ShellServices::instance().hideApplication();
+    ASSERT_TRUE(app.trayIcon());
+    QAction* quit = app.trayIcon()->contextMenu()->findChild<QAction*>(QStringLiteral("trayQuitItem"));
+    ASSERT_TRUE(quit);
+    quit->trigger();
+    drain();
+    EXPECT_FALSE(savePrompt()) << "the saved project leaves nothing to ask about";
+    EXPECT_EQ(exits, QList<int>{0});
+    closeAllWindows();
 }
 
 // The user's own session: the program started here with nothing of an earlier run, an auto-save tick
