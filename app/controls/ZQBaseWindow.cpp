@@ -1,6 +1,7 @@
 #include "app/controls/ZQBaseWindow.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 #include <cmath>
 
@@ -59,4 +60,39 @@ void ZQBaseWindow::closeEvent(QCloseEvent* event) {
     if (maskWindow_) maskWindow_->close();
     ZQWindow::closeEvent(event);
     if (event->isAccepted()) emit windowClosed();
+}
+
+namespace {
+
+// Escape or Enter alone: with Ctrl, Alt or Shift the key means something else.
+bool isPlain(const QKeyEvent* event) {
+    return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool canPress(const QAbstractButton* button) {
+    return button && button->isVisible() && button->isEnabled();
+}
+
+}  // namespace
+
+void ZQBaseWindow::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool escape = key == Qt::Key_Escape;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!(escape || enter) || !isPlain(event)) {
+        ZQWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A held key presses once: its repeats would answer the next question the dialog asks.
+    if (event->isAutoRepeat()) return;
+    if (escape) {
+        if (QAbstractButton* cancel = escapeButton()) {
+            if (canPress(cancel)) cancel->click();
+        } else {
+            winButtonActionForClose();
+        }
+        return;
+    }
+    if (QAbstractButton* button = defaultButton(); canPress(button)) button->click();
 }

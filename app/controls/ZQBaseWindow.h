@@ -1,15 +1,21 @@
-// ZQBaseWindow — the base of every dialog: a ZQWindow (its views draw the body, see-through where the screen composites) that can be
-// moved by its background and can become key. `windowWithSupView<T>` shows a dialog of class T centred over
-// the parent window of a view, above a dimming mask window that covers the whole parent and takes its
-// clicks and its keyboard (keys and shortcuts go to the dialog only); closing the dialog by any route
-// closes the mask with it. Dialogs report through `okAction`
-// (called by each dialog in its own way). A dialog shown with windowWithSupView is owned by the parent
-// window and deleted once closed; hold it with a QPointer. Main thread only.
+// ZQBaseWindow — the base of every dialog: a ZQWindow (its views draw the body, see-through where the screen
+// composites) that can be moved by its background and can become key. `windowWithSupView<T>` shows a dialog
+// of class T centred over the parent window of a view, above a dimming mask window that covers the whole
+// parent and takes its clicks and its keyboard (keys and shortcuts go to the dialog only); closing the dialog
+// by any route closes the mask with it. Dialogs report through `okAction` (called by each dialog in its own
+// way). A dialog shown with windowWithSupView is owned by the parent window and deleted once closed; hold it
+// with a QPointer. Main thread only.
+//
+// Keys, as in any desktop dialog: Escape presses the dialog's Cancel button (escapeButton), or, in a
+// dialog without one, closes it as the title bar's close button does; Enter (Return or the keypad's)
+// presses its default button (defaultButton), the filled one. A button that is hidden or disabled at the
+// time is not pressed.
 #pragma once
 
 #include "frameworks/ZQCustomUI/ZQMaskWindow.h"
 #include "frameworks/ZQCustomUI/ZQWindow.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QPointer>
 #include <QRectF>
@@ -53,8 +59,12 @@ signals:
 protected:
     // Any close (close(), the title bar's close button, dismissWindow) takes the mask along.
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // The buttons Escape and Enter press in the dialog's present state; none by default.
+    virtual QAbstractButton* escapeButton() const { return nullptr; }
+    virtual QAbstractButton* defaultButton() const { return nullptr; }
 
-private:
+  private:
     static ZQBaseWindow* present(QWidget* view, const QRectF& frame, const QColor& maskColor,
                                  const std::function<ZQBaseWindow*()>& load);
 

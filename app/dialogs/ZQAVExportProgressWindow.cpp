@@ -349,3 +349,18 @@ void ZQAVExportProgressWindow::showShutDownError(const QString& message, const Q
     shutDownErrorLabel_->setToolTip(PlainToolTip::of(detail));
     shutDownErrorLabel_->show();
 }
+
+// The panel in front answers: the cancel question, the result, the shut-down countdown; while the export
+// runs, Escape asks whether to cancel it and Enter does nothing.
+QAbstractButton* ZQAVExportProgressWindow::escapeButton() const {
+    if (cancelView_->isVisible()) return cancelNoBtn_;
+    if (shutDownView_->isVisible()) return shutDownCancel_;
+    if (successView_->isVisible()) return successOKBtn_;
+    return cancelBtn_;
+}
+QAbstractButton* ZQAVExportProgressWindow::defaultButton() const {
+    if (cancelView_->isVisible()) return cancelConfirmBtn_;
+    if (shutDownView_->isVisible()) return shutDownSure_;
+    if (successView_->isVisible()) return successOKBtn_;
+    return nullptr;
+}

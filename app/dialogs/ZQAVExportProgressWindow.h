@@ -84,6 +84,8 @@ class ZQAVExportProgressWindow : public ZQBaseWindow {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    QAbstractButton* escapeButton() const override;
+    QAbstractButton* defaultButton() const override;
 
   private:
     void setupUI();

@@ -416,3 +416,11 @@ void ZQAVExportWindow::finishExport() {
     }
     if (action) action(true);
 }
+
+// While the replace question is up, its buttons answer it.
+QAbstractButton* ZQAVExportWindow::escapeButton() const {
+    return replaceView_->isVisible() ? replaceNoBtn_ : cancelBtn_;
+}
+QAbstractButton* ZQAVExportWindow::defaultButton() const {
+    return replaceView_->isVisible() ? replaceYesBtn_ : exportBtn_;
+}

@@ -89,6 +89,8 @@ class ZQAVExportWindow : public ZQBaseWindow {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    QAbstractButton* escapeButton() const override;
+    QAbstractButton* defaultButton() const override;
     // Places the controls for the window's size and the texts of the current language.
     void layoutContent();
 

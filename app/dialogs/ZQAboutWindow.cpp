@@ -97,12 +97,15 @@ void ZQAboutWindow::setTexts() {
     learnLabel_->setText(QStringLiteral("%1:").arg(visit));
     const QUrl url(productUrl_);
     const bool linked = isOpenableUrl(url);
-    // An address that cannot be opened from here is not offered.
+    // An address that cannot be opened from here is not offered, and the lines that lead to it go too:
+    // "More information:" with nothing after it would point nowhere.
     urlView_->setText(linked ? QStringLiteral("%1:%2").arg(visit, productUrl_)
                              : QStringLiteral("%1:").arg(visit));
     if (linked) urlView_->replaceURLForString(url, productUrl_);
     clickUrlBtn_->setTitle(linked ? productUrl_ : QString());
-    clickUrlBtn_->setVisible(linked);
+    for (QWidget* line : {static_cast<QWidget*>(learnLabel_), static_cast<QWidget*>(urlView_),
+                          static_cast<QWidget*>(clickUrlBtn_)})
+        line->setVisible(linked);
     bottomLabel_->setText(CommLang::GetCopyright(langName_));
 }
 

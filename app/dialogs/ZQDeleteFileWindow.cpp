@@ -50,3 +50,7 @@ void ZQDeleteFileWindow::clickForSure() {
     dismissWindow();
     core::NotificationCenter::defaultCenter().post(AppNotification::NotificationDeleteLibary, path);
 }
+
+QAbstractButton* ZQDeleteFileWindow::defaultButton() const {
+    return sureBtn_;
+}

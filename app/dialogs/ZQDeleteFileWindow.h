@@ -34,6 +34,8 @@ class ZQDeleteFileWindow : public ZQBaseWindow {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    // No Cancel button: Escape closes it without asking the library to drop the file.
+    QAbstractButton* defaultButton() const override;
 
   private:
     void setTexts();

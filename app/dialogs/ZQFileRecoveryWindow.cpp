@@ -60,3 +60,10 @@ void ZQFileRecoveryWindow::closeEvent(QCloseEvent* event) {
     }
     ZQBaseWindow::closeEvent(event);
 }
+
+QAbstractButton* ZQFileRecoveryWindow::escapeButton() const {
+    return cancelBtn_;
+}
+QAbstractButton* ZQFileRecoveryWindow::defaultButton() const {
+    return saveBtn_;
+}

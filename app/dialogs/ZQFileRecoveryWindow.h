@@ -34,6 +34,8 @@ class ZQFileRecoveryWindow : public ZQBaseWindow {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    QAbstractButton* escapeButton() const override;
+    QAbstractButton* defaultButton() const override;
 
   private:
     void setTexts();

@@ -200,3 +200,10 @@ void ZQWorkChangeSaveWindow::replaceProject() {
     // The title names the file that is now open, whichever button led here.
     ShellServices::instance().setMainWindowTitle(kit::StringExtension::fileName(path));
 }
+
+QAbstractButton* ZQWorkChangeSaveWindow::escapeButton() const {
+    return cancelBtn_;
+}
+QAbstractButton* ZQWorkChangeSaveWindow::defaultButton() const {
+    return saveBtn_;
+}

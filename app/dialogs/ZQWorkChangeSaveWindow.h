@@ -61,6 +61,8 @@ class ZQWorkChangeSaveWindow : public ZQBaseWindow {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    QAbstractButton* escapeButton() const override;
+    QAbstractButton* defaultButton() const override;
 
   private:
     void setupUI();

@@ -2,6 +2,7 @@
 
 #include "app/controls/ZQEnabledButton.h"
 #include "app/project/AppSettings.h"
+#include "app/project/ClipFades.h"
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
 #include "frameworks/ZQCommonUtils/ZQImageLibrary.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton2.h"
@@ -130,12 +131,12 @@ void showLabel(const SliderRow& row, const EditSliderMapping& mapping) {
 }
 
 void boundFadeSlider(const SliderRow& row, double clipSeconds) {
-    row.slider->setMaxValue(EditSliders::fade.position(EditSliders::fadeLimit(clipSeconds, 0.0)));
+    row.slider->setMaxValue(EditSliders::fade.position(ClipFades::limit(clipSeconds, 0.0)));
 }
 
 double fittedFade(const SliderRow& row, double clipSeconds, double otherSeconds) {
     double seconds = EditSliders::fade.fieldValue(sliderPosition(row.slider));
-    const double limit = EditSliders::fadeLimit(clipSeconds, otherSeconds);
+    const double limit = ClipFades::limit(clipSeconds, otherSeconds);
     if (!(seconds <= limit)) {
         seconds = limit;
         row.slider->setDoubleValue(EditSliders::fade.position(seconds));

@@ -7,8 +7,6 @@
 // locale's digits, decimal point and ASCII minus whatever the user's locale is.
 #pragma once
 
-#include "app/project/ClipFades.h"
-
 #include <QString>
 
 struct EditSliderMapping {
@@ -36,20 +34,6 @@ inline constexpr EditSliderMapping speed{1.0, EditSliderMapping::Label::speed, 1
 // Sound: the volume label reads 200 at the engine's default volume 1.0.
 inline constexpr EditSliderMapping volume{1.0, EditSliderMapping::Label::whole, 200.0};
 inline constexpr EditSliderMapping fade{1.0, EditSliderMapping::Label::seconds, 1.0};
-// A fade slider runs from 0 to 5 s, or to the clip's length when that is shorter.
-inline constexpr double kFadeSliderEnd = ClipFades::kLongest;
-// The longest fade a clip of `clipSeconds` takes beside its other fade `otherFade`: both fades end inside
-// the clip (10 ms short of its length, so that the engine takes every one), never below 0 or past the
-// slider's end.
-inline double fadeLimit(double clipSeconds, double otherFade) {
-    return ClipFades::limit(clipSeconds, otherFade);
-}
-// The fades a clip of `clipSeconds` keeps of its fade in `in` and fade out `out` once it is made shorter: the
-// fade in where it can, the fade out given up first. Trims, splits and speed changes fit by the same rule.
-using Fades = ClipFades::Fades;
-inline Fades fittedFades(double clipSeconds, double in, double out) {
-    return ClipFades::fitted(clipSeconds, in, out);
-}
 // The video panel's colour sliders carry the field multiplied.
 inline constexpr EditSliderMapping videoContrast{50.0, EditSliderMapping::Label::whole, 1.0};
 inline constexpr EditSliderMapping videoSaturation{50.0, EditSliderMapping::Label::whole, 1.0};

@@ -1,6 +1,7 @@
 #include "app/editing/ZQAudioEditView.h"
 
 #include "app/editing/EditSliderMapping.h"
+#include "app/project/ClipFades.h"
 #include "app/project/ZQNotificationNames.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQSlider.h"
@@ -100,7 +101,7 @@ void ZQAudioEditView::actionSpeedValuChange() {
     if (!audio) return;
     audio->updateSpeed(EditSliders::speed.fieldValue(sliderPosition(speed_.slider)));
     const auto fades =
-        EditSliders::fittedFades(audio->timeRange().duration.seconds(), audio->fadeIn(), audio->fadeOut());
+        ClipFades::fitted(audio->timeRange().duration.seconds(), audio->fadeIn(), audio->fadeOut());
     if (fades.in != audio->fadeIn()) audio->setFadeIn(fades.in);
     if (fades.out != audio->fadeOut()) audio->setFadeOut(fades.out);
     fillControls();

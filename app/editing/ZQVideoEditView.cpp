@@ -5,6 +5,7 @@
 #include "app/editing/ZQMotionEditView.h"
 #include "app/editing/ZQNotMouseEventView.h"
 #include "app/library/ZQPlistHelper.h"
+#include "app/project/ClipFades.h"
 #include "app/project/ZQNotificationNames.h"
 #include "frameworks/ZQCustomUI/ZQSlider.h"
 
@@ -214,7 +215,7 @@ void ZQVideoEditView::actionForFadeOutChanged() {
 void ZQVideoEditView::fitFadesToClip() {
     const auto video = clip();
     if (!video) return;
-    const auto fades = EditSliders::fittedFades(clipSeconds(), video->fadeIn(), video->fadeOut());
+    const auto fades = ClipFades::fitted(clipSeconds(), video->fadeIn(), video->fadeOut());
     if (fades.in != video->fadeIn()) video->setFadeIn(fades.in);
     if (fades.out != video->fadeOut()) video->setFadeOut(fades.out);
 }

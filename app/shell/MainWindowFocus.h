@@ -3,6 +3,11 @@
 // active. A window manager would do that; without one the keyboard stays with no window, and keys (Ctrl+Q)
 // reach nothing until the user clicks the main window. With a dialog's veil still up, the veil passes the
 // keyboard on to its dialog. Made by the main window, as its child; main thread only.
+//
+// A click gives a window the window system's keyboard before Qt hears of it: a notice closed by a click on
+// its OK button goes while Qt still counts the main window as active, and the keyboard would go with it.
+// So the window last clicked counts as having had the keyboard too, and the main window asks for the
+// keyboard again even when Qt counts it as active.
 #pragma once
 
 #include <QObject>
@@ -25,4 +30,6 @@ class MainWindowFocus : public QObject {
     void takeKeyboardBack(const QPointer<QWidget>& gone);
 
     QPointer<QWidget> window_;
+    // The top-level window of the last mouse press (pop-up menus aside: a click leaves them the keyboard).
+    QPointer<QWidget> lastClicked_;
 };

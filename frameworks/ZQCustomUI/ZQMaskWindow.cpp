@@ -119,6 +119,15 @@ bool ZQMaskWindow::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (frameOnly_ && covered && isPointerEvent(type)) {
+        // A press made before the veil came (the click that opened the dialog) ends in the covered window:
+        // whatever took that press waits for its release.
+        if (type == QEvent::MouseButtonRelease) {
+            const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+            if (!(swallowedPresses_ & button)) return false;
+            swallowedPresses_ &= ~button;
+        } else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            swallowedPresses_ |= static_cast<QMouseEvent*>(event)->button();
+        }
         event->accept();  // the frame leaves the covered window visible, and this keeps it unclickable
         return true;
     }

@@ -10,7 +10,8 @@
 // would be an opaque sheet hiding the covered window, so the veil is only a thin frame of its colour
 // (opaque) along the covered window's edges, shaped so that the window stays visible inside it; the
 // covered window's mouse, wheel and drop events are then swallowed by the veil's application filter
-// instead. Main thread only.
+// instead, all but the release of a press made before the veil came, which goes to whatever took the press.
+// Main thread only.
 #pragma once
 
 #include <QColor>
@@ -59,4 +60,6 @@ private:
     QPointer<QWidget> keyWindow_;
     bool watching_ = false;
     bool frameOnly_ = false;
+    // The buttons whose press in the covered window the veil swallowed: their releases go too.
+    Qt::MouseButtons swallowedPresses_;
 };

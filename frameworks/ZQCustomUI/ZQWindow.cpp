@@ -120,10 +120,6 @@ void ZQWindow::setVisible(bool visible) {
     QWidget::setVisible(visible);
 }
 
-bool ZQWindow::drawsOpaque() const {
-    return !testAttribute(Qt::WA_TranslucentBackground);
-}
-
 void ZQWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     scheduleCornerShape();

@@ -64,9 +64,6 @@ public:
     virtual void winButtonActionForMin();
     virtual void winButtonActionForZoom();
 
-    // Whether the window is opaque: its window-system window has no alpha channel, and what its views
-    // leave see-through shows the window's background colour (or is cut out of its shape, at the corners).
-    bool drawsOpaque() const;
     void setVisible(bool visible) override;
 
     // How far from each corner the shape looks for see-through pixels, in points.

@@ -103,10 +103,19 @@ TEST_F(DialogKeyboardTest, WithoutADialogTheWindowHasItsKeysAndShortcuts) {
 
 TEST_F(DialogKeyboardTest, KeysTypedInTheDialogReachOnlyTheDialog) {
     openDialog();
-    typeEverything(dialog);
+    press(dialog, Qt::Key_E, Qt::ControlModifier);
+    press(dialog, Qt::Key_Q, Qt::ControlModifier);
+    press(dialog, Qt::Key_X);
+    press(dialog, Qt::Key_Return);
     expectTheWindowGot(0, "");
     EXPECT_EQ(dialog->field->text(), "x");
-    EXPECT_TRUE(dialog->isVisible()) << "no Escape or Return binding closes the dialog";
+    EXPECT_TRUE(dialog->isVisible()) << "a dialog without a default button stays up on Return";
+    // Escape is the dialog's too: without a Cancel button it closes the dialog, and the window's own Escape
+    // shortcut stays silent.
+    press(dialog, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(dialog && dialog->isVisible());
+    expectTheWindowGot(0, "");
 }
 
 TEST_F(DialogKeyboardTest, KeysHandedToTheCoveredWindowOrTheVeilGoNowhere) {

@@ -3,6 +3,7 @@
 // virtual clock with its save step before the one power-off request, nothing), the close box cancelling
 // first, and reports that arrive too late.
 #include "tests/app_dialogs/DialogTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "app/controls/PlainToolTip.h"
 #include "app/controls/ZQComboBox.h"
@@ -17,7 +18,9 @@
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQMaskWindow.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QTest>
 
 namespace {
 
@@ -256,6 +259,55 @@ TEST_F(ExportProgressTest, CancelQuestionResumesOrCancels) {
     EXPECT_EQ(script->calls, (QStringList{"start", "pause", "resume", "pause", "cancel"}));
     settle();
     EXPECT_FALSE(dialog);
+}
+
+// Escape and Enter answer the panel in front: while the export runs Escape asks whether to cancel and
+// Enter does nothing; the question takes Escape as "no" and Enter as "yes"; the countdown takes Escape
+// as its cancel; the result closes on Enter.
+TEST_F(ExportProgressTest, EscapeAndEnterAnswerThePanelInFront) {
+    auto type = [](ZQAVExportProgressWindow* dialog, Qt::Key key) {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::activeWindow() == dialog; }));
+        QTest::keyClick(dialog->windowHandle(), key);
+    };
+    {
+        SCOPED_TRACE("running");
+        auto dialog = open();
+        ASSERT_TRUE(dialog);
+        type(dialog, Qt::Key_Return);
+        EXPECT_EQ(script->calls, QStringList{"start"});
+        type(dialog, Qt::Key_Escape);
+        EXPECT_TRUE(dialog->cancelView()->isVisible());
+        type(dialog, Qt::Key_Escape);
+        EXPECT_FALSE(dialog->cancelView()->isVisible());
+        EXPECT_EQ(script->calls, (QStringList{"start", "pause", "resume"}));
+        type(dialog, Qt::Key_Escape);
+        type(dialog, Qt::Key_Return);
+        EXPECT_EQ(script->calls, (QStringList{"start", "pause", "resume", "pause", "cancel"}));
+        settle();
+        EXPECT_FALSE(dialog);
+    }
+    {
+        SCOPED_TRACE("shut-down countdown");
+        auto dialog = open();
+        ASSERT_TRUE(dialog);
+        chooseFinishAction(dialog, 1);
+        succeed();
+        type(dialog, Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(dialog);
+        advance(120.0);
+        EXPECT_EQ(power().powerOffRequests, 0);
+    }
+    {
+        SCOPED_TRACE("result");
+        auto dialog = open();
+        ASSERT_TRUE(dialog);
+        chooseFinishAction(dialog, 2);
+        succeed();
+        type(dialog, Qt::Key_Return);
+        settle();
+        EXPECT_FALSE(dialog);
+    }
 }
 
 TEST_F(ExportProgressTest, CloseBoxCancelsTheExportBeforeClosing) {

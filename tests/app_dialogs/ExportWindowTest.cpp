@@ -205,17 +205,15 @@ TEST_F(ExportWindowTest, KeysGoToTheDialogAndNeverToTheMainWindow) {
     QWindow* window = dialog->windowHandle();
     for (const char letter : std::string("Trip")) QTest::keyClick(window, letter);
     QTest::keyClick(window, Qt::Key_E, Qt::ControlModifier);
-    QTest::keyClick(window, Qt::Key_Return);
-    QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_EQ(dialog->nameEditField()->text(), "Trip");
     EXPECT_EQ(exports, 0);
-    // Neither key is bound in this dialog: it stays up, the request untouched.
-    EXPECT_TRUE(dialog->isVisible());
+    // Escape is the Cancel button: the dialog goes, the request untouched.
+    QTest::keyClick(window, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(dialog);
     EXPECT_TRUE(okCalls.isEmpty());
     EXPECT_TRUE(ZQAVExportTools::tools().parameter()->fileName().isNull());
 
-    click(dialog->cancelBtn());
-    settle();
     mainWindow->activateWindow();
     ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::activeWindow() == mainWindow.get(); }));
     QTest::keyClick(mainWindow->windowHandle(), Qt::Key_E, Qt::ControlModifier);
@@ -237,6 +235,30 @@ void touch(const QString& path) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("old export");
+}
+
+// Typed in the name field: Enter is Export, and once the replace question is up it answers it, Escape with
+// No (back in the dialog), Enter with Yes.
+TEST_F(ExportWindowTest, EnterExportsAndTheReplaceQuestionTakesEscapeAsNoAndEnterAsYes) {
+    const QString folder = AppSettings::exportFileDir();
+    QDir().mkpath(folder);
+    touch(QDir(folder).filePath(QStringLiteral("Trip.MP4")));
+    auto dialog = open();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::activeWindow() == dialog; }));
+    typeName(dialog, "Trip");
+    QWindow* window = dialog->windowHandle();
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(dialog->replaceView()->isVisible()) << "Enter pressed Export, which asks first";
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->replaceView()->isVisible());
+    ASSERT_TRUE(dialog && dialog->isVisible()) << "Escape answered the question, not the dialog";
+    EXPECT_TRUE(okCalls.isEmpty());
+    QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(dialog->replaceView()->isVisible());
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(okCalls, QList<int>{1}) << "Enter answered Yes";
+    settle();
 }
 
 TEST_F(ExportWindowTest, AFileOfTheSameNameAndFormatIsReplacedOnlyAfterYes) {

@@ -144,6 +144,10 @@ TEST_F(SmallDialogsTest, AboutFallsBackToEnglishAndShowsTheProduct) {
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->learnLabel()->text(), "More information:");
     EXPECT_TRUE(dialog->urlView()->text().startsWith("More information:"));
+    // No product address is set: no line leads to one.
+    EXPECT_FALSE(dialog->learnLabel()->isVisible());
+    EXPECT_FALSE(dialog->urlView()->isVisible());
+    EXPECT_FALSE(dialog->clickUrlBtn()->isVisible());
     EXPECT_EQ(dialog->titleLabel()->text(), "Tandrik");
     EXPECT_TRUE(dialog->versionLabel()->text().contains(AppSettings::AppVersion()));
     EXPECT_FALSE(dialog->bottomLabel()->text().isEmpty());
@@ -158,6 +162,8 @@ TEST_F(SmallDialogsTest, AboutOpensOnlyWebAddresses) {
     const QString product = AppSettings::getCommAppInfo().urlProduct;
     ASSERT_EQ(product, QStringLiteral("https://morvella.example.org/"));
     EXPECT_EQ(dialog->clickUrlBtn()->title(), product);
+    EXPECT_TRUE(dialog->learnLabel()->isVisible());
+    EXPECT_TRUE(dialog->urlView()->isVisible());
     click(dialog->clickUrlBtn());
     EXPECT_EQ(desktop().openedUrls, QList<QUrl>{QUrl(product)});
     EXPECT_TRUE(dialog->urlView()->html().contains(product));
@@ -168,7 +174,9 @@ TEST_F(SmallDialogsTest, AboutOpensOnlyWebAddresses) {
         SCOPED_TRACE(address.toStdString());
         dialog->setProductUrl(address);
         EXPECT_FALSE(dialog->clickUrlBtn()->isVisible());
-        EXPECT_EQ(dialog->urlView()->text(), "More information:");
+        // "More information:" with nothing after it is not shown, neither as the line nor as the link.
+        EXPECT_FALSE(dialog->learnLabel()->isVisible());
+        EXPECT_FALSE(dialog->urlView()->isVisible());
         dialog->clickUrl();
     }
     EXPECT_EQ(desktop().openedUrls.size(), 1);

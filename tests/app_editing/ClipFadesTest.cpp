@@ -1,7 +1,6 @@
 // The fades a clip keeps once it is made shorter, the rule the panels' fade sliders and the timeline's
 // trims, splits and speed changes share: both fades end 10 ms inside the clip, the fade in kept where it
 // can be, the fade out given up first, none over 5 s, nothing negative whatever the length.
-#include "app/editing/EditSliderMapping.h"
 #include "app/project/ClipFades.h"
 
 #include <gtest/gtest.h>
@@ -37,10 +36,6 @@ TEST(ClipFades, AShorterClipKeepsTheFadesThatFitIt) {
         if (c.clipSeconds > 0) {
             EXPECT_LT(kept.in + kept.out, c.clipSeconds);
         }
-        // The panels use the very same rule.
-        const EditSliders::Fades panels = EditSliders::fittedFades(c.clipSeconds, c.in, c.out);
-        EXPECT_EQ(panels.in, kept.in);
-        EXPECT_EQ(panels.out, kept.out);
     }
 }
 
@@ -50,7 +45,6 @@ TEST(ClipFades, TheLongestFadeLeavesRoomForTheOtherAndTheSliderEnd) {
     EXPECT_EQ(ClipFades::limit(1.0, 2.0), 0.0) << "never negative";
     EXPECT_NEAR(ClipFades::limit(4.0, -1.0), 3.99, 1e-9) << "a negative other fade counts as none";
     EXPECT_EQ(ClipFades::limit(4.0, std::numeric_limits<double>::infinity()), 0.0);
-    EXPECT_EQ(EditSliders::kFadeSliderEnd, ClipFades::kLongest);
 }
 
 }  // namespace

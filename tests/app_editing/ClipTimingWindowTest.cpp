@@ -10,10 +10,10 @@
 
 #include "IntegrationSupport.h"
 
-#include "app/editing/EditSliderMapping.h"
 #include "app/editing/ZQAudioEditView.h"
 #include "app/editing/ZQVideoEditView.h"
 #include "app/preview/ZQAVPreView.h"
+#include "app/project/ClipFades.h"
 #include "app/shell/ZQMainWindow.h"
 #include "app/timeline/TimelineGeometry.h"
 #include "app/timeline/ZQBasicTrackView.h"
@@ -331,7 +331,7 @@ TEST_F(ClipTimingWindowTest, TrimsSplitsAndSpeedsKeepOnlyTheFadesThatFitTheShort
         for (const auto& part : {clip, rest}) {
             if (!part) continue;
             SCOPED_TRACE(part == clip ? "the clip" : "the split's second part");
-            const auto fitted = EditSliders::fittedFades(part->timeRange().duration.seconds(), in, out);
+            const auto fitted = ClipFades::fitted(part->timeRange().duration.seconds(), in, out);
             const auto [keptIn, keptOut] = fadesOf(part);
             EXPECT_DOUBLE_EQ(keptIn, fitted.in) << "the fade in, fitted as the panels fit it";
             EXPECT_DOUBLE_EQ(keptOut, fitted.out) << "the fade out, fitted as the panels fit it";

@@ -1,21 +1,44 @@
-// On a real X display with no window manager, typed on the X keyboard (XTEST): when a window the main
-// window opened goes (the Save As file chooser closed with Escape or its Cancel button, the save prompt
-// closed), the main window has the keyboard again, so the next Ctrl+Q reaches it without a click.
+// On a real X display with no window manager, typed on the X keyboard and clicked with the X pointer
+// (XTEST): when a window the main window opened goes (the Save As file chooser closed with Escape or its
+// Cancel button, the save prompt closed, the notice of a reopened project's missing media and the
+// missing-file dialog answered with OK), the main window has the keyboard again, so the next Ctrl+Q reaches
+// it without a click; and in every dialog, opened as a user opens it, Escape is the Cancel button and Enter
+// the default one.
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include "ZQToolsKit/Tools/ZQUserDefaultKit.h"
+#include "app/dialogs/ZQAVExportProgressWindow.h"
+#include "app/dialogs/ZQAVExportWindow.h"
+#include "app/dialogs/ZQAboutWindow.h"
+#include "app/dialogs/ZQDeleteFileWindow.h"
+#include "app/dialogs/ZQFileRecoveryWindow.h"
+#include "app/dialogs/ZQSetWindow.h"
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
 #include "app/project/AppSettings.h"
+#include "app/project/ZQNotificationNames.h"
+#include "app/project/ZQTrackResourceInfo.h"
+#include "app/project/ZQTrackType.h"
 #include "app/shell/QtFileChooserService.h"
+#include "app/shell/RecoveryOffer.h"
+#include "app/shell/ShellProject.h"
+#include "app/shell/ZQMainMenu.h"
 #include "app/shell/ZQMainWindow.h"
+#include "app/timeline/ZQBasicTrackView.h"
 
+#include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTest>
+
+#include <optional>
 
 // Named: the suite is built as one unit with the other desktop cases, which have helpers of these names.
 namespace dialogfocus {
@@ -34,12 +57,42 @@ void xKey(const char* keys) {
     ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QString::fromLatin1(keys)}));
 }
 
+// A real click of the X pointer (XTEST) at a point of the screen.
+void xClickAt(QPoint at) {
+    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
+                                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
+}
+
 // A real click of the X pointer (XTEST) on the widget's centre.
 void xClickOn(QWidget* widget) {
     ASSERT_TRUE(widget);
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
-    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
-                                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_NO_FATAL_FAILURE(xClickAt(widget->mapToGlobal(widget->rect().center())));
+}
+
+// Chooses `item` from the menu bar with real clicks: the menu's title, then (in `submenu`, when given)
+// the entry that opens the submenu, then the item.
+void xChooseFromMenu(QMenuBar* bar, QMenu* menu, QAction* item, QMenu* submenu = nullptr) {
+    ASSERT_TRUE(bar && menu && item);
+    ASSERT_NO_FATAL_FAILURE(xClickAt(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).center())));
+    ASSERT_TRUE(testsupport::waitUntil([menu] { return menu->isVisible(); })) << "the menu opened";
+    QMenu* holder = menu;
+    if (submenu) {
+        ASSERT_NO_FATAL_FAILURE(
+            xClickAt(menu->mapToGlobal(menu->actionGeometry(submenu->menuAction()).center())));
+        ASSERT_TRUE(testsupport::waitUntil([submenu] { return submenu->isVisible(); }))
+            << "the submenu opened";
+        holder = submenu;
+    }
+    ASSERT_NO_FATAL_FAILURE(xClickAt(holder->mapToGlobal(holder->actionGeometry(item).center())));
+}
+
+// The shown top-level window of class T, or null.
+template <class T>
+T* shown() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<T*>(top); window && window->isVisible()) return window;
+    }
+    return nullptr;
 }
 
 // Whether the X server's keyboard focus comes to the window within a few seconds.
@@ -106,5 +159,238 @@ TEST_F(DialogFocusTest, WhenItsDialogGoesTheMainWindowHasTheKeyboardAgain) {
         EXPECT_TRUE(exits.isEmpty());
     }
 }
+
+// The running program with a video clip on its timeline whose file `clip` (a copy of a fixture) can be
+// taken away.
+class MissingMediaFixture : public ShellFixture {
+  protected:
+    // With `offered`, a recovery offer comes first and has the keyboard.
+    void launch(bool offered = false) {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        clip = path(QStringLiteral("clip.mp4"));
+        AppSettings::setDefaultFrameRatio(0);
+        makeDelegate().applicationDidFinishLaunching();
+        window = delegate->window();
+        ASSERT_TRUE(window);
+        if (!offered) {
+            ASSERT_TRUE(hasXFocus(window));
+        }
+    }
+    void addClip() {
+        ASSERT_TRUE(QFile::copy(testsupport::fixture("clip_av.mp4"), clip));
+        core::NotificationCenter::defaultCenter().post(AppNotification::NotificationAddToTrack, {},
+                                                       ZQTrackResourceInfo::withPath(ZQTrackTypeVideo, clip));
+        advance(1.0);
+        ASSERT_TRUE(clipView()) << "the clip is on the timeline";
+    }
+    // The clip's box on the timeline.
+    ZQBasicTrackView* clipView() const {
+        for (ZQBasicTrackView* view : window->findChildren<ZQBasicTrackView*>()) {
+            if (view->isVisible() && view->trackItem() && view->trackItem()->assetUrl().toLocalFile() == clip)
+                return view;
+        }
+        return nullptr;
+    }
+    // Runs the clock and the main loop until `done` holds (a few seconds of real time at most).
+    bool settleUntil(const std::function<bool()>& done) {
+        return testsupport::waitUntil([&] {
+            advance(0.05);
+            return done();
+        });
+    }
+    static QMessageBox* missingMediaNotice() {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* notice = qobject_cast<QMessageBox*>(top);
+                notice && notice->isVisible() && notice->objectName() == ShellProject::kMissingMediaAlertName)
+                return notice;
+        }
+        return nullptr;
+    }
+    // Ctrl+Q on the X keyboard reaches the main window: the save prompt comes; Escape takes it away again
+    // and the keyboard is the main window's once more.
+    void expectCtrlQReachesTheWindow() {
+        ASSERT_NO_FATAL_FAILURE(xKey("ctrl+q"));
+        ASSERT_TRUE(settleUntil([] { return savePrompt() != nullptr; })) << "Ctrl+Q reached the window";
+        ASSERT_TRUE(hasXFocus(savePrompt()));
+        ASSERT_NO_FATAL_FAILURE(xKey("Escape"));
+        ASSERT_TRUE(settleUntil([] { return savePrompt() == nullptr; })) << "Escape took the prompt away";
+        EXPECT_TRUE(hasXFocus(window));
+        EXPECT_TRUE(exits.isEmpty());
+    }
+
+    QPointer<ZQMainWindow> window;
+    QString clip;
+};
+
+// A project whose clip's file was renamed away, reopened: OK on the notice naming the file, then OK on
+// the missing-file dialog that a click on the clip brings, each leave the keyboard with the main window.
+TEST_F(MissingMediaFixture, AfterOkOnTheMissingFileDialogsTheMainWindowHasTheKeyboard) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(addClip());
+    const QString project = path(QStringLiteral("Renamed.ve"));
+    ASSERT_TRUE(manager().saveCurrentVallueWithFilePath(project).isNull());
+    ASSERT_TRUE(QFile::rename(clip, path(QStringLiteral("renamed.mp4"))));
+
+    chooser().scriptAnswer({project});
+    ASSERT_NO_FATAL_FAILURE(xKey("ctrl+o"));
+    ASSERT_TRUE(settleUntil([] { return missingMediaNotice() != nullptr; })) << "the notice names the file";
+    ASSERT_NO_FATAL_FAILURE(xClickOn(missingMediaNotice()->button(QMessageBox::Ok)));
+    ASSERT_TRUE(settleUntil([] { return missingMediaNotice() == nullptr; }));
+    ASSERT_TRUE(hasXFocus(window)) << "the keyboard is back after the notice";
+    ASSERT_NO_FATAL_FAILURE(expectCtrlQReachesTheWindow());
+
+    ASSERT_TRUE(settleUntil([this] { return clipView() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(xClickOn(clipView()));
+    ASSERT_TRUE(settleUntil([] { return shown<ZQDeleteFileWindow>() != nullptr; }))
+        << "the clip's file is missing";
+    ZQDeleteFileWindow* missing = shown<ZQDeleteFileWindow>();
+    EXPECT_EQ(missing->pathString(), clip);
+    ASSERT_TRUE(hasXFocus(missing));
+    ASSERT_NO_FATAL_FAILURE(xClickOn(missing->sureBtn()));
+    ASSERT_TRUE(settleUntil([] { return shown<ZQDeleteFileWindow>() == nullptr; }));
+    ASSERT_TRUE(hasXFocus(window)) << "the keyboard is back after the missing-file dialog";
+    ASSERT_NO_FATAL_FAILURE(expectCtrlQReachesTheWindow());
+}
+
+// ---- Escape and Enter ----
+
+enum class Dialog { savePrompt, about, settings, exportSetUp, missingFile, recovery };
+
+struct KeyCase {
+    const char* name;
+    Dialog dialog;
+    const char* key;  // as xdotool names it
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const KeyCase kKeyCases[] = {
+    {"SavePromptEscapeCancels", Dialog::savePrompt, "Escape"},
+    {"SavePromptReturnSaves", Dialog::savePrompt, "Return"},
+    {"AboutEscapeCloses", Dialog::about, "Escape"},
+    {"SettingsEscapeCloses", Dialog::settings, "Escape"},
+    {"ExportEscapeCancels", Dialog::exportSetUp, "Escape"},
+    {"MissingFileEscapeClosesAndKeepsTheLibrary", Dialog::missingFile, "Escape"},
+    {"MissingFileKeypadEnterIsOk", Dialog::missingFile, "KP_Enter"},
+    {"RecoveryEscapeDeclines", Dialog::recovery, "Escape"},
+    {"RecoveryReturnRecovers", Dialog::recovery, "Return"},
+};
+
+class DialogKeysTest : public MissingMediaFixture, public testing::WithParamInterface<KeyCase> {
+  protected:
+    // Opens the dialog as a user does, in the running program; answers it once it has the X keyboard.
+    ZQBaseWindow* open(Dialog dialog) {
+        ZQMainMenu* menu = window->mainMenu();
+        switch (dialog) {
+            case Dialog::savePrompt:
+                xKey("ctrl+q");
+                break;
+            case Dialog::about:
+                xChooseFromMenu(menu, menu->helpItem(), menu->actionNamed(QStringLiteral("aboutItem")));
+                break;
+            case Dialog::settings:
+                xChooseFromMenu(menu, menu->fileItem(), menu->settingItem());
+                break;
+            case Dialog::exportSetUp:
+                xChooseFromMenu(menu, menu->fileItem(), menu->exportVideoItem(), menu->exportItem());
+                break;
+            case Dialog::missingFile:
+                addClip();
+                QFile::remove(clip);
+                xClickOn(clipView());
+                break;
+            case Dialog::recovery:
+                break;  // offered at launch
+        }
+        ZQBaseWindow* opened = nullptr;
+        settleUntil([&] { return (opened = shownDialog(dialog)) != nullptr; });
+        EXPECT_TRUE(opened) << "the dialog opened";
+        if (opened) {
+            EXPECT_TRUE(hasXFocus(opened)) << "the dialog has the X keyboard";
+        }
+        return opened;
+    }
+    static ZQBaseWindow* shownDialog(Dialog dialog) {
+        switch (dialog) {
+            case Dialog::savePrompt:
+                return shown<ZQWorkChangeSaveWindow>();
+            case Dialog::about:
+                return shown<ZQAboutWindow>();
+            case Dialog::settings:
+                return shown<ZQSetWindow>();
+            case Dialog::exportSetUp:
+                return shown<ZQAVExportWindow>();
+            case Dialog::missingFile:
+                return shown<ZQDeleteFileWindow>();
+            case Dialog::recovery:
+                return shown<ZQFileRecoveryWindow>();
+        }
+        return nullptr;
+    }
+};
+
+TEST_P(DialogKeysTest, EscapeIsTheCancelButtonAndEnterTheDefaultOne) {
+    const KeyCase& c = GetParam();
+    const bool escape = QByteArray(c.key) == "Escape";
+    const QString saved = path(QStringLiteral("Saved.ve"));
+    std::optional<RecoveryOffer::Outcome> recovery;
+    if (c.dialog == Dialog::recovery) {
+        // An auto-save left by an earlier run: the project with its default tracks.
+        const QString autoSaved = writeProject(QStringLiteral("tempFile.ve"));
+        ZQUserDefaultKit::saveToUserDefaultsForKeyNSStringValue(AppSettings::kKeyDefoultSaveFilePath,
+                                                                autoSaved);
+    }
+    ASSERT_NO_FATAL_FAILURE(launch(c.dialog == Dialog::recovery));
+    if (c.dialog == Dialog::savePrompt) chooser().scriptAnswer({saved});
+    QStringList dropped;
+    const auto token = core::NotificationCenter::defaultCenter().addObserver(
+        AppNotification::NotificationDeleteLibary,
+        [&](const core::Notification& n) { dropped << n.object.toString(); });
+
+    QPointer<ZQBaseWindow> dialog = open(c.dialog);
+    ASSERT_TRUE(dialog);
+    // Asked once the offer is up: before, there is no offer to settle.
+    if (c.dialog == Dialog::recovery)
+        RecoveryOffer::whenSettled([&](RecoveryOffer::Outcome outcome) { recovery = outcome; });
+    ASSERT_NO_FATAL_FAILURE(xKey(c.key));
+    EXPECT_TRUE(settleUntil([&] { return !dialog || !dialog->isVisible(); })) << "the key closed the dialog";
+    settleUntil([&] { return c.dialog != Dialog::recovery || recovery.has_value(); });
+    core::NotificationCenter::defaultCenter().removeObserver(token);
+
+    switch (c.dialog) {
+        case Dialog::savePrompt:
+            // Cancel drops the quit; Save asks for a file for the untitled project, writes it and quits.
+            EXPECT_EQ(QFile::exists(saved), !escape);
+            EXPECT_EQ(exits, escape ? QList<int>{} : QList<int>{0});
+            break;
+        case Dialog::about:
+        case Dialog::settings:
+            EXPECT_TRUE(window->isVisible());
+            break;
+        case Dialog::exportSetUp:
+            EXPECT_FALSE(shown<ZQAVExportProgressWindow>()) << "no export started";
+            break;
+        case Dialog::missingFile:
+            // OK asks the library to drop the file; Escape only closes the dialog.
+            EXPECT_EQ(dropped, escape ? QStringList{} : QStringList{clip});
+            break;
+        case Dialog::recovery:
+            ASSERT_TRUE(recovery.has_value()) << "the offer was answered";
+            EXPECT_EQ(*recovery,
+                      escape ? RecoveryOffer::Outcome::Declined : RecoveryOffer::Outcome::Recovered);
+            break;
+    }
+    if (c.dialog != Dialog::savePrompt || escape) {
+        EXPECT_TRUE(hasXFocus(window)) << "the main window has the keyboard again";
+        EXPECT_TRUE(exits.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDialog, DialogKeysTest, testing::ValuesIn(kKeyCases),
+                         [](const testing::TestParamInfo<KeyCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace dialogfocus

@@ -137,3 +137,10 @@ void ZQMediaInfoWindow::layoutFields() {
     if (twoGroups) group(QStringLiteral("secondFormatTitle"), kSecondGroup);
     sureButton_->setGeometry(width - kMargin - 100, contextView()->height() - 20 - 32, 100, 32);
 }
+
+QAbstractButton* ZQMediaInfoWindow::escapeButton() const {
+    return sureButton_;
+}
+QAbstractButton* ZQMediaInfoWindow::defaultButton() const {
+    return sureButton_;
+}

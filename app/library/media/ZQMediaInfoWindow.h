@@ -39,6 +39,8 @@ class ZQMediaInfoWindow : public ZQBaseWindow {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    QAbstractButton* escapeButton() const override;
+    QAbstractButton* defaultButton() const override;
 
   private:
     void setupUI();
