@@ -2,6 +2,7 @@
 
 #include "app/project/AppSettings.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFileInfo>
@@ -56,5 +57,10 @@ void AlreadyRunningNotice::tell(const QString& document) {
     box.setTextFormat(Qt::PlainText);  // a file's name is shown as it is
     // The text can be selected and copied (Tab to it, Ctrl+A, Ctrl+C), for a question or a report.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box.exec();
+    // A launch that hands nothing over never starts its own loop: the application's loop runs here, once,
+    // until the box is answered.
+    QObject::connect(
+        &box, &QDialog::finished, qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    box.open();
+    QApplication::exec();
 }

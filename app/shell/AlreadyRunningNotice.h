@@ -2,7 +2,8 @@
 // could not be reached: the document it was opened with (or the request to show the window) was not handed
 // over, and nothing else is opened. On a screen the user sees, a message box that waits for the user; on a
 // platform nobody sees (offscreen, minimal), a desktop notification instead, so that such a launch never
-// waits on a box. The texts come from the program's language files. Main thread, after the QApplication.
+// waits on a box. The texts come from the program's language files. Main thread, after the QApplication
+// and before its loop runs (the box runs it until it is answered).
 //
 //   AlreadyRunningNotice::tell(document);  // then the launch ends
 #pragma once
