@@ -24,6 +24,23 @@ AVDictionary* inputOptions() {
     return options;
 }
 
+// A plain reader of the file at `url`, with the options of every open; FFmpeg's error code when it fails.
+int openFileReader(const QByteArray& url, AVIOContext** io) {
+    AVDictionary* options = inputOptions();
+    const int rc = avio_open2(io, url.constData(), AVIO_FLAG_READ, nullptr, &options);
+    av_dict_free(&options);
+    return rc;
+}
+
+// The track lengths of the movie box of the file at `url`; none when the file cannot be read.
+MovieTrackLengths readTrackLengths(const QByteArray& url) {
+    AVIOContext* io = nullptr;
+    if (openFileReader(url, &io) < 0) return {};
+    MovieTrackLengths lengths = readMovieTrackLengths(io);
+    avio_closep(&io);
+    return lengths;
+}
+
 // An MPEG-4 track whose media header gives no time scale (0) is read by FFmpeg in whole seconds (it warns
 // and takes 1): every frame then lasts hundreds of seconds, or an edit list keeps one frame of the track.
 bool isMovFamily(const AVFormatContext* context) {
@@ -152,10 +169,8 @@ OpenedInput openInput(const QString& path, bool readStreamInfo) {
     // Probe first with a plain file reader, so a refused container never gets to read its header.
     const AVInputFormat* format = nullptr;
     {
-        AVDictionary* options = inputOptions();
         AVIOContext* io = nullptr;
-        const int rc = avio_open2(&io, url.constData(), AVIO_FLAG_READ, nullptr, &options);
-        av_dict_free(&options);
+        const int rc = openFileReader(url, &io);
         if (rc < 0)
             return {nullptr, makeAssetError(AssetError::FileNotFound,
                                             QStringLiteral("Cannot read \"%1\": %2.").arg(path, errorText(rc)))};
@@ -196,7 +211,7 @@ OpenedInput openInput(const QString& path, bool readStreamInfo) {
         const int64_t movieDuration = opened.context->duration;
         opened = open(true);
         if (!opened.error.isNull()) return opened;
-        repairTimescales(opened.context.get(), readMovieTrackLengths(url), movieDuration);
+        repairTimescales(opened.context.get(), readTrackLengths(url), movieDuration);
     }
     InputContextPtr context = std::move(opened.context);
     if (readStreamInfo) {

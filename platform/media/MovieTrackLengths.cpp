@@ -2,9 +2,10 @@
 
 extern "C" {
 #include <libavformat/avio.h>
-#include <libavutil/dict.h>
 #include <libavutil/macros.h>
 }
+
+#include <QByteArray>
 
 #include <cstdint>
 #include <optional>
@@ -125,13 +126,7 @@ std::optional<MovieBox> findMovieBox(AVIOContext* io, int64_t fileSize) {
     return renamed;
 }
 
-QByteArray readMovieBox(const QByteArray& url) {
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVIOContext* io = nullptr;
-    const int rc = avio_open2(&io, url.constData(), AVIO_FLAG_READ, nullptr, &options);
-    av_dict_free(&options);
-    if (rc < 0) return {};
+QByteArray readMovieBox(AVIOContext* io) {
     QByteArray moov;
     const std::optional<MovieBox> box = findMovieBox(io, avio_size(io));
     if (box && box->size > 0 && box->size <= kLargestMovieBox &&
@@ -140,7 +135,6 @@ QByteArray readMovieBox(const QByteArray& url) {
         const int read = avio_read(io, reinterpret_cast<unsigned char*>(moov.data()), int(box->size));
         moov.resize(read > 0 ? read : 0);
     }
-    avio_closep(&io);
     return moov;
 }
 
@@ -151,9 +145,9 @@ int64_t MovieTrackLengths::presentedLength(unsigned index, int streamId) const {
     return tracks[index].presented;
 }
 
-MovieTrackLengths readMovieTrackLengths(const QByteArray& url) {
+MovieTrackLengths readMovieTrackLengths(AVIOContext* io) {
     MovieTrackLengths lengths;
-    const QByteArray moov = readMovieBox(url);
+    const QByteArray moov = readMovieBox(io);
     forEachBox(moov, 0, moov.size(), [&](const QByteArray& type, qsizetype at, qsizetype end) {
         if (type == "mvhd" && end - at >= 20) {
             const bool wide = moov[at] == 1;

@@ -2,13 +2,13 @@
 // keeps neither a track header's duration nor what its edits present once it has applied them. Used to
 // repair tracks whose media header gives no time scale (see FFmpegInput). The file is untrusted: its boxes
 // are walked only forward, within the file and within their parents, and every size and sum is checked.
-// Thread-safe: each call reads the file on its own.
+// Thread-safe for distinct readers.
 #pragma once
-
-#include <QByteArray>
 
 #include <cstdint>
 #include <vector>
+
+struct AVIOContext;
 
 namespace media::ff {
 
@@ -30,9 +30,10 @@ struct MovieTrackLengths {
     bool movieHeaderUnusable() const { return foundMovieHeader && movieTimescale == 0; }
 };
 
-// Reads the movie box of the file at `url` (an FFmpeg "file:" URL). Empty when the file has no readable
-// movie box: none, one larger than 64 MB, or one whose size runs past the file's end. Failing a box named
-// "moov", the first "free" or "hoov" box that opens with a movie header is taken, as FFmpeg takes it.
-MovieTrackLengths readMovieTrackLengths(const QByteArray& url);
+// Reads the movie box of the file that `io` reads (the caller opens and closes it). Empty when the file has
+// no readable movie box: none, one larger than 64 MB, or one whose size runs past the file's end. Failing a
+// box named "moov", the first "free" or "hoov" box that opens with a movie header is taken, as FFmpeg takes
+// it.
+MovieTrackLengths readMovieTrackLengths(AVIOContext* io);
 
 }  // namespace media::ff
