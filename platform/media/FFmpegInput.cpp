@@ -199,7 +199,9 @@ OpenedInput openInput(const QString& path, bool readStreamInfo) {
         if (rc < 0)
             return {nullptr,
                     makeAssetError(
-                        rc == AVERROR_INVALIDDATA ? AssetError::Damaged : AssetError::Unsupported,
+                        // A header that ends before its boxes do is a file cut short, not a format.
+                        rc == AVERROR_INVALIDDATA || rc == AVERROR_EOF ? AssetError::Damaged
+                                                                       : AssetError::Unsupported,
                         QStringLiteral("Cannot open \"%1\": %2.").arg(info.fileName(), errorText(rc)))};
         return {InputContextPtr(raw), {}};
     };

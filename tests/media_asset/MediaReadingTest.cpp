@@ -345,6 +345,7 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
         const char* name;
         Craft craft;
         bool refused;
+        bool keepsSound = true;  // FFmpeg stops reading the index at a box it cannot walk past
     } cases[] = {
         {"as made", [](QByteArray&) {}, false},
         {"the sound without a time scale too",
@@ -393,6 +394,19 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
              f.replace(movie->at, 8, box64("moov", quint64(1) << 63));
          },
          false},
+        {"the movie box's size field 0, which runs to the file's end",
+         [](QByteArray& f) { mp4::put32(f, mp4::find(f, "moov")->at, 0); }, false},
+        {"the pictures' edit list claiming 2^32 - 1 edits",
+         [](QByteArray& f) { mp4::put32(f, mp4::find(f, "moov/trak/edts/elst", 0)->at + 12, 0xFFFFFFFFu); },
+         false},
+        {"the sound's track box with a size field of 4, smaller than its header",
+         [](QByteArray& f) { mp4::put32(f, mp4::find(f, "moov/trak", 1)->at, 4); }, false, false},
+        {"the file cut short inside the movie box",
+         [](QByteArray& f) {
+             const auto movie = mp4::find(f, "moov");
+             f.truncate(movie->at + movie->size / 2);
+         },
+         true},
         {"media data of 64-bit size 2^63 - 1 before the movie box",
          [&](QByteArray& f) {
              // The 8-byte box before the media data and its header become one header of 16 bytes.
@@ -431,6 +445,10 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
         for (int i = 0; i < frames.size(); ++i) {
             EXPECT_NEAR(frames[i].time.seconds(), i / 30.0, 0.05) << i;
             EXPECT_EQ(mediatest::frameNumber(frames[i].image), i) << i;
+        }
+        if (!c.keepsSound) {
+            EXPECT_TRUE(asset->tracksWithMediaType(MediaType::Audio).isEmpty());
+            continue;
         }
         // All the sound the file holds, at its speed.
         const AssetTrack sound = asset->tracksWithMediaType(MediaType::Audio).value(0);
