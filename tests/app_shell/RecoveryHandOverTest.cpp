@@ -74,6 +74,19 @@ class HandOverFixture : public ShellFixture {
         EXPECT_EQ(launch.exitCode(), 0) << said.toStdString();
         EXPECT_TRUE(said.contains("the document was handed over")) << said.toStdString();
     }
+    // This process as the first instance: the program starts, 16:9 is chosen in its start window, and the
+    // time the main window takes to offer a recovery passes.
+    void startWithAspectChoice(ShellProgram& program, QPointer<ZQMainWindow>& window) {
+        ASSERT_FALSE(program.handOver()) << "the first instance";
+        program.start(ShellProgram::Services::Keep);
+        drain();
+        QPointer<ZQMainSelectWindow> startWindow = program.delegate().mainSelectWindow();
+        ASSERT_TRUE(startWindow);
+        click(startWindow->ratio169Button());
+        window = program.delegate().window();
+        ASSERT_TRUE(window);
+        advance(ZQMainWindow::kRecoveryOfferDelay + 0.05);
+    }
 };
 
 class RecoveryHandOverTest : public HandOverFixture {
@@ -96,18 +109,10 @@ class RecoveryHandOverTest : public HandOverFixture {
     }
     void runSequence(bool recover, bool secondWithRuntime) {
         ShellProgram program({QStringLiteral("Morvella")});
-        ASSERT_FALSE(program.handOver()) << "the first instance";
-        program.start(ShellProgram::Services::Keep);
-        drain();
-        AppDelegate& app = program.delegate();
-
         // The aspect choice, then the offer.
-        QPointer<ZQMainSelectWindow> start = app.mainSelectWindow();
-        ASSERT_TRUE(start);
-        click(start->ratio169Button());
-        QPointer<ZQMainWindow> window = app.window();
-        ASSERT_TRUE(window);
-        advance(ZQMainWindow::kRecoveryOfferDelay + 0.05);
+        QPointer<ZQMainWindow> window;
+        ASSERT_NO_FATAL_FAILURE(startWithAspectChoice(program, window));
+        AppDelegate& app = program.delegate();
         auto* offer = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
         ASSERT_TRUE(offer);
         const QByteArray offered = read(autoSaved);
@@ -176,15 +181,9 @@ TEST_F(RecoveryHandOverTest, DecliningOpensTheDocumentHandedOverByALaunchWithout
 TEST_F(RecoveryHandOverTest, ARecoveredProjectIsAskedAboutUntilItIsSaved) {
     trayAvailable = true;
     ShellProgram program({QStringLiteral("Morvella")});
-    ASSERT_FALSE(program.handOver()) << "the first instance";
-    program.start(ShellProgram::Services::Keep);
-    drain();
+    QPointer<ZQMainWindow> window;
+    ASSERT_NO_FATAL_FAILURE(startWithAspectChoice(program, window));
     AppDelegate& app = program.delegate();
-    ASSERT_TRUE(app.mainSelectWindow());
-    click(app.mainSelectWindow()->ratio169Button());
-    QPointer<ZQMainWindow> window = app.window();
-    ASSERT_TRUE(window);
-    advance(ZQMainWindow::kRecoveryOfferDelay + 0.05);
     auto* offer = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
     ASSERT_TRUE(offer);
     click(offer->saveBtn());
@@ -247,15 +246,7 @@ class OwnAutoSaveTest : public HandOverFixture {
 
     // Starts the program, chooses 16:9 and opens the Text library by its side-bar button.
     void start(ShellProgram& program, QPointer<ZQMainWindow>& window) {
-        ASSERT_FALSE(program.handOver()) << "the first instance";
-        program.start(ShellProgram::Services::Keep);
-        drain();
-        QPointer<ZQMainSelectWindow> startWindow = program.delegate().mainSelectWindow();
-        ASSERT_TRUE(startWindow);
-        click(startWindow->ratio169Button());
-        window = program.delegate().window();
-        ASSERT_TRUE(window);
-        advance(ZQMainWindow::kRecoveryOfferDelay + 0.05);
+        ASSERT_NO_FATAL_FAILURE(startWithAspectChoice(program, window));
         click(window->sideBar()->buttonAtRow(1));
         drain();
         auto* texts = window->findChild<ZQTextLibraryView*>();
@@ -440,13 +431,9 @@ TEST_F(OwnAutoSaveTest, ARunKilledAfterATickHasItsWorkOfferedOnceByTheNextLaunch
         apptest::resetAppSingletons();
 
         ShellProgram next({QStringLiteral("Morvella")});
-        ASSERT_FALSE(next.handOver());
-        next.start(ShellProgram::Services::Keep);
-        drain();
+        QPointer<ZQMainWindow> window;
+        ASSERT_NO_FATAL_FAILURE(startWithAspectChoice(next, window));
         AppDelegate& app = next.delegate();
-        ASSERT_TRUE(app.mainSelectWindow());
-        click(app.mainSelectWindow()->ratio169Button());
-        advance(ZQMainWindow::kRecoveryOfferDelay + 0.05);
         auto* offer = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
         ASSERT_TRUE(offer) << "the killed run's work is on offer";
         if (duringOffer) {
