@@ -109,7 +109,8 @@ class ZQAVVideoPlayer : public ZQAVPlayer {
                                                                              ZQAVContentLayer::RenderTarget target);
     // Brings the stack layers back from export coordinates into the synchronised layer, then forgets the
     // export's scales: a later call (the builder lays the layers out again after buildWithTracks) leaves
-    // their frames unchanged, as before any export.
+    // their frames unchanged, as before any export. A paused timeline player then composes the frame at
+    // its playhead again, so the preview shows the layers at once.
     void resetEffectLayers();
     // The export's scales while the stack layers are lent to an export; 0 otherwise.
     double exportWScale() const { return exportWScale_; }
@@ -139,6 +140,8 @@ class ZQAVVideoPlayer : public ZQAVPlayer {
     ZQAVVideoPlayer() = default;
 
   private:
+    // Has the paused timeline player compose its present frame again (over the layers as they are now).
+    void composeShownFrameAgain();
     // One stack layer from preview into export coordinates (the export's size and scales).
     void scaleLayerForExport(const std::shared_ptr<graphics::Layer>& layer) const;
     void makePlayerLayerIfNeeded();

@@ -2,6 +2,7 @@
 #include "Veltrane/Play/ZQAVVideoPlayer.h"
 
 #include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"
+#include "platform/media/Player.h"
 
 #include <cmath>
 
@@ -128,4 +129,14 @@ void ZQAVVideoPlayer::resetEffectLayers() {
     // The layers are back in preview coordinates: the export's scales must not apply to them again.
     exportWScale_ = exportHScale_ = 0;
     effectLayersLent_ = false;
+    composeShownFrameAgain();
+}
+
+void ZQAVVideoPlayer::composeShownFrameAgain() {
+    // The frame on show was composed without the layers (an export held them, its warm-up sought while
+    // they were away), and a player composes a frame only when asked to: a seek to where it stands asks
+    // for the frame again. A playing player composes every coming frame anew anyway.
+    const auto player = avplayer();
+    if (!player || !player->currentItem() || player->rate() > 0) return;
+    player->seekToTime(player->currentTime());
 }

@@ -246,6 +246,27 @@ TEST_F(StackLayers, StackLayersAreDrawnAtThePlayersTime) {
     EXPECT_TRUE(near(pixel(player->playerLayer()->currentFrame().image, 50, 310), Qt::red));
 }
 
+// The return from an export shows the layers at once: the paused timeline player composes the frame it
+// stands on again, over the layers, with no seek from anyone else and its playhead where it was.
+TEST_F(StackLayers, TheReturnFromAnExportRedrawsThePausedFrameWithTheLayers) {
+    auto square = contentLayer(QRectF(0, 0, 100, 100), ZQAVContentLayerTypeStack, 1.0, 0.5);
+    square->setBackgroundColor(Qt::red);
+    player->addSyncEffectLayer(square);
+    auto timeline = installTimeline(*player, timelineItem());
+    player->updateEffetLayersWithRenderSize(QSizeF(1280, 720));
+    ASSERT_TRUE(seekAndWait(*timeline, S(1.25)));  // as an export's warm-up leaves the player
+    ASSERT_FALSE(near(pixel(player->playerLayer()->currentFrame().image, 50, 310), Qt::red));
+
+    QList<media::Time> shown;
+    player->playerLayer()->setFrameListener([&](const media::PlayerFrame& frame) { shown << frame.time; });
+    player->resetEffectLayers();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !shown.isEmpty(); }, 20000)) << "no frame composed again";
+    EXPECT_EQ(shown.first(), S(1.25));
+    EXPECT_TRUE(near(pixel(player->playerLayer()->currentFrame().image, 50, 310), Qt::red));
+    EXPECT_EQ(timeline->currentTime(), S(1.25));
+    EXPECT_EQ(timeline->rate(), 0.0);
+}
+
 TEST_F(StackLayers, ExportToolDrawsTheLayersOverTheVideoAtTheFrameTime) {
     auto square = contentLayer(QRectF(0, 0, 100, 100), ZQAVContentLayerTypeStack, 1.0, 0.5);
     square->setBackgroundColor(Qt::green);
