@@ -17,6 +17,7 @@
 #include "frameworks/ZQCustomUI/ZQWindowContextView.h"
 #include "frameworks/ZQCustomUI/ZQWindowTitleBarView.h"
 
+#include <QCloseEvent>
 #include <QtGlobal>
 
 using namespace dialogstyle;
@@ -60,7 +61,14 @@ ZQAVExportProgressWindow::~ZQAVExportProgressWindow() {
 }
 
 ZQAVExportProgressWindow* ZQAVExportProgressWindow::present(QWidget* view) {
-    return windowWithSupView<ZQAVExportProgressWindow>(view, QRectF(0, 0, kWidth, kHeight), veilColor());
+    auto* dialog =
+        windowWithSupView<ZQAVExportProgressWindow>(view, QRectF(0, 0, kWidth, kHeight), veilColor());
+    // The window manager may close the veil as well as the dialog.
+    if (dialog && dialog->maskWindow()) {
+        dialog->veil_ = dialog->maskWindow();
+        dialog->veil_->installEventFilter(dialog);
+    }
+    return dialog;
 }
 
 // ---- Look ----
@@ -273,6 +281,38 @@ void ZQAVExportProgressWindow::winButtonActionForClose() {
     closing_ = true;
     invaliTimer();
     dismissWindow();
+}
+
+// ---- The window manager's close ----
+
+bool ZQAVExportProgressWindow::isWindowManagerClose(const QEvent* event) const {
+    // The dialog's own closes (dismissWindow, the application closing its windows) are sent, not
+    // spontaneous, and come once it is closing.
+    return event->type() == QEvent::Close && event->spontaneous() && !closing_;
+}
+
+void ZQAVExportProgressWindow::closeEvent(QCloseEvent* event) {
+    if (!isWindowManagerClose(event)) return ZQBaseWindow::closeEvent(event);
+    // Refused here; the answer comes once this close is over, as a close asked for inside it is lost.
+    event->ignore();
+    QMetaObject::invokeMethod(this, &ZQAVExportProgressWindow::answerWindowManagerClose,
+                              Qt::QueuedConnection);
+}
+
+bool ZQAVExportProgressWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Every event of the veil passes here, those of its destruction too: compared as an address only.
+    if (!isWindowManagerClose(event) || watched != veil_) return ZQBaseWindow::eventFilter(watched, event);
+    // The veil stays while the dialog is there: closed alone it would free the main window beneath.
+    event->ignore();
+    QMetaObject::invokeMethod(this, &ZQAVExportProgressWindow::answerWindowManagerClose,
+                              Qt::QueuedConnection);
+    return true;
+}
+
+void ZQAVExportProgressWindow::answerWindowManagerClose() {
+    if (closing_) return;
+    QAbstractButton* button = escapeButton();
+    if (button && button->isVisible() && button->isEnabled()) button->click();
 }
 
 // ---- The shut-down countdown ----

@@ -4,7 +4,11 @@
 // meanwhile: 0 the "success" sound, 1 shut the computer down after a 60 s countdown, 2 nothing. The
 // shut-down first lets the application quit (canQuit) and runs the quit decision's save step; only when
 // that save succeeds is the power-off requested, otherwise the dialog shows the save error. The close box
-// cancels a running export, then closes. Reports that arrive once the dialog is closing change nothing.
+// cancels a running export, then closes. A close asked by the window manager (its close command, Alt+F4)
+// of the dialog or of its veil is answered as Escape is, by the panel in front: while the export runs it
+// asks whether to cancel the export (which goes on meanwhile), the question takes it as its "cancel" (the
+// export goes on), the result as OK and the countdown as its "cancel" (no shut-down). Reports that arrive
+// once the dialog is closing change nothing.
 //
 // Shown with `present` over the main window's content view, 540 x 270 above a white veil at 0.6; owned by
 // the parent window and deleted once closed (hold it with a QPointer). Main thread only.
@@ -84,10 +88,17 @@ class ZQAVExportProgressWindow : public ZQBaseWindow {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The window manager's close of the dialog, and (watched from here) of its veil.
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QAbstractButton* escapeButton() const override;
     QAbstractButton* defaultButton() const override;
 
   private:
+    // A close event from the window system, not one of the dialog's own closes.
+    bool isWindowManagerClose(const QEvent* event) const;
+    // Presses the panel in front's Escape button.
+    void answerWindowManagerClose();
     void setupUI();
     void setTexts();
     void excuteExport();
@@ -103,6 +114,8 @@ class ZQAVExportProgressWindow : public ZQBaseWindow {
     void showShutDownError(const QString& message, const QString& detail);
 
     std::unique_ptr<ZQAVExportRunner> export_;
+    // The veil whose closes the dialog watches; never dereferenced once watched.
+    QObject* veil_ = nullptr;
     int exportType_ = SoundReminder;
     QString outputPath_;
     int timeCount_ = 0;
