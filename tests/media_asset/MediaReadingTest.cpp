@@ -312,7 +312,8 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
     // The movie of 2 s (30 numbered pictures a second, a 440 Hz tone) whose pictures' media header gives
     // no time scale and whose sound's edit list presents its first second only; then each case damages
     // its index further. Each loads with its pictures at their speed and its tone at its pitch, or is
-    // refused as damaged: none hangs, none takes another track's length.
+    // refused as damaged: none hangs, none takes another track's length, none plays its pictures at a
+    // rate no movie has because a length the file cannot vouch for was taken.
     QByteArray made = fileBytes(fixture("clip_av.mp4"));
     const auto movieHeader = mp4::find(made, "moov/mvhd");
     const auto pictureHeader = mp4::find(made, "moov/trak/mdia/mdhd", 0);
@@ -401,6 +402,76 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
          false},
         {"the sound's track box with a size field of 4, smaller than its header",
          [](QByteArray& f) { mp4::put32(f, mp4::find(f, "moov/trak", 1)->at, 4); }, false, false},
+        {"the movie box running past the file's end, its header's time scale 2^32 - 1",
+         [&](QByteArray& f) {
+             const auto movie = mp4::find(f, "moov");
+             ASSERT_EQ(movie->at + movie->size, f.size());
+             mp4::put32(f, movieHeader->at + 20, 0xFFFFFFFFu);
+             mp4::put32(f, movie->at, quint32(movie->size + 1000));
+         },
+         false},
+        {"the movie header renamed free",
+         [&](QByteArray& f) { f.replace(movieHeader->at + 4, 4, "free"); }, false},
+        {"the movie header too short to hold its time scale, the rest of it a free box",
+         [&](QByteArray& f) {
+             mp4::put32(f, movieHeader->at, 20);
+             mp4::put32(f, movieHeader->at + 20, quint32(movieHeader->size - 20));
+             f.replace(movieHeader->at + 24, 4, "free");
+         },
+         false},
+        {"a movie header time scale of 2^31 - 1",
+         [&](QByteArray& f) { mp4::put32(f, movieHeader->at + 20, 0x7FFFFFFFu); }, false},
+        {"a movie header time scale of 0", [&](QByteArray& f) { mp4::put32(f, movieHeader->at + 20, 0); },
+         false},
+        {"the pictures' track header and edits claiming 1000 times their length",
+         [](QByteArray& f) {
+             const auto track = mp4::find(f, "moov/trak/tkhd", 0);
+             const auto edits = mp4::find(f, "moov/trak/edts/elst", 0);
+             mp4::put32(f, track->at + 28, mp4::get32(f, track->at + 28) * 1000);
+             mp4::put32(f, edits->at + 16, mp4::get32(f, edits->at + 16) * 1000);
+         },
+         false},
+        {"the pictures' track header, their edits and the movie header claiming 1000 times their length",
+         [&](QByteArray& f) {
+             const auto track = mp4::find(f, "moov/trak/tkhd", 0);
+             const auto edits = mp4::find(f, "moov/trak/edts/elst", 0);
+             for (const qsizetype at : {track->at + 28, edits->at + 16, movieHeader->at + 24})
+                 mp4::put32(f, at, mp4::get32(f, at) * 1000);
+         },
+         false},
+        {"a track box before the movie box, whose stream comes first",
+         [](QByteArray& f) {
+             // FFmpeg makes a stream of a track box at the top of the file too: the pictures' stream is
+             // then the second, and the second track of the movie box is the sound's.
+             const auto header = mp4::find(f, "moov/trak/tkhd", 0);
+             QByteArray track = f.mid(header->at, header->size);
+             mp4::put32(track, 20, 7);
+             track.prepend(QByteArray(8, '\0'));
+             mp4::put32(track, 0, quint32(track.size()));
+             track.replace(4, 4, "trak");
+             f.insert(mp4::find(f, "moov")->at, track);
+         },
+         false},
+        {"a last track box that ends inside its track header, whose size runs past it and the file",
+         [](QByteArray& f) {
+             const auto movie = mp4::find(f, "moov");
+             ASSERT_EQ(movie->at + movie->size, f.size());
+             QByteArray track(20, '\0');
+             mp4::put32(track, 0, quint32(track.size()));
+             track.replace(4, 4, "trak");
+             mp4::put32(track, 8, 92);
+             track.replace(12, 4, "tkhd");
+             mp4::put32(track, 16, 3);
+             mp4::put32(f, movie->at, quint32(movie->size + track.size()));
+             f += track;
+         },
+         false},
+        {"no movie header and no other track to go by",
+         [&](QByteArray& f) {
+             f.replace(movieHeader->at + 4, 4, "free");
+             f.replace(mp4::find(f, "moov/trak", 1)->at + 4, 4, "free");
+         },
+         true},
         {"the file cut short inside the movie box",
          [](QByteArray& f) {
              const auto movie = mp4::find(f, "moov");
