@@ -116,8 +116,9 @@ OpenedInput openInput(const QString& path, bool readStreamInfo) {
         if (!opened.error.isNull()) return opened;
         if (!repairTimescales(opened.context.get(), readTrackLengths(url)))
             return {nullptr, makeAssetError(AssetError::Damaged,
-                                            QStringLiteral("Cannot time the tracks of \"%1\": its index gives "
-                                                           "a track no time scale and no length to take one from.")
+                                            QStringLiteral("Cannot read the timing of \"%1\": a track gives "
+                                                           "no time scale, and no length in the file plays it at "
+                                                           "a speed a movie has.")
                                                 .arg(info.fileName()))};
     }
     InputContextPtr context = std::move(opened.context);

@@ -66,14 +66,24 @@ int64_t longestTimedStream(const AVFormatContext* context) {
     return longest;
 }
 
-// Whether `scale` ticks a second show a picture track spanning `ticks` at a rate a movie can have. A track
-// of one picture may last any time; a track of other media has no frame rate to judge.
+// Whether `scale` ticks a second show a picture track spanning `ticks` at a rate a movie can have, both as
+// its frame rate (what the asset shows) and as its index's pictures over their span say: a damaged table
+// may count pictures the index does not hold. A track of one picture may last any time; a track of other
+// media has no frame rate to judge.
 bool isPlausible(const AVStream* stream, int64_t ticks, int scale) {
     if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return true;
+    const AVRational perTick = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0
+                                   ? stream->avg_frame_rate
+                                   : stream->r_frame_rate;
     const int frames = avformat_index_get_entries_count(stream);
-    if (frames < 2) return true;
-    const double rate = double(frames) * scale / double(ticks);
-    return rate >= kSlowestRepairedFrameRate && rate <= kFastestRepairedFrameRate;
+    double rates[2] = {0, 0};  // 0 where unknown
+    if (perTick.num > 0 && perTick.den > 0) rates[0] = av_q2d(perTick) * scale;
+    if (frames >= 2) rates[1] = double(frames) * scale / double(ticks);
+    for (const double rate : rates) {
+        if (rate > kFastestRepairedFrameRate) return false;
+        if (rate > 0 && frames >= 2 && rate < kSlowestRepairedFrameRate) return false;
+    }
+    return true;
 }
 
 void setTimescale(AVStream* stream, int scale, int64_t ticks) {

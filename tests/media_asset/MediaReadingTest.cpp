@@ -341,6 +341,22 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
         mp4::put32(file, movieHeader->at + 24, 4 * movieScale);
         file.replace(movie->at + 4, 4, type);
     };
+    // The pictures' track header and edits and the movie header give `times` / `over` their lengths.
+    const auto scalePictureLengths = [&](QByteArray& f, quint32 times, quint32 over) {
+        const auto track = mp4::find(f, "moov/trak/tkhd", 0);
+        const auto edits = mp4::find(f, "moov/trak/edts/elst", 0);
+        for (const qsizetype at : {track->at + 28, edits->at + 16, movieHeader->at + 24})
+            mp4::put32(f, at, mp4::get32(f, at) * times / over);
+    };
+    const auto sixPicturesAlone = [&](QByteArray& f, quint32 times, quint32 over) {
+        mp4::put32(f, mp4::find(f, "moov/trak/mdia/minf/stbl/stsz", 0)->at + 16, 6);
+        scalePictureLengths(f, times, over);
+        f.replace(mp4::find(f, "moov/trak", 1)->at + 4, 4, "free");
+    };
+    const auto wideMovieAlone = [&](QByteArray& f, quint64 size) {
+        f.replace(mp4::find(f, "moov/trak", 1)->at + 4, 4, "free");
+        f.replace(mp4::find(f, "moov")->at, 8, box64("moov", size));
+    };
     using Craft = std::function<void(QByteArray&)>;
     const struct {
         const char* name;
@@ -395,6 +411,12 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
              f.replace(movie->at, 8, box64("moov", quint64(1) << 63));
          },
          false},
+        // FFmpeg reads a 64-bit size of 8 as one of 0, and any up to 2^63 + 7 as one past the file's end;
+        // with no other track, the pictures are timed only when the movie box is read as it reads it.
+        {"a movie box of 64-bit size 8, no sound track",
+         [&](QByteArray& f) { wideMovieAlone(f, 8); }, false, false},
+        {"a movie box of 64-bit size 2^63 + 7, no sound track",
+         [&](QByteArray& f) { wideMovieAlone(f, (quint64(1) << 63) + 7); }, false, false},
         {"the movie box's size field 0, which runs to the file's end",
          [](QByteArray& f) { mp4::put32(f, mp4::find(f, "moov")->at, 0); }, false},
         {"the pictures' edit list claiming 2^32 - 1 edits",
@@ -432,11 +454,29 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
          },
          false},
         {"the pictures' track header, their edits and the movie header claiming 1000 times their length",
+         [&](QByteArray& f) { scalePictureLengths(f, 1000, 1); }, false},
+        {"a copy of the movie box named hoov before it, whose lengths of the pictures are a tenth of its own",
          [&](QByteArray& f) {
-             const auto track = mp4::find(f, "moov/trak/tkhd", 0);
-             const auto edits = mp4::find(f, "moov/trak/edts/elst", 0);
-             for (const qsizetype at : {track->at + 28, edits->at + 16, movieHeader->at + 24})
-                 mp4::put32(f, at, mp4::get32(f, at) * 1000);
+             // FFmpeg takes the first box that is a movie box or one named hoov opening with a movie header.
+             const auto movie = mp4::find(f, "moov");
+             QByteArray copy = f.mid(movie->at, movie->size);
+             copy.replace(4, 4, "hoov");
+             scalePictureLengths(f, 10, 1);
+             f.insert(movie->at, copy);
+         },
+         false},
+        {"media data inside the pictures' track, then edits giving 10 times their length",
+         [&](QByteArray& f) {
+             // FFmpeg stops reading a track at a media data or track box inside it.
+             const auto media = mp4::find(f, "moov/trak/mdia", 0);
+             QByteArray edits(8, '\0');
+             mp4::put32(edits, 0, quint32(8 + 28));
+             edits.replace(4, 4, "edts");
+             edits += mp4::editList({{20 * movieScale, 0}});
+             QByteArray data(8, '\0');
+             mp4::put32(data, 0, 8);
+             data.replace(4, 4, "mdat");
+             ASSERT_TRUE(mp4::replace(f, "moov/trak/mdia", f.mid(media->at, media->size) + data + edits));
          },
          false},
         {"a track box before the movie box, whose stream comes first",
@@ -466,6 +506,13 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
              f += track;
          },
          false},
+        // The pictures' size table listing 6 of them, every length given in the file scaled, no other track.
+        // Timed by those lengths, the pictures would show at a rate no movie has: 1800 a second by the
+        // track's frame rate (from its time-to-sample table), or a third of one by the pictures indexed.
+        {"the pictures' size table listing 6 of them, every length a 60th of theirs, no other track",
+         [&](QByteArray& f) { sixPicturesAlone(f, 1, 60); }, true},
+        {"the pictures' size table listing 6 of them, every length 10 times theirs, no other track",
+         [&](QByteArray& f) { sixPicturesAlone(f, 10, 1); }, true},
         {"no movie header and no other track to go by",
          [&](QByteArray& f) {
              f.replace(movieHeader->at + 4, 4, "free");
