@@ -13,7 +13,8 @@
 // picture track outside 1 to 240 pictures a second (repaired ones, and ones whose damaged media header
 // gives a time scale of its own), and the slowest load. Build it in the sanitizer tree
 // too (-DVT_BUILD_BENCH=ON) to run every load under ASan+UBSan. Labels of the odd loads go to stderr.
-//   movie_index_bench [--random N] [--write LABEL PATH]
+//   movie_index_bench [--random N] [--outcomes] [--write LABEL PATH]
+// (--outcomes names each file and how its load ended on stderr, to compare two builds)
 // (--write saves the file of that label, as stderr names it, to PATH instead of loading anything)
 #include "bench/BenchSupport.h"
 #include "platform/media/Asset.h"
@@ -54,13 +55,15 @@ void collectBoxes(const QByteArray& file, qsizetype from, qsizetype to, QList<mp
         if (box.size < box.header || box.size > to - at) return;
         boxes.append(box);
         const QByteArray type = file.mid(at + 4, 4);
-        if (mp4::isContainer(type) || type == "dinf" || type == "udta") collectBoxes(file, at + 8, at + box.size, boxes);
+        if (mp4::isContainer(type) || type == "dinf" || type == "udta")
+            collectBoxes(file, at + 8, at + box.size, boxes);
         at += box.size;
     }
 }
 
 QString typeAt(const QByteArray& file, const mp4::Box& box) {
-    return QString::fromLatin1(file.mid(box.at + 4, 4).toHex()) + "(" + QString::fromLatin1(file.mid(box.at + 4, 4)) + ")";
+    return QString::fromLatin1(file.mid(box.at + 4, 4).toHex()) + "(" +
+           QString::fromLatin1(file.mid(box.at + 4, 4)) + ")";
 }
 
 std::vector<Crafted> craftAll(const QByteArray& base, const QString& name, int randomCount) {
@@ -69,21 +72,44 @@ std::vector<Crafted> craftAll(const QByteArray& base, const QString& name, int r
     QList<mp4::Box> boxes;
     collectBoxes(base, 0, base.size(), boxes);
     const qsizetype fileSize = base.size();
-    auto add = [&](const QString& label, QByteArray bytes) { out.push_back({name + ": " + label, std::move(bytes)}); };
+    auto add = [&](const QString& label, QByteArray bytes) {
+        out.push_back({name + ": " + label, std::move(bytes)});
+    };
 
     for (const mp4::Box& box : boxes) {
         const QString where = QStringLiteral("%1 at %2").arg(typeAt(base, box)).arg(box.at);
         const quint64 room = quint64(fileSize - box.at);
-        const quint64 narrow[] = {0, 1, 7, 8, quint64(box.size) - 1, quint64(box.size) + 1, room, room + 1,
-                                  0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+        const quint64 narrow[] = {0,
+                                  1,
+                                  7,
+                                  8,
+                                  quint64(box.size) - 1,
+                                  quint64(box.size) + 1,
+                                  room,
+                                  room + 1,
+                                  0x7FFFFFFFu,
+                                  0x80000000u,
+                                  0xFFFFFFFFu};
         for (quint64 size : narrow) {
             QByteArray f = base;
             mp4::put32(f, box.at, quint32(size));
             add(QStringLiteral("%1 size %2").arg(where).arg(size), f);
         }
-        const quint64 wide[] = {0, 1, 8, 15, 16, quint64(box.size), quint64(box.size) + 8, room, room + 1,
-                                0xFFFFFFFFu, (quint64(1) << 63) - 1, quint64(1) << 63, (quint64(1) << 63) + 7,
-                                (quint64(1) << 63) + 8, ~quint64(0)};
+        const quint64 wide[] = {0,
+                                1,
+                                8,
+                                15,
+                                16,
+                                quint64(box.size),
+                                quint64(box.size) + 8,
+                                room,
+                                room + 1,
+                                0xFFFFFFFFu,
+                                (quint64(1) << 63) - 1,
+                                quint64(1) << 63,
+                                (quint64(1) << 63) + 7,
+                                (quint64(1) << 63) + 8,
+                                ~quint64(0)};
         if (box.at + 16 <= fileSize)
             for (quint64 size : wide) {
                 QByteArray f = base;
@@ -97,11 +123,13 @@ std::vector<Crafted> craftAll(const QByteArray& base, const QString& name, int r
             add(QStringLiteral("%1 named %2").arg(where, type), f);
         }
         for (qsizetype cut : {box.at, box.at + 4, box.at + box.header, box.at + box.size - 1})
-            if (cut > 0 && cut < fileSize) add(QStringLiteral("%1 cut at %2").arg(where).arg(cut), base.left(cut));
+            if (cut > 0 && cut < fileSize)
+                add(QStringLiteral("%1 cut at %2").arg(where).arg(cut), base.left(cut));
         // The words of the headers and tables the reader and FFmpeg take counts, scales and lengths from.
         const QByteArray type = base.mid(box.at + 4, 4);
         if (mp4::isContainer(type) || type == "mdat" || type == "ftyp" || type == "free") continue;
-        for (qsizetype at = box.at + box.header; at + 4 <= box.at + std::min<qsizetype>(box.size, 52); at += 4)
+        for (qsizetype at = box.at + box.header; at + 4 <= box.at + std::min<qsizetype>(box.size, 52);
+             at += 4)
             for (quint32 value : {0u, 1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
                 QByteArray f = base;
                 mp4::put32(f, at, value);
@@ -158,7 +186,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int randomCount = 1000;
     const QStringList args = app.arguments();
-    if (const qsizetype i = args.indexOf("--random"); i >= 0 && i + 1 < args.size()) randomCount = args[i + 1].toInt();
+    if (const qsizetype i = args.indexOf("--random"); i >= 0 && i + 1 < args.size())
+        randomCount = args[i + 1].toInt();
+    const bool outcomes = args.contains("--outcomes");
     QString writeLabel, writePath;
     if (const qsizetype i = args.indexOf("--write"); i >= 0 && i + 2 < args.size()) {
         writeLabel = args[i + 1];
@@ -168,9 +198,11 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString sourced = dir.filePath("av.mp4"), indexFirst = dir.filePath("av_first.mp4"),
                   silent = dir.filePath("pictures.mp4");
-    const QStringList input{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=30", "-f", "lavfi", "-i",
-                            "sine=frequency=440:sample_rate=44100", "-t", "2", "-c:v", "libx264", "-g", "15",
-                            "-c:a", "aac", "-b:a", "64k"};
+    const QStringList input{"-f",   "lavfi", "-i",   "testsrc=size=160x120:rate=30",
+                            "-f",   "lavfi", "-i",   "sine=frequency=440:sample_rate=44100",
+                            "-t",   "2",     "-c:v", "libx264",
+                            "-g",   "15",    "-c:a", "aac",
+                            "-b:a", "64k"};
     if (!benchsupport::ffmpeg(input + QStringList{sourced}) ||
         !benchsupport::ffmpeg(input + QStringList{"-movflags", "+faststart", indexFirst}) ||
         !benchsupport::ffmpeg(input + QStringList{"-an", silent})) {
@@ -192,11 +224,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot read %s\n", movie.name);
             return 1;
         }
-        const std::vector<Crafted> crafted = craftAll(movie.bytes, QString::fromLatin1(movie.name), randomCount);
+        const std::vector<Crafted> crafted =
+            craftAll(movie.bytes, QString::fromLatin1(movie.name), randomCount);
         if (!writeLabel.isEmpty()) {
             for (const Crafted& c : crafted) {
                 QFile out(writePath);
-                if (c.label == writeLabel) return out.open(QIODevice::WriteOnly) && out.write(c.bytes) == c.bytes.size() ? 0 : 1;
+                if (c.label == writeLabel)
+                    return out.open(QIODevice::WriteOnly) && out.write(c.bytes) == c.bytes.size() ? 0 : 1;
             }
             continue;
         }
@@ -206,7 +240,8 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < crafted.size(); ++i) {
             const QString path = dir.filePath(QStringLiteral("crafted_%1_%2.mp4").arg(movie.name).arg(i));
             QFile out(path);
-            if (!out.open(QIODevice::WriteOnly) || out.write(crafted[i].bytes) != crafted[i].bytes.size()) return 1;
+            if (!out.open(QIODevice::WriteOnly) || out.write(crafted[i].bytes) != crafted[i].bytes.size())
+                return 1;
             out.close();
             QElapsedTimer timer;
             timer.start();
@@ -216,6 +251,14 @@ int main(int argc, char** argv) {
             if (ms > slowest) {
                 slowest = ms;
                 slowestLabel = crafted[i].label;
+            }
+            if (outcomes) {
+                std::fprintf(stderr, "outcome %s: %s", qPrintable(crafted[i].label),
+                             asset->isReadable() ? "loaded" : "refused");
+                for (const AssetTrack& video : asset->tracksWithMediaType(MediaType::Video))
+                    std::fprintf(stderr, " %.3f s at %.3f/s", video.timeRange().duration.seconds(),
+                                 video.nominalFrameRate());
+                std::fprintf(stderr, "\n");
             }
             if (!asset->isReadable()) {
                 ++refused;
@@ -227,8 +270,8 @@ int main(int argc, char** argv) {
                 if (rate < 1 || rate > 240) {
                     const bool repaired = picturesStillWithoutTimescale(crafted[i].bytes);
                     ++(repaired ? implausibleRepaired : implausible);
-                    std::fprintf(stderr, "%s: %.3f pictures a second over %.3f s (%s)\n", qPrintable(crafted[i].label),
-                                 rate, video.timeRange().duration.seconds(),
+                    std::fprintf(stderr, "%s: %.3f pictures a second over %.3f s (%s)\n",
+                                 qPrintable(crafted[i].label), rate, video.timeRange().duration.seconds(),
                                  repaired ? "repaired" : "a time scale in the media header");
                 }
             }
@@ -238,7 +281,8 @@ int main(int argc, char** argv) {
         std::printf("%s_files: %zu\n", movie.name, crafted.size());
         std::printf("%s_loaded: %d\n", movie.name, readable);
         std::printf("%s_refused: %d\n", movie.name, refused);
-        std::printf("%s_repaired_pictures_outside_1_to_240_per_second: %d\n", movie.name, implausibleRepaired);
+        std::printf("%s_repaired_pictures_outside_1_to_240_per_second: %d\n", movie.name,
+                    implausibleRepaired);
         std::printf("%s_other_pictures_outside_1_to_240_per_second: %d\n", movie.name, implausible);
         std::printf("%s_slowest_load_ms: %.1f\n", movie.name, slowest);
         std::fprintf(stderr, "%s slowest: %s\n", movie.name, qPrintable(slowestLabel));

@@ -16,7 +16,8 @@ namespace {
 
 using Bytes = std::span<const uint8_t>;
 
-constexpr uint64_t kLargestMovieBox = uint64_t(64) << 20;
+// The most of the file's index this reader holds in memory.
+constexpr uint64_t kLargestIndex = uint64_t(64) << 20;
 
 uint64_t bigEndian(const uint8_t* bytes, int size) {
     uint64_t value = 0;
@@ -143,49 +144,53 @@ void readMovieHeader(Bytes mvhd, MovieTrackLengths& lengths) {
         lengths.movieDuration = asLength(bigEndian(&mvhd[scaleAt + 4], int(durationSize))).value_or(-1);
 }
 
-// Where the movie box's contents lie in the file.
-struct MovieBox {
+// A box at the top of the file: its header as FFmpeg reads it, where its contents start, and whether
+// FFmpeg would take it for the movie box were it named so: its 32-bit size is at least a header and its
+// first box is a movie header or a compressed movie.
+struct TopLevelBox {
+    BoxHeader header;
     int64_t contents = 0;
-    uint64_t size = 0;
+    bool opensAMovie = false;
 };
 
-// Finds the movie box among the top-level boxes of `io` (a file of `fileSize` bytes) as FFmpeg picks it.
-// Each step moves forward by at least a box header, so the walk ends at the file's end at the latest.
-std::optional<MovieBox> findMovieBox(AVIOContext* io, int64_t fileSize) {
-    std::optional<MovieBox> renamedFree;  // taken only when there is no "moov" or "hoov"
+// Calls f(box) for each box at the top of `io` (a file of `fileSize` bytes), until the file ends or FFmpeg
+// would stop. Each step moves forward by at least a box header.
+template <typename F>
+void forEachTopLevelBox(AVIOContext* io, int64_t fileSize, F&& f) {
     for (int64_t at = 0; fileSize - at >= 8;) {
         uint8_t head[16] = {};
         const uint64_t room = uint64_t(fileSize - at);
         const int wanted = int(std::min<uint64_t>(room, sizeof head));
-        if (avio_seek(io, at, SEEK_SET) < 0 || avio_read(io, head, wanted) != wanted) break;
-        const std::optional<BoxHeader> box = readBoxHeader(head, room);
-        if (!box) break;
-        const MovieBox found{at + int64_t(box->header), box->contents};
-        // FFmpeg takes a renamed box for the movie when its 32-bit size is at least a header and the type
-        // of its first box is a movie header or a compressed movie.
-        const uint64_t sizeField = bigEndian(head, 4);
+        if (avio_seek(io, at, SEEK_SET) < 0 || avio_read(io, head, wanted) != wanted) return;
+        const std::optional<BoxHeader> header = readBoxHeader(head, room);
+        if (!header) return;
         const uint32_t firstInside = room >= 16 ? uint32_t(bigEndian(head + 12, 4)) : 0;
-        const bool opensAMovie = sizeField >= 8 && (firstInside == MKBETAG('m', 'v', 'h', 'd') ||
-                                                    firstInside == MKBETAG('c', 'm', 'o', 'v'));
-        if (box->type == MKBETAG('m', 'o', 'o', 'v') || (box->type == MKBETAG('h', 'o', 'o', 'v') && opensAMovie))
-            return found;
-        if (!renamedFree && box->type == MKBETAG('f', 'r', 'e', 'e') && opensAMovie) renamedFree = found;
-        at += int64_t(box->size());
+        f(TopLevelBox{*header, at + int64_t(header->header),
+                      bigEndian(head, 4) >= 8 && (firstInside == MKBETAG('m', 'v', 'h', 'd') ||
+                                                  firstInside == MKBETAG('c', 'm', 'o', 'v'))});
+        at += int64_t(header->size());
     }
-    return renamedFree;
 }
 
-std::vector<uint8_t> readMovieBox(AVIOContext* io) {
-    std::vector<uint8_t> moov;
-    const int64_t fileSize = avio_size(io);
-    if (fileSize <= 0) return moov;
-    const std::optional<MovieBox> box = findMovieBox(io, fileSize);
-    if (box && box->size > 0 && box->size <= kLargestMovieBox && avio_seek(io, box->contents, SEEK_SET) >= 0) {
-        moov.resize(size_t(box->size));
-        const int read = avio_read(io, moov.data(), int(box->size));
-        moov.resize(read > 0 ? size_t(read) : 0);
-    }
-    return moov;
+// Reads the contents of `box` while `budget` (bytes) lasts, and takes them from it; none past it or when
+// the file cannot be read.
+std::optional<std::vector<uint8_t>> readContents(AVIOContext* io, const TopLevelBox& box, uint64_t& budget) {
+    const uint64_t size = box.header.contents;
+    if (size > budget || avio_seek(io, box.contents, SEEK_SET) < 0) return std::nullopt;
+    std::vector<uint8_t> contents(static_cast<size_t>(size));
+    if (size > 0 && avio_read(io, contents.data(), int(size)) != int(size)) return std::nullopt;
+    budget -= size;
+    return contents;
+}
+
+// Adds the movie header or track in `contents` (none when it could not be read) of a box of `type`. In
+// FFmpeg a track box at the top of the file makes a stream as one in the movie box does, and a movie
+// header there sets the movie's time scale.
+void addMovieBox(uint32_t type, std::optional<Bytes> contents, MovieTrackLengths& lengths) {
+    if (type == MKBETAG('m', 'v', 'h', 'd'))
+        readMovieHeader(contents.value_or(Bytes()), lengths);
+    else if (type == MKBETAG('t', 'r', 'a', 'k'))
+        lengths.tracks.push_back(contents ? trackLength(*contents) : MovieTrackLengths::Track{});
 }
 
 }  // namespace
@@ -197,13 +202,32 @@ int64_t MovieTrackLengths::presentedLength(unsigned index, int streamId) const {
 
 MovieTrackLengths readMovieTrackLengths(AVIOContext* io) {
     MovieTrackLengths lengths;
-    const std::vector<uint8_t> moov = readMovieBox(io);
-    forEachBox(moov, Container::Movie, [&](uint32_t type, Bytes contents) {
-        if (type == MKBETAG('m', 'v', 'h', 'd'))
-            readMovieHeader(contents, lengths);
-        else if (type == MKBETAG('t', 'r', 'a', 'k'))
-            lengths.tracks.push_back(trackLength(contents));
-    });
+    const int64_t fileSize = avio_size(io);
+    if (fileSize <= 0) return lengths;
+    uint64_t budget = kLargestIndex;
+    // FFmpeg walks the top of the file taking the first box named "moov" or "hoov" for the movie box (a
+    // later one is skipped); finding none, it walks once more taking one named "free" too, and the streams
+    // of the first walk's track boxes stay.
+    for (const bool freeIsAMovie : {false, true}) {
+        bool foundMovie = false;
+        forEachTopLevelBox(io, fileSize, [&](const TopLevelBox& box) {
+            const uint32_t type = box.header.type;
+            const bool renamed =
+                type == MKBETAG('h', 'o', 'o', 'v') || (freeIsAMovie && type == MKBETAG('f', 'r', 'e', 'e'));
+            if (type == MKBETAG('m', 'o', 'o', 'v') || (renamed && box.opensAMovie)) {
+                if (foundMovie) return;
+                foundMovie = true;
+                const std::optional<std::vector<uint8_t>> movie = readContents(io, box, budget);
+                if (!movie) return;
+                forEachBox(*movie, Container::Movie,
+                           [&](uint32_t inner, Bytes contents) { addMovieBox(inner, contents, lengths); });
+            } else if (type == MKBETAG('m', 'v', 'h', 'd') || type == MKBETAG('t', 'r', 'a', 'k')) {
+                const std::optional<std::vector<uint8_t>> contents = readContents(io, box, budget);
+                addMovieBox(type, contents ? std::optional<Bytes>(*contents) : std::nullopt, lengths);
+            }
+        });
+        if (foundMovie) break;
+    }
     return lengths;
 }
 

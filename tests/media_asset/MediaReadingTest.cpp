@@ -327,6 +327,12 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
     const auto put64 = [](QByteArray& file, qsizetype at, quint64 value) {
         qToBigEndian<quint64>(value, file.data() + at);
     };
+    const auto box32 = [](const char* type, const QByteArray& contents) {
+        QByteArray box(8, '\0');
+        mp4::put32(box, 0, quint32(8 + contents.size()));
+        box.replace(4, 4, type);
+        return box + contents;
+    };
     const auto box64 = [&](const char* type, quint64 size) {
         QByteArray header(16, '\0');
         mp4::put32(header, 0, 1);
@@ -405,6 +411,12 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
          },
          false},
         {"the movie box named hoov", [&](QByteArray& f) { renameMovie(f, "hoov"); }, false},
+        {"the movie box named free, no sound track",
+         [&](QByteArray& f) {
+             f.replace(mp4::find(f, "moov/trak", 1)->at + 4, 4, "free");
+             renameMovie(f, "free");
+         },
+         false, false},
         {"a movie box of 64-bit size 2^63",
          [&](QByteArray& f) {
              const auto movie = mp4::find(f, "moov");
@@ -479,19 +491,28 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
              ASSERT_TRUE(mp4::replace(f, "moov/trak/mdia", f.mid(media->at, media->size) + data + edits));
          },
          false},
-        {"a track box before the movie box, whose stream comes first",
-         [](QByteArray& f) {
-             // FFmpeg makes a stream of a track box at the top of the file too: the pictures' stream is
-             // then the second, and the second track of the movie box is the sound's.
+        {"a box named hoov in the movie box before its tracks, holding a movie header and a track",
+         [&](QByteArray& f) {
+             // FFmpeg reads such a box as a movie box of its own and makes the first stream of its track:
+             // the pictures' stream is then the second, and the movie box's second track is the sound's.
              const auto header = mp4::find(f, "moov/trak/tkhd", 0);
              QByteArray track = f.mid(header->at, header->size);
              mp4::put32(track, 20, 7);
-             track.prepend(QByteArray(8, '\0'));
-             mp4::put32(track, 0, quint32(track.size()));
-             track.replace(4, 4, "trak");
-             f.insert(mp4::find(f, "moov")->at, track);
+             track = box32("trak", track);
+             ASSERT_TRUE(mp4::replace(f, "moov/mvhd",
+                                      f.mid(movieHeader->at, movieHeader->size) +
+                                          box32("hoov", f.mid(movieHeader->at, movieHeader->size) + track)));
          },
          false},
+        {"a movie box of size 8, its header and tracks then at the top of the file, no sound track, the movie "
+         "header's length 10 times the pictures'",
+         [&](QByteArray& f) {
+             // FFmpeg reads a movie header and a track at the top of the file as it does in the movie box.
+             mp4::put32(f, movieHeader->at + 24, mp4::get32(f, movieHeader->at + 24) * 10);
+             f.replace(mp4::find(f, "moov/trak", 1)->at + 4, 4, "free");
+             mp4::put32(f, mp4::find(f, "moov")->at, 8);
+         },
+         false, false},
         {"a last track box that ends inside its track header, whose size runs past it and the file",
          [](QByteArray& f) {
              const auto movie = mp4::find(f, "moov");
