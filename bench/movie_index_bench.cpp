@@ -1,7 +1,7 @@
 // movie_index_bench — the asset reader fed MPEG-4 files whose movie index is damaged in every way listed
 // here, starting from movies it makes itself (2 s, 30 pictures a second, a tone) whose pictures' media
 // header gives no time scale, so each load repairs their timing from the movie box:
-//   - every box of the index given a 32-bit size of 0, 1, 7, 8, one less or more than its own, its
+//   - every box of the file given a 32-bit size of 0, 1, 7, 8, one less or more than its own, its
 //     remaining room and one past it, 2^31 - 1, 2^31 and 2^32 - 1, and 64-bit sizes around those and
 //     around 2^63;
 //   - every 32-bit word at the start of the movie, track, media and edit-list headers and of the sample
@@ -11,8 +11,8 @@
 //   - seeded random bytes written over the index.
 // For each movie: how many files it tried, how many loaded and were refused, how many loaded with a
 // picture track outside 1 to 240 pictures a second (repaired ones, and ones whose damaged media header
-// gives a time scale of its own), and the slowest load. Build it in the sanitizer tree
-// too (-DVT_BUILD_BENCH=ON) to run every load under ASan+UBSan. Labels of the odd loads go to stderr.
+// gives a time scale of its own), and the slowest load. Build it in the sanitizer tree too
+// (-DVT_BUILD_BENCH=ON) to run every load under ASan+UBSan. Labels of the odd loads go to stderr.
 //   movie_index_bench [--random N] [--outcomes] [--write LABEL PATH]
 // (--outcomes names each file and how its load ended on stderr, to compare two builds)
 // (--write saves the file of that label, as stderr names it, to PATH instead of loading anything)
@@ -28,7 +28,6 @@
 #include <QtEndian>
 
 #include <cstdio>
-#include <functional>
 #include <random>
 #include <vector>
 

@@ -68,8 +68,8 @@ int64_t longestTimedStream(const AVFormatContext* context) {
 
 // Whether `scale` ticks a second show a picture track spanning `ticks` at a rate a movie can have, both as
 // its frame rate (what the asset shows) and as its index's pictures over their span say: a damaged table
-// may count pictures the index does not hold. A track of one picture may last any time; a track of other
-// media has no frame rate to judge.
+// may count pictures the index does not hold. A track of one picture may last as long as it likes, and
+// is held to the fastest rate only; a track of other media has no frame rate to judge.
 bool isPlausible(const AVStream* stream, int64_t ticks, int scale) {
     if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return true;
     const AVRational perTick = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0

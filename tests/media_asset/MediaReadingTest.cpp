@@ -481,14 +481,9 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
          [&](QByteArray& f) {
              // FFmpeg stops reading a track at a media data or track box inside it.
              const auto media = mp4::find(f, "moov/trak/mdia", 0);
-             QByteArray edits(8, '\0');
-             mp4::put32(edits, 0, quint32(8 + 28));
-             edits.replace(4, 4, "edts");
-             edits += mp4::editList({{20 * movieScale, 0}});
-             QByteArray data(8, '\0');
-             mp4::put32(data, 0, 8);
-             data.replace(4, 4, "mdat");
-             ASSERT_TRUE(mp4::replace(f, "moov/trak/mdia", f.mid(media->at, media->size) + data + edits));
+             const QByteArray edits = box32("edts", mp4::editList({{20 * movieScale, 0}}));
+             ASSERT_TRUE(
+                 mp4::replace(f, "moov/trak/mdia", f.mid(media->at, media->size) + box32("mdat", {}) + edits));
          },
          false},
         {"a box named hoov in the movie box before its tracks, holding a movie header and a track",
@@ -514,15 +509,15 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
          },
          false, false},
         {"a last track box that ends inside its track header, whose size runs past it and the file",
-         [](QByteArray& f) {
+         [&](QByteArray& f) {
              const auto movie = mp4::find(f, "moov");
              ASSERT_EQ(movie->at + movie->size, f.size());
-             QByteArray track(20, '\0');
-             mp4::put32(track, 0, quint32(track.size()));
-             track.replace(4, 4, "trak");
-             mp4::put32(track, 8, 92);
-             track.replace(12, 4, "tkhd");
-             mp4::put32(track, 16, 3);
+             // The first 4 of the 84 bytes of contents a track header of version 0 claims.
+             QByteArray header(12, '\0');
+             mp4::put32(header, 0, 92);
+             header.replace(4, 4, "tkhd");
+             mp4::put32(header, 8, 3);
+             const QByteArray track = box32("trak", header);
              mp4::put32(f, movie->at, quint32(movie->size + track.size()));
              f += track;
          },
