@@ -5,20 +5,23 @@ extern "C" {
 #include <libavutil/macros.h>
 }
 
-#include <QByteArray>
-
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace media::ff {
 
 namespace {
 
-constexpr uint64_t kLargestMovieBox = uint64_t(64) << 20;
+using Bytes = std::span<const uint8_t>;
 
-uint64_t bigEndian(const QByteArray& bytes, qsizetype at, int size) {
+// The most of the file's index this reader holds in memory.
+constexpr uint64_t kLargestIndex = uint64_t(64) << 20;
+
+uint64_t bigEndian(const uint8_t* bytes, int size) {
     uint64_t value = 0;
-    for (int i = 0; i < size; ++i) value = value << 8 | uint8_t(bytes[at + i]);
+    for (int i = 0; i < size; ++i) value = value << 8 | bytes[i];
     return value;
 }
 
@@ -28,41 +31,76 @@ std::optional<int64_t> asLength(uint64_t value) {
     return int64_t(value);
 }
 
-// The boxes inside bytes [from, to) of `box`, each as (type, first byte of its contents, end). Stops at
-// the first box whose size is smaller than its header or runs past `to`.
-template <typename F>
-void forEachBox(const QByteArray& box, qsizetype from, qsizetype to, F&& f) {
-    while (to - from >= 8) {
-        uint64_t size = bigEndian(box, from, 4);
-        qsizetype header = 8;
-        if (size == 1) {
-            if (to - from < 16) return;
-            size = bigEndian(box, from + 8, 8);
-            header = 16;
-        } else if (size == 0) {
-            size = uint64_t(to - from);
+// A box as FFmpeg reads its header: its type, the size of its header and the size of its contents.
+struct BoxHeader {
+    uint32_t type = 0;
+    uint64_t header = 8;
+    uint64_t contents = 0;
+    uint64_t size() const { return header + contents; }
+};
+
+// The box that starts with `head` (its first 16 bytes, or all of `room` when fewer), with `room` bytes
+// left before its parent or the file ends. As FFmpeg reads it: a size of 0, or a 64-bit size of 8, runs
+// to that end, and contents that run past it end there. None where FFmpeg stops walking: fewer than 8
+// bytes left, a size smaller than its header, or a 64-bit size past INT64_MAX + 8 (FFmpeg keeps the size
+// less 8 as a signed number and stops at a negative one).
+std::optional<BoxHeader> readBoxHeader(const uint8_t* head, uint64_t room) {
+    if (room < 8) return std::nullopt;
+    BoxHeader box;
+    box.type = uint32_t(bigEndian(head + 4, 4));
+    const uint64_t size = bigEndian(head, 4);
+    if (size == 1 && room >= 16) {
+        box.header = 16;
+        const uint64_t wide = bigEndian(head + 8, 8);
+        if (wide == 8) {
+            box.contents = room - 16;
+        } else {
+            if (wide < 16 || wide - 8 > uint64_t(INT64_MAX)) return std::nullopt;
+            box.contents = wide - 16;
         }
-        if (size < uint64_t(header) || size > uint64_t(to - from)) return;
-        f(box.mid(from + 4, 4), from + header, from + qsizetype(size));
-        from += qsizetype(size);
+    } else if (size == 0) {
+        box.contents = room - 8;
+    } else {
+        if (size < 8) return std::nullopt;
+        box.contents = size - 8;
+    }
+    box.contents = std::min(box.contents, room - box.header);
+    return box;
+}
+
+// Where a container's walk ends besides its end: FFmpeg reads track and media data boxes only at the top
+// of the file or of the movie, and stops reading any other container at one.
+enum class Container { Movie, Other };
+
+// Calls f(type, contents) for each box in `bytes`, the contents of a container, in order.
+template <typename F>
+void forEachBox(Bytes bytes, Container container, F&& f) {
+    for (size_t at = 0;;) {
+        const Bytes rest = bytes.subspan(at);
+        const std::optional<BoxHeader> box = readBoxHeader(rest.data(), rest.size());
+        if (!box) return;
+        if (container == Container::Other &&
+            (box->type == MKBETAG('t', 'r', 'a', 'k') || box->type == MKBETAG('m', 'd', 'a', 't')))
+            return;
+        f(box->type, rest.subspan(box->header, box->contents));
+        at += box->size();
     }
 }
 
 // What an edit list presents: the sum of its edits that show media (an empty edit only delays the
 // track). None when the list is cut short or its sum does not fit.
-std::optional<int64_t> editedLength(const QByteArray& moov, qsizetype at, qsizetype end) {
-    if (end - at < 8) return std::nullopt;
-    const bool wide = moov[at] == 1;
-    const qsizetype entry = wide ? 20 : 12;
-    const uint64_t count = bigEndian(moov, at + 4, 4);
-    if (count > uint64_t((end - at - 8) / entry)) return std::nullopt;
+std::optional<int64_t> editedLength(Bytes list) {
+    if (list.size() < 8) return std::nullopt;
+    const bool wide = list[0] == 1;
+    const size_t entry = wide ? 20 : 12;
+    const uint64_t count = bigEndian(&list[4], 4);
+    if (count > (list.size() - 8) / entry) return std::nullopt;
     int64_t sum = 0;
-    for (qsizetype i = 0; i < qsizetype(count); ++i) {
-        const qsizetype e = at + 8 + i * entry;
-        const int64_t start =
-            wide ? int64_t(bigEndian(moov, e + 8, 8)) : int64_t(int32_t(bigEndian(moov, e + 4, 4)));
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* e = &list[8 + i * entry];
+        const int64_t start = wide ? int64_t(bigEndian(e + 8, 8)) : int64_t(int32_t(bigEndian(e + 4, 4)));
         if (start == -1) continue;
-        const std::optional<int64_t> duration = asLength(bigEndian(moov, e, wide ? 8 : 4));
+        const std::optional<int64_t> duration = asLength(bigEndian(e, wide ? 8 : 4));
         if (!duration || __builtin_add_overflow(sum, *duration, &sum)) return std::nullopt;
     }
     return sum;
@@ -70,19 +108,19 @@ std::optional<int64_t> editedLength(const QByteArray& moov, qsizetype at, qsizet
 
 // A track's ID and presented length: the sum of its edits, or, without a usable edit list, its track
 // header's duration.
-MovieTrackLengths::Track trackLength(const QByteArray& moov, qsizetype from, qsizetype to) {
+MovieTrackLengths::Track trackLength(Bytes trak) {
     MovieTrackLengths::Track track;
     int64_t header = -1;
     std::optional<int64_t> edits;
-    forEachBox(moov, from, to, [&](const QByteArray& type, qsizetype at, qsizetype end) {
-        if (type == "tkhd" && end - at >= 24) {
-            const bool wide = moov[at] == 1;
-            if (wide && end - at < 36) return;
-            track.id = int64_t(bigEndian(moov, at + (wide ? 20 : 12), 4));
-            header = asLength(bigEndian(moov, at + (wide ? 28 : 20), wide ? 8 : 4)).value_or(-1);
-        } else if (type == "edts") {
-            forEachBox(moov, at, end, [&](const QByteArray& inner, qsizetype listAt, qsizetype listEnd) {
-                if (inner == "elst") edits = editedLength(moov, listAt, listEnd);
+    forEachBox(trak, Container::Other, [&](uint32_t type, Bytes contents) {
+        if (type == MKBETAG('t', 'k', 'h', 'd')) {
+            const bool wide = !contents.empty() && contents[0] == 1;
+            if (contents.size() < (wide ? 36u : 24u)) return;
+            track.id = int64_t(bigEndian(&contents[wide ? 20 : 12], 4));
+            header = asLength(bigEndian(&contents[wide ? 28 : 20], wide ? 8 : 4)).value_or(-1);
+        } else if (type == MKBETAG('e', 'd', 't', 's')) {
+            forEachBox(contents, Container::Other, [&](uint32_t inner, Bytes list) {
+                if (inner == MKBETAG('e', 'l', 's', 't')) edits = editedLength(list);
             });
         }
     });
@@ -90,52 +128,69 @@ MovieTrackLengths::Track trackLength(const QByteArray& moov, qsizetype from, qsi
     return track;
 }
 
-// Where a movie box lies in the file: its contents' first byte and their size.
-struct MovieBox {
-    int64_t contents = 0;
-    uint64_t size = 0;
-};
-
-// Finds the movie box among the top-level boxes of `io` (a file of `fileSize` bytes). Each step moves
-// forward by a box that lies wholly within the file, so the walk ends at the file's end at the latest.
-std::optional<MovieBox> findMovieBox(AVIOContext* io, int64_t fileSize) {
-    std::optional<MovieBox> renamed;  // a "free" or "hoov" box holding a movie header
-    for (int64_t at = 0; fileSize - at >= 8;) {
-        if (avio_seek(io, at, SEEK_SET) < 0) break;
-        const uint64_t left = uint64_t(fileSize - at);
-        uint64_t size = avio_rb32(io);
-        const uint32_t type = avio_rb32(io);
-        uint64_t header = 8;
-        if (size == 1) {
-            if (left < 16) break;
-            size = avio_rb64(io);
-            header = 16;
-        } else if (size == 0) {
-            size = left;
-        }
-        if (size < header || size > left) break;
-        const MovieBox box{at + int64_t(header), size - header};
-        if (type == MKBETAG('m', 'o', 'o', 'v')) return box;
-        if (!renamed && (type == MKBETAG('f', 'r', 'e', 'e') || type == MKBETAG('h', 'o', 'o', 'v')) &&
-            box.size >= 8) {
-            avio_skip(io, 4);
-            if (avio_rb32(io) == MKBETAG('m', 'v', 'h', 'd')) renamed = box;
-        }
-        at += int64_t(size);
-    }
-    return renamed;
+// Reads a movie header into `lengths`; a later one replaces an earlier one, as in FFmpeg. A header too
+// short to hold its time scale leaves none: FFmpeg reads that from the bytes after the box.
+void readMovieHeader(Bytes mvhd, MovieTrackLengths& lengths) {
+    lengths.movieTimescale = 0;
+    lengths.movieDuration = -1;
+    const bool wide = !mvhd.empty() && mvhd[0] == 1;
+    const size_t scaleAt = wide ? 20 : 12;
+    const size_t durationSize = wide ? 8 : 4;
+    if (mvhd.size() < scaleAt + 4) return;
+    const uint64_t scale = bigEndian(&mvhd[scaleAt], 4);
+    if (scale == 0 || scale > uint64_t(INT32_MAX)) return;
+    lengths.movieTimescale = int64_t(scale);
+    if (mvhd.size() >= scaleAt + 4 + durationSize)
+        lengths.movieDuration = asLength(bigEndian(&mvhd[scaleAt + 4], int(durationSize))).value_or(-1);
 }
 
-QByteArray readMovieBox(AVIOContext* io) {
-    QByteArray moov;
-    const std::optional<MovieBox> box = findMovieBox(io, avio_size(io));
-    if (box && box->size > 0 && box->size <= kLargestMovieBox &&
-        avio_seek(io, box->contents, SEEK_SET) >= 0) {
-        moov.resize(qsizetype(box->size));
-        const int read = avio_read(io, reinterpret_cast<unsigned char*>(moov.data()), int(box->size));
-        moov.resize(read > 0 ? read : 0);
+// A box at the top of the file: its header as FFmpeg reads it, where its contents start, and whether
+// FFmpeg would take it for the movie box were it named so: its 32-bit size is at least a header and its
+// first box is a movie header or a compressed movie.
+struct TopLevelBox {
+    BoxHeader header;
+    int64_t contents = 0;
+    bool opensAMovie = false;
+};
+
+// Calls f(box) for each box at the top of `io` (a file of `fileSize` bytes), until the file ends or FFmpeg
+// would stop. Each step moves forward by at least a box header.
+template <typename F>
+void forEachTopLevelBox(AVIOContext* io, int64_t fileSize, F&& f) {
+    for (int64_t at = 0; fileSize - at >= 8;) {
+        uint8_t head[16] = {};
+        const uint64_t room = uint64_t(fileSize - at);
+        const int wanted = int(std::min<uint64_t>(room, sizeof head));
+        if (avio_seek(io, at, SEEK_SET) < 0 || avio_read(io, head, wanted) != wanted) return;
+        const std::optional<BoxHeader> header = readBoxHeader(head, room);
+        if (!header) return;
+        const uint32_t firstInside = room >= 16 ? uint32_t(bigEndian(head + 12, 4)) : 0;
+        f(TopLevelBox{*header, at + int64_t(header->header),
+                      bigEndian(head, 4) >= 8 && (firstInside == MKBETAG('m', 'v', 'h', 'd') ||
+                                                  firstInside == MKBETAG('c', 'm', 'o', 'v'))});
+        at += int64_t(header->size());
     }
-    return moov;
+}
+
+// Reads the contents of `box` while `budget` (bytes) lasts, and takes them from it; none past it or when
+// the file cannot be read.
+std::optional<std::vector<uint8_t>> readContents(AVIOContext* io, const TopLevelBox& box, uint64_t& budget) {
+    const uint64_t size = box.header.contents;
+    if (size > budget || avio_seek(io, box.contents, SEEK_SET) < 0) return std::nullopt;
+    std::vector<uint8_t> contents(static_cast<size_t>(size));
+    if (size > 0 && avio_read(io, contents.data(), int(size)) != int(size)) return std::nullopt;
+    budget -= size;
+    return contents;
+}
+
+// Adds the movie header or track in `contents` (none when it could not be read) of a box of `type`. In
+// FFmpeg a track box at the top of the file makes a stream as one in the movie box does, and a movie
+// header there sets the movie's time scale.
+void addMovieBox(uint32_t type, std::optional<Bytes> contents, MovieTrackLengths& lengths) {
+    if (type == MKBETAG('m', 'v', 'h', 'd'))
+        readMovieHeader(contents.value_or(Bytes()), lengths);
+    else if (type == MKBETAG('t', 'r', 'a', 'k'))
+        lengths.tracks.push_back(contents ? trackLength(*contents) : MovieTrackLengths::Track{});
 }
 
 }  // namespace
@@ -147,18 +202,32 @@ int64_t MovieTrackLengths::presentedLength(unsigned index, int streamId) const {
 
 MovieTrackLengths readMovieTrackLengths(AVIOContext* io) {
     MovieTrackLengths lengths;
-    const QByteArray moov = readMovieBox(io);
-    forEachBox(moov, 0, moov.size(), [&](const QByteArray& type, qsizetype at, qsizetype end) {
-        if (type == "mvhd" && end - at >= 20) {
-            const bool wide = moov[at] == 1;
-            if (end - at < (wide ? 24 : 16)) return;
-            const uint64_t scale = bigEndian(moov, at + (wide ? 20 : 12), 4);
-            lengths.foundMovieHeader = true;
-            lengths.movieTimescale = scale <= uint64_t(INT32_MAX) ? int64_t(scale) : 0;
-        } else if (type == "trak") {
-            lengths.tracks.push_back(trackLength(moov, at, end));
-        }
-    });
+    const int64_t fileSize = avio_size(io);
+    if (fileSize <= 0) return lengths;
+    uint64_t budget = kLargestIndex;
+    // FFmpeg walks the top of the file taking the first box named "moov" or "hoov" for the movie box (a
+    // later one is skipped); finding none, it walks once more taking one named "free" too, and the streams
+    // of the first walk's track boxes stay.
+    for (const bool freeIsAMovie : {false, true}) {
+        bool foundMovie = false;
+        forEachTopLevelBox(io, fileSize, [&](const TopLevelBox& box) {
+            const uint32_t type = box.header.type;
+            const bool renamed =
+                type == MKBETAG('h', 'o', 'o', 'v') || (freeIsAMovie && type == MKBETAG('f', 'r', 'e', 'e'));
+            if (type == MKBETAG('m', 'o', 'o', 'v') || (renamed && box.opensAMovie)) {
+                if (foundMovie) return;
+                foundMovie = true;
+                const std::optional<std::vector<uint8_t>> movie = readContents(io, box, budget);
+                if (!movie) return;
+                forEachBox(*movie, Container::Movie,
+                           [&](uint32_t inner, Bytes contents) { addMovieBox(inner, contents, lengths); });
+            } else if (type == MKBETAG('m', 'v', 'h', 'd') || type == MKBETAG('t', 'r', 'a', 'k')) {
+                const std::optional<std::vector<uint8_t>> contents = readContents(io, box, budget);
+                addMovieBox(type, contents ? std::optional<Bytes>(*contents) : std::nullopt, lengths);
+            }
+        });
+        if (foundMovie) break;
+    }
     return lengths;
 }
 

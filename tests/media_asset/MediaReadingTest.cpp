@@ -312,7 +312,8 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
     // The movie of 2 s (30 numbered pictures a second, a 440 Hz tone) whose pictures' media header gives
     // no time scale and whose sound's edit list presents its first second only; then each case damages
     // its index further. Each loads with its pictures at their speed and its tone at its pitch, or is
-    // refused as damaged: none hangs, none takes another track's length.
+    // refused as damaged: none hangs, none takes another track's length, none plays its pictures at a
+    // rate no movie has because a length the file cannot vouch for was taken.
     QByteArray made = fileBytes(fixture("clip_av.mp4"));
     const auto movieHeader = mp4::find(made, "moov/mvhd");
     const auto pictureHeader = mp4::find(made, "moov/trak/mdia/mdhd", 0);
@@ -325,6 +326,12 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
 
     const auto put64 = [](QByteArray& file, qsizetype at, quint64 value) {
         qToBigEndian<quint64>(value, file.data() + at);
+    };
+    const auto box32 = [](const char* type, const QByteArray& contents) {
+        QByteArray box(8, '\0');
+        mp4::put32(box, 0, quint32(8 + contents.size()));
+        box.replace(4, 4, type);
+        return box + contents;
     };
     const auto box64 = [&](const char* type, quint64 size) {
         QByteArray header(16, '\0');
@@ -339,6 +346,22 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
         const auto movie = mp4::find(file, "moov");
         mp4::put32(file, movieHeader->at + 24, 4 * movieScale);
         file.replace(movie->at + 4, 4, type);
+    };
+    // The pictures' track header and edits and the movie header give `times` / `over` their lengths.
+    const auto scalePictureLengths = [&](QByteArray& f, quint32 times, quint32 over) {
+        const auto track = mp4::find(f, "moov/trak/tkhd", 0);
+        const auto edits = mp4::find(f, "moov/trak/edts/elst", 0);
+        for (const qsizetype at : {track->at + 28, edits->at + 16, movieHeader->at + 24})
+            mp4::put32(f, at, mp4::get32(f, at) * times / over);
+    };
+    const auto sixPicturesAlone = [&](QByteArray& f, quint32 times, quint32 over) {
+        mp4::put32(f, mp4::find(f, "moov/trak/mdia/minf/stbl/stsz", 0)->at + 16, 6);
+        scalePictureLengths(f, times, over);
+        f.replace(mp4::find(f, "moov/trak", 1)->at + 4, 4, "free");
+    };
+    const auto wideMovieAlone = [&](QByteArray& f, quint64 size) {
+        f.replace(mp4::find(f, "moov/trak", 1)->at + 4, 4, "free");
+        f.replace(mp4::find(f, "moov")->at, 8, box64("moov", size));
     };
     using Craft = std::function<void(QByteArray&)>;
     const struct {
@@ -388,12 +411,24 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
          },
          false},
         {"the movie box named hoov", [&](QByteArray& f) { renameMovie(f, "hoov"); }, false},
+        {"the movie box named free, no sound track",
+         [&](QByteArray& f) {
+             f.replace(mp4::find(f, "moov/trak", 1)->at + 4, 4, "free");
+             renameMovie(f, "free");
+         },
+         false, false},
         {"a movie box of 64-bit size 2^63",
          [&](QByteArray& f) {
              const auto movie = mp4::find(f, "moov");
              f.replace(movie->at, 8, box64("moov", quint64(1) << 63));
          },
          false},
+        // FFmpeg reads a 64-bit size of 8 as one of 0, and any up to 2^63 + 7 as one past the file's end;
+        // with no other track, the pictures are timed only when the movie box is read as it reads it.
+        {"a movie box of 64-bit size 8, no sound track",
+         [&](QByteArray& f) { wideMovieAlone(f, 8); }, false, false},
+        {"a movie box of 64-bit size 2^63 + 7, no sound track",
+         [&](QByteArray& f) { wideMovieAlone(f, (quint64(1) << 63) + 7); }, false, false},
         {"the movie box's size field 0, which runs to the file's end",
          [](QByteArray& f) { mp4::put32(f, mp4::find(f, "moov")->at, 0); }, false},
         {"the pictures' edit list claiming 2^32 - 1 edits",
@@ -401,6 +436,105 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
          false},
         {"the sound's track box with a size field of 4, smaller than its header",
          [](QByteArray& f) { mp4::put32(f, mp4::find(f, "moov/trak", 1)->at, 4); }, false, false},
+        {"the movie box running past the file's end, its header's time scale 2^32 - 1",
+         [&](QByteArray& f) {
+             const auto movie = mp4::find(f, "moov");
+             ASSERT_EQ(movie->at + movie->size, f.size());
+             mp4::put32(f, movieHeader->at + 20, 0xFFFFFFFFu);
+             mp4::put32(f, movie->at, quint32(movie->size + 1000));
+         },
+         false},
+        {"the movie header renamed free",
+         [&](QByteArray& f) { f.replace(movieHeader->at + 4, 4, "free"); }, false},
+        {"the movie header too short to hold its time scale, the rest of it a free box",
+         [&](QByteArray& f) {
+             mp4::put32(f, movieHeader->at, 20);
+             mp4::put32(f, movieHeader->at + 20, quint32(movieHeader->size - 20));
+             f.replace(movieHeader->at + 24, 4, "free");
+         },
+         false},
+        {"a movie header time scale of 2^31 - 1",
+         [&](QByteArray& f) { mp4::put32(f, movieHeader->at + 20, 0x7FFFFFFFu); }, false},
+        {"a movie header time scale of 0", [&](QByteArray& f) { mp4::put32(f, movieHeader->at + 20, 0); },
+         false},
+        {"the pictures' track header and edits claiming 1000 times their length",
+         [](QByteArray& f) {
+             const auto track = mp4::find(f, "moov/trak/tkhd", 0);
+             const auto edits = mp4::find(f, "moov/trak/edts/elst", 0);
+             mp4::put32(f, track->at + 28, mp4::get32(f, track->at + 28) * 1000);
+             mp4::put32(f, edits->at + 16, mp4::get32(f, edits->at + 16) * 1000);
+         },
+         false},
+        {"the pictures' track header, their edits and the movie header claiming 1000 times their length",
+         [&](QByteArray& f) { scalePictureLengths(f, 1000, 1); }, false},
+        {"a copy of the movie box named hoov before it, whose lengths of the pictures are a tenth of its own",
+         [&](QByteArray& f) {
+             // FFmpeg takes the first box that is a movie box or one named hoov opening with a movie header.
+             const auto movie = mp4::find(f, "moov");
+             QByteArray copy = f.mid(movie->at, movie->size);
+             copy.replace(4, 4, "hoov");
+             scalePictureLengths(f, 10, 1);
+             f.insert(movie->at, copy);
+         },
+         false},
+        {"media data inside the pictures' track, then edits giving 10 times their length",
+         [&](QByteArray& f) {
+             // FFmpeg stops reading a track at a media data or track box inside it.
+             const auto media = mp4::find(f, "moov/trak/mdia", 0);
+             const QByteArray edits = box32("edts", mp4::editList({{20 * movieScale, 0}}));
+             ASSERT_TRUE(
+                 mp4::replace(f, "moov/trak/mdia", f.mid(media->at, media->size) + box32("mdat", {}) + edits));
+         },
+         false},
+        {"a box named hoov in the movie box before its tracks, holding a movie header and a track",
+         [&](QByteArray& f) {
+             // FFmpeg reads such a box as a movie box of its own and makes the first stream of its track:
+             // the pictures' stream is then the second, and the movie box's second track is the sound's.
+             const auto header = mp4::find(f, "moov/trak/tkhd", 0);
+             QByteArray track = f.mid(header->at, header->size);
+             mp4::put32(track, 20, 7);
+             track = box32("trak", track);
+             ASSERT_TRUE(mp4::replace(f, "moov/mvhd",
+                                      f.mid(movieHeader->at, movieHeader->size) +
+                                          box32("hoov", f.mid(movieHeader->at, movieHeader->size) + track)));
+         },
+         false},
+        {"a movie box of size 8, its header and tracks then at the top of the file, no sound track, the movie "
+         "header's length 10 times the pictures'",
+         [&](QByteArray& f) {
+             // FFmpeg reads a movie header and a track at the top of the file as it does in the movie box.
+             mp4::put32(f, movieHeader->at + 24, mp4::get32(f, movieHeader->at + 24) * 10);
+             f.replace(mp4::find(f, "moov/trak", 1)->at + 4, 4, "free");
+             mp4::put32(f, mp4::find(f, "moov")->at, 8);
+         },
+         false, false},
+        {"a last track box that ends inside its track header, whose size runs past it and the file",
+         [&](QByteArray& f) {
+             const auto movie = mp4::find(f, "moov");
+             ASSERT_EQ(movie->at + movie->size, f.size());
+             // The first 4 of the 84 bytes of contents a track header of version 0 claims.
+             QByteArray header(12, '\0');
+             mp4::put32(header, 0, 92);
+             header.replace(4, 4, "tkhd");
+             mp4::put32(header, 8, 3);
+             const QByteArray track = box32("trak", header);
+             mp4::put32(f, movie->at, quint32(movie->size + track.size()));
+             f += track;
+         },
+         false},
+        // The pictures' size table listing 6 of them, every length given in the file scaled, no other track.
+        // Timed by those lengths, the pictures would show at a rate no movie has: 1800 a second by the
+        // track's frame rate (from its time-to-sample table), or a third of one by the pictures indexed.
+        {"the pictures' size table listing 6 of them, every length a 60th of theirs, no other track",
+         [&](QByteArray& f) { sixPicturesAlone(f, 1, 60); }, true},
+        {"the pictures' size table listing 6 of them, every length 10 times theirs, no other track",
+         [&](QByteArray& f) { sixPicturesAlone(f, 10, 1); }, true},
+        {"no movie header and no other track to go by",
+         [&](QByteArray& f) {
+             f.replace(movieHeader->at + 4, 4, "free");
+             f.replace(mp4::find(f, "moov/trak", 1)->at + 4, 4, "free");
+         },
+         true},
         {"the file cut short inside the movie box",
          [](QByteArray& f) {
              const auto movie = mp4::find(f, "moov");
