@@ -45,8 +45,10 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 2000;
 
-// The quick integrity check on an open connection; `reason` tells why it is not sound.
-SqliteFileState checked(sqlite3* db, QString& reason) {
+// The quick integrity check on an open connection; `reason` tells why it is not sound. A read-only
+// connection finding a journal to roll back answers Sound for a file with SQLite's header and sets
+// `toRollBack`: only a connection that may write can roll it back, and it checks again after.
+SqliteFileState checked(sqlite3* db, QString& reason, bool& toRollBack) {
     sqlite3_stmt* statement = nullptr;
     int result = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr);
     QString answer;
@@ -62,12 +64,11 @@ SqliteFileState checked(sqlite3* db, QString& reason) {
     if (result == SQLITE_OK) return answer == QLatin1String("ok") ? SqliteFileState::Sound : SqliteFileState::Damaged;
     // The check answers one row at least; none at all says nothing about the file.
     if (result == SQLITE_DONE) return SqliteFileState::Unavailable;
-    // A journal to roll back first: only a connection that may write can, and it then checks again. A file
-    // without SQLite's header is no database whatever its journal holds.
+    // A file without SQLite's header is no database, whatever its journal holds.
     if (sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK) {
         QFile file(QString::fromUtf8(sqlite3_db_filename(db, "main")));
-        if (file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16))
-            return SqliteFileState::Sound;
+        toRollBack = file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16);
+        if (toRollBack) return SqliteFileState::Sound;
         reason = QStringLiteral("no SQLite header, beside a journal");
         return SqliteFileState::Damaged;
     }
@@ -84,7 +85,7 @@ void logState(const QString& path, SqliteFileState state, const QString& reason)
 // A first look through a read-only connection, which neither rolls a journal back nor checkpoints a log
 // into the file: a file found damaged is still exactly as it was, and so are its companions. The empty
 // log and its index that the look made beside a damaged file in write-ahead-log mode are removed again.
-SqliteFileState lookAt(const QString& path) {
+SqliteFileState lookAt(const QString& path, bool& toRollBack) {
     const QFileInfo file(path);
     if (!file.exists() || (file.isFile() && file.size() == 0)) return SqliteFileState::Sound;  // a new library
     const QStringList made = {path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
@@ -98,7 +99,7 @@ SqliteFileState lookAt(const QString& path) {
     QString reason = QString::fromUtf8(look ? sqlite3_errmsg(look) : "out of memory");
     if (opened == SQLITE_OK) {
         sqlite3_busy_timeout(look, kBusyTimeoutMs);
-        state = checked(look, reason);
+        state = checked(look, reason, toRollBack);
     }
     logState(path, state, reason);
     sqlite3_close_v2(look);
@@ -113,7 +114,8 @@ SqliteFileState lookAt(const QString& path) {
 }  // namespace
 
 SqliteDatabase::SqliteDatabase(const QString& path) : cache_(std::make_unique<Cache>()) {
-    fileState_ = lookAt(path);
+    bool toRollBack = false;
+    fileState_ = lookAt(path, toRollBack);
     if (fileState_ != SqliteFileState::Sound) return;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (const int opened = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr); opened != SQLITE_OK) {
@@ -123,9 +125,9 @@ SqliteDatabase::SqliteDatabase(const QString& path) : cache_(std::make_unique<Ca
         return;
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    // Again on this connection: it has rolled back a journal the look found, and the file may have changed.
+    // After rolling back the journal the look found, the file is checked again.
     QString reason;
-    fileState_ = checked(db_, reason);
+    if (toRollBack) fileState_ = checked(db_, reason, toRollBack);
     if (fileState_ != SqliteFileState::Sound) {
         logState(path, fileState_, reason);
         // A file that is not used is not written: closing leaves its log as it is.

@@ -11,7 +11,7 @@ DamagedLibraryNotice::DamagedLibraryNotice() {
         ZQDatabaseUtil::kNotificationDamaged, [this](const core::Notification& notification) {
             const QString path = notification.userInfo.value(ZQDatabaseUtil::kDamagedPathKey).toString();
             const QString kept = notification.userInfo.value(ZQDatabaseUtil::kKeptPathKey).toString();
-            steps_.push_back(core::MainQueue::after(kDelay, [path, kept] { present(path, kept); }));
+            steps_.push_back(core::MainQueue::async([path, kept] { present(path, kept); }));
         });
 }
 

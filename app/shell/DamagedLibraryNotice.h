@@ -2,10 +2,9 @@
 // aside (ZQDatabaseUtil::kNotificationDamaged): a DamagedLibraryWindow over the front window names the file
 // and its kept copy. The store is opened by its first use, and that is when the user hears of it: at
 // start-up when the main window lists the library, else when the library is first used. The store reports
-// a damaged file once, so the notice shows once. It waits kDelay seconds after the report, so that the
-// window that opened the store (the main window being made) is up and in front first — the launch steps
-// bring it forward after 0.2 s — and the notice then stays over it with the keyboard. Made by the
-// application delegate for its life; main thread only.
+// a damaged file once, so the notice shows once. It shows at the next turn of the event loop, never inside
+// the store's caller (the main window being made, an import): the window it goes over is then up. Made by
+// the application delegate for its life; main thread only.
 #pragma once
 
 #include "platform/core/MainQueue.h"
@@ -17,8 +16,6 @@
 
 class DamagedLibraryNotice {
   public:
-    static constexpr double kDelay = 0.5;
-
     DamagedLibraryNotice();
     ~DamagedLibraryNotice();
     DamagedLibraryNotice(const DamagedLibraryNotice&) = delete;

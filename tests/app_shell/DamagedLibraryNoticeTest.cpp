@@ -13,7 +13,6 @@
 #include "app/library/ZQReAudioEntity.h"
 #include "app/library/media/ZQMediaLibraryView.h"
 #include "app/project/AppSettings.h"
-#include "app/shell/DamagedLibraryNotice.h"
 #include "app/shell/ZQFrameOptionButton.h"
 #include "app/shell/ZQMainMenu.h"
 #include "app/shell/ZQMainSelectWindow.h"
@@ -210,7 +209,7 @@ TEST_F(DamagedLibraryNoticeTest, TheUserIsToldOnceAndImportsFillTheNewLibrary) {
             QPointer<ZQMainSelectWindow> start = delegate->mainSelectWindow();
             ASSERT_TRUE(start);
             ASSERT_TRUE(hasXFocus(start));
-            advance(2 * DamagedLibraryNotice::kDelay);
+            advance(1.0);
             EXPECT_TRUE(notices().isEmpty()) << "the library is not used yet";
             EXPECT_TRUE(keptCopies().isEmpty());
             ASSERT_NO_FATAL_FAILURE(xClickOn(start->ratio169Button()));
@@ -245,7 +244,7 @@ TEST_F(DamagedLibraryNoticeTest, TheUserIsToldOnceAndImportsFillTheNewLibrary) {
         QStringList shown = listed();
         shown.sort();
         EXPECT_EQ(shown, files);
-        advance(4 * DamagedLibraryNotice::kDelay);
+        advance(2.0);
         EXPECT_TRUE(notices().isEmpty()) << "told once";
         EXPECT_EQ(keptCopies(), QStringList{kept});
 
@@ -254,7 +253,7 @@ TEST_F(DamagedLibraryNoticeTest, TheUserIsToldOnceAndImportsFillTheNewLibrary) {
         AppSettings::setDefaultFrameRatio(0);
         makeDelegate().applicationDidFinishLaunching();
         ASSERT_TRUE(settleUntil([&] { return listed().size() == 2; }));
-        advance(4 * DamagedLibraryNotice::kDelay);
+        advance(2.0);
         EXPECT_TRUE(notices().isEmpty()) << "nothing to tell at the next start";
         EXPECT_EQ(keptCopies(), QStringList{kept});
         EXPECT_EQ(contents(kept), damaged);
