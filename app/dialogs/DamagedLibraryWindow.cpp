@@ -35,15 +35,19 @@ DamagedLibraryWindow::DamagedLibraryWindow(QWidget* parent) : ZQBaseWindow(paren
 
 DamagedLibraryWindow::~DamagedLibraryWindow() = default;
 
-DamagedLibraryWindow* DamagedLibraryWindow::present(QWidget* view, const QString& path, const QString& keptPath) {
-    auto* dialog = windowWithSupView<DamagedLibraryWindow>(view, QRectF(0, 0, kWidth, kMinimumHeight), veilColor());
+DamagedLibraryWindow* DamagedLibraryWindow::present(QWidget* view, const QString& path,
+                                                    const QString& keptPath) {
+    auto* dialog =
+        windowWithSupView<DamagedLibraryWindow>(view, QRectF(0, 0, kWidth, kMinimumHeight), veilColor());
     if (dialog) dialog->setPaths(path, keptPath);
     return dialog;
 }
 
 QString DamagedLibraryWindow::message(const QString& path, const QString& keptPath) {
     if (keptPath.isEmpty()) return lang("library_damaged_not_moved").replace(QLatin1String("{0}"), path);
-    return lang("library_damaged_kept").replace(QLatin1String("{0}"), path).replace(QLatin1String("{1}"), keptPath);
+    return lang("library_damaged_kept")
+        .replace(QLatin1String("{0}"), path)
+        .replace(QLatin1String("{1}"), keptPath);
 }
 
 void DamagedLibraryWindow::setPaths(const QString& path, const QString& keptPath) {
@@ -66,7 +70,8 @@ void DamagedLibraryWindow::setTexts() {
 
 int DamagedLibraryWindow::neededHeight() const {
     const int textHeight = messageLabel_->heightForWidth(int(kWidth) - 2 * kMargin);
-    const int needed = ZQWindowTitleBarView::kHeight + kTextTop + textHeight + kButtonGap + kButtonHeight + kMargin;
+    const int needed =
+        ZQWindowTitleBarView::kHeight + kTextTop + textHeight + kButtonGap + kButtonHeight + kMargin;
     return std::max(int(kMinimumHeight), needed);
 }
 
@@ -74,7 +79,8 @@ void DamagedLibraryWindow::resizeEvent(QResizeEvent* event) {
     ZQBaseWindow::resizeEvent(event);
     const QSize size = contextView()->size();
     const int buttonTop = size.height() - kMargin - kButtonHeight;
-    messageLabel_->setGeometry(kMargin, kTextTop, size.width() - 2 * kMargin, buttonTop - kButtonGap - kTextTop);
+    messageLabel_->setGeometry(kMargin, kTextTop, size.width() - 2 * kMargin,
+                               buttonTop - kButtonGap - kTextTop);
     sureBtn_->setGeometry(size.width() - kMargin - 100, buttonTop, 100, kButtonHeight);
 }
 

@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -25,7 +25,8 @@ bool taken(const QString& path) {
 int moveWithoutReplacing(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
     if (::link(source.constData(), target.constData()) != 0) return errno;
     if (::unlink(source.constData()) != 0) {
@@ -75,7 +76,9 @@ Result setAside(const QString& path, const QDateTime& when) {
         // other failure would fail alike under every name.
         for (const QString& suffix : moved) moveWithoutReplacing(kept + suffix, path + suffix);
     }
-    return {{}, QStringLiteral("%1 could not be renamed: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)))};
+    return {{},
+            QStringLiteral("%1 could not be renamed: %2")
+                .arg(path, QString::fromLocal8Bit(std::strerror(error)))};
 }
 
 }  // namespace DamagedDatabaseFile

@@ -61,7 +61,8 @@ SqliteFileState checked(sqlite3* db, QString& reason, bool& toRollBack) {
     }
     reason = result == SQLITE_OK ? answer.simplified() : QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(statement);
-    if (result == SQLITE_OK) return answer == QLatin1String("ok") ? SqliteFileState::Sound : SqliteFileState::Damaged;
+    if (result == SQLITE_OK)
+        return answer == QLatin1String("ok") ? SqliteFileState::Sound : SqliteFileState::Damaged;
     // The check answers one row at least; none at all says nothing about the file.
     if (result == SQLITE_DONE) return SqliteFileState::Unavailable;
     // A file without SQLite's header is no database, whatever its journal holds.
@@ -77,9 +78,11 @@ SqliteFileState checked(sqlite3* db, QString& reason, bool& toRollBack) {
 
 void logState(const QString& path, SqliteFileState state, const QString& reason) {
     if (state == SqliteFileState::Damaged)
-        core::SystemLog::error(QStringLiteral("database: %1 is damaged or no SQLite database (%2)").arg(path, reason));
+        core::SystemLog::error(
+            QStringLiteral("database: %1 is damaged or no SQLite database (%2)").arg(path, reason));
     else if (state == SqliteFileState::Unavailable)
-        core::SystemLog::error(QStringLiteral("database: %1 cannot be used now (%2); left as it is").arg(path, reason));
+        core::SystemLog::error(
+            QStringLiteral("database: %1 cannot be used now (%2); left as it is").arg(path, reason));
 }
 
 // A first look through a read-only connection, which neither rolls a journal back nor checkpoints a log
@@ -87,14 +90,15 @@ void logState(const QString& path, SqliteFileState state, const QString& reason)
 // log and its index that the look made beside a damaged file in write-ahead-log mode are removed again.
 SqliteFileState lookAt(const QString& path, bool& toRollBack) {
     const QFileInfo file(path);
-    if (!file.exists() || (file.isFile() && file.size() == 0)) return SqliteFileState::Sound;  // a new library
+    if (!file.exists() || (file.isFile() && file.size() == 0))
+        return SqliteFileState::Sound;  // a new library
     const QStringList made = {path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
     QStringList earlier;
     for (const QString& companion : made)
         if (QFileInfo::exists(companion)) earlier.append(companion);
     sqlite3* look = nullptr;
-    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &look, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                                       nullptr);
+    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &look,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     SqliteFileState state = SqliteDatabase::stateOfFailure(opened);
     QString reason = QString::fromUtf8(look ? sqlite3_errmsg(look) : "out of memory");
     if (opened == SQLITE_OK) {
@@ -118,7 +122,8 @@ SqliteDatabase::SqliteDatabase(const QString& path) : cache_(std::make_unique<Ca
     fileState_ = lookAt(path, toRollBack);
     if (fileState_ != SqliteFileState::Sound) return;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (const int opened = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr); opened != SQLITE_OK) {
+    if (const int opened = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+        opened != SQLITE_OK) {
         fileState_ = stateOfFailure(opened);
         core::SystemLog::error(QStringLiteral("database: cannot open %1: %2").arg(path, sqlite3_errmsg(db_)));
         close();

@@ -143,12 +143,15 @@ SqliteFileState ZQDatabaseUtil::fileState() {
 
 void ZQDatabaseUtil::setAsideDamagedFile(const QString& path) {
     queue_.reset();  // the damaged file's connection is closed before the file moves
-    const DamagedDatabaseFile::Result kept = DamagedDatabaseFile::setAside(path, QDateTime::currentDateTime());
+    const DamagedDatabaseFile::Result kept =
+        DamagedDatabaseFile::setAside(path, QDateTime::currentDateTime());
     if (kept.error.isEmpty()) {
         core::SystemLog::warning(
-            QStringLiteral("database: the damaged %1 is kept as %2; a new library starts").arg(path, kept.keptPath));
+            QStringLiteral("database: the damaged %1 is kept as %2; a new library starts")
+                .arg(path, kept.keptPath));
     } else {
-        core::SystemLog::error(QStringLiteral("database: the damaged %1 stays in place: %2").arg(path, kept.error));
+        core::SystemLog::error(
+            QStringLiteral("database: the damaged %1 stays in place: %2").arg(path, kept.error));
     }
     damageReport_ = {{kDamagedPathKey, path}, {kKeptPathKey, kept.keptPath}};
     // A new, empty library; the damaged file again where it could not move (its connection closes at once).

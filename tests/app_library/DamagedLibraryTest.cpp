@@ -199,7 +199,8 @@ class DamagedLibraryTest : public LibraryFixture {
             ASSERT_TRUE(folder.remove(name));
         ZQDatabaseUtil::Records records{audioRecord(media("old.mp3"), "1")};
         for (int i = 0; i < 199; ++i)
-            records.append(audioRecord(media(QStringLiteral("filler-%1.mp3").arg(i)), QString::number(i + 2)));
+            records.append(
+                audioRecord(media(QStringLiteral("filler-%1.mp3").arg(i)), QString::number(i + 2)));
         ASSERT_TRUE(db().insertResources(records));
         ZQDatabaseUtil::resetForTesting();
         ASSERT_EQ(folderContents().keys(), QStringList{ZQDatabaseUtil::kFileName});
@@ -212,7 +213,8 @@ TEST_F(DamagedLibraryTest, ADamagedOrForeignFileIsKeptAsItWasAndANewLibraryStart
         const char* what;
         std::function<void(const QString&)> damage;
     } cases[] = {
-        {"3,000 random bytes over its rows", [](const QString& path) { overwrite(path, 8192, randomBytes(3000, 1)); }},
+        {"3,000 random bytes over its rows",
+         [](const QString& path) { overwrite(path, 8192, randomBytes(3000, 1)); }},
         {"3,000 random bytes over its first page",
          [](const QString& path) { overwrite(path, 100, randomBytes(3000, 2)); }},
         {"its header overwritten", [](const QString& path) { overwrite(path, 0, randomBytes(3000, 3)); }},
@@ -229,8 +231,10 @@ TEST_F(DamagedLibraryTest, ADamagedOrForeignFileIsKeptAsItWasAndANewLibraryStart
          }},
         {"damaged beside a log that was never checkpointed",
          [](const QString& path) {
-             runSql(path, "PRAGMA wal_autocheckpoint=0; UPDATE Library SET filename = 'from the log' WHERE fid = '1'",
-                    true);
+             runSql(
+                 path,
+                 "PRAGMA wal_autocheckpoint=0; UPDATE Library SET filename = 'from the log' WHERE fid = '1'",
+                 true);
              ASSERT_TRUE(QFileInfo(path + "-wal").size() > 0) << "the log holds the update";
              overwrite(path, 8192, randomBytes(3000, 5));
          }},
@@ -388,13 +392,15 @@ TEST_F(DamagedLibraryTest, ADamagedFileThatCannotBeMovedIsReportedAndLeftInPlace
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
     {
         FilePermissionsApply permissions;
-        ASSERT_FALSE(QFile(QDir(folder).filePath("probe")).open(QIODevice::WriteOnly)) << "the folder is closed";
+        ASSERT_FALSE(QFile(QDir(folder).filePath("probe")).open(QIODevice::WriteOnly))
+            << "the folder is closed";
         DamageReports damage;
         EXPECT_TRUE(db().getResourceWithType(0).isEmpty());
         EXPECT_FALSE(db().insertResource(audioRecord(media("new.mp3"), "900")));
         ASSERT_EQ(damage.reports.size(), 1);
         EXPECT_EQ(damage.reports[0].value(ZQDatabaseUtil::kDamagedPathKey).toString(), path);
-        EXPECT_TRUE(damage.reports[0].value(ZQDatabaseUtil::kKeptPathKey).toString().isEmpty()) << "not moved";
+        EXPECT_TRUE(damage.reports[0].value(ZQDatabaseUtil::kKeptPathKey).toString().isEmpty())
+            << "not moved";
         ZQDatabaseUtil::resetForTesting();
     }
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);

@@ -4,11 +4,11 @@
 // met by several threads at once, set aside and reported once, on the main thread.
 #include "tests/app_library/LibraryTestSupport.h"
 
+#include "TestSupport.h"
 #include "app/library/ResourceIdentifier.h"
 #include "app/library/ZQDatabaseUtil.h"
 #include "app/project/AppSettings.h"
 #include "platform/core/NotificationCenter.h"
-#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -142,7 +142,8 @@ TEST_F(LibraryDatabaseConcurrencyTest, ADamagedLibraryMetByManyThreadsAtOnceIsSe
     for (int t = 0; t < kThreads; ++t) {
         importers.emplace_back([&, t] {
             start.arrive_and_wait();
-            if (ZQDatabaseUtil::instance().insertResource(audioRecord(path(QString("t%1.mp3").arg(t)), QString::number(t))))
+            if (ZQDatabaseUtil::instance().insertResource(
+                    audioRecord(path(QString("t%1.mp3").arg(t)), QString::number(t))))
                 ++stored;
         });
     }

@@ -343,11 +343,13 @@ TEST_F(ImportSheetTest, AFailingLibraryAnswersNoWithOneLogLinePerFile) {
     ZQDatabaseUtil::instance();  // the file with its table
     ZQDatabaseUtil::resetForTesting();
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QDir(AppSettings::pathForDBDir()).filePath(ZQDatabaseUtil::kFileName).toUtf8().constData(),
-                           &db),
-              SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON Library BEGIN SELECT RAISE(ABORT, 'full'); END",
-                           nullptr, nullptr, nullptr),
+    ASSERT_EQ(
+        sqlite3_open(
+            QDir(AppSettings::pathForDBDir()).filePath(ZQDatabaseUtil::kFileName).toUtf8().constData(), &db),
+        SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(
+                  db, "CREATE TRIGGER refuse BEFORE INSERT ON Library BEGIN SELECT RAISE(ABORT, 'full'); END",
+                  nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
 

@@ -168,12 +168,14 @@ class DamagedLibraryNoticeTest : public ShellFixture {
     void importFolder(const QString& folder) {
         ZQMainMenu* menu = delegate->window()->mainMenu();
         chooser().scriptAnswer({folder});
-        ASSERT_NO_FATAL_FAILURE(xClickAt(menu->mapToGlobal(menu->actionGeometry(menu->fileItem()->menuAction()).center())));
+        ASSERT_NO_FATAL_FAILURE(
+            xClickAt(menu->mapToGlobal(menu->actionGeometry(menu->fileItem()->menuAction()).center())));
         ASSERT_TRUE(settleUntil([menu] { return menu->fileItem()->isVisible(); })) << "the File menu opened";
         QMenu* importMenu = menu->importFileItem();
-        ASSERT_NO_FATAL_FAILURE(xClickAt(
-            menu->fileItem()->mapToGlobal(menu->fileItem()->actionGeometry(importMenu->menuAction()).center())));
-        ASSERT_TRUE(settleUntil([importMenu] { return importMenu->isVisible(); })) << "the Import submenu opened";
+        ASSERT_NO_FATAL_FAILURE(xClickAt(menu->fileItem()->mapToGlobal(
+            menu->fileItem()->actionGeometry(importMenu->menuAction()).center())));
+        ASSERT_TRUE(settleUntil([importMenu] { return importMenu->isVisible(); }))
+            << "the Import submenu opened";
         ASSERT_NO_FATAL_FAILURE(xClickAt(
             importMenu->mapToGlobal(importMenu->actionGeometry(menu->importDocumentSubItem()).center())));
     }
@@ -213,7 +215,8 @@ TEST_F(DamagedLibraryNoticeTest, TheUserIsToldOnceAndImportsFillTheNewLibrary) {
             EXPECT_TRUE(notices().isEmpty()) << "the library is not used yet";
             EXPECT_TRUE(keptCopies().isEmpty());
             ASSERT_NO_FATAL_FAILURE(xClickOn(start->ratio169Button()));
-            ASSERT_TRUE(settleUntil([this] { return delegate->window() != nullptr; })) << "a ratio was chosen";
+            ASSERT_TRUE(settleUntil([this] { return delegate->window() != nullptr; }))
+                << "a ratio was chosen";
         }
         QPointer<ZQMainWindow> window = delegate->window();
         ASSERT_TRUE(window);
@@ -233,7 +236,8 @@ TEST_F(DamagedLibraryNoticeTest, TheUserIsToldOnceAndImportsFillTheNewLibrary) {
         EXPECT_TRUE(text.contains(kept)) << text.toStdString();
         ASSERT_TRUE(hasXFocus(notice)) << "the notice has the X keyboard";
         ASSERT_NO_FATAL_FAILURE(xKey(c.key));
-        ASSERT_TRUE(settleUntil([&notice] { return !notice || !notice->isVisible(); })) << c.key << " closed it";
+        ASSERT_TRUE(settleUntil([&notice] { return !notice || !notice->isVisible(); }))
+            << c.key << " closed it";
         EXPECT_TRUE(hasXFocus(window)) << "the main window has the keyboard again";
 
         // The new library takes imports, shown in the grid; the old rows are gone with the old file.
