@@ -8,7 +8,6 @@
 #include "frameworks/ZQCustomUI/ZQWindowTitleBarView.h"
 
 #include <algorithm>
-#include <cmath>
 
 using namespace dialogstyle;
 
