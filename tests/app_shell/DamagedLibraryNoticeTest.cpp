@@ -4,7 +4,8 @@
 // and goes with Return, the keypad's Enter or Escape; the copy holds every byte of the old file; a folder
 // imported from the File menu then fills the library grid; and nothing is said again, for that import or
 // at the next start. With the start window first, the library is first used, and the notice comes, once
-// a ratio is chosen.
+// a ratio is chosen. The program itself, started as a child process over a foreign library file, shows the
+// notice in front with the keyboard too.
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,16 +23,21 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
+#include <QThread>
 
 #include <random>
 
 // Named: the suite is built as one unit with the other desktop cases, which have helpers of these names.
 namespace damagedlibrarynotice {
 
+using shelltest::Program;
 using shelltest::ShellFixture;
 
 void xdotool(const QStringList& arguments) {
@@ -55,6 +61,14 @@ void xClickAt(QPoint at) {
 void xClickOn(QWidget* widget) {
     ASSERT_TRUE(widget);
     ASSERT_NO_FATAL_FAILURE(xClickAt(widget->mapToGlobal(widget->rect().center())));
+}
+
+// The name of the window with the X server's keyboard focus; empty when none has it.
+QString focusedWindowName() {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
+    if (!tool.waitForFinished(5000) || tool.exitCode() != 0) return {};
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
 // Whether the X server's keyboard focus comes to the window within a few seconds.
@@ -263,6 +277,48 @@ TEST_F(DamagedLibraryNoticeTest, TheUserIsToldOnceAndImportsFillTheNewLibrary) {
         EXPECT_EQ(contents(kept), damaged);
         endRun();
     }
+}
+
+TEST_F(DamagedLibraryNoticeTest, TheProgramStartedOverAForeignLibraryFileShowsTheNoticeWithTheKeyboard) {
+    Program program(path(QStringLiteral("program")));
+    {
+        QFile settings(path(QStringLiteral("program/config/Morvella/Morvella.conf")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nKFrameRatio=0\nuserdefaultAppLanguage=en\n");
+    }
+    const QString folder = program.dataHome + QStringLiteral("/Morvella/database");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray foreign = QByteArray("This is a text file, not a database.\n").repeated(50);
+    {
+        QFile library(folder + "/" + ZQDatabaseUtil::kFileName);
+        ASSERT_TRUE(library.open(QIODevice::WriteOnly));
+        library.write(foreign);
+    }
+    QFile english(testsupport::resourceDir() + QStringLiteral("/Lan/en.txt"));
+    ASSERT_TRUE(english.open(QIODevice::ReadOnly));
+    const QJsonObject texts = QJsonDocument::fromJson(english.readAll()).object().value("en").toObject();
+    const QString title = texts.value("library_damaged_title").toString();
+    ASSERT_FALSE(title.isEmpty());
+
+    QProcess running;
+    ASSERT_NO_FATAL_FAILURE(program.start(running, {}));
+    QString log;
+    ASSERT_TRUE(Program::waitForLog(running, log, "a new library starts")) << log.toStdString();
+    QElapsedTimer timer;
+    timer.start();
+    while (focusedWindowName() != title && timer.elapsed() < 20000) QThread::msleep(100);
+    EXPECT_EQ(focusedWindowName(), title) << "the notice has the X keyboard";
+    ASSERT_NO_FATAL_FAILURE(xKey("Return"));
+    timer.restart();
+    while (focusedWindowName() != texts.value("untitled").toString() && timer.elapsed() < 20000) QThread::msleep(100);
+    EXPECT_EQ(focusedWindowName(), texts.value("untitled").toString()) << "the main window has it again";
+
+    const QStringList kept = QDir(folder).entryList({QStringLiteral("*-damaged-*.sqlite")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(contents(folder + "/" + kept.first()), foreign);
+    EXPECT_TRUE(log.contains(kept.first())) << log.toStdString();
+    running.kill();
+    running.waitForFinished(10000);
 }
 
 }  // namespace damagedlibrarynotice
