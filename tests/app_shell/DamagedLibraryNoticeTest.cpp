@@ -24,10 +24,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
 #include <QThread>
@@ -66,7 +66,8 @@ void xClickOn(QWidget* widget) {
 // The name of the window with the X server's keyboard focus; empty when none has it.
 QString focusedWindowName() {
     QProcess tool;
-    tool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
+    tool.start(QStringLiteral("xdotool"),
+               {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
     if (!tool.waitForFinished(5000) || tool.exitCode() != 0) return {};
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
@@ -310,7 +311,8 @@ TEST_F(DamagedLibraryNoticeTest, TheProgramStartedOverAForeignLibraryFileShowsTh
     EXPECT_EQ(focusedWindowName(), title) << "the notice has the X keyboard";
     ASSERT_NO_FATAL_FAILURE(xKey("Return"));
     timer.restart();
-    while (focusedWindowName() != texts.value("untitled").toString() && timer.elapsed() < 20000) QThread::msleep(100);
+    while (focusedWindowName() != texts.value("untitled").toString() && timer.elapsed() < 20000)
+        QThread::msleep(100);
     EXPECT_EQ(focusedWindowName(), texts.value("untitled").toString()) << "the main window has it again";
 
     const QStringList kept = QDir(folder).entryList({QStringLiteral("*-damaged-*.sqlite")}, QDir::Files);
