@@ -3,8 +3,11 @@
 // is only ever touched by its own thread. Values are always bound to "?" parameters, never formatted into
 // SQL; prepared statements are cached per SQL text. A sound file is kept in write-ahead-log mode with
 // "normal" syncing (a commit waits for the disk at most once; a committed transaction survives a crash of
-// the program). A file that is not a sound SQLite database is never written: the queue then has no
-// connection and every statement fails.
+// the program). Opening first looks at an existing file through a read-only connection (no journal rolled
+// back, no log checkpointed), and tells a damaged or foreign file (SQLite finds it corrupt, or no database
+// at all) from one that cannot be used now (locked by another program, unreadable, a failing disk). Either
+// way the file and its companions stay exactly as they were: there is no connection and every statement
+// fails. Setting a damaged file aside is the owner's choice (see ZQDatabaseUtil).
 //
 // Owned by one object; inDatabase may be called from any thread but not from inside one of its own tasks
 // with the expectation of a second connection (it runs inline there).
@@ -26,6 +29,13 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// What opening a database file found.
+enum class SqliteFileState {
+    Sound,        // in use
+    Damaged,      // corrupt, or not an SQLite database at all: it will never open
+    Unavailable,  // busy, locked, unreadable or failing to read: it may open later, and is left as it is
+};
 
 // The current row of a query, by column name. Valid only inside the row callback.
 class SqliteRow {
@@ -50,6 +60,9 @@ class SqliteDatabase {
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
     bool isOpen() const { return db_ != nullptr; }
+    SqliteFileState fileState() const { return fileState_; }
+    // The state that an open or a check ending with this SQLite result code (primary or extended) means.
+    static SqliteFileState stateOfFailure(int resultCode);
     // Runs a statement that returns no rows; false (reason logged) when it fails.
     bool execute(const QString& sql, const QVariantList& values = {});
     // Runs a query and calls `row` for each row in order until it answers false; false when it fails.
@@ -62,6 +75,7 @@ class SqliteDatabase {
     void close();
 
     sqlite3* db_ = nullptr;
+    SqliteFileState fileState_ = SqliteFileState::Unavailable;
     struct Cache;
     std::unique_ptr<Cache> cache_;
 };

@@ -1,15 +1,20 @@
 #include "app/library/ZQDatabaseUtil.h"
 
+#include "app/library/DamagedDatabaseFile.h"
 #include "app/library/SqliteQueue.h"
 #include "app/library/ZQReAudioEntity.h"
 #include "app/library/ZQReImageEntity.h"
 #include "app/library/ZQReVideoEntity.h"
 #include "app/project/AppSettings.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/SystemLog.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QSet>
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -92,10 +97,21 @@ void readAudio(ResourceMediaFields& record, const SqliteRow& row) {
 }  // namespace
 
 ZQDatabaseUtil& ZQDatabaseUtil::instance() {
-    std::lock_guard lock(databaseMutex());
-    auto& instance = databaseInstance();
-    if (!instance) instance.reset(new ZQDatabaseUtil());
-    return *instance;
+    QVariantMap damageReport;
+    ZQDatabaseUtil* store = nullptr;
+    {
+        std::lock_guard lock(databaseMutex());
+        auto& instance = databaseInstance();
+        if (!instance) {
+            instance.reset(new ZQDatabaseUtil());
+            damageReport = std::exchange(instance->damageReport_, {});
+        }
+        store = instance.get();
+    }
+    // Outside the lock: on the main thread the observers run inside post, and may use the store.
+    if (!damageReport.isEmpty())
+        core::NotificationCenter::defaultCenter().post(kNotificationDamaged, {}, damageReport);
+    return *store;
 }
 
 void ZQDatabaseUtil::resetForTesting() {
@@ -110,11 +126,36 @@ ZQDatabaseUtil::ZQDatabaseUtil() {
 ZQDatabaseUtil::~ZQDatabaseUtil() = default;
 
 void ZQDatabaseUtil::makeDB() {
-    queue_ = std::make_unique<SqliteQueue>(QDir(AppSettings::pathForDBDir()).filePath(kFileName));
+    const QString path = QDir(AppSettings::pathForDBDir()).filePath(kFileName);
+    queue_ = std::make_unique<SqliteQueue>(path);
+    if (fileState() == SqliteFileState::Damaged) setAsideDamagedFile(path);
     queue_->inDatabase([](SqliteDatabase& db) {
         createTable(db, statement(kCreateTable));
         db.execute(statement("CREATE INDEX IF NOT EXISTS %1FilePath ON %1 (filepath)"));
     });
+}
+
+SqliteFileState ZQDatabaseUtil::fileState() {
+    SqliteFileState state = SqliteFileState::Unavailable;
+    queue_->inDatabase([&state](SqliteDatabase& db) { state = db.fileState(); });
+    return state;
+}
+
+void ZQDatabaseUtil::setAsideDamagedFile(const QString& path) {
+    queue_.reset();  // the damaged file's connection is closed before the file moves
+    const DamagedDatabaseFile::Result kept =
+        DamagedDatabaseFile::setAside(path, QDateTime::currentDateTime());
+    if (kept.error.isEmpty()) {
+        core::SystemLog::warning(
+            QStringLiteral("database: the damaged %1 is kept as %2; a new library starts")
+                .arg(path, kept.keptPath));
+    } else {
+        core::SystemLog::error(
+            QStringLiteral("database: the damaged %1 stays in place: %2").arg(path, kept.error));
+    }
+    damageReport_ = {{kDamagedPathKey, path}, {kKeptPathKey, kept.keptPath}};
+    // A new, empty library; the damaged file again where it could not move (its connection closes at once).
+    queue_ = std::make_unique<SqliteQueue>(path);
 }
 
 bool ZQDatabaseUtil::createTable(SqliteDatabase& db, const QString& sql) {

@@ -4,9 +4,15 @@
 // turning each row back into a ZQReVideoEntity, ZQReAudioEntity or ZQReImageEntity.
 //
 // A process-wide singleton; every method may be called from any thread and is synchronous: its statements
-// run on the store's one serial thread (SqliteQueue) while the caller waits. A damaged or foreign database
-// file is left untouched: lists are empty and every other method answers NO or nil. The file keeps a
-// write-ahead log (see SqliteQueue) and an index on the file path, which the path checks use.
+// run on the store's one serial thread (SqliteQueue) while the caller waits. The file keeps a write-ahead
+// log (see SqliteQueue) and an index on the file path, which the path checks use.
+//
+// A damaged or foreign file found on opening is set aside beside itself with its log (DamagedDatabaseFile;
+// no byte of it is lost) and a new, empty library starts at its path, so that imports work again; the store
+// then posts kNotificationDamaged once, from the thread that opened it (observers get it on the main
+// thread), naming the file and its kept copy, for the user to be told. When the file cannot be moved, the
+// notification says so (no kept path) and the store works as below. A file that cannot be used now (locked
+// by another program, unreadable) is never moved: lists are empty and every other method answers NO or nil.
 //
 // Listing reads no media file: picture rows whose covers are gone are repaired in the background
 // (ZQReImageEntity::repairCoversLater).
@@ -18,12 +24,14 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <memory>
 
 class SqliteDatabase;
 class SqliteQueue;
 class SqliteRow;
+enum class SqliteFileState;
 
 class ZQDatabaseUtil {
   public:
@@ -34,8 +42,13 @@ class ZQDatabaseUtil {
 
     static inline const QString kTableName = QStringLiteral("Library");
     static inline const QString kFileName = QStringLiteral("ZEDezodu.sqlite");
+    // Posted when opening found the file damaged; user info: the file's path and where it is kept now
+    // (empty when it could not be moved).
+    static inline const QString kNotificationDamaged = QStringLiteral("NotificationMediaLibraryDamaged");
+    static inline const QString kDamagedPathKey = QStringLiteral("path");
+    static inline const QString kKeptPathKey = QStringLiteral("keptPath");
 
-    // Made on first use; opens (or creates) the file and its table.
+    // Made on first use; opens (or creates) the file and its table, setting a damaged file aside.
     static ZQDatabaseUtil& instance();
     // Closes the store; the next instance() opens the file of the current folders again. Tests only.
     static void resetForTesting();
@@ -71,6 +84,9 @@ class ZQDatabaseUtil {
   private:
     ZQDatabaseUtil();
     void makeDB();
+    SqliteFileState fileState();
+    // Moves the damaged file aside and opens a new one at its path; keeps the report for instance().
+    void setAsideDamagedFile(const QString& path);
     static bool createTable(SqliteDatabase& db, const QString& statement);
     static bool insertResources(SqliteDatabase& db, const Records& records);
     // Inside a transaction: each record whose path is not stored yet is written; false on a failure.
@@ -79,4 +95,5 @@ class ZQDatabaseUtil {
     Records list(const QString& sql, const QVariantList& values);
 
     std::unique_ptr<SqliteQueue> queue_;
+    QVariantMap damageReport_;  // kNotificationDamaged's user info, until instance() posts it
 };

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "app/services/ShellServices.h"
+#include "app/shell/DamagedLibraryNotice.h"
 #include "app/shell/ZQMainSelectWindow.h"
 #include "app/shell/ZQMainWindow.h"
 #include "platform/core/Error.h"
@@ -111,6 +112,7 @@ class AppDelegate : public QObject {
     bool terminated_ = false;
     QString pendingDocument_;
     QPointer<QSystemTrayIcon> tray_;
+    DamagedLibraryNotice damagedLibraryNotice_;  // tells the user of a damaged media library, once
 };
 
 // The delegate as the program's ShellServices.

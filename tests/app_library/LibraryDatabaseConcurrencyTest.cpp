@@ -1,14 +1,18 @@
 // The media library store used from several threads at once, as the import's worker and the main thread
 // use it: one row per path however the imports race, lists that never see half a row, fids that never
-// repeat, and a video record made on a worker that completes on the main thread.
+// repeat, a video record made on a worker that completes on the main thread, and a damaged library first
+// met by several threads at once, set aside and reported once, on the main thread.
 #include "tests/app_library/LibraryTestSupport.h"
 
+#include "TestSupport.h"
 #include "app/library/ResourceIdentifier.h"
 #include "app/library/ZQDatabaseUtil.h"
-#include "TestSupport.h"
+#include "app/project/AppSettings.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QThread>
 
@@ -115,6 +119,43 @@ TEST_F(LibraryDatabaseConcurrencyTest, AVideoRecordMadeOnAWorkerCompletesOnTheMa
     ASSERT_TRUE(record);
     EXPECT_TRUE(ZQDatabaseUtil::instance().isSourceExistWithPath(record->filePath()));
     EXPECT_EQ(record->videoPixFrame(), "320 x 240");
+}
+
+TEST_F(LibraryDatabaseConcurrencyTest, ADamagedLibraryMetByManyThreadsAtOnceIsSetAsideAndReportedOnce) {
+    const QDir folder(AppSettings::pathForDBDir());
+    QFile foreign(folder.filePath(ZQDatabaseUtil::kFileName));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write(QByteArray("This is a text file, not a database.\n").repeated(50));
+    foreign.close();
+    QList<QVariantMap> reports;
+    bool offMainThread = false;
+    const auto token = core::NotificationCenter::defaultCenter().addObserver(
+        ZQDatabaseUtil::kNotificationDamaged, [&](const core::Notification& notification) {
+            offMainThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
+            reports.append(notification.userInfo);
+        });
+
+    constexpr int kThreads = 4;
+    std::barrier start(kThreads);
+    std::atomic<int> stored{0};
+    std::vector<std::thread> importers;
+    for (int t = 0; t < kThreads; ++t) {
+        importers.emplace_back([&, t] {
+            start.arrive_and_wait();
+            if (ZQDatabaseUtil::instance().insertResource(
+                    audioRecord(path(QString("t%1.mp3").arg(t)), QString::number(t))))
+                ++stored;
+        });
+    }
+    for (auto& importer : importers) importer.join();
+    EXPECT_EQ(stored.load(), kThreads) << "every import went into the new library";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !reports.isEmpty(); })) << "reported on the main thread";
+    QCoreApplication::processEvents();
+    core::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_FALSE(offMainThread);
+    EXPECT_EQ(folder.entryList({"*-damaged-*.sqlite"}, QDir::Files).size(), 1);
+    EXPECT_EQ(ZQDatabaseUtil::instance().getResourceWithType(0).size(), kThreads);
 }
 
 }  // namespace

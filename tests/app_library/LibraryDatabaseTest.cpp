@@ -1,6 +1,7 @@
 // The media library store on a temporary file: one row per path, import batches in one transaction, the
 // write-ahead log, the fixed sort table, every value bound, rows of older databases read back as stored,
-// damaged files left alone, and listings that read no picture (missing covers are made in the background).
+// and listings that read no picture (missing covers are made in the background). Damaged files: see
+// DamagedLibraryTest.
 #include "tests/app_library/LibraryTestSupport.h"
 
 #include "app/library/MediaLibraryStore.h"
@@ -13,7 +14,6 @@
 
 #include <sqlite3.h>
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,12 +38,6 @@ QStringList fids(const ZQDatabaseUtil::Records& records) {
 
 QString databasePath() {
     return QDir(AppSettings::pathForDBDir()).filePath("ZEDezodu.sqlite");
-}
-
-QByteArray fileHash(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
 // Runs plain SQL on the database file beside the store, as another program (or an older version) would.
@@ -253,37 +247,6 @@ TEST_F(LibraryDatabaseTest, RowsOfAnOlderDatabaseAreReadBackAsStored) {
     EXPECT_TRUE(db().insertResource(audioRecord(path("new.mp3"), "1600000000000")));
     ASSERT_EQ(db().getResourceWithType(2).size(), 1);
     EXPECT_EQ(std::dynamic_pointer_cast<ZQReVideoEntity>(db().getResourceWithType(2)[0])->videoFormat(), "h264");
-}
-
-TEST_F(LibraryDatabaseTest, DamagedOrForeignFilesGiveNothingAndStayUntouched) {
-    // A database cut short after rows were written, and a file that is no database at all.
-    ASSERT_TRUE(db().insertResource(audioRecord(path("a.mp3"), "1")));
-    for (int i = 0; i < 200; ++i)
-        ASSERT_TRUE(db().insertResource(audioRecord(path(QString("filler-%1.mp3").arg(i)), QString::number(i + 2))));
-    ZQDatabaseUtil::resetForTesting();
-    QFile whole(databasePath());
-    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-    const QByteArray bytes = whole.readAll();
-    whole.close();
-    const QList<QByteArray> damaged = {bytes.left(bytes.size() / 2), bytes.left(100) + QByteArray(4000, '\x5a'),
-                                       QByteArray("This is a text file, not a database.\n").repeated(50)};
-    for (const QByteArray& contents : damaged) {
-        QFile file(databasePath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(contents);
-        file.close();
-        const QByteArray before = fileHash(databasePath());
-        EXPECT_TRUE(db().getResourceWithType(0).isEmpty());
-        EXPECT_TRUE(db().getResourceWithType(1, 0, true).isEmpty());
-        EXPECT_FALSE(db().isSourceExistWithPath(path("a.mp3")));
-        EXPECT_EQ(db().getImageEntityWithFilePath(path("a.mp3")), nullptr);
-        EXPECT_FALSE(db().insertResource(audioRecord(path("b.mp3"), "500")));
-        EXPECT_FALSE(db().deleteResourceForId("1"));
-        EXPECT_FALSE(db().renameResource(audioRecord(path("a.mp3"), "1"), "x"));
-        ZQDatabaseUtil::resetForTesting();
-        EXPECT_EQ(fileHash(databasePath()), before) << "the file is left as it was";
-        EXPECT_FALSE(QFileInfo::exists(databasePath() + "-journal"));
-    }
 }
 
 TEST_F(LibraryDatabaseTest, TheApplicationKitRecordsDroppedFilesThroughTheStore) {

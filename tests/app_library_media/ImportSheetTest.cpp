@@ -10,6 +10,8 @@
 #include "app/project/ZQNotificationNames.h"
 #include "tests/app_library_media/MediaTestSupport.h"
 
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -337,13 +339,19 @@ TEST_F(ImportSheetTest, CancelDuringAOneFileVideoStoresNothing) {
 }
 
 TEST_F(ImportSheetTest, AFailingLibraryAnswersNoWithOneLogLinePerFile) {
-    // A foreign file where the library's database should be: the store refuses every write.
+    // A library whose file refuses every new row, as a full disk would.
+    ZQDatabaseUtil::instance();  // the file with its table
     ZQDatabaseUtil::resetForTesting();
-    QFile db(QDir(AppSettings::pathForDBDir()).filePath(ZQDatabaseUtil::kFileName));
-    ASSERT_TRUE(db.open(QIODevice::WriteOnly));
-    db.write(QByteArray(4096, 'x'));
-    db.close();
-    ZQDatabaseUtil::resetForTesting();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open(
+            QDir(AppSettings::pathForDBDir()).filePath(ZQDatabaseUtil::kFileName).toUtf8().constData(), &db),
+        SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(
+                  db, "CREATE TRIGGER refuse BEFORE INSERT ON Library BEGIN SELECT RAISE(ABORT, 'full'); END",
+                  nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
 
     const QStringList files = makeFolder("bad", {{"a.png", "picture.png"}, {"b.jpg", "picture.jpg"}});
     appkit::LogCatcher log;

@@ -105,6 +105,18 @@ TEST(LanguageFiles, TheReplaceQuestionNamesTheFileOnce) {
         EXPECT_EQ(table(code).value("export_replace_file").toString().count("{0}"), 1) << code.toStdString();
 }
 
+TEST(LanguageFiles, TheDamagedLibraryNoticeNamesTheFileAndItsCopyOnceEach) {
+    for (const QString& code : languageCodes()) {
+        const QJsonObject texts = table(code);
+        const QString kept = texts.value("library_damaged_kept").toString();
+        const QString notMoved = texts.value("library_damaged_not_moved").toString();
+        EXPECT_EQ(kept.count("{0}"), 1) << code.toStdString();
+        EXPECT_EQ(kept.count("{1}"), 1) << code.toStdString();
+        EXPECT_EQ(notMoved.count("{0}"), 1) << code.toStdString();
+        EXPECT_EQ(notMoved.count("{1}"), 0) << code.toStdString() << ": there is no copy to name";
+    }
+}
+
 // Every character of every text of the Chinese and Japanese files has a glyph in the application's
 // font or the fonts the system falls back to for it: none shows as an empty box.
 TEST(LanguageFiles, ChineseAndJapaneseTextsHaveEveryGlyph) {
