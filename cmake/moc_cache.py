@@ -28,9 +28,9 @@ BUILD_MARK = "@VT_BUILD@"
 INPUT_FROM_OUTPUT_MARK = "@VT_INPUT_FROM_OUTPUT@"
 # Entries of version 1 hold the header's include as written for the tree that stored them.
 VERSION = "2"
-# Runs whose outputs the cache does not store (machine-readable descriptions, preprocessed text, collected
-# descriptions): they go to moc every time.
-UNCACHED_OPTIONS = {"--output-json", "--collect-json", "-E"}
+# A run that also writes a machine-readable description beside its output (Qt's metatype extraction asks
+# for one) goes to moc every time: an entry holds the output and its dependency file only.
+UNCACHED_OPTIONS = {"--output-json"}
 
 
 def digest(data):
