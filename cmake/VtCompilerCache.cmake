@@ -2,14 +2,14 @@
 #
 # ccache runs with the source folder as its base folder, so paths inside the checkout reach the
 # compiler relative to the build folder and a fresh clone in another folder hits the entries an
-# earlier clone stored. The cache lives in the user's default cache folder (~/.cache/ccache),
-# so a machine keeps it from one clone to the next; its size is capped.
+# earlier clone stored (a build tree placed otherwise beside its checkout reaches the sources by other
+# paths, and so has entries of its own). The cache lives in the user's default cache folder
+# (~/.cache/ccache), so a machine keeps it from one clone to the next; its size is capped.
 option(VT_USE_CCACHE "Compile through ccache when it is installed" ON)
 find_program(VT_CCACHE ccache)
 if(VT_USE_CCACHE AND VT_CCACHE)
   set(_vt_ccache_env
     CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
-    CCACHE_NOHASHDIR=1
     CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime,locale
     CCACHE_MAXSIZE=8G)
   set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_vt_ccache_env} ${VT_CCACHE})
@@ -20,6 +20,17 @@ if(VT_USE_CCACHE AND VT_CCACHE)
   file(RELATIVE_PATH _vt_source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
   string(REGEX REPLACE "/+$" "" _vt_source_from_build "${_vt_source_from_build}")
   add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/= -fmacro-prefix-map=${_vt_source_from_build}/=)
+  # Debug info (-g, the sanitizer trees' -g1) names the folder the compiler ran in, and ccache keys such a
+  # compile by that folder as well, or an object stored by one tree would send another tree's debugger and
+  # sanitizer reports into the first tree's folders. The build folder is mapped to "." (the sources are
+  # named relative to it already), so those objects read the same in every clone and ccache, keying them by
+  # the folder as mapped, shares them again. Only configurations with debug info take the option: it is
+  # part of every compile's key.
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" _vt_config)
+  if(" ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_vt_config}} ${CMAKE_C_FLAGS} ${CMAKE_C_FLAGS_${_vt_config}} "
+     MATCHES " -g")
+    add_compile_options(-fdebug-prefix-map=${CMAKE_BINARY_DIR}=.)
+  endif()
   message(STATUS "Compiler cache: ${VT_CCACHE} (base folder ${CMAKE_SOURCE_DIR})")
 endif()
 

@@ -9,8 +9,11 @@ and every file that file includes (moc lists them all in the dependency file it 
 So an entry is found by the arguments and the input's bytes, and is used only while each file the stored
 run read still holds what it held then: files of the checkout and of the build tree by their bytes, the
 system's and Qt's own by size and modification time. The folders of the checkout and the build tree are
-written into the entries as placeholders, so another clone or another build tree of the same sources finds
-them. A miss runs moc and stores what it wrote. Anything unexpected runs moc as it stands.
+written into the entries as placeholders, and so is the one path moc writes relative to its output (the
+include of the header it read, which names the header from the output's folder and so depends on where the
+build tree lies beside the checkout): another clone or another build tree of the same sources, wherever it
+lies, finds them and gets the output moc would have written for it. A miss runs moc and stores what it
+wrote. Anything unexpected runs moc as it stands.
 """
 import hashlib
 import json
@@ -22,7 +25,12 @@ import time
 
 SOURCE_MARK = "@VT_SOURCE@"
 BUILD_MARK = "@VT_BUILD@"
-VERSION = "1"
+INPUT_FROM_OUTPUT_MARK = "@VT_INPUT_FROM_OUTPUT@"
+# Entries of version 1 hold the header's include as written for the tree that stored them.
+VERSION = "2"
+# A run that also writes a machine-readable description beside its output (Qt's metatype extraction asks
+# for one) goes to moc every time: an entry holds the output and its dependency file only.
+UNCACHED_OPTIONS = {"--output-json"}
 
 
 def digest(data):
@@ -72,10 +80,18 @@ def main():
 
     # What the run reads and writes: -o <output>, --output-dep-file (beside the output), --include <file>
     # and the input, the last argument.
-    if "-o" not in args or not args or args[-1].startswith("-"):
+    if "-o" not in args or not args or args[-1].startswith("-") or UNCACHED_OPTIONS.intersection(args):
         return run_moc(moc, args)
     output = args[args.index("-o") + 1]
     input_file = args[-1]
+    # moc includes the header it reads by its path from the output's folder (QDir::relativeFilePath of the
+    # two absolute paths): six folders up and down into frameworks/ from build/release's
+    # frameworks/ZQCommonUtils/ZQCommonUtils_autogen/<hash>/, through the checkout's own name from a tree
+    # beside the checkout. Stored entries hold a placeholder in its place.
+    include_line = '#include "%s"\n' % os.path.relpath(os.path.abspath(input_file),
+                                                      os.path.dirname(os.path.abspath(output)))
+    marked_include_line = '#include "%s"\n' % INPUT_FROM_OUTPUT_MARK
+    source_from_output = os.path.relpath(source, os.path.dirname(os.path.realpath(output))) + os.sep
     dep_file = output + ".d" if "--output-dep-file" in args else None
     included = [args[i + 1] for i, a in enumerate(args[:-1]) if a == "--include"]
     try:
@@ -102,7 +118,7 @@ def main():
             if file_state(unmark(marked)) != state:
                 raise ValueError("changed")
         with open(output, "w", encoding="utf-8") as f:
-            f.write(unmark(entry["output"]))
+            f.write(unmark(entry["output"]).replace(marked_include_line, include_line))
         if dep_file is not None:
             with open(dep_file, "w", encoding="utf-8") as f:
                 f.write(unmark(entry["dep"]))
@@ -115,7 +131,9 @@ def main():
     if result != 0 or dep_file is None:
         return result
     try:
-        text = read(output).decode("utf-8")
+        text = read(output).decode("utf-8").replace(include_line, marked_include_line)
+        if source_from_output in text:
+            return 0  # another path from the output's folder into the checkout: this tree's layout only
         dep = read(dep_file).decode("utf-8")
         # "output: input \\\n  file \\\n ..." (paths with spaces are escaped; such a run is left uncached).
         body = dep.split(":", 1)[1].replace("\\\n", " ")
