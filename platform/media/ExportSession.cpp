@@ -13,6 +13,7 @@ extern "C" {
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <condition_variable>
 #include <set>
 #include <vector>
@@ -27,17 +28,17 @@ core::Error cancelledError() {
     return makeExportError(ExportError::Cancelled, QStringLiteral("The export was cancelled."));
 }
 
-// The sessions whose worker runs, for endAll. A session is in it from its start until its worker's last
-// step, so it lives while it is in it (its end waits for the worker).
-struct RunningSessions {
+// The started sessions of the process, for endAll: each from its start until its end. A session's
+// `workerDone_` is written under this mutex too.
+struct StartedSessions {
     std::mutex mutex;
-    std::condition_variable ended;
+    std::condition_variable workerEnded;
     std::set<ExportSession*> sessions;
 };
 
-RunningSessions& runningSessions() {
-    static RunningSessions* running = new RunningSessions;  // ends may come from static destructors
-    return *running;
+StartedSessions& startedSessions() {
+    static StartedSessions* started = new StartedSessions;  // sessions may end in static destructors
+    return *started;
 }
 
 }  // namespace
@@ -45,6 +46,11 @@ RunningSessions& runningSessions() {
 ExportSession::ExportSession(std::shared_ptr<FrameSource> source) : source_(std::move(source)) {}
 
 ExportSession::~ExportSession() {
+    {
+        StartedSessions& started = startedSessions();
+        std::lock_guard lock(started.mutex);
+        started.sessions.erase(this);
+    }
     cancelExport();
     if (worker_.joinable()) worker_.join();
     std::lock_guard lock(mutex_);
@@ -65,12 +71,16 @@ void ExportSession::discardTemporaryFileLocked() {
 }
 
 void ExportSession::endAll(std::chrono::milliseconds limit) {
-    RunningSessions& running = runningSessions();
-    std::unique_lock lock(running.mutex);
-    for (ExportSession* session : running.sessions) session->cancelExport();
-    running.ended.wait_for(lock, limit, [&] { return running.sessions.empty(); });
-    // A worker stuck in its source still ends with the process; its file must not outlive it.
-    for (ExportSession* session : running.sessions) {
+    StartedSessions& started = startedSessions();
+    std::unique_lock lock(started.mutex);
+    for (ExportSession* session : started.sessions) session->cancelExport();
+    started.workerEnded.wait_for(lock, limit, [&] {
+        return std::all_of(started.sessions.begin(), started.sessions.end(),
+                           [](const ExportSession* session) { return session->workerDone_; });
+    });
+    // What the cancelled workers left (none when they ended), a completed file not yet moved into place,
+    // and the file of a worker stuck in its source: none may outlive the application.
+    for (ExportSession* session : started.sessions) {
         std::lock_guard sessionLock(session->mutex_);
         session->discardTemporaryFileLocked();
     }
@@ -94,9 +104,9 @@ void ExportSession::exportAsynchronously(std::function<void()> completion) {
     if (worker_.joinable() || status_.load() != Status::Waiting) return;
     completion_ = std::move(completion);
     {
-        RunningSessions& running = runningSessions();
-        std::lock_guard lock(running.mutex);
-        running.sessions.insert(this);
+        StartedSessions& started = startedSessions();
+        std::lock_guard lock(started.mutex);
+        started.sessions.insert(this);
     }
     worker_ = std::thread([this] { run(); });
 }
@@ -116,10 +126,10 @@ void ExportSession::end(Status status, const core::Error& error) {
 
 void ExportSession::run() {
     runExport();
-    RunningSessions& running = runningSessions();
-    std::lock_guard lock(running.mutex);
-    running.sessions.erase(this);
-    running.ended.notify_all();
+    StartedSessions& started = startedSessions();
+    std::lock_guard lock(started.mutex);
+    workerDone_ = true;
+    started.workerEnded.notify_all();
 }
 
 void ExportSession::runExport() {

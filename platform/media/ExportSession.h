@@ -11,7 +11,8 @@
 // The temporary file is named ".NAME.export-XXXXXX.TYPE" (a hidden file beside "NAME.TYPE") and held by a
 // lock while it exists (core::FileReplacement::Hold), which ends with the process however it ends. Each
 // export first removes the temporary files of this form in its folder that no writer holds any more: what
-// a run that was killed left behind. `endAll` ends the exports still running when the application ends.
+// a run that was killed left behind. `endAll` ends every export of the process, files and all, when the
+// application ends.
 //
 // The source must be the export's own (for a composition: a CompositionReader made on copies of the
 // composition, audio mix and video composition), since the worker reads it while the main thread goes
@@ -84,9 +85,10 @@ public:
 
     // The whole name of a temporary file as the sessions make them, whatever the target.
     static const QRegularExpression& temporaryFileName();
-    // Ends every export of this process still under way, for the end of the application: each is
-    // cancelled and its worker given up to `limit` to stop, which removes its temporary file; the
-    // temporary file of one still running after that is removed all the same. Any thread but a worker's.
+    // Ends every export of this process, for the end of the application: each one under way is cancelled
+    // and its worker given up to `limit` to stop, which removes its temporary file; then every temporary
+    // file still there goes, a completed one not yet moved into place and one whose worker has not
+    // stopped included. Any thread but a worker's.
     static void endAll(std::chrono::milliseconds limit);
 
 private:
@@ -115,6 +117,7 @@ private:
     core::FileReplacement::Hold hold_;
     bool moved_ = false;
     std::thread worker_;
+    bool workerDone_ = false;  // under the started sessions' mutex (see endAll)
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
