@@ -227,7 +227,8 @@ core::Error ZQTrackManager::keepForRecovery() {
     if (notSave_) return refused(QStringLiteral("The project is being left without saving."));
     const QString target = autoSaveFilePath();
     if (!heldRecoveryFile_.isEmpty() && QFileInfo(target).absoluteFilePath() == heldRecoveryFile_)
-        return refused(QStringLiteral("The auto-save file holds the work of an earlier run, still on offer."));
+        return refused(
+            QStringLiteral("The auto-save file holds the work of an earlier run, still on offer."));
     // The marker only once the file holds this project: the file may hold an older, declined project.
     if (core::Error error = writeProject(target); !error.isNull()) return error;
     AppSettings::setDefoultSavework(target);

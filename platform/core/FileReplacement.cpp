@@ -171,8 +171,8 @@ QStringList FileReplacement::removeAbandoned(const QString& folder, const QRegul
         const QByteArray encoded = QFile::encodeName(path);
         // Only what this program's writers make: a plain file of this user, never linked elsewhere.
         struct stat seen {};
-        if (::lstat(encoded.constData(), &seen) != 0 || !S_ISREG(seen.st_mode) || seen.st_uid != ::geteuid() ||
-            seen.st_nlink != 1 || heldHere(seen))
+        if (::lstat(encoded.constData(), &seen) != 0 || !S_ISREG(seen.st_mode) ||
+            seen.st_uid != ::geteuid() || seen.st_nlink != 1 || heldHere(seen))
             continue;
         const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;

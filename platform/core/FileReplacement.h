@@ -55,7 +55,7 @@ class FileReplacement {
     struct Created {
         QString path;  // empty when `error` is set
         Error error;
-        Hold hold;     // the file's lock; held when `path` is set
+        Hold hold;  // the file's lock; held when `path` is set
     };
     // Creates a new, empty file from `pattern`, whose last run of "XXXXXX" is replaced by letters and
     // digits that make the name unique in its folder, with the mode a new file of the user's gets (0666

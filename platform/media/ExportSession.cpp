@@ -156,8 +156,10 @@ void ExportSession::runExport() {
     // made with the mode of any new file of the user's, which the rename carries into place.
     const QFileInfo target(outputPath_);
     // What an export killed in this folder left behind goes first; a file whose writer runs stays.
-    for (const QString& left : core::FileReplacement::removeAbandoned(target.absolutePath(), temporaryFileName()))
-        core::SystemLog::info(QStringLiteral("export: removed %1, left by an export that never ended").arg(left));
+    for (const QString& left :
+         core::FileReplacement::removeAbandoned(target.absolutePath(), temporaryFileName()))
+        core::SystemLog::info(
+            QStringLiteral("export: removed %1, left by an export that never ended").arg(left));
     core::FileReplacement::Created placeholder = core::FileReplacement::createUnique(
         target.absolutePath() + "/." + target.completeBaseName() + ".export-XXXXXX." + type);
     if (!placeholder.error.isNull())

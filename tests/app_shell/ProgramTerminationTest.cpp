@@ -57,8 +57,8 @@ QByteArray rootWindowId() {
     QProcess info;
     info.start(QStringLiteral("xwininfo"), {"-root", "-int"});
     if (!info.waitForFinished(10000)) return {};
-    const QRegularExpressionMatch id =
-        QRegularExpression(QStringLiteral("Window id: (\\d+)")).match(QString::fromLatin1(info.readAllStandardOutput()));
+    const QRegularExpressionMatch id = QRegularExpression(QStringLiteral("Window id: (\\d+)"))
+                                           .match(QString::fromLatin1(info.readAllStandardOutput()));
     return id.hasMatch() ? id.captured(1).toLatin1() : QByteArray();
 }
 
@@ -81,7 +81,8 @@ QList<XWindow> visibleWindowsOf(qint64 pid) {
         }
         const QRect frame(geometry["X"], geometry["Y"], geometry["WIDTH"], geometry["HEIGHT"]);
         // Qt's own helper windows are a pixel or so in size.
-        if (frame.width() >= 8 && frame.height() >= 8) windows << XWindow{QString::fromLatin1(id.trimmed()), frame};
+        if (frame.width() >= 8 && frame.height() >= 8)
+            windows << XWindow{QString::fromLatin1(id.trimmed()), frame};
     }
     std::sort(windows.begin(), windows.end(), [](const XWindow& a, const XWindow& b) {
         return a.frame.width() * a.frame.height() > b.frame.width() * b.frame.height();
@@ -137,7 +138,8 @@ bool waitForFocus(const XWindow& window) {
 // The hidden partial files of exports under `root`, and the movies there.
 QStringList exportFilesUnder(const QString& root) {
     QStringList found;
-    QDirIterator files(root, {"*.mp4", "*.mov", "*.m4a"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator files(root, {"*.mp4", "*.mov", "*.m4a"}, QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString file = files.next();
         if (!file.startsWith(testsupport::fixturesDir())) found << file;
@@ -168,7 +170,9 @@ class ProgramTerminationTest : public ShellFixture {
     }
     QString settingsFile() const { return path(QStringLiteral("run/config/Morvella/Morvella.conf")); }
     QString marker() const {
-        return QSettings(settingsFile(), QSettings::IniFormat).value(AppSettings::kKeyDefoultSaveFilePath).toString();
+        return QSettings(settingsFile(), QSettings::IniFormat)
+            .value(AppSettings::kKeyDefoultSaveFilePath)
+            .toString();
     }
     // Writes a project of these tracks at `file`.
     static void writeProject(const QString& file, const ZQTrackManager::TrackList& tracks) {
@@ -177,7 +181,8 @@ class ProgramTerminationTest : public ShellFixture {
         ASSERT_TRUE(archive.ok());
         ASSERT_TRUE(ZQProjectFile::Writer().write(file, archive.data).isNull());
     }
-    static ZQTrackManager::TrackPtr track(uint32_t type, int index, const QList<std::shared_ptr<ZQAVBaseItem>>& items) {
+    static ZQTrackManager::TrackPtr track(uint32_t type, int index,
+                                          const QList<std::shared_ptr<ZQAVBaseItem>>& items) {
         auto made = ZQTrackModel::create(type, index);
         made->setTrackItems(items);
         return made;
@@ -209,7 +214,8 @@ TEST_F(ProgramTerminationTest, ASigtermThatCannotWriteTheProjectKeepsItForTheNex
     // A titled project of 32 clips, open in the program.
     QList<std::shared_ptr<ZQAVBaseItem>> clips;
     for (int i = 0; i < 32; ++i)
-        clips << ZQAVTextLayerItem::create(QStringLiteral("Clip %1").arg(i), 40, media::Time::makeWithSeconds(i));
+        clips << ZQAVTextLayerItem::create(QStringLiteral("Clip %1").arg(i), 40,
+                                           media::Time::makeWithSeconds(i));
     const QString folder = path(QStringLiteral("Work"));
     const QString file = folder + QStringLiteral("/Film.ve");
     ASSERT_NO_FATAL_FAILURE(writeProject(file, {track(ZQTrackTypeText, 0, clips)}));
@@ -294,8 +300,9 @@ TEST_F(ProgramTerminationTest, AnExportEndedBySignalLeavesNoFileAndTheNextExport
     for (const int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
         ASSERT_FALSE(startExport(file).isEmpty());
-        EXPECT_TRUE(endWith(signal)) << "exit status " << running.exitStatus() << ", code " << running.exitCode()
-                                     << "\n" << log.toStdString();
+        EXPECT_TRUE(endWith(signal)) << "exit status " << running.exitStatus() << ", code "
+                                     << running.exitCode() << "\n"
+                                     << log.toStdString();
         const QStringList left = exportFilesUnder(root());
         EXPECT_TRUE(left.isEmpty()) << "no partial file, no output: " << left.join(' ').toStdString();
     }

@@ -101,7 +101,8 @@ TEST(FileReplacement, OnlyTemporaryFilesWhoseWriterIsGoneAreRemoved) {
     ASSERT_FALSE(dead.path().isEmpty());
     dead.kill();
     // Held by this very process.
-    core::FileReplacement::Created here = core::FileReplacement::createUnique(dir.filePath(".clip.export-XXXXXX.mov"));
+    core::FileReplacement::Created here =
+        core::FileReplacement::createUnique(dir.filePath(".clip.export-XXXXXX.mov"));
     ASSERT_TRUE(here.error.isNull());
     ASSERT_TRUE(here.hold.isHeld());
     // Named as the exports name theirs, and held by nobody: left by a writer long gone.
@@ -113,8 +114,8 @@ TEST(FileReplacement, OnlyTemporaryFilesWhoseWriterIsGoneAreRemoved) {
     write(outside, "a file of the user's");
     QStringList lookAlikes;
     for (const char* name : {".film.export-Ab12C.mp4", ".film.export-Ab12Cde.mp4", ".film.export-Ab12Cd.mkv",
-                             "film.export-Ab12Cd.mp4", ".film.export-Ab_2Cd.mp4", ".film.export-Ab12Cd.mp4.bak",
-                             ".film.Export-Ab12Cd.mp4"}) {
+                             "film.export-Ab12Cd.mp4", ".film.export-Ab_2Cd.mp4",
+                             ".film.export-Ab12Cd.mp4.bak", ".film.Export-Ab12Cd.mp4"}) {
         write(dir.filePath(name), "not a temporary file");
         lookAlikes << dir.filePath(name);
     }
@@ -141,7 +142,8 @@ TEST(FileReplacement, OnlyTemporaryFilesWhoseWriterIsGoneAreRemoved) {
     EXPECT_FALSE(QFile::exists(unheld));
     EXPECT_TRUE(QFile::exists(live.path())) << "its writer runs";
     EXPECT_TRUE(QFile::exists(here.path)) << "held by this process";
-    for (const QString& file : lookAlikes) EXPECT_TRUE(QFileInfo(file).exists() || QFileInfo(file).isSymLink()) << file.toStdString();
+    for (const QString& file : lookAlikes)
+        EXPECT_TRUE(QFileInfo(file).exists() || QFileInfo(file).isSymLink()) << file.toStdString();
     EXPECT_EQ(contents(outside), "a file of the user's");
 
     // Once their writers are gone, they go too.
@@ -150,5 +152,6 @@ TEST(FileReplacement, OnlyTemporaryFilesWhoseWriterIsGoneAreRemoved) {
     EXPECT_TRUE(QFile::exists(here.path));
     here.hold.release();
     EXPECT_EQ(core::FileReplacement::removeAbandoned(dir.path(), kExportTemporary), QStringList{here.path});
-    for (const QString& file : lookAlikes) EXPECT_TRUE(QFileInfo(file).exists() || QFileInfo(file).isSymLink()) << file.toStdString();
+    for (const QString& file : lookAlikes)
+        EXPECT_TRUE(QFileInfo(file).exists() || QFileInfo(file).isSymLink()) << file.toStdString();
 }

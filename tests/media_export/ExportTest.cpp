@@ -432,7 +432,8 @@ namespace {
 // A source whose pictures wait from picture `stopAt` on until `release`: its export's worker is stuck.
 class StuckSource : public AssetFrameSource {
 public:
-    StuckSource(std::shared_ptr<const Asset> asset, int stopAt) : AssetFrameSource(std::move(asset)), stopAt_(stopAt) {}
+    StuckSource(std::shared_ptr<const Asset> asset, int stopAt)
+        : AssetFrameSource(std::move(asset)), stopAt_(stopAt) {}
     Picture videoFrameAt(const Time& time, const QSize& size) override {
         if (frames_++ >= stopAt_) {
             std::unique_lock lock(mutex_);
