@@ -218,6 +218,24 @@ core::Error ZQTrackManager::autoSaveFile() {
     return writeProject(target);
 }
 
+core::Error ZQTrackManager::keepForRecovery() {
+    const auto refused = [](const QString& why) {
+        return core::Error(ZQProjectFile::kErrorDomain, int(ZQProjectFile::ErrorCode::WriteFailed), why);
+    };
+    if (currentFileName_.isEmpty())
+        return refused(QStringLiteral("An untitled project has no other place than the auto-save file."));
+    if (notSave_) return refused(QStringLiteral("The project is being left without saving."));
+    const QString target = autoSaveFilePath();
+    if (!heldRecoveryFile_.isEmpty() && QFileInfo(target).absoluteFilePath() == heldRecoveryFile_)
+        return refused(
+            QStringLiteral("The auto-save file holds the work of an earlier run, still on offer."));
+    // The marker only once the file holds this project: the file may hold an older, declined project.
+    if (core::Error error = writeProject(target); !error.isNull()) return error;
+    AppSettings::setDefoultSavework(target);
+    claimRecoveryMarker(target);
+    return {};
+}
+
 // ---- Opening ----
 
 core::Error ZQTrackManager::openFile(const QString& path) {
@@ -256,6 +274,11 @@ core::Error ZQTrackManager::openProject(const QString& path, bool recovery) {
     post(AppNotification::OpenFileRelaodTrackView);
     if (!recovery) AppSettings::setDefoultSavework(QString());
     projectChange_ = false;
+    if (recovery) {
+        qsizetype clips = 0;
+        for (const auto& track : tracklists_) clips += track->trackItems().size();
+        core::SystemLog::info(QStringLiteral("project recovered from %1: %2 clip(s)").arg(path).arg(clips));
+    }
     return {};
 }
 

@@ -105,6 +105,13 @@ class ZQTrackManager {
     core::Error autoSaveFile();
     // The file the next auto-save writes; empty when it writes nothing (NotSave, or an offer holds it).
     QString autoSaveTarget() const;
+    // For a titled project whose own file could not be written when nobody can be asked (the end by a
+    // signal, or a session that ends without interaction): writes the project to the auto-save file and,
+    // once it is there, points the recovery marker at it, so that the next launch offers the work as it
+    // offers an untitled project's. The project stays titled. Writes nothing, and answers an error, for an
+    // untitled project (its own file is the auto-save file), while NotSave is set, or while a recovery
+    // offer holds the auto-save file. A failed write leaves the marker as it was.
+    core::Error keepForRecovery();
     // While a recovery offer about `path` is unanswered, no auto-save touches that file (the tick passes
     // without writing; the clock keeps counting). `releaseRecoveryOffer` once the offer is settled.
     void holdForRecoveryOffer(const QString& path);

@@ -21,6 +21,7 @@
 #include "frameworks/ZQCustomUI/ZQWindowContextView.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/SystemLog.h"
+#include "platform/media/ExportSession.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -233,6 +234,7 @@ bool AppDelegate::applicationShouldTerminate(TerminationSource source) {
         }
         core::SystemLog::error(
             QStringLiteral("the project could not be saved before the end: %1").arg(error.message));
+        keepForRecovery();
         return true;
     }
     if (!canAsk) return true;  // nothing is unsaved
@@ -249,6 +251,19 @@ core::Error AppDelegate::saveForTermination() {
     // nothing (the start window closed, or a recovery offer still unanswered) keeps the offer for the next.
     if (writes && !manager.projectChange()) AppSettings::clearDefoultSave();
     return {};
+}
+
+void AppDelegate::keepForRecovery() {
+    auto& manager = project();
+    // An untitled project's own file is the auto-save file: there is no other place to try.
+    if (manager.currentFileName().isEmpty()) return;
+    if (const core::Error error = manager.keepForRecovery(); !error.isNull()) {
+        core::SystemLog::error(
+            QStringLiteral("the project could not be kept for recovery either: %1").arg(error.message));
+        return;
+    }
+    core::SystemLog::warning(QStringLiteral("the project is kept for recovery at the next start in %1")
+                                 .arg(ZQTrackManager::autoSaveFilePath()));
 }
 
 void AppDelegate::promptBeforeQuit(const core::Error& error) {
@@ -276,6 +291,9 @@ void AppDelegate::terminate() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // An export still under way cannot finish: it stops, and its unfinished file goes with it, before
+    // the effects engine its pictures may need.
+    media::ExportSession::endAll(kExportEndLimit);
     ShellHooks::current().stopOpenGL();
 }
 

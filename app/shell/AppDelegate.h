@@ -1,7 +1,10 @@
 // AppDelegate — the application's delegate: it chooses the first window (the start window or the main
 // window), takes the ".ve" documents handed over (the command line, the single-instance channel), decides
 // every request to quit (the quit decision), hides the application into the tray (whose menu also offers the
-// recent projects), and stops the engine's OpenGL service when the application ends. It is also the ShellServices the rest of the program calls.
+// recent projects), and ends the exports still under way and the engine's OpenGL service when the
+// application ends. A quit that nobody can be asked about (a signal, a session ending without interaction)
+// and that cannot write a titled project into its own file keeps the work in the auto-save file for the
+// next launch's recovery offer. It is also the ShellServices the rest of the program calls.
 // It holds no project state: the project is ZQTrackManager. One instance for the process (made by main,
 // or by a test); main thread only.
 //
@@ -23,6 +26,7 @@
 #include <QStringList>
 #include <QSystemTrayIcon>
 
+#include <chrono>
 #include <functional>
 
 class QAction;
@@ -47,6 +51,8 @@ class AppDelegate : public QObject {
     static constexpr double kRecoveryChoiceDelay = 0.7;
     static constexpr double kDocumentOpenDelay = 1.0;
     static constexpr double kDocumentSettleDelay = 2.0;
+    // How long the end waits for running exports to stop before it removes their files regardless.
+    static constexpr std::chrono::milliseconds kExportEndLimit{5000};
 
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;
@@ -96,6 +102,9 @@ class AppDelegate : public QObject {
     // Opens `path` once the recovery offer on the screen is answered: at once after a refusal (through the
     // save prompt with unsaved changes), through the save prompt after a recovery.
     void openAfterRecoveryOffer(const QString& path);
+    // After the project's own file could not be written and nobody can be asked: the work goes to the
+    // auto-save file, which the next launch offers for recovery.
+    void keepForRecovery();
     // The prompt for a quit that needs an answer; `error` (when set) says why the auto-save failed.
     void promptBeforeQuit(const core::Error& error);
     void terminate();

@@ -1,10 +1,13 @@
 #include "platform/core/FileReplacement.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <utility>
 
 namespace core {
 
@@ -43,7 +48,79 @@ mode_t currentMask() {
     return mask & 0777;
 }
 
+using FileId = std::pair<dev_t, ino_t>;
+
+FileId idOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino};
+}
+
+// The files this process holds. A lock alone would tell another process, but where the file system
+// emulates flock with record locks (NFS), a second lock taken by this same process does not conflict:
+// the set answers for this process there.
+struct HeldFiles {
+    std::mutex mutex;
+    std::set<FileId> ids;
+};
+
+HeldFiles& heldFiles() {
+    static HeldFiles* files = new HeldFiles;  // holds may end in static destructors
+    return *files;
+}
+
+void forgetHeld(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return;
+    HeldFiles& held = heldFiles();
+    std::lock_guard lock(held.mutex);
+    held.ids.erase(idOf(st));
+}
+
+bool heldHere(const struct stat& st) {
+    HeldFiles& held = heldFiles();
+    std::lock_guard lock(held.mutex);
+    return held.ids.count(idOf(st)) > 0;
+}
+
+// Locks the file just made at `fd`: true when it is locked and still bears its name. A file locked by
+// someone else, or unlinked before the lock came, was taken by a removeAbandoned elsewhere that saw it
+// before it was locked; the caller makes another.
+bool holdNewFile(int fd, const QByteArray& name) {
+    {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) return false;
+        HeldFiles& held = heldFiles();
+        std::lock_guard lock(held.mutex);
+        held.ids.insert(idOf(st));
+    }
+    int locked = -1;
+    do {
+        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    struct stat st {};
+    if (locked == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return true;
+    if (locked != 0) ::unlink(name.constData());  // it is ours, and whoever locked it is about to remove it
+    forgetHeld(fd);
+    return false;
+}
+
 }  // namespace
+
+FileReplacement::Hold::Hold(Hold&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileReplacement::Hold& FileReplacement::Hold::operator=(Hold&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+void FileReplacement::Hold::release() {
+    if (fd_ < 0) return;
+    forgetHeld(fd_);
+    ::close(fd_);  // ends the lock
+    fd_ = -1;
+}
 
 unsigned FileReplacement::newFileMode() {
     return 0666u & ~unsigned(currentMask());
@@ -54,7 +131,8 @@ FileReplacement::Created FileReplacement::createUnique(const QString& pattern) {
     if (at < 0)
         return {
             {},
-            Error(kErrorDomain, EINVAL, QStringLiteral("\"%1\" has no XXXXXX to make unique.").arg(pattern))};
+            Error(kErrorDomain, EINVAL, QStringLiteral("\"%1\" has no XXXXXX to make unique.").arg(pattern)),
+            {}};
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     int lastError = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -62,12 +140,15 @@ FileReplacement::Created FileReplacement::createUnique(const QString& pattern) {
         for (int i = 0; i < 6; ++i)
             name[at + i] =
                 QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
-        // 0666: the kernel takes the file-creation mask off, as for any file the user makes.
-        const int fd =
-            ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // 0666: the kernel takes the file-creation mask off, as for any file the user makes. Close-on-exec:
+        // a program started meanwhile must not keep the lock alive after this process.
+        const QByteArray encoded = QFile::encodeName(name);
+        const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            if (holdNewFile(fd, encoded)) return {name, {}, Hold(fd)};
             ::close(fd);
-            return {name, {}};
+            lastError = EEXIST;
+            continue;
         }
         lastError = errno;
         if (lastError != EEXIST) break;
@@ -75,7 +156,36 @@ FileReplacement::Created FileReplacement::createUnique(const QString& pattern) {
     return {{},
             Error(kErrorDomain, lastError,
                   QStringLiteral("Cannot create a file in \"%1\": %2.")
-                      .arg(QFileInfo(pattern).absolutePath(), systemMessage(lastError)))};
+                      .arg(QFileInfo(pattern).absolutePath(), systemMessage(lastError))),
+            {}};
+}
+
+QStringList FileReplacement::removeAbandoned(const QString& folder, const QRegularExpression& name) {
+    QStringList removed;
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString& entry : names) {
+        if (!name.match(entry).hasMatch()) continue;
+        const QString path = dir.filePath(entry);
+        const QByteArray encoded = QFile::encodeName(path);
+        // Only what this program's writers make: a plain file of this user, never linked elsewhere.
+        struct stat seen {};
+        if (::lstat(encoded.constData(), &seen) != 0 || !S_ISREG(seen.st_mode) ||
+            seen.st_uid != ::geteuid() || seen.st_nlink != 1 || heldHere(seen))
+            continue;
+        const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        bool take = ::fstat(fd, &opened) == 0 && idOf(opened) == idOf(seen) &&
+                    ::flock(fd, LOCK_EX | LOCK_NB) == 0;  // a writer holds it: it is being written
+        // Locked now, so no writer can take it again; the name must still be that very file.
+        struct stat now {};
+        take = take && ::lstat(encoded.constData(), &now) == 0 && idOf(now) == idOf(opened);
+        if (take && ::unlink(encoded.constData()) == 0) removed << path;
+        ::close(fd);
+    }
+    return removed;
 }
 
 Error FileReplacement::replace(const QString& from, const QString& to) {

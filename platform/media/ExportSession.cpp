@@ -2,6 +2,7 @@
 
 #include "platform/core/FileReplacement.h"
 #include "platform/core/MainQueue.h"
+#include "platform/core/SystemLog.h"
 #include "platform/media/Prefetch.h"
 
 extern "C" {
@@ -12,6 +13,9 @@ extern "C" {
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <condition_variable>
+#include <set>
 #include <vector>
 
 namespace media {
@@ -24,15 +28,62 @@ core::Error cancelledError() {
     return makeExportError(ExportError::Cancelled, QStringLiteral("The export was cancelled."));
 }
 
+// The started sessions of the process, for endAll: each from its start until its end. A session's
+// `workerDone_` is written under this mutex too.
+struct StartedSessions {
+    std::mutex mutex;
+    std::condition_variable workerEnded;
+    std::set<ExportSession*> sessions;
+};
+
+StartedSessions& startedSessions() {
+    static StartedSessions* started = new StartedSessions;  // sessions may end in static destructors
+    return *started;
+}
+
 }  // namespace
 
 ExportSession::ExportSession(std::shared_ptr<FrameSource> source) : source_(std::move(source)) {}
 
 ExportSession::~ExportSession() {
+    {
+        StartedSessions& started = startedSessions();
+        std::lock_guard lock(started.mutex);
+        started.sessions.erase(this);
+    }
     cancelExport();
     if (worker_.joinable()) worker_.join();
     std::lock_guard lock(mutex_);
+    discardTemporaryFileLocked();
+}
+
+const QRegularExpression& ExportSession::temporaryFileName() {
+    static const QRegularExpression name(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\..*\\.export-[A-Za-z0-9]{6}\\.(mp4|mov|m4a)")));
+    return name;
+}
+
+void ExportSession::discardTemporaryFileLocked() {
+    // The file goes before its hold: a file nobody holds is free for any export's clean-up to take.
     if (!moved_ && !temporaryPath_.isEmpty()) QFile::remove(temporaryPath_);
+    temporaryPath_.clear();
+    hold_.release();
+}
+
+void ExportSession::endAll(std::chrono::milliseconds limit) {
+    StartedSessions& started = startedSessions();
+    std::unique_lock lock(started.mutex);
+    for (ExportSession* session : started.sessions) session->cancelExport();
+    started.workerEnded.wait_for(lock, limit, [&] {
+        return std::all_of(started.sessions.begin(), started.sessions.end(),
+                           [](const ExportSession* session) { return session->workerDone_; });
+    });
+    // What the cancelled workers left (none when they ended), a completed file not yet moved into place,
+    // and the file of a worker stuck in its source: none may outlive the application.
+    for (ExportSession* session : started.sessions) {
+        std::lock_guard sessionLock(session->mutex_);
+        session->discardTemporaryFileLocked();
+    }
 }
 
 QString ExportSession::outputFileType() const {
@@ -52,6 +103,11 @@ QString ExportSession::temporaryOutputPath() const {
 void ExportSession::exportAsynchronously(std::function<void()> completion) {
     if (worker_.joinable() || status_.load() != Status::Waiting) return;
     completion_ = std::move(completion);
+    {
+        StartedSessions& started = startedSessions();
+        std::lock_guard lock(started.mutex);
+        started.sessions.insert(this);
+    }
     worker_ = std::thread([this] { run(); });
 }
 
@@ -61,10 +117,7 @@ void ExportSession::end(Status status, const core::Error& error) {
     {
         std::lock_guard lock(mutex_);
         error_ = error;
-        if (status != Status::Completed && !temporaryPath_.isEmpty()) {
-            QFile::remove(temporaryPath_);
-            temporaryPath_.clear();
-        }
+        if (status != Status::Completed) discardTemporaryFileLocked();
     }
     if (status == Status::Completed) progress_.store(1.0f);
     status_.store(status);
@@ -72,6 +125,14 @@ void ExportSession::end(Status status, const core::Error& error) {
 }
 
 void ExportSession::run() {
+    runExport();
+    StartedSessions& started = startedSessions();
+    std::lock_guard lock(started.mutex);
+    workerDone_ = true;
+    started.workerEnded.notify_all();
+}
+
+void ExportSession::runExport() {
     const QString type = outputFileType();
     if (type != "mp4" && type != "mov" && type != "m4a")
         return end(Status::Failed, makeExportError(ExportError::InvalidSettings,
@@ -94,13 +155,19 @@ void ExportSession::run() {
     // The temporary file sits beside the target, so the final move is a rename on one file system. It is
     // made with the mode of any new file of the user's, which the rename carries into place.
     const QFileInfo target(outputPath_);
-    const core::FileReplacement::Created placeholder = core::FileReplacement::createUnique(
+    // What an export killed in this folder left behind goes first; a file whose writer runs stays.
+    for (const QString& left :
+         core::FileReplacement::removeAbandoned(target.absolutePath(), temporaryFileName()))
+        core::SystemLog::info(
+            QStringLiteral("export: removed %1, left by an export that never ended").arg(left));
+    core::FileReplacement::Created placeholder = core::FileReplacement::createUnique(
         target.absolutePath() + "/." + target.completeBaseName() + ".export-XXXXXX." + type);
     if (!placeholder.error.isNull())
         return end(Status::Failed, makeExportError(ExportError::WriteFailed, placeholder.error.message));
     {
         std::lock_guard lock(mutex_);
         temporaryPath_ = placeholder.path;
+        hold_ = std::move(placeholder.hold);
     }
 
     MediaWriter::Settings settings;
@@ -321,6 +388,7 @@ core::Error ExportSession::moveOutputIntoPlace() {
             ExportError::WriteFailed,
             QStringLiteral("Cannot move the export to \"%1\": %2").arg(outputPath_, error.message));
     moved_ = true;
+    hold_.release();  // the file bears its own name now
     return {};
 }
 

@@ -8,6 +8,12 @@
 // as it was until the move replaces it. The file in place has the mode of any new file of the user's
 // (core::FileReplacement), or that of the file it replaced.
 //
+// The temporary file is named ".NAME.export-XXXXXX.TYPE" (a hidden file beside "NAME.TYPE") and held by a
+// lock while it exists (core::FileReplacement::Hold), which ends with the process however it ends. Each
+// export first removes the temporary files of this form in its folder that no writer holds any more: what
+// a run that was killed left behind. `endAll` ends every export of the process, files and all, when the
+// application ends.
+//
 // The source must be the export's own (for a composition: a CompositionReader made on copies of the
 // composition, audio mix and video composition), since the worker reads it while the main thread goes
 // on editing. Configure the session, then call exportAsynchronously once; status, progress and error
@@ -15,13 +21,16 @@
 #pragma once
 
 #include "platform/core/Error.h"
+#include "platform/core/FileReplacement.h"
 #include "platform/media/FrameSource.h"
 #include "platform/media/MediaWriter.h"
 
+#include <QRegularExpression>
 #include <QSize>
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -74,8 +83,19 @@ public:
     // After a completed export: replaces whatever is at the output path with the written file.
     core::Error moveOutputIntoPlace();
 
+    // The whole name of a temporary file as the sessions make them, whatever the target.
+    static const QRegularExpression& temporaryFileName();
+    // Ends every export of this process, for the end of the application: each one under way is cancelled
+    // and its worker given up to `limit` to stop, which removes its temporary file; then every temporary
+    // file still there goes, a completed one not yet moved into place and one whose worker has not
+    // stopped included. Any thread but a worker's.
+    static void endAll(std::chrono::milliseconds limit);
+
 private:
     void run();
+    void runExport();
+    // Removes the temporary file unless it was moved into place, and ends its hold. Under mutex_.
+    void discardTemporaryFileLocked();
     // Opens the writer for `settings`, writes `range` of the source into it and completes the file.
     core::Error encode(const MediaWriter::Settings& settings, const TimeRange& range);
     void end(Status status, const core::Error& error);
@@ -91,11 +111,13 @@ private:
     std::atomic<Status> status_{Status::Waiting};
     std::atomic<float> progress_{0.0f};
     std::atomic<bool> cancelRequested_{false};
-    mutable std::mutex mutex_;  // guards error_, temporaryPath_, moved_
+    mutable std::mutex mutex_;  // guards error_, temporaryPath_, hold_, moved_
     core::Error error_;
     QString temporaryPath_;
+    core::FileReplacement::Hold hold_;
     bool moved_ = false;
     std::thread worker_;
+    bool workerDone_ = false;  // under the started sessions' mutex (see endAll)
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

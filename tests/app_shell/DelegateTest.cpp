@@ -1,5 +1,6 @@
 // The application delegate: the launch table, the quit decision (with a failing auto-save, the start
-// window's close and signals), documents handed over (recovery first, the document after the answer, no
+// window's close and signals; an end nobody can be asked about keeps a project it cannot write for the
+// next launch's recovery), documents handed over (recovery first, the document after the answer, no
 // quit refused by an answered offer, the prompt for unsaved changes, the timed open) and the recent list
 // through the delegate.
 #include "tests/app_shell/ShellTestSupport.h"
@@ -17,6 +18,7 @@
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -172,6 +174,76 @@ TEST_F(ShellFixture, ASignalNeverWaitsLogsAFailedSaveAndEndsWithTheOldFileIntact
     ASSERT_TRUE(read.open(QIODevice::ReadOnly));
     EXPECT_EQ(read.readAll(), old);
     EXPECT_EQ(openGLStops, 1);
+}
+
+// A signal, or a session that ends without interaction, cannot ask: when the titled project's own file
+// cannot be written, the work goes to the auto-save file, which the next launch offers for recovery. It
+// never goes over an earlier run's work while an offer about it is up, and it needs a file to go to.
+TEST_F(ShellFixture, AnEndNobodyCanBeAskedAboutKeepsTheWorkForRecoveryWhenItsFileCannotBeWritten) {
+    struct Case {
+        const char* what;
+        TerminationSource source;
+        bool autoSaveFails;   // the auto-save file's folder cannot be written either
+        bool offerHoldsFile;  // an earlier run's auto-save file is on offer, unanswered
+        bool kept;
+    } cases[] = {
+        {"a signal", TerminationSource::Signal, false, false, true},
+        {"a session that ends", TerminationSource::SessionEnd, false, false, true},
+        {"nowhere to keep it", TerminationSource::Signal, true, false, false},
+        {"an earlier run's work on offer", TerminationSource::Signal, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        closeAllWindows();
+        delegate.reset();
+        apptest::resetAppSingletons();
+        exits.clear();
+        AppSettings::setDefaultFrameRatio(0);
+        AppDelegate& app = makeDelegate();
+        app.applicationDidFinishLaunching();
+        const QString autoSaved = ZQTrackManager::autoSaveFilePath();
+        QFile::remove(autoSaved);
+        AppSettings::clearDefoultSave();
+        // In a folder of its own, which the failing writer moves aside.
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Work"))));
+        const QString file = writeProject(QStringLiteral("Work/Mine.ve"));
+        ASSERT_TRUE(manager().openFile(file).isNull());
+        manager().tracklists().removeLast();  // the work: three tracks, the file holds four
+        manager().setProjectChange(true);
+        if (c.offerHoldsFile) {
+            QFile earlier(autoSaved);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("an earlier run's work");
+            earlier.close();
+            AppSettings::setDefoultSavework(autoSaved);
+            manager().holdForRecoveryOffer(autoSaved);
+        }
+        const QString markerBefore = marker();
+
+        shelltest::FailingWriter* writer = failSaves();
+        if (!c.autoSaveFails) writer->onlyIn = QFileInfo(file).absolutePath();
+        appkit::LogCatcher log;
+        app.requestTermination(c.source);
+        restoreSaves();
+        EXPECT_EQ(exits, QList<int>{0}) << "it ends all the same";
+        EXPECT_FALSE(savePrompt());
+        EXPECT_EQ(log.count(QStringLiteral("could not be saved")), 1) << log.lines().join("\n").toStdString();
+        EXPECT_EQ(ZQProjectFile::read(file).tracks.size(), 4) << "the own file is as it was";
+        if (c.kept) {
+            EXPECT_EQ(marker(), autoSaved);
+            const ZQProjectFile::Contents kept = ZQProjectFile::read(autoSaved);
+            ASSERT_TRUE(kept.ok()) << kept.error.message.toStdString();
+            EXPECT_EQ(kept.tracks.size(), 3) << "the work as it stood";
+        } else {
+            EXPECT_EQ(marker(), markerBefore) << "the marker names nothing new";
+            EXPECT_EQ(log.count(QStringLiteral("could not be kept for recovery")), 1);
+            if (c.offerHoldsFile) {
+                QFile earlier(autoSaved);
+                ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+                EXPECT_EQ(earlier.readAll(), "an earlier run's work");
+            }
+        }
+    }
 }
 
 TEST_F(ShellFixture, ASignalWithUnsavedChangesWritesTheProjectWithoutAPrompt) {

@@ -96,6 +96,7 @@ bool Program::waitForLog(QProcess& process, QString& log, const QString& text, i
 
 void FailingWriter::willCommit(const QString& path) {
     ++commits;
+    if (!onlyIn.isEmpty() && QFileInfo(path).absolutePath() != QFileInfo(onlyIn).absoluteFilePath()) return;
     restore();
     folder_ = QFileInfo(path).absolutePath();
     EXPECT_TRUE(QDir().rename(folder_, folder_ + QStringLiteral(".away")));

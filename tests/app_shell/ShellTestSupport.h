@@ -24,12 +24,14 @@ class QMessageBox;
 namespace shelltest {
 
 // Fails every commit, so the file at the path stays as it was: just before the commit it moves the file's
-// folder aside and leaves a plain file in its place; `restore` (or the writer's end) moves it back.
+// folder aside and leaves a plain file in its place; `restore` (or the writer's end) moves it back. With
+// `onlyIn` set, only the commits of files in that folder fail.
 class FailingWriter : public ZQProjectFile::Writer {
   public:
     ~FailingWriter() override { restore(); }
     void restore();
     int commits = 0;
+    QString onlyIn;
 
   protected:
     void willCommit(const QString& path) override;

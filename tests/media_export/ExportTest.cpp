@@ -1,5 +1,8 @@
 // Export: files that decode back as they were made, colour kept, temporary files and existing targets
-// handled on cancel and failure, and the mode the written file gets.
+// handled on cancel and failure, and the mode the written file gets. An export first removes the temporary
+// files killed exports left in its folder (their writer, a child killed with SIGKILL, is gone) and keeps
+// those a running export holds and every other file; at the application's end every export stops and its
+// temporary file goes, even one whose worker is stuck in its source or one completed but not yet moved.
 #include "MediaTestSupport.h"
 #include "TestSupport.h"
 
@@ -7,6 +10,7 @@
 #include "platform/media/AssetFrameSource.h"
 #include "platform/media/DecoderPool.h"
 #include "platform/media/ExportSession.h"
+#include "tests/support/TemporaryFileWriterChild.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +21,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include <sys/stat.h>
 
@@ -391,4 +397,100 @@ TEST(ExportSession, ANewFileFollowsTheUserMaskAndAReplacedFileKeepsItsMode) {
         EXPECT_TRUE(Asset::load(out)->isReadable());
         EXPECT_EQ(filesIn(dir.path()), QStringList{"sound.m4a"});
     }
+}
+
+TEST(ExportSession, AnExportRemovesWhatKilledExportsLeftInItsFolderAndNothingElse) {
+    QTemporaryDir dir;
+    testsupport::TemporaryFileWriterChild running(dir.filePath(".film.export-XXXXXX.mp4"));
+    testsupport::TemporaryFileWriterChild killedMovie(dir.filePath(".film.export-XXXXXX.mp4"));
+    testsupport::TemporaryFileWriterChild killedSound(dir.filePath(".sound.export-XXXXXX.m4a"));
+    killedMovie.kill();
+    killedSound.kill();
+    const QStringList others{".film.export-Ab12C.mp4", "film.export-Ab12Cd.mp4", ".film.export-Ab12Cd.mkv"};
+    for (const QString& name : others) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a temporary file");
+    }
+
+    ExportSession session(std::make_shared<AssetFrameSource>(Asset::forUrl(fixture("audio.wav"))));
+    session.setOutputPath(dir.filePath("sound.m4a"));
+    ASSERT_TRUE(runToEnd(session));
+    ASSERT_EQ(session.status(), ExportSession::Status::Completed);
+    ASSERT_TRUE(session.moveOutputIntoPlace().isNull());
+
+    QStringList expected = others;
+    expected << "sound.m4a" << QFileInfo(running.path()).fileName();
+    expected.sort();
+    QStringList left = filesIn(dir.path());
+    left.sort();
+    EXPECT_EQ(left, expected);
+}
+
+namespace {
+
+// A source whose pictures wait from picture `stopAt` on until `release`: its export's worker is stuck.
+class StuckSource : public AssetFrameSource {
+public:
+    StuckSource(std::shared_ptr<const Asset> asset, int stopAt)
+        : AssetFrameSource(std::move(asset)), stopAt_(stopAt) {}
+    Picture videoFrameAt(const Time& time, const QSize& size) override {
+        if (frames_++ >= stopAt_) {
+            std::unique_lock lock(mutex_);
+            stuck_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return released_; });
+        }
+        return AssetFrameSource::videoFrameAt(time, size);
+    }
+    bool waitUntilStuck() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return stuck_; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    const int stopAt_;
+    int frames_ = 0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stuck_ = false, released_ = false;
+};
+
+}  // namespace
+
+TEST(ExportSession, AtTheEndEveryExportStopsAndItsTemporaryFileGoes) {
+    QTemporaryDir dir;
+    // One stuck in its source, so that it cannot stop in time; one completed, its file not yet moved into
+    // place; one moved into place, which stays.
+    auto source = std::make_shared<StuckSource>(Asset::forUrl(fixture("clip_av.mp4")), 10);
+    ExportSession stuck(source);
+    stuck.setOutputPath(dir.filePath("movie.mp4"));
+    bool stuckEnded = false;
+    stuck.exportAsynchronously([&] { stuckEnded = true; });
+    ExportSession unmoved(std::make_shared<AssetFrameSource>(Asset::forUrl(fixture("audio.wav"))));
+    unmoved.setOutputPath(dir.filePath("sound.m4a"));
+    ASSERT_TRUE(runToEnd(unmoved));
+    ExportSession moved(std::make_shared<AssetFrameSource>(Asset::forUrl(fixture("audio.wav"))));
+    moved.setOutputPath(dir.filePath("placed.m4a"));
+    ASSERT_TRUE(runToEnd(moved));
+    ASSERT_TRUE(moved.moveOutputIntoPlace().isNull());
+    ASSERT_TRUE(source->waitUntilStuck());
+    const QString stuckFile = stuck.temporaryOutputPath();
+    ASSERT_TRUE(QFile::exists(stuckFile));
+    ASSERT_TRUE(QFile::exists(unmoved.temporaryOutputPath()));
+
+    ExportSession::endAll(std::chrono::milliseconds(20));
+    EXPECT_EQ(filesIn(dir.path()), QStringList{"placed.m4a"});
+    EXPECT_EQ(unmoved.moveOutputIntoPlace().code, int(ExportError::NoOutput)) << "nothing is left to move";
+
+    // Freed, the stuck export ends as cancelled, and writes nothing more.
+    source->release();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stuckEnded; }, 60000));
+    EXPECT_EQ(stuck.status(), ExportSession::Status::Cancelled);
+    EXPECT_EQ(filesIn(dir.path()), QStringList{"placed.m4a"});
 }

@@ -1,0 +1,326 @@
+// The real program ended by a signal, as a desktop's log-out or `kill` ends it, on an X display and
+// driven with the X keyboard and pointer. A titled project whose folder can no longer be written is kept
+// in the auto-save file when SIGTERM comes, and the next launch offers it and recovers every clip. An
+// export under way when SIGTERM or SIGHUP comes stops, and its folder holds neither the hidden partial
+// file nor an output afterwards.
+#include "tests/app_shell/ShellTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include "app/project/AppSettings.h"
+#include "app/project/ZQProjectFile.h"
+#include "app/project/ZQTrackModel.h"
+#include "app/project/ZQTrackType.h"
+
+#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Edit/TimeLine/ZQAVTextLayerItem.h"
+#include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTest>
+
+#include <csignal>
+
+// A namespace of its own: the suite's sources are compiled together.
+namespace programtermination {
+
+using shelltest::Program;
+using shelltest::ShellFixture;
+
+// Runs xdotool; answers its standard output.
+QByteArray xdotool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(10000)) {
+        ADD_FAILURE() << "xdotool did not run";
+        return {};
+    }
+    EXPECT_EQ(tool.exitCode(), 0) << arguments.join(' ').toStdString() << ": "
+                                  << tool.readAllStandardError().toStdString();
+    return tool.readAllStandardOutput();
+}
+
+// A top-level window of the program as the X server has it.
+struct XWindow {
+    QString id;
+    QRect frame;
+};
+
+// The screen's root window, as xdotool names windows (a decimal number).
+QByteArray rootWindowId() {
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {"-root", "-int"});
+    if (!info.waitForFinished(10000)) return {};
+    const QRegularExpressionMatch id = QRegularExpression(QStringLiteral("Window id: (\\d+)"))
+                                           .match(QString::fromLatin1(info.readAllStandardOutput()));
+    return id.hasMatch() ? id.captured(1).toLatin1() : QByteArray();
+}
+
+// The visible windows of the process, largest first.
+QList<XWindow> visibleWindowsOf(qint64 pid) {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""});
+    if (!search.waitForFinished(10000)) return {};
+    // The search also answers the root window, which is nobody's.
+    const QByteArray root = rootWindowId();
+    QList<XWindow> windows;
+    for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
+        if (id.trimmed().isEmpty() || id.trimmed() == root) continue;
+        QMap<QString, int> geometry;
+        for (const QByteArray& line :
+             xdotool({"getwindowgeometry", "--shell", QString::fromLatin1(id.trimmed())}).split('\n')) {
+            const QList<QByteArray> pair = line.split('=');
+            if (pair.size() == 2) geometry[QString::fromLatin1(pair[0])] = pair[1].toInt();
+        }
+        const QRect frame(geometry["X"], geometry["Y"], geometry["WIDTH"], geometry["HEIGHT"]);
+        // Qt's own helper windows are a pixel or so in size.
+        if (frame.width() >= 8 && frame.height() >= 8)
+            windows << XWindow{QString::fromLatin1(id.trimmed()), frame};
+    }
+    std::sort(windows.begin(), windows.end(), [](const XWindow& a, const XWindow& b) {
+        return a.frame.width() * a.frame.height() > b.frame.width() * b.frame.height();
+    });
+    return windows;
+}
+
+// Waits until the process shows a window; answers its windows, largest first.
+QList<XWindow> waitForWindows(QProcess& process) {
+    QList<XWindow> windows;
+    testsupport::waitUntil(
+        [&] {
+            windows = visibleWindowsOf(process.processId());
+            return !windows.isEmpty() || process.state() != QProcess::Running;
+        },
+        30000);
+    return windows;
+}
+
+// Waits until the process shows a window of `size`; answers it (with an empty id when none came).
+XWindow waitForWindowOfSize(QProcess& process, const QSize& size) {
+    XWindow found;
+    testsupport::waitUntil(
+        [&] {
+            for (const XWindow& window : visibleWindowsOf(process.processId()))
+                if (window.frame.size() == size) found = window;
+            return !found.id.isEmpty() || process.state() != QProcess::Running;
+        },
+        30000);
+    return found;
+}
+
+// Waits until the process shows a window other than `other` inside `area` (a menu over the main window);
+// answers its id (empty when none came).
+QString waitForWindowWithin(QProcess& process, const QRect& area, const QString& other) {
+    QString found;
+    testsupport::waitUntil(
+        [&] {
+            for (const XWindow& window : visibleWindowsOf(process.processId()))
+                if (window.id != other && area.contains(window.frame)) found = window.id;
+            return !found.isEmpty() || process.state() != QProcess::Running;
+        },
+        30000);
+    return found;
+}
+
+// Whether the X keyboard focus comes to `window`.
+bool waitForFocus(const XWindow& window) {
+    return testsupport::waitUntil(
+        [&] { return xdotool({"getwindowfocus"}).trimmed() == window.id.toLatin1(); }, 30000);
+}
+
+// The hidden partial files of exports under `root`, and the movies there.
+QStringList exportFilesUnder(const QString& root) {
+    QStringList found;
+    QDirIterator files(root, {"*.mp4", "*.mov", "*.m4a"}, QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        if (!file.startsWith(testsupport::fixturesDir())) found << file;
+    }
+    return found;
+}
+
+class ProgramTerminationTest : public ShellFixture {
+  protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "these cases need an X display";
+    }
+    void TearDown() override {
+        if (running.state() == QProcess::Running) {
+            running.kill();
+            running.waitForFinished(10000);
+        }
+        ShellFixture::TearDown();
+    }
+
+    // A run of the program in the case's folders whose main window comes first ("KFrameRatio" 0).
+    Program program() const {
+        Program run(path(QStringLiteral("run")));
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue(AppSettings::kKeyFrameRatio, 0);
+        return run;
+    }
+    QString settingsFile() const { return path(QStringLiteral("run/config/Morvella/Morvella.conf")); }
+    QString marker() const {
+        return QSettings(settingsFile(), QSettings::IniFormat)
+            .value(AppSettings::kKeyDefoultSaveFilePath)
+            .toString();
+    }
+    // Writes a project of these tracks at `file`.
+    static void writeProject(const QString& file, const ZQTrackManager::TrackList& tracks) {
+        QDir().mkpath(QFileInfo(file).path());
+        const auto archive = ZQProjectFile::encode(ZQAVBuilder::sharedInstance().preViewRatio(), tracks);
+        ASSERT_TRUE(archive.ok());
+        ASSERT_TRUE(ZQProjectFile::Writer().write(file, archive.data).isNull());
+    }
+    static ZQTrackManager::TrackPtr track(uint32_t type, int index,
+                                          const QList<std::shared_ptr<ZQAVBaseItem>>& items) {
+        auto made = ZQTrackModel::create(type, index);
+        made->setTrackItems(items);
+        return made;
+    }
+    // Ends the run with `signal`; true when it ended by itself, normally, with code 0.
+    bool endWith(int signal) {
+        ::kill(running.processId(), signal);
+        if (!running.waitForFinished(60000)) {
+            ADD_FAILURE() << "the program did not end";
+            return false;
+        }
+        log += QString::fromUtf8(running.readAllStandardError());
+        return running.exitStatus() == QProcess::NormalExit && running.exitCode() == 0;
+    }
+
+    QString startExport(const QString& file);
+
+    QProcess running;
+    QString log;
+};
+
+int clipsIn(const ZQTrackManager::TrackList& tracks) {
+    int clips = 0;
+    for (const auto& track : tracks) clips += int(track->trackItems().size());
+    return clips;
+}
+
+TEST_F(ProgramTerminationTest, ASigtermThatCannotWriteTheProjectKeepsItForTheNextLaunchsRecovery) {
+    // A titled project of 32 clips, open in the program.
+    QList<std::shared_ptr<ZQAVBaseItem>> clips;
+    for (int i = 0; i < 32; ++i)
+        clips << ZQAVTextLayerItem::create(QStringLiteral("Clip %1").arg(i), 40,
+                                           media::Time::makeWithSeconds(i));
+    const QString folder = path(QStringLiteral("Work"));
+    const QString file = folder + QStringLiteral("/Film.ve");
+    ASSERT_NO_FATAL_FAILURE(writeProject(file, {track(ZQTrackTypeText, 0, clips)}));
+    Program run = program();
+    run.start(running, {file});
+    ASSERT_TRUE(Program::waitForLog(running, log, "project opened: " + file)) << log.toStdString();
+
+    // Its folder goes, and a plain file takes the folder's name: the project can no longer be written
+    // there, even by root. The clips now live in the program alone.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(endWith(SIGTERM)) << log.toStdString();
+    EXPECT_TRUE(log.contains("could not be saved")) << log.toStdString();
+    const QString autoSaved = marker();
+    ASSERT_FALSE(autoSaved.isEmpty()) << "the recovery marker names the kept work\n" << log.toStdString();
+    EXPECT_EQ(QFileInfo(autoSaved).fileName(), ZQTrackManager::kAutoSaveFileName);
+    const ZQProjectFile::Contents kept = ZQProjectFile::read(autoSaved);
+    ASSERT_TRUE(kept.ok()) << kept.error.message.toStdString();
+    EXPECT_EQ(clipsIn(kept.tracks), 32);
+
+    // The next launch offers it; Return on the offer recovers it with every clip.
+    log.clear();
+    run.start(running, {});
+    const XWindow offer = waitForWindowOfSize(running, QSize(580, 180));
+    ASSERT_FALSE(offer.id.isEmpty()) << "the recovery offer shows";
+    ASSERT_TRUE(waitForFocus(offer)) << "the offer has the keyboard";
+    xdotool({"key", "Return"});
+    EXPECT_TRUE(Program::waitForLog(running, log, "project recovered from " + autoSaved + ": 32 clip(s)"))
+        << log.toStdString();
+}
+
+// Starts the program on `file` and its export as a user does: File, then Export, then Export as video,
+// with the keyboard once the File menu is open; then Return on the export dialog, whose default button
+// exports. Answers the export's partial file once data has gone into it.
+QString ProgramTerminationTest::startExport(const QString& file) {
+    const QRegularExpression partialName(QStringLiteral("^\\..*\\.export-[A-Za-z0-9]{6}\\.mp4$"));
+    const QStringList before = exportFilesUnder(root());
+    log.clear();
+    program().start(running, {file});
+    EXPECT_TRUE(Program::waitForLog(running, log, "project opened: " + file)) << log.toStdString();
+    const QList<XWindow> windows = waitForWindows(running);
+    if (windows.isEmpty()) return {};
+    const XWindow main = windows.first();
+    EXPECT_TRUE(waitForFocus(main));
+    const QPoint fileMenu = main.frame.topLeft() + QPoint(20, 44);
+    xdotool({"mousemove", QString::number(fileMenu.x()), QString::number(fileMenu.y()), "click", "1"});
+    EXPECT_FALSE(waitForWindowWithin(running, main.frame, main.id).isEmpty()) << "the File menu opened";
+    for (int i = 0; i < 7; ++i) xdotool({"key", "Down"});  // New, Open, Recent, Save, Save as, Import, Export
+    xdotool({"key", "Right"});
+    xdotool({"key", "Return"});
+    const XWindow dialog = waitForWindowOfSize(running, QSize(580, 440));
+    EXPECT_FALSE(dialog.id.isEmpty()) << "the export dialog shows";
+    EXPECT_TRUE(waitForFocus(dialog)) << "the export dialog has the keyboard";
+    xdotool({"key", "Return"});
+
+    QString partial;
+    testsupport::waitUntil(
+        [&] {
+            for (const QString& found : exportFilesUnder(root()))
+                if (!before.contains(found) && partialName.match(QFileInfo(found).fileName()).hasMatch() &&
+                    QFileInfo(found).size() > 0)
+                    partial = found;
+            return !partial.isEmpty() || running.state() != QProcess::Running;
+        },
+        60000);
+    EXPECT_FALSE(partial.isEmpty()) << "the export writes its partial file\n" << log.toStdString();
+    return partial;
+}
+
+TEST_F(ProgramTerminationTest, AnExportEndedBySignalLeavesNoFileAndTheNextExportClearsWhatAKilledOneLeft) {
+    // A film of a minute: long enough that the export is still being written when the signal comes.
+    QList<std::shared_ptr<ZQAVBaseItem>> clips;
+    for (int i = 0; i < 30; ++i)
+        clips << ZQAVVideoItem::create(QUrl::fromLocalFile(testsupport::fixture("clip_av.mp4")),
+                                       media::Time::makeWithSeconds(2.0 * i));
+    const QString file = path(QStringLiteral("Film.ve"));
+    ASSERT_NO_FATAL_FAILURE(writeProject(file, {track(ZQTrackTypeVideo, 0, clips)}));
+
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+        ASSERT_FALSE(startExport(file).isEmpty());
+        EXPECT_TRUE(endWith(signal)) << "exit status " << running.exitStatus() << ", code "
+                                     << running.exitCode() << "\n"
+                                     << log.toStdString();
+        const QStringList left = exportFilesUnder(root());
+        EXPECT_TRUE(left.isEmpty()) << "no partial file, no output: " << left.join(' ').toStdString();
+    }
+
+    // Killed, a run can remove nothing: its partial file stays until the next export into that folder,
+    // which removes it (its writer is gone) before it writes its own.
+    const QString leftover = startExport(file);
+    ASSERT_FALSE(leftover.isEmpty());
+    running.kill();
+    ASSERT_TRUE(running.waitForFinished(30000));
+    ASSERT_EQ(exportFilesUnder(root()), QStringList{leftover});
+    const QString partial = startExport(file);
+    ASSERT_FALSE(partial.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(leftover)) << "the killed run's partial file was removed";
+    EXPECT_EQ(QFileInfo(partial).absolutePath(), QFileInfo(leftover).absolutePath()) << "in the same folder";
+    EXPECT_TRUE(endWith(SIGTERM)) << log.toStdString();
+    const QStringList left = exportFilesUnder(root());
+    EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+}
+
+}  // namespace programtermination
