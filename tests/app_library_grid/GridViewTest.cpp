@@ -252,16 +252,19 @@ TEST_F(GridViewTest, ABandSelectsTheCellsItCoversAndEscapeDropsIt) {
     EXPECT_EQ(grid->selection().selectedIndexes(), (std::vector<int64_t>{0, 1, 3, 4}));
 }
 
-TEST_F(GridViewTest, SelectLastCountSelectsInTheModelAndHoversEach) {
+// An import selects what it stored; the hover stays the pointer's, which is elsewhere.
+TEST_F(GridViewTest, SelectLastCountSelectsInTheModelAndHoversNone) {
     makeGrid(QSize(300, 250), 40);
     apptest::NotificationRecorder recorder({N::JXGridViewWillHoverItem, N::JXGridViewDidSelectItem});
     grid->selectItemLastCount(2);
     EXPECT_EQ(grid->selection().selectedIndexes(), (std::vector<int64_t>{38, 39}));
-    EXPECT_EQ(recorder.count(N::JXGridViewWillHoverItem), 2);
+    EXPECT_EQ(recorder.count(N::JXGridViewWillHoverItem), 0);
     EXPECT_EQ(recorder.count(N::JXGridViewDidSelectItem), 0);
+    EXPECT_FALSE(grid->lastHoveredIndex());
     scrollTo(1150);
     ASSERT_NE(grid->shownItem(39), nullptr);
     EXPECT_TRUE(grid->shownItem(39)->selected()) << "shown later, the view follows the selection";
+    EXPECT_FALSE(grid->shownItem(39)->hovered());
 }
 
 }  // namespace
