@@ -354,18 +354,12 @@ bool JXGridView::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-// The pointer left the grid: onto another widget, another window, a dialog that came over it (Qt sends the
-// leave as the dialog blocks the window), or off the window. Items are the grid's children, so a pointer
-// going onto one does not leave the grid.
+// The pointer left the grid: onto another widget, another window, a modal dialog that came over it (Qt sends
+// the leave as the dialog blocks the window), or off the window; or the grid under it hid (its library's
+// tab left). Items are the grid's children, so a pointer going onto one does not leave the grid.
 void JXGridView::leaveEvent(QEvent* event) {
     if (useHover_) moveHoverTo(std::nullopt);
     QWidget::leaveEvent(event);
-}
-
-// A hidden grid (its library's tab left) is under no pointer.
-void JXGridView::hideEvent(QHideEvent* event) {
-    moveHoverTo(std::nullopt);
-    QWidget::hideEvent(event);
 }
 
 // ---- mouse

@@ -2,8 +2,8 @@
 // data source for views only for the visible rows plus one spare row, recycles the views that scroll out
 // of sight through a reuse queue keyed by reuse identifier (selected or not: the selection is kept by
 // index and every view takes its look from it when shown), hovers the item under the pointer and only
-// that one (the hover ends when the pointer leaves the grid, the grid hides or its window gives the keyboard
-// to a dialog, and follows the pointer when the grid scrolls under it), handles
+// that one (the hover ends when the pointer leaves the grid or the grid's window gives the keyboard to a
+// dialog, and follows the pointer when the grid scrolls under it), handles
 // selection, the rubber band, the context menu and the drag of the selected records out as file URLs
 // (all of them, led by the pressed one), and reports every event as a notification and to its delegate.
 // The lay-out arithmetic is GridGeometry and the selection rules GridSelection. Lives as the widget of a
@@ -110,7 +110,6 @@ class JXGridView : public QWidget, private GridSelectionListener {
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
