@@ -212,8 +212,8 @@ class LibraryHoverTest : public shelltest::ShellFixture {
     }
     // The centre of the item's "+" (shown only while the item is hovered), on the screen.
     static QPoint onPlus(JXGridViewItemBase* item) {
-        auto* grid = qobject_cast<JXGridViewItem*>(item);
-        const double inset = grid ? grid->currentLayout()->contentInset : 12;
+        auto* view = qobject_cast<JXGridViewItem*>(item);
+        const double inset = view ? view->currentLayout()->contentInset : 12;
         return item->mapToGlobal(
             GridItemGeometry::centerButtonCenter(QSizeF(item->size()), inset, true).toPoint());
     }
