@@ -170,7 +170,10 @@ TEST_F(GridItemTest, PictureRingAndTitleDrawOnlyWithBothMaskBits) {
     EXPECT_FALSE(item->itemTextField()->isHidden());
     EXPECT_EQ(item->itemTextField()->text(), QStringLiteral("Clip"));
     for (int64_t mask : {1, 2}) {
-        layout->visibleContentMask = mask;
+        auto partial = JXGridViewItemLayout::defaultLayout();
+        partial->selectionRingColor = Qt::red;
+        partial->visibleContentMask = mask;
+        item->setDefaultLayout(partial);
         image = draw();
         EXPECT_NE(image.pixelColor(50, 37), QColor(Qt::green)) << mask;
         EXPECT_FALSE(ringAt(image, 40)) << mask;

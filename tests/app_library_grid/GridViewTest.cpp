@@ -154,6 +154,25 @@ TEST_F(GridViewTest, HoverIntoADeadMarginUnhoversAndHoversNone) {
     EXPECT_EQ(recorder.names().size(), 3) << "from none to none nothing is sent";
 }
 
+// Hovering belongs to the pointer's place: a hidden grid (its library's tab left) hovers nothing, and a
+// reload (a library refreshed under a resting pointer) gives the new view of the hovered entry its hover.
+TEST_F(GridViewTest, AHiddenGridHoversNothingAndAReloadKeepsTheHoveredEntryHovered) {
+    makeGrid(QSize(300, 250), 10);
+    move({150, 50});
+    ASSERT_TRUE(grid->shownItem(1)->hovered());
+    grid->reloadData();
+    drain();
+    ASSERT_NE(grid->shownItem(1), nullptr);
+    EXPECT_TRUE(grid->shownItem(1)->hovered()) << "the entry under the pointer stays hovered";
+    EXPECT_EQ(grid->lastHoveredIndex(), 1);
+
+    apptest::NotificationRecorder recorder({N::JXGridViewWillUnhoverItem});
+    grid->parentWidget()->hide();  // a part of the window hides, as a library panel does for another tab
+    EXPECT_FALSE(grid->shownItem(1)->hovered());
+    EXPECT_FALSE(grid->lastHoveredIndex());
+    EXPECT_EQ(recorder.count(N::JXGridViewWillUnhoverItem), 1);
+}
+
 TEST_F(GridViewTest, PressesPostTheirNotificationsAndEndEditing) {
     makeGrid(QSize(300, 250), 10);
     apptest::NotificationRecorder recorder({N::JXGridViewWillSelectItem, N::JXGridViewDidSelectItem,
@@ -252,16 +271,19 @@ TEST_F(GridViewTest, ABandSelectsTheCellsItCoversAndEscapeDropsIt) {
     EXPECT_EQ(grid->selection().selectedIndexes(), (std::vector<int64_t>{0, 1, 3, 4}));
 }
 
-TEST_F(GridViewTest, SelectLastCountSelectsInTheModelAndHoversEach) {
+// An import selects what it stored; the hover stays the pointer's, which is elsewhere.
+TEST_F(GridViewTest, SelectLastCountSelectsInTheModelAndHoversNone) {
     makeGrid(QSize(300, 250), 40);
     apptest::NotificationRecorder recorder({N::JXGridViewWillHoverItem, N::JXGridViewDidSelectItem});
     grid->selectItemLastCount(2);
     EXPECT_EQ(grid->selection().selectedIndexes(), (std::vector<int64_t>{38, 39}));
-    EXPECT_EQ(recorder.count(N::JXGridViewWillHoverItem), 2);
+    EXPECT_EQ(recorder.count(N::JXGridViewWillHoverItem), 0);
     EXPECT_EQ(recorder.count(N::JXGridViewDidSelectItem), 0);
+    EXPECT_FALSE(grid->lastHoveredIndex());
     scrollTo(1150);
     ASSERT_NE(grid->shownItem(39), nullptr);
     EXPECT_TRUE(grid->shownItem(39)->selected()) << "shown later, the view follows the selection";
+    EXPECT_FALSE(grid->shownItem(39)->hovered());
 }
 
 }  // namespace

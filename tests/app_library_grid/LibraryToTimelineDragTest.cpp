@@ -28,6 +28,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "TestSupport.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
@@ -234,10 +235,14 @@ class LibraryToTimelineDragTest : public shelltest::ShellFixture {
             ADD_FAILURE() << "the panel " << panelName << " holds a grid";
             return nullptr;
         }
+        // Shown, and where they show: a lay-out animation (the panel resized as the timeline's rows change)
+        // moves views for a moment after they are shown.
         const bool shown = testsupport::waitUntil([&] {
             drain();
             for (int64_t entry : entries)
                 if (!grid->shownItem(entry)) return false;
+            for (const QAbstractAnimation* animation : grid->findChildren<QAbstractAnimation*>())
+                if (animation->state() == QAbstractAnimation::Running) return false;
             return true;
         });
         if (!shown) {

@@ -198,10 +198,13 @@ void JXGridView::refreshGridViewAnimated(bool animated, bool initialCall) {
     });
 }
 
+// A scroll moves the items under a resting pointer without a move event: the hover goes to the item now
+// under it.
 void JXGridView::updateVisibleRect() {
     updateReuseableItems();
     updateVisibleItems();
     arrangeGridViewItemsAnimated(false);
+    if (useHover_) moveHoverTo(itemUnderPointer());
 }
 
 void JXGridView::updateReuseableItems() {
@@ -246,6 +249,7 @@ void JXGridView::updateVisibleItems() {
         if (!view) continue;
         view->setIndex(i);
         view->setSelected(selection_.isMarked(i));
+        if (lastHovered_ == i) view->setHovered(true);
         if (isInitialCall_) {
             setAlpha(view, 0.0);
             view->setGeometry(g.rectForItemAtIndex(i).toRect());
@@ -324,8 +328,38 @@ void JXGridView::unHoverItemAtIndex(int64_t index) {
 
 void JXGridView::selectItemLastCount(int64_t n) {
     const int64_t count = dataSource_ ? dataSource_->gridViewNumberOfItemsInSection(this, 0) : 0;
-    if (!selection_.selectItemLastCount(n, count)) return;
-    for (int64_t k = count - n; k < count; ++k) hoverItemAtIndex(k);
+    selection_.selectItemLastCount(n, count);
+}
+
+void JXGridView::moveHoverTo(std::optional<int64_t> index) {
+    const auto h = lastHovered_;
+    if (!index && !h) return;
+    if (h && h != index) unHoverItemAtIndex(*h);
+    if (index != lastHovered_) hoverItemAtIndex(index);
+}
+
+std::optional<int64_t> JXGridView::itemUnderPointer() const {
+    // Qt's own record of the pointer's place: a pointer over a dialog, a menu or another panel is not
+    // over the grid, even where the grid lies beneath.
+    if (!isVisible() || !underMouse()) return std::nullopt;
+    const QPointF at = mapFromGlobal(QCursor::pos());
+    if (!clippedRect().contains(at)) return std::nullopt;
+    return geometryNow().indexForItemAtLocation(at);
+}
+
+// The pointer is followed while the grid's window has the keyboard: a dialog that takes it lays its veil
+// over the window, which swallows the moves that would end the hover, wherever the pointer rests.
+bool JXGridView::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate) moveHoverTo(std::nullopt);
+    return QWidget::event(event);
+}
+
+// The pointer left the grid: onto another widget, another window, a modal dialog that came over it (Qt sends
+// the leave as the dialog blocks the window), or off the window; or the grid under it hid (its library's
+// tab left). Items are the grid's children, so a pointer going onto one does not leave the grid.
+void JXGridView::leaveEvent(QEvent* event) {
+    if (useHover_) moveHoverTo(std::nullopt);
+    QWidget::leaveEvent(event);
 }
 
 // ---- mouse
@@ -396,11 +430,7 @@ void JXGridView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (!useHover_) return;
-    const auto i = geometryNow().indexForItemAtLocation(event->position());
-    const auto h = lastHovered_;
-    if (!i && !h) return;
-    if (h && h != i) unHoverItemAtIndex(*h);
-    if (i != lastHovered_) hoverItemAtIndex(i);
+    moveHoverTo(geometryNow().indexForItemAtLocation(event->position()));
 }
 
 void JXGridView::dragBand(QPointF p, GridModifiers modifiers) {

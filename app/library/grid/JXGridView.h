@@ -1,7 +1,9 @@
 // JXGridView — the scrolling grid of equally sized item views that every library panel shows. It asks its
 // data source for views only for the visible rows plus one spare row, recycles the views that scroll out
 // of sight through a reuse queue keyed by reuse identifier (selected or not: the selection is kept by
-// index and every view takes its look from it when shown), tracks the item under the pointer, handles
+// index and every view takes its look from it when shown), hovers the item under the pointer and only
+// that one (the hover ends when the pointer leaves the grid or the grid's window gives the keyboard to a
+// dialog, and follows the pointer when the grid scrolls under it), handles
 // selection, the rubber band, the context menu and the drag of the selected records out as file URLs
 // (all of them, led by the pressed one), and reports every event as a notification and to its delegate.
 // The lay-out arithmetic is GridGeometry and the selection rules GridSelection. Lives as the widget of a
@@ -85,7 +87,8 @@ class JXGridView : public QWidget, private GridSelectionListener {
 
     void hoverItemAtIndex(std::optional<int64_t> index);
     void unHoverItemAtIndex(int64_t index);
-    // Selects the last n entries of the data source (a fresh import) and hovers each.
+    // Selects the last n entries of the data source (a fresh import). It hovers none of them: the hover is
+    // the pointer's.
     void selectItemLastCount(int64_t n);
     // The selected records as a drag carries them: the entry the drag was started on first, then the others
     // by index, shown or not (records of unshown entries come from the data source).
@@ -105,6 +108,8 @@ class JXGridView : public QWidget, private GridSelectionListener {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -118,6 +123,12 @@ class JXGridView : public QWidget, private GridSelectionListener {
     void deselectedAll() override;
     void marksChanged(const std::vector<int64_t>& indexes) override;
 
+    // Un-hovers the hovered item and hovers the item at `index` (none: no item), as a move of the pointer
+    // onto that place does; nothing when the hover is already there.
+    void moveHoverTo(std::optional<int64_t> index);
+    // The item under the pointer now, asked of the window system: none when the pointer is not over the
+    // grid's visible part.
+    std::optional<int64_t> itemUnderPointer() const;
     void post(const QString& name, const QVariantMap& userInfo = {});
     void postIndex(const QString& name, int64_t index);
     void fitToViewport();

@@ -61,24 +61,38 @@ void JXGridViewItem::prepareForReuse() {
     itemImage_ = QImage();
     itemTitle_.clear();
     clearProgress();
+    layoutSubviews();
 }
 
 void JXGridViewItem::setHovered(bool hovered) {
     JXGridViewItemBase::setHovered(hovered);
     currentLayout_ = hovered ? hoverLayout_ : selected() ? selectionLayout_ : defaultLayout_;
     if (needDownLoad_) badge()->setVisible(!hovered);
+    layoutSubviews();
     update();
 }
 
 void JXGridViewItem::setSelected(bool selected) {
     JXGridViewItemBase::setSelected(selected);
     currentLayout_ = selected ? selectionLayout_ : defaultLayout_;
+    layoutSubviews();
     update();
 }
 
 void JXGridViewItem::setDefaultLayout(std::shared_ptr<JXGridViewItemLayout> layout) {
     defaultLayout_ = currentLayout_ = std::move(layout);
+    layoutSubviews();
     update();
+}
+
+void JXGridViewItem::setItemTitle(const QString& title) {
+    itemTitle_ = title;
+    layoutSubviews();
+}
+
+void JXGridViewItem::setHoverImageName(const QString& name) {
+    hoverImageName_ = name;
+    layoutSubviews();
 }
 
 QLabel* JXGridViewItem::badge() {
@@ -110,6 +124,7 @@ void JXGridViewItem::setRightCornerImageName(const QString& name) {
 void JXGridViewItem::setNeedDownLoad(bool need) {
     needDownLoad_ = need;
     badge()->setVisible(need);
+    layoutSubviews();
     update();
 }
 
@@ -141,6 +156,7 @@ void JXGridViewItem::setEditable(bool editable) {
         itemTextField_->setText(itemTitle_);
         itemTextField_->setFocus();
     }
+    layoutSubviews();
 }
 
 void JXGridViewItem::onClickItem() {
@@ -150,8 +166,9 @@ void JXGridViewItem::onClickItem() {
 void JXGridViewItem::controlTextEndEditing() {
     auto record = std::get_if<std::shared_ptr<ZQResourceEntity>>(&model_);
     if (!editable_ || !record || !*record) return;
+    const QString typed = itemTextField_->text();  // read first: a closed field shows the stored title
     setEditable(false);
-    itemTitle_ = itemTextField_->text();
+    setItemTitle(typed);
     if ((*record)->fileName() != itemTitle_) ZQDatabaseUtil::instance().renameResource(*record, itemTitle_);
     if (!itemTitle_.isEmpty()) (*record)->setFileName(itemTitle_);
 }
@@ -167,7 +184,7 @@ void JXGridViewItem::coversMade(const QVariantMap& info) {
     update();
 }
 
-void JXGridViewItem::resizeEvent(QResizeEvent*) { placeSubviews(); }
+void JXGridViewItem::resizeEvent(QResizeEvent*) { layoutSubviews(); }
 
 // A line edit scrolls rather than truncates, so a title too long for the field is cut at its tail with an
 // ellipsis while it is shown; editing starts from the whole title.
@@ -178,7 +195,16 @@ QString JXGridViewItem::tailTruncatedTitle() const {
     return QFontMetrics(itemTextField_->font()).elidedText(itemTitle_, Qt::ElideRight, std::max(room, 0));
 }
 
-void JXGridViewItem::placeSubviews() {
+// Each setter below leaves a control alone when it already has the value, so a lay-out that changes nothing
+// schedules no paint.
+void JXGridViewItem::layoutSubviews() {
+    const JXGridViewItemLayout& look = *currentLayout_;
+    // A look without picture and title draws neither and leaves the centre button where it is.
+    if (look.showsContent()) {
+        layoutCenterButton(look);
+        layoutTitleField(look);
+    }
+    if (itemTextField_->isHidden() == look.showsContent()) itemTextField_->setVisible(look.showsContent());
     if (smallImageView_)
         smallImageView_->setGeometry(GridItemGeometry::badgeRect(size(), rightCornerImageName_.isNull()
                                                                               ? GridItemGeometry::kBadgeSide
@@ -187,35 +213,39 @@ void JXGridViewItem::placeSubviews() {
     if (installView_) installView_->setGeometry(GridItemGeometry::installViewRect(size()).toRect());
 }
 
+void JXGridViewItem::layoutCenterButton(const JXGridViewItemLayout& look) {
+    if (!needDownLoad_ || !hovered()) {
+        centerButton_->hide();
+        return;
+    }
+    const QPixmap image = ZQImageLibrary::imageNamed(hoverImageName_);
+    if (image.cacheKey() != centerButton_->image().cacheKey()) centerButton_->setImage(image);
+    const bool addIcon = hoverImageName_ == QStringLiteral("addIcons");
+    const QPointF centre = GridItemGeometry::centerButtonCenter(size(), look.contentInset, addIcon);
+    centerButton_->move(
+        (centre - QPointF(GridItemGeometry::kButtonSide, GridItemGeometry::kButtonSide) / 2).toPoint());
+    centerButton_->show();
+}
+
+void JXGridViewItem::layoutTitleField(const JXGridViewItemLayout& look) {
+    itemTextField_->setGeometry(GridItemGeometry::titleRect(size(), look.contentInset).toRect());
+    if (editable_) return;  // the field holds what is being typed
+    const QString shown = tailTruncatedTitle();
+    if (itemTextField_->text() == shown) return;
+    itemTextField_->setText(shown);
+    itemTextField_->setCursorPosition(0);
+}
+
 void JXGridViewItem::paintEvent(QPaintEvent*) {
+    const JXGridViewItemLayout& look = *currentLayout_;
+    if (!look.showsContent()) return;  // no picture, no title, no ring
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const JXGridViewItemLayout& look = *currentLayout_;
     const double i = look.contentInset;
-    QRectF ring;
-    if (look.showsContent()) {
-        ring = GridItemGeometry::imageArea(size(), i);
-        if (!itemImage_.isNull())
-            painter.drawImage(GridItemGeometry::pictureRect(size(), i, itemImage_.size()), itemImage_);
-        if (needDownLoad_ && hovered()) {
-            const bool addIcon = hoverImageName_ == QStringLiteral("addIcons");
-            centerButton_->setImage(ZQImageLibrary::imageNamed(hoverImageName_));
-            const QPointF centre = GridItemGeometry::centerButtonCenter(size(), i, addIcon);
-            centerButton_->move((centre - QPointF(GridItemGeometry::kButtonSide, GridItemGeometry::kButtonSide) / 2)
-                                    .toPoint());
-            centerButton_->show();
-        } else {
-            centerButton_->hide();
-        }
-        itemTextField_->setGeometry(GridItemGeometry::titleRect(size(), i).toRect());
-        if (!editable_) {
-            const QString shown = tailTruncatedTitle();
-            if (itemTextField_->text() != shown) itemTextField_->setText(shown);
-            itemTextField_->setCursorPosition(0);
-        }
-    }
-    itemTextField_->setVisible(look.showsContent());
+    if (!itemImage_.isNull())
+        painter.drawImage(GridItemGeometry::pictureRect(size(), i, itemImage_.size()), itemImage_);
+    const QRectF ring = GridItemGeometry::imageArea(size(), i);
     if (ring.isEmpty()) return;
     QPainterPath outline;
     outline.addRoundedRect(ring, look.itemBorderRadius, look.itemBorderRadius);

@@ -2,8 +2,9 @@
 // of its state (normal, hovered, selected), the record it shows (`model`), a centre button shown while the
 // pointer is over an item that needs a download, a corner badge, a download ring, and an in-place rename of
 // a media record's title. Only the item whose rename is open commits it when editing ends anywhere, so a
-// reused item never renames another record. Controls carry their field names as objectName. Owned by its
-// grid; main thread only.
+// reused item never renames another record. Controls carry their field names as objectName. The controls
+// are laid out when the size, the state (hover, selection, look) or the entry changes, never while the
+// item paints: a paint only paints. Owned by its grid; main thread only.
 #pragma once
 
 #include "app/library/grid/JXGridModel.h"
@@ -37,12 +38,12 @@ class JXGridViewItem : public JXGridViewItemBase {
     QImage itemImage() const { return itemImage_; }
     void setItemImage(const QImage& image) { itemImage_ = image; }
     QString itemTitle() const { return itemTitle_; }
-    void setItemTitle(const QString& title) { itemTitle_ = title; }
+    void setItemTitle(const QString& title);
     const JXGridModel& model() const { return model_; }
     void setModel(JXGridModel model) { model_ = std::move(model); }
     void setClickBlock(std::function<void()> block) { clickBlock_ = std::move(block); }
     QString hoverImageName() const { return hoverImageName_; }
-    void setHoverImageName(const QString& name) { hoverImageName_ = name; }
+    void setHoverImageName(const QString& name);
     QString rightCornerImageName() const { return rightCornerImageName_; }
     void setRightCornerImageName(const QString& name);
     bool needDownLoad() const { return needDownLoad_; }
@@ -77,7 +78,12 @@ class JXGridViewItem : public JXGridViewItemBase {
 
   private:
     QLabel* badge();
-    void placeSubviews();
+    // Places and fills the controls for the current size, look, hover and entry. Every change of a child
+    // schedules a paint of the item (its children are see-through), so this runs only when one of those
+    // changes; a paint that laid the children out would schedule the next paint, forever.
+    void layoutSubviews();
+    void layoutCenterButton(const JXGridViewItemLayout& look);
+    void layoutTitleField(const JXGridViewItemLayout& look);
     QString tailTruncatedTitle() const;
 
     QImage itemImage_;

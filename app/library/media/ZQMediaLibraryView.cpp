@@ -469,7 +469,6 @@ void ZQMediaLibraryView::selectStoredEntries(const QStringList& storedPaths) {
     for (int64_t index = 0; index < dataArray_.size(); ++index) {
         if (!stored.contains(dataArray_.at(index)->filePath())) continue;
         gridView_->selection().selectItem(index);
-        gridView_->hoverItemAtIndex(index);
     }
 }
 

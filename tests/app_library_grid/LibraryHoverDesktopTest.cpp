@@ -1,0 +1,443 @@
+// The library grids of the real main window on the X display, driven by the real X pointer and keyboard
+// (XTEST through xdotool). A pointer resting on an item, a pointer gone from it without a move over the grid
+// (a jump elsewhere, a dialog opening over it, its tab changed and shown again, the grid scrolled under
+// it) and an import made while the pointer is elsewhere leave the window painting nothing at rest and the
+// hover only on the item under the pointer. The "+" of an item takes a click made as the pointer arrives.
+#include "tests/app_shell/ShellTestSupport.h"
+
+#include "TestSupport.h"
+#include "app/controls/ZQSideBar.h"
+#include "app/controls/ZQSideBarButtonCell.h"
+#include "app/library/ZQDatabaseUtil.h"
+#include "app/library/ZQReAudioEntity.h"
+#include "app/library/ZQReImageEntity.h"
+#include "app/library/ZQReVideoEntity.h"
+#include "app/library/grid/GridItemGeometry.h"
+#include "app/library/grid/JXGridView.h"
+#include "app/library/grid/JXGridViewItem.h"
+#include "app/library/media/ZQMediaLibraryView.h"
+#include "app/library/media/ZQSourceImportController.h"
+#include "app/project/AppSettings.h"
+#include "app/project/ZQNotificationNames.h"
+#include "app/project/ZQTrackManager.h"
+#include "app/project/ZQTrackModel.h"
+#include "app/shell/ZQMainWindow.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
+#include "frameworks/ZQCustomUI/ZQMenu.h"
+#include "platform/core/NotificationCenter.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+// Named: the suite's helpers must not meet those of other desktop files built beside it.
+namespace libraryhover {
+
+// Paint events that widgets of one window receive.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    int count() const { return count_; }
+    void reset() { count_ = 0; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == window_)
+            ++count_;
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+    int count_ = 0;
+};
+
+// At rest nothing changes on screen: a late paint or two is allowed, a paint that schedules the next one
+// (tens of thousands of widget paints a second on the test display) is not.
+constexpr int kAFewPaints = 3;
+
+void xdotool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    ASSERT_TRUE(tool.waitForFinished(5000)) << "xdotool did not run";
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
+void xMove(QPoint to) {
+    ASSERT_NO_FATAL_FAILURE(
+        xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())}));
+}
+
+// The pointer taken to the point and clicked there at once, as a hand that does not stop on its way does.
+void xMoveAndClick(QPoint to) {
+    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("mousemove"), QString::number(to.x()),
+                                     QString::number(to.y()), QStringLiteral("click"), QStringLiteral("1")}));
+}
+
+void xClickOn(QWidget* widget, QPoint at) {
+    ASSERT_TRUE(widget);
+    ASSERT_NO_FATAL_FAILURE(xMoveAndClick(widget->mapToGlobal(at)));
+}
+
+void xKey(const char* keys) {
+    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QString::fromLatin1(keys)}));
+}
+
+// Turns of the wheel down where the pointer is.
+void xWheelDown(int turns) {
+    ASSERT_NO_FATAL_FAILURE(
+        xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(turns),
+                 QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("5")}));
+}
+
+// The shown items of the grid whose hovered flag is set.
+std::vector<int64_t> hoveredItems(const JXGridView* grid) {
+    std::vector<int64_t> hovered;
+    for (int64_t index : grid->indexesForVisibleItems())
+        if (grid->shownItem(index)->hovered()) hovered.push_back(index);
+    return hovered;
+}
+
+// The item under the X pointer, if any.
+std::optional<int64_t> itemUnderPointer(const JXGridView* grid) {
+    return grid->geometryNow().indexForItemAtLocation(grid->mapFromGlobal(QCursor::pos()));
+}
+
+enum class Library { media = 0, text = 1, filters = 2 };
+
+const char* panelName(Library library) {
+    switch (library) {
+        case Library::media:
+            return "mediaLibraryView";
+        case Library::text:
+            return "textLibraryView";
+        case Library::filters:
+            return "filterLibraryView";
+    }
+    return "";
+}
+
+class LibraryHoverTest : public shelltest::ShellFixture {
+  protected:
+    void launch() {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        AppSettings::setDefaultFrameRatio(0);  // straight to the main window
+        makeDelegate().applicationDidFinishLaunching();
+        window = delegate->window();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
+        paints = std::make_unique<PaintCounter>(window);
+        settle(300);
+    }
+    void TearDown() override {
+        paints.reset();
+        ShellFixture::TearDown();
+    }
+
+    // Runs the event loop (and the main queue's clock) for about `ms` of real time.
+    void settle(int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms) {
+            advance(0.02);
+            QTest::qWait(20);
+        }
+    }
+    bool settleUntil(const std::function<bool()>& done) {
+        return testsupport::waitUntil(
+            [&] {
+                advance(0.02);
+                return done();
+            },
+            20000);
+    }
+    // The paints of the main window in one second, once what the last step started has been drawn.
+    int paintsInOneSecond() {
+        settle(500);
+        paints->reset();
+        settle(1000);
+        return paints->count();
+    }
+
+    // Media records of some fixtures, stored and shown as the library lists them at start.
+    void storeMedia() {
+        ZQDatabaseUtil::Records records;
+        QDir().mkpath(path("media"));
+        for (const char* name : {"clip_av.mp4", "picture.png", "audio.mp3", "colorbars.mp4"}) {
+            const QString file = path(QStringLiteral("media/") + name);
+            ASSERT_TRUE(QFile::copy(testsupport::fixture(name), file)) << name;
+            const QUrl url = QUrl::fromLocalFile(file);
+            if (file.endsWith(".mp4"))
+                records.append(ZQReVideoEntity::createWithFileUrl(url, {}, {}));
+            else if (file.endsWith(".mp3"))
+                records.append(ZQReAudioEntity::createWithFileUrl(url));
+            else
+                records.append(ZQReImageEntity::createWithFileUrl(url));
+        }
+        ASSERT_TRUE(ZQDatabaseUtil::instance().insertResources(records));
+        core::NotificationCenter::defaultCenter().post(AppNotification::NotificationReloadResource);
+    }
+
+    // The library's tab clicked with the X pointer; its grid once its first items show.
+    JXGridView* openLibrary(Library library) {
+        ZQSideBarButtonCell* tab = window->sideBar()->buttonAtRow(int(library));
+        EXPECT_TRUE(tab);
+        if (!tab) return nullptr;
+        xClickOn(tab, tab->rect().center());
+        auto* panel = window->findChild<QWidget*>(QString::fromLatin1(panelName(library)));
+        EXPECT_TRUE(panel) << panelName(library);
+        if (!panel) return nullptr;
+        auto* grid = panel->findChild<JXGridView*>();
+        const bool shown = settleUntil([&] { return panel->isVisible() && grid && grid->shownItem(1); });
+        EXPECT_TRUE(shown) << "the grid of " << panelName(library) << " shows its items";
+        return shown ? grid : nullptr;
+    }
+
+    // A point on the item's picture, on the screen.
+    static QPoint onPicture(JXGridViewItemBase* item) {
+        return item->mapToGlobal(QPoint(item->width() / 3, item->height() * 3 / 8));
+    }
+    // The centre of the item's "+" (shown only while the item is hovered), on the screen.
+    static QPoint onPlus(JXGridViewItemBase* item) {
+        auto* view = qobject_cast<JXGridViewItem*>(item);
+        const double inset = view ? view->currentLayout()->contentInset : 12;
+        return item->mapToGlobal(
+            GridItemGeometry::centerButtonCenter(QSizeF(item->size()), inset, true).toPoint());
+    }
+    // The preview, beside the libraries: part of the main window, no grid's.
+    QPoint onPreview() const {
+        QWidget* preview = window->findChild<QWidget*>(QStringLiteral("preView"));
+        EXPECT_TRUE(preview);
+        return preview ? preview->mapToGlobal(preview->rect().center()) : QPoint();
+    }
+    // A point of the screen outside the main window.
+    QPoint offTheWindow() const {
+        const QRect screen = window->screen()->geometry();
+        const QRect frame = window->frameGeometry().adjusted(-4, -4, 4, 4);
+        for (QPoint corner : {screen.bottomRight() - QPoint(2, 2), screen.topLeft() + QPoint(2, 2),
+                              screen.topRight() + QPoint(-2, 2), screen.bottomLeft() + QPoint(2, -2)})
+            if (!frame.contains(corner)) return corner;
+        ADD_FAILURE() << "the main window covers the whole screen";
+        return {};
+    }
+    int timelineItems() const {
+        int count = 0;
+        for (const auto& track : ZQTrackManager::trackManager().tracklists())
+            count += int(track->trackItems().size());
+        return count;
+    }
+    static bool importSheetShown() {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<ZQSourceImportController*>(top) && top->isVisible()) return true;
+        return false;
+    }
+
+    QPointer<ZQMainWindow> window;
+    std::unique_ptr<PaintCounter> paints;
+};
+
+// ---- an import with the pointer elsewhere
+
+TEST_F(LibraryHoverTest, AnImportWithThePointerElsewhereLeavesItsItemsSelectedButNotHoveredAndPaintsNothing) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    auto* panel = window->findChild<ZQMediaLibraryView*>(QStringLiteral("mediaLibraryView"));
+    ASSERT_TRUE(panel && panel->isVisible()) << "the media library shows first";
+    QStringList files;
+    QDir().mkpath(path("import"));
+    for (const char* name : {"clip_av.mp4", "picture.png", "audio.mp3"}) {
+        files << path(QStringLiteral("import/") + name);
+        ASSERT_TRUE(QFile::copy(testsupport::fixture(name), files.last()));
+    }
+    chooser().scriptAnswer(files);
+
+    // Import, then its "files" entry, with the X pointer; the pointer then rests on the preview.
+    ASSERT_NO_FATAL_FAILURE(xClickOn(panel->importButton(), panel->importButton()->rect().center()));
+    ASSERT_TRUE(settleUntil([&] { return panel->shownMenu() && panel->shownMenu()->isVisible(); }));
+    ZQMenu* menu = panel->shownMenu();
+    ASSERT_NO_FATAL_FAILURE(xClickOn(menu, menu->rowRect(0).center()));
+    ASSERT_NO_FATAL_FAILURE(xMove(onPreview()));
+    ASSERT_TRUE(settleUntil([&] { return panel->dataArray().size() == files.size() && !importSheetShown(); }))
+        << "the import ended";
+    auto* grid = panel->findChild<JXGridView*>();
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(settleUntil([&] {
+        return grid->selection().selectedIndexes().size() == size_t(files.size());
+    })) << "the import selects what it stored";
+
+    EXPECT_EQ(hoveredItems(grid), std::vector<int64_t>{}) << "no item is under the pointer";
+    EXPECT_FALSE(grid->lastHoveredIndex());
+    const int painted = paintsInOneSecond();
+    EXPECT_LE(painted, kAFewPaints) << "paints in one second after the import";
+}
+
+// ---- a resting pointer, and the ways it leaves an item without a move over the grid
+
+enum class Away {
+    jumpOntoThePreview,
+    jumpOffTheWindow,
+    dialogOpensOverIt,
+    tabChangedAndShownAgain,
+    gridScrolled
+};
+
+struct RestCase {
+    const char* name;
+    Library library;
+    Away away;
+};
+
+void PrintTo(const RestCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const RestCase kRestCases[] = {
+    {"MediaItemThenAJumpOntoThePreview", Library::media, Away::jumpOntoThePreview},
+    {"TextTemplateThenAJumpOffTheWindow", Library::text, Away::jumpOffTheWindow},
+    {"FilterThenAJumpOntoThePreview", Library::filters, Away::jumpOntoThePreview},
+    {"TextTemplateThenADialogOverIt", Library::text, Away::dialogOpensOverIt},
+    {"TextTemplateThenItsTabChangedAndShownAgain", Library::text, Away::tabChangedAndShownAgain},
+    {"FilterThenTheGridScrolledUnderThePointer", Library::filters, Away::gridScrolled},
+};
+
+class RestingPointerTest : public LibraryHoverTest, public testing::WithParamInterface<RestCase> {};
+
+TEST_P(RestingPointerTest, PaintsNothingAndTheHoverFollowsThePointer) {
+    const RestCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    if (c.library == Library::media) {
+        ASSERT_NO_FATAL_FAILURE(storeMedia());
+    }
+    JXGridView* grid = openLibrary(c.library);
+    ASSERT_TRUE(grid);
+
+    // The pointer comes to rest on the first item.
+    JXGridViewItemBase* item = grid->shownItem(0);
+    ASSERT_TRUE(item);
+    ASSERT_NO_FATAL_FAILURE(xMove(onPicture(item)));
+    ASSERT_TRUE(settleUntil([&] { return item->hovered(); })) << "the item under the pointer is hovered";
+    int painted = paintsInOneSecond();
+    EXPECT_LE(painted, kAFewPaints) << "paints in one second with the pointer resting on an item";
+    EXPECT_EQ(hoveredItems(grid), std::vector<int64_t>{0});
+
+    // The pointer leaves the item without moving over the grid.
+    switch (c.away) {
+        case Away::jumpOntoThePreview:
+            ASSERT_NO_FATAL_FAILURE(xMove(onPreview()));
+            break;
+        case Away::jumpOffTheWindow:
+            ASSERT_NO_FATAL_FAILURE(xMove(offTheWindow()));
+            break;
+        case Away::dialogOpensOverIt:
+            // Ctrl+Q asks whether to save: the prompt and its veil come over the window.
+            ASSERT_NO_FATAL_FAILURE(xKey("ctrl+q"));
+            ASSERT_TRUE(settleUntil([] { return savePrompt() != nullptr; })) << "the prompt opened";
+            break;
+        case Away::tabChangedAndShownAgain: {
+            const int tab = int(c.library == Library::media ? Library::text : Library::media);
+            ZQSideBarButtonCell* other = window->sideBar()->buttonAtRow(tab);
+            ASSERT_NO_FATAL_FAILURE(xClickOn(other, other->rect().center()));
+            ASSERT_TRUE(settleUntil([&] { return !grid->isVisible(); }));
+            ZQSideBarButtonCell* back = window->sideBar()->buttonAtRow(int(c.library));
+            ASSERT_NO_FATAL_FAILURE(xClickOn(back, back->rect().center()));
+            ASSERT_TRUE(settleUntil([&] { return grid->isVisible(); }));
+            break;
+        }
+        case Away::gridScrolled: {
+            ASSERT_NO_FATAL_FAILURE(xWheelDown(4));
+            ASSERT_TRUE(settleUntil([&] { return grid->pos().y() < -item->height(); }))
+                << "the wheel scrolled the first row out from under the pointer";
+            break;
+        }
+    }
+    settle(300);
+    painted = paintsInOneSecond();
+    EXPECT_LE(painted, kAFewPaints) << "paints in one second once the pointer has left the item";
+    if (c.away == Away::gridScrolled) {
+        const auto under = itemUnderPointer(grid);
+        EXPECT_EQ(hoveredItems(grid), under ? std::vector<int64_t>{*under} : std::vector<int64_t>{})
+            << "only the item now under the pointer is hovered";
+        EXPECT_EQ(grid->lastHoveredIndex(), under);
+    } else {
+        EXPECT_EQ(hoveredItems(grid), std::vector<int64_t>{}) << "no item is hovered";
+        EXPECT_FALSE(grid->lastHoveredIndex());
+    }
+
+    if (c.away == Away::dialogOpensOverIt) {
+        ASSERT_NO_FATAL_FAILURE(xKey("Escape"));
+        EXPECT_TRUE(settleUntil([] { return savePrompt() == nullptr; }));
+        EXPECT_TRUE(exits.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayAway, RestingPointerTest, testing::ValuesIn(kRestCases),
+                         [](const testing::TestParamInfo<RestCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- the "+" and the first click
+
+struct PlusCase {
+    const char* name;
+    Library library;
+};
+
+void PrintTo(const PlusCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const PlusCase kPlusCases[] = {
+    {"TextTemplate", Library::text},
+    {"Filter", Library::filters},
+    {"MediaItem", Library::media},
+};
+
+class FirstClickTest : public LibraryHoverTest, public testing::WithParamInterface<PlusCase> {};
+
+// The pointer comes from the preview straight onto an item's "+" and clicks there with no pause: the
+// click adds the item to the timeline, each time.
+TEST_P(FirstClickTest, ThePlusTakesTheClickMadeAsThePointerArrives) {
+    const PlusCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    if (c.library == Library::media) {
+        ASSERT_NO_FATAL_FAILURE(storeMedia());
+    }
+    JXGridView* grid = openLibrary(c.library);
+    ASSERT_TRUE(grid);
+    apptest::NotificationRecorder adds({AppNotification::NotificationAddToTrack});
+    for (int64_t index : {int64_t(0), int64_t(1)}) {
+        SCOPED_TRACE(index);
+        JXGridViewItemBase* item = grid->shownItem(index);
+        ASSERT_TRUE(item);
+        ASSERT_NO_FATAL_FAILURE(xMove(onPreview()));
+        settle(300);
+        ASSERT_FALSE(item->hovered());
+        const int before = timelineItems();
+        adds.clear();
+        ASSERT_NO_FATAL_FAILURE(xMoveAndClick(onPlus(item)));
+        EXPECT_TRUE(settleUntil([&] { return adds.count(AppNotification::NotificationAddToTrack) == 1; }))
+            << "the click reached the +";
+        EXPECT_TRUE(settleUntil([&] { return timelineItems() == before + 1; }))
+            << "the item is on the timeline";
+        EXPECT_TRUE(grid->selection().selectedIndexes().empty()) << "the click went to the +, not the grid";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLibrary, FirstClickTest, testing::ValuesIn(kPlusCases),
+                         [](const testing::TestParamInfo<PlusCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace libraryhover
