@@ -88,15 +88,5 @@ void MainWindowFocus::takeKeyboardBack(const QPointer<QWidget>& gone) {
     QWidget* active = QApplication::activeWindow();
     if (active && active != gone && active != window_ && active->isVisible())
         return;  // another window has it
-    // A window that came while the other was up (the notice of a project just opened) is next in line.
-    QWidget* front = nullptr;
-    for (const QPointer<QWidget>& opened : std::as_const(opened_)) {
-        if (opened && opened != gone && takesKeys(opened)) front = opened;
-    }
-    if (front) {
-        front->raise();
-        front->activateWindow();
-        return;
-    }
     window_->activateWindow();
 }

@@ -1,10 +1,10 @@
-// MainWindowFocus — keeps the keyboard with the main window or with the window it opened that stands in
-// front of it. When a window the main window opened (a dialog, the file chooser, an alert, a veil) goes
-// while it had the keyboard and leaves no other window of the application active, the keyboard goes to
-// the window the main window opened last that is still shown and takes keys (a notice that came meanwhile),
-// else to the main window. A window manager would do that; without one the keyboard stays with no window,
-// and keys (Ctrl+Q) reach nothing until the user clicks. With a dialog's veil still up, the veil passes the
-// keyboard on to its dialog. Made by the main window, as its child; main thread only.
+// MainWindowFocus — gives the keyboard back to the main window when a window it opened (a dialog, the file
+// chooser, an alert, a veil) goes while it had the keyboard and leaves no other window of the application
+// active. A window manager would do that; without one the keyboard stays with no window, and keys (Ctrl+Q)
+// reach nothing until the user clicks the main window. With a dialog's veil still up, the veil passes the
+// keyboard on to its dialog. It also keeps the windows the main window opened in the order they were
+// shown, so that bringing the main window to the front (orderFront) leaves them above it. Made by the main
+// window, as its child; main thread only.
 //
 // A click gives a window the window system's keyboard before Qt hears of it: a notice closed by a click on
 // its OK button goes while Qt still counts the main window as active, and the keyboard would go with it.

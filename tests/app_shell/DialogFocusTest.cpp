@@ -28,9 +28,7 @@
 #include "app/shell/ZQMainWindow.h"
 #include "app/timeline/ZQBasicTrackView.h"
 
-#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
-#include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
 #include "app/project/ZQTrackModel.h"
 #include "platform/core/Folders.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
@@ -415,30 +413,12 @@ const NoticeCase kNoticeCases[] = {
     {"CtrlOKeypadEnter", Opening::ctrlO, "KP_Enter"},
 };
 
-class MissingMediaNoticeTest : public MissingMediaFixture, public testing::WithParamInterface<NoticeCase> {
-  protected:
-    // A project file whose one clip names a file that is no longer there.
-    QString writeProjectWithoutItsClip() {
-        const QString gone = path(QStringLiteral("gone.mp4"));
-        EXPECT_TRUE(QFile::copy(testsupport::fixture("clip_av.mp4"), gone));
-        auto item = ZQAVVideoItem::create(QUrl::fromLocalFile(gone), media::Time::makeWithSeconds(0, 600));
-        auto track = ZQTrackModel::create(ZQTrackTypeVideo, 0);
-        track->setTrackItems({item});
-        ZQAVBuilder::sharedInstance().addAssetWithUpdate(item, false);
-        manager().tracklists() = {track};
-        const QString file = path(QStringLiteral("Missing.ve"));
-        EXPECT_TRUE(manager().saveCurrentVallueWithFilePath(file).isNull());
-        apptest::resetAppSingletons();
-        drain();
-        EXPECT_TRUE(QFile::remove(gone));
-        return file;
-    }
-};
+class MissingMediaNoticeTest : public MissingMediaFixture, public testing::WithParamInterface<NoticeCase> {};
 
 TEST_P(MissingMediaNoticeTest, TheNoticeIsInFrontWithTheKeyboard) {
     const NoticeCase& c = GetParam();
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    const QString project = writeProjectWithoutItsClip();
+    const QString project = writeProjectWithoutItsClip(QStringLiteral("Missing.ve"));
     FileChooserService::install(std::make_unique<QtFileChooserService>());
     if (c.opening == Opening::startWindow) {
         AppSettings::setDefaultFrameRatio(-1);

@@ -6,11 +6,15 @@
 #include "app/library/ZQPlistHelper.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQTrackManager.h"
+#include "app/project/ZQTrackModel.h"
+#include "app/project/ZQTrackType.h"
 #include "app/shell/ShellHooks.h"
 #include "app/shell/ShellPanels.h"
 #include "app/shell/ShellProject.h"
 #include "app/shell/ZQPanelSlot.h"
 
+#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
 #include "ZQToolsKit/Tools/ZQUserDefaultKit.h"
 #include "tests/support/TestSupport.h"
 
@@ -169,6 +173,22 @@ QString ShellFixture::writeProject(const QString& name) {
     project.setProjectChange(changed);
     if (!hadTracks) project.tracklists().clear();
     project.clearFilePath();
+    return file;
+}
+
+QString ShellFixture::writeProjectWithoutItsClip(const QString& name) {
+    const QString gone = path(QFileInfo(name).completeBaseName() + QStringLiteral("-gone.mp4"));
+    EXPECT_TRUE(QFile::copy(testsupport::fixture("clip_av.mp4"), gone));
+    auto item = ZQAVVideoItem::create(QUrl::fromLocalFile(gone), media::Time::makeWithSeconds(0, 600));
+    auto track = ZQTrackModel::create(ZQTrackTypeVideo, 0);
+    track->setTrackItems({item});
+    ZQAVBuilder::sharedInstance().addAssetWithUpdate(item, false);
+    manager().tracklists() = {track};
+    const QString file = path(name);
+    EXPECT_TRUE(manager().saveCurrentVallueWithFilePath(file).isNull());
+    apptest::resetAppSingletons();
+    drain();
+    EXPECT_TRUE(QFile::remove(gone));
     return file;
 }
 

@@ -80,6 +80,9 @@ class ShellFixture : public apptest::AppFixture {
     AppDelegate& makeDelegate();
     // Makes a titled project file with the default tracks at `name` in the case's folder; answers its path.
     QString writeProject(const QString& name);
+    // Makes a project file at `name` whose one clip names a media file that is no longer there; the open
+    // project is as it was at the start of the case.
+    QString writeProjectWithoutItsClip(const QString& name);
     // Makes the project's saves fail from now on (until `restoreSaves`).
     FailingWriter* failSaves();
     void restoreSaves();
