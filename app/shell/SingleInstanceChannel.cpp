@@ -27,15 +27,23 @@ namespace {
 // Bytes a connection has sent so far; a connection past the limit is dropped.
 const char* const kBufferProperty = "morvellaMessage";
 
+// The folder itself, not where it may lead: a link is no folder of the user's alone, even when it leads to
+// one (whoever made the link chose where the socket goes).
 bool isPrivateFolder(const QString& path) {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return false;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 bool isRegularFile(const QString& path) {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Where the short socket paths go; another folder only in tests.
+QString& shortPathRoot() {
+    static QString root = QStringLiteral("/tmp");
+    return root;
 }
 
 // A socket path fits a sockaddr_un (107 bytes and the terminating zero).
@@ -115,8 +123,15 @@ QStringList SingleInstanceChannel::socketPaths() {
     // A short path that still follows from the data folder alone: two data folders, two sockets.
     const QByteArray digest =
         QCryptographicHash::hash(QFile::encodeName(data), QCryptographicHash::Sha256).toHex().left(16);
-    paths << QStringLiteral("/tmp/morvella-%1/%2.socket").arg(::getuid()).arg(QString::fromLatin1(digest));
+    paths << QStringLiteral("%1/morvella-%2/%3.socket")
+                 .arg(shortPathRoot())
+                 .arg(::getuid())
+                 .arg(QString::fromLatin1(digest));
     return paths;
+}
+
+void SingleInstanceChannel::setShortPathRootForTesting(const QString& folder) {
+    shortPathRoot() = folder.isEmpty() ? QStringLiteral("/tmp") : folder;
 }
 
 QString SingleInstanceChannel::lockPath() {

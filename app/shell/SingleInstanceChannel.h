@@ -53,6 +53,9 @@ class SingleInstanceChannel : public QObject {
     // "/tmp/morvella-<uid>/<digest>.socket", the digest naming the data folder (also where the first
     // cannot be made: a read-only data folder, a file system without sockets).
     static QStringList socketPaths();
+    // Puts the short paths under `folder` instead of "/tmp" (empty: "/tmp" again), so that a test can
+    // shape that folder without touching the one every run of this user shares.
+    static void setShortPathRootForTesting(const QString& folder);
     // The lock file: "instance.lock" in the application's data folder (AppSettings::applicationSupportDir()).
     static QString lockPath();
     // The file in which the lock's holder names the socket it listens on: "instance.address" beside the lock.
