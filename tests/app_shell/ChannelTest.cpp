@@ -1,9 +1,9 @@
 // The single-instance channel's checks on a message (size, absolute, a regular file, UTF-8), its socket
 // (in a folder of the user's alone beside the lock whatever the runtime folder, or a short one under /tmp
 // for a deep data folder; user only, a stale one replaced, found without the address file, never a
-// folder that is a link), its lock
-// (beside the user's data whatever the runtime folder, nothing removed without it), a hand-over within
-// one process, and the signals reaching the main loop through the self-pipe.
+// folder that is a link), its lock (beside the user's data whatever the runtime folder, nothing removed
+// without it), a hand-over within one process, and the signals reaching the main loop through the
+// self-pipe.
 #include "tests/app_shell/ShellTestSupport.h"
 
 #include "app/project/AppSettings.h"
