@@ -31,12 +31,16 @@
 #include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
 #include "app/project/ZQTrackModel.h"
 #include "platform/core/Folders.h"
+#include "frameworks/ZQCommonUtils/ZQColorView.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -454,6 +458,91 @@ TEST_P(MissingMediaNoticeTest, TheNoticeIsInFrontWithTheKeyboard) {
 
 INSTANTIATE_TEST_SUITE_P(EachWayOfOpening, MissingMediaNoticeTest, testing::ValuesIn(kNoticeCases),
                          [](const testing::TestParamInfo<NoticeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- A held Enter, or Enter with a modifier ----
+
+// The export dialog, its file already there: Enter on Export asks whether to replace it, with Yes as the
+// default. The repeats of a held Enter, or Enter with Ctrl or Shift, must not go on to answer Yes and
+// write over the file.
+enum class EnterPress { held, withCtrl, withShift };
+
+struct EnterCase {
+    const char* name;
+    EnterPress press;
+};
+
+void PrintTo(const EnterCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const EnterCase kEnterCases[] = {
+    {"HeldEnter", EnterPress::held},
+    {"CtrlEnter", EnterPress::withCtrl},
+    {"ShiftEnter", EnterPress::withShift},
+};
+
+// Counts the presses of Return that reach a window of the application while it lives (a held key's
+// repeats among them, whether or not Qt tells them as repeats).
+class ReturnPresses : public QObject {
+  public:
+    ReturnPresses() { qApp->installEventFilter(this); }
+    ~ReturnPresses() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow() &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return)
+            ++count;
+        return false;
+    }
+};
+
+class EnterGuardTest : public MissingMediaFixture, public testing::WithParamInterface<EnterCase> {};
+
+TEST_P(EnterGuardTest, TheReplaceQuestionIsNotAnsweredYes) {
+    const EnterCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ZQMainMenu* menu = window->mainMenu();
+    ASSERT_NO_FATAL_FAILURE(
+        xChooseFromMenu(menu, menu->fileItem(), menu->exportVideoItem(), menu->exportItem()));
+    ASSERT_TRUE(settleUntil([] { return shown<ZQAVExportWindow>() != nullptr; })) << "the export dialog";
+    QPointer<ZQAVExportWindow> dialog = shown<ZQAVExportWindow>();
+    ASSERT_TRUE(hasXFocus(dialog));
+    const QString target = dialog->outputFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
+    const QByteArray earlier("an earlier export");
+    {
+        QFile out(target);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(earlier);
+    }
+
+    ReturnPresses presses;
+    if (c.press == EnterPress::held) {
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("keydown"), QStringLiteral("Return")}));
+        const bool repeated = settleUntil([&] { return presses.count >= 4; });
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("keyup"), QStringLiteral("Return")}));
+        ASSERT_TRUE(repeated) << "the held key repeats";
+    } else {
+        ASSERT_NO_FATAL_FAILURE(xKey("Return"));
+        ASSERT_TRUE(settleUntil([&] { return dialog && dialog->replaceView()->isVisible(); }));
+        ASSERT_NO_FATAL_FAILURE(xKey(c.press == EnterPress::withCtrl ? "ctrl+Return" : "shift+Return"));
+    }
+    advance(1.0);
+    QFile in(target);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), earlier) << "the file is as it was";
+    EXPECT_FALSE(shown<ZQAVExportProgressWindow>()) << "no export started";
+    EXPECT_TRUE(dialog && dialog->isVisible() && dialog->replaceView()->isVisible())
+        << "the replace question is still asked";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPress, EnterGuardTest, testing::ValuesIn(kEnterCases),
+                         [](const testing::TestParamInfo<EnterCase>& info) {
                              return std::string(info.param.name);
                          });
 
