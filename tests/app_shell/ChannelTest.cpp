@@ -185,20 +185,42 @@ TEST_F(ChannelTest, ALaunchThatFindsTheLockHeldAndNoAnswerSaysSoAndRemovesNothin
     const QString socket = SingleInstanceChannel::socketPaths().value(0);
     auto running = std::make_unique<SingleInstanceChannel>();
     ASSERT_TRUE(running->lock());
-    // What the running instance keeps there: a socket no one answers on right now.
     ASSERT_TRUE(QDir().mkpath(folderOf(socket)));
-    QFile kept(socket);
-    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
-    kept.close();
-
-    SingleInstanceChannel second;
-    appkit::LogCatcher log;
-    EXPECT_EQ(second.claim(file, 0.4), SingleInstanceChannel::Claim::Busy);
-    EXPECT_FALSE(second.holdsLock());
-    EXPECT_FALSE(second.isListening());
-    EXPECT_FALSE(second.listen()) << "listening needs the lock";
-    EXPECT_TRUE(QFile::exists(socket)) << "nothing of the running instance was removed";
-    EXPECT_EQ(log.count("already running and does not answer"), 1);
+    ::chmod(QFile::encodeName(folderOf(socket)).constData(), S_IRWXU);
+    // What the running instance keeps there: a socket file no one listens on (it cannot be reached), or a
+    // socket that leaves every connection waiting (it is there and does not answer).
+    struct Case {
+        const char* what;
+        bool listened;
+        SingleInstanceChannel::Claim claim;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a socket file no one listens on", false, SingleInstanceChannel::Claim::Unreachable,
+         "already running and cannot be reached"},
+        {"a socket whose queue is full", true, SingleInstanceChannel::Claim::Busy,
+         "already running and does not answer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(socket);
+        std::unique_ptr<shelltest::SilentListener> silent;
+        if (c.listened) {
+            silent = std::make_unique<shelltest::SilentListener>(socket);
+            ASSERT_TRUE(silent->isSilent());
+        } else {
+            QFile kept(socket);
+            ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        }
+        SingleInstanceChannel second;
+        appkit::LogCatcher log;
+        EXPECT_EQ(second.claim(file, 0.4), c.claim);
+        EXPECT_FALSE(second.holdsLock());
+        EXPECT_FALSE(second.isListening());
+        EXPECT_FALSE(second.listen()) << "listening needs the lock";
+        EXPECT_TRUE(QFile::exists(socket)) << "nothing of the running instance was removed";
+        EXPECT_EQ(log.count(c.said), 1);
+    }
 
     // Once it has ended, the next launch takes the lock and the channel over.
     running.reset();
