@@ -2,8 +2,11 @@
 // (XTEST): when a window the main window opened goes (the Save As file chooser closed with Escape or its
 // Cancel button, the save prompt closed, the notice of a reopened project's missing media and the
 // missing-file dialog answered with OK), the main window has the keyboard again, so the next Ctrl+Q reaches
-// it without a click; and in every dialog, opened as a user opens it, Escape is the Cancel button and Enter
-// the default one.
+// it without a click; the Save As chooser that Save on a save prompt opens (Ctrl+Q, a handed-over document)
+// has the keyboard with its proposed name selected; the notice of a project opened without some of its
+// media (from the start window, with Ctrl+O) stands above the main window with the keyboard; in every
+// dialog, opened as a user opens it, Escape is the Cancel button and Enter the default one; and a held
+// Enter, or Enter with a modifier, does not answer the export dialog's replace question.
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 
