@@ -81,7 +81,7 @@ bool isEscapeOrEnter(int key) {
 
 void ZQBaseWindow::keyReleaseEvent(QKeyEvent* event) {
     if (isEscapeOrEnter(event->key())) {
-        lastRelease_ = Release{event->key(), event->timestamp()};
+        lastRelease_ = Release{event->key(), event->nativeScanCode(), event->timestamp()};
     }
     ZQWindow::keyReleaseEvent(event);
 }
@@ -89,9 +89,11 @@ void ZQBaseWindow::keyReleaseEvent(QKeyEvent* event) {
 bool ZQBaseWindow::isRepeat(const QKeyEvent* event) const {
     // The X server repeats a held key as a release and a press of the same moment. Qt tells them as a
     // repeat only when it sees the press waiting behind the release; on a busy machine it may not have
-    // read the press yet, and the pair comes as a plain release and press.
+    // read the press yet, and the pair comes as a plain release and press. (Only keys of the window
+    // system's keyboard, which carry its key code: keys made up inside the program share their times.)
     return event->isAutoRepeat() ||
-           (lastRelease_ && lastRelease_->key == event->key() && lastRelease_->timestamp == event->timestamp());
+           (lastRelease_ && lastRelease_->key == event->key() && lastRelease_->nativeKey != 0 &&
+            lastRelease_->nativeKey == event->nativeScanCode() && lastRelease_->timestamp == event->timestamp());
 }
 
 void ZQBaseWindow::keyPressEvent(QKeyEvent* event) {

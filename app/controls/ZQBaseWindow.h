@@ -77,9 +77,11 @@ protected:
     OkAction okAction_;
     CloseAction closeAction_;
     QPointer<ZQMaskWindow> maskWindow_;
-    // The last release of Escape or Enter that reached the dialog: its key and its time.
+    // The last release of Escape or Enter that reached the dialog: its key, the window system's key code
+    // (0 for a key made up inside the program) and its time.
     struct Release {
         int key = 0;
+        quint32 nativeKey = 0;
         quint64 timestamp = 0;
     };
     std::optional<Release> lastRelease_;
