@@ -45,10 +45,10 @@ bool MainWindowFocus::openedByWindow(const QWidget* window) const {
 
 QWidget* MainWindowFocus::raiseOpenedWindows() {
     QWidget* front = nullptr;
-    for (const QPointer<QWidget>& opened : std::as_const(opened_)) {
-        if (!opened || !opened->isVisible()) continue;
-        opened->raise();
-        if (takesKeys(opened)) front = opened;
+    for (const Opened& opened : std::as_const(opened_)) {
+        if (!opened.window || !opened.window->isVisible()) continue;
+        opened.window->raise();
+        if (takesKeys(opened.window)) front = opened.window;
     }
     return front;
 }
@@ -64,9 +64,13 @@ bool MainWindowFocus::eventFilter(QObject* watched, QEvent* event) {
     if (!shown && event->type() != QEvent::Hide) return false;
     auto* window = static_cast<QWidget*>(watched);
     if (!window->isWindow() || window == window_ || !openedByWindow(window)) return false;
-    opened_.removeIf([window](const QPointer<QWidget>& opened) { return !opened || opened == window; });
+    quint64 shownAt = 0;
+    for (const Opened& opened : std::as_const(opened_)) {
+        if (opened.window == window) shownAt = opened.shownAt;
+    }
+    opened_.removeIf([window](const Opened& opened) { return !opened.window || opened.window == window; });
     if (shown) {
-        opened_.append(window);
+        opened_.append(Opened{window, ++shows_});
         return false;
     }
     // Only a window that had the keyboard gives it back: a window closing while the user works in another
@@ -79,14 +83,22 @@ bool MainWindowFocus::eventFilter(QObject* watched, QEvent* event) {
     if (!hadKeyboard) return false;
     // Once the hide is over and the window system has had its say.
     QMetaObject::invokeMethod(
-        this, [this, guard = QPointer<QWidget>(window)] { takeKeyboardBack(guard); }, Qt::QueuedConnection);
+        this, [this, guard = QPointer<QWidget>(window), shownAt] { takeKeyboardBack(guard, shownAt); },
+        Qt::QueuedConnection);
     return false;
 }
 
-void MainWindowFocus::takeKeyboardBack(const QPointer<QWidget>& gone) {
+void MainWindowFocus::takeKeyboardBack(const QPointer<QWidget>& gone, quint64 goneShownAt) {
     if (!window_ || !window_->isVisible() || window_->isMinimized()) return;
     QWidget* active = QApplication::activeWindow();
     if (active && active != gone && active != window_ && active->isVisible())
         return;  // another window has it
-    window_->activateWindow();
+    // A window shown after the one that went (the notice of the project its file chooser opened) has
+    // asked for the keyboard itself: taking it for the main window now would bounce it between the two.
+    QWidget* later = nullptr;
+    for (const Opened& opened : std::as_const(opened_)) {
+        if (goneShownAt && opened.shownAt > goneShownAt && opened.window && takesKeys(opened.window))
+            later = opened.window;
+    }
+    (later ? later : window_.data())->activateWindow();
 }

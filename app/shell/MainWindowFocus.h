@@ -1,8 +1,9 @@
 // MainWindowFocus — gives the keyboard back to the main window when a window it opened (a dialog, the file
 // chooser, an alert, a veil) goes while it had the keyboard and leaves no other window of the application
-// active. A window manager would do that; without one the keyboard stays with no window, and keys (Ctrl+Q)
-// reach nothing until the user clicks the main window. With a dialog's veil still up, the veil passes the
-// keyboard on to its dialog. It also keeps the windows the main window opened in the order they were
+// active; or, when another window it opened came after that one (the notice of a project the file chooser
+// opened), to that window. A window manager would do that; without one the keyboard stays with no
+// window, and keys (Ctrl+Q) reach nothing until the user clicks the main window. With a dialog's veil
+// still up, the veil passes the keyboard on to its dialog. It also keeps the windows the main window opened in the order they were
 // shown, so that bringing the main window to the front (orderFront) leaves them above it. Made by the main
 // window, as its child; main thread only.
 //
@@ -38,13 +39,21 @@ class MainWindowFocus : public QObject {
   private:
     // Whether `window` was opened by the main window (its parent, or its parent's parent, and so on).
     bool openedByWindow(const QWidget* window) const;
-    void takeKeyboardBack(const QPointer<QWidget>& gone);
+    // After `gone` (the `goneShownAt`-th window shown) hid: the keyboard to the main window, or to the last
+    // window shown after it that is still up.
+    void takeKeyboardBack(const QPointer<QWidget>& gone, quint64 goneShownAt);
     // Raises the shown windows the main window opened above it; answers the last that takes keys, or null.
     QWidget* raiseOpenedWindows();
 
     QPointer<QWidget> window_;
     // The top-level window of the last mouse press (pop-up menus aside: a click leaves them the keyboard).
     QPointer<QWidget> lastClicked_;
-    // The shown windows the main window opened, in the order they were shown.
-    QList<QPointer<QWidget>> opened_;
+    // The shown windows the main window opened, in the order they were shown, each with its place in
+    // that order.
+    struct Opened {
+        QPointer<QWidget> window;
+        quint64 shownAt = 0;
+    };
+    QList<Opened> opened_;
+    quint64 shows_ = 0;
 };
