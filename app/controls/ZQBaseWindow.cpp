@@ -93,7 +93,8 @@ bool ZQBaseWindow::isRepeat(const QKeyEvent* event) const {
     // system's keyboard, which carry its key code: keys made up inside the program share their times.)
     return event->isAutoRepeat() ||
            (lastRelease_ && lastRelease_->key == event->key() && lastRelease_->nativeKey != 0 &&
-            lastRelease_->nativeKey == event->nativeScanCode() && lastRelease_->timestamp == event->timestamp());
+            lastRelease_->nativeKey == event->nativeScanCode() &&
+            lastRelease_->timestamp == event->timestamp());
 }
 
 void ZQBaseWindow::keyPressEvent(QKeyEvent* event) {

@@ -35,11 +35,12 @@ QString AlreadyRunningNotice::title() {
 QString AlreadyRunningNotice::text(const QString& document, Reason reason) {
     // Waiting helps a program that is busy; one that cannot be reached has to be closed.
     const bool silent = reason == Reason::notAnswering;
-    const QString what =
-        document.isEmpty()
-            ? AppSettings::GetAppLang(silent ? "already_running_window" : "already_running_window_unreachable")
-            : AppSettings::GetAppLang(silent ? "already_running_document" : "already_running_document_unreachable")
-                  .replace(QLatin1String("{0}"), QFileInfo(document).fileName());
+    const QString what = document.isEmpty()
+                             ? AppSettings::GetAppLang(silent ? "already_running_window"
+                                                              : "already_running_window_unreachable")
+                             : AppSettings::GetAppLang(silent ? "already_running_document"
+                                                              : "already_running_document_unreachable")
+                                   .replace(QLatin1String("{0}"), QFileInfo(document).fileName());
     const QString advice =
         AppSettings::GetAppLang(silent ? "already_running_advice" : "already_running_advice_unreachable");
     return what + QStringLiteral("\n\n") + advice;

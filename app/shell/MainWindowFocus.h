@@ -3,9 +3,9 @@
 // active; or, when another window it opened came after that one (the notice of a project the file chooser
 // opened), to that window. A window manager would do that; without one the keyboard stays with no
 // window, and keys (Ctrl+Q) reach nothing until the user clicks the main window. With a dialog's veil
-// still up, the veil passes the keyboard on to its dialog. It also keeps the windows the main window opened in the order they were
-// shown, so that bringing the main window to the front (orderFront) leaves them above it. Made by the main
-// window, as its child; main thread only.
+// still up, the veil passes the keyboard on to its dialog. It also keeps the windows the main window opened
+// in the order they were shown, so that bringing the main window to the front (orderFront) leaves them above
+// it. Made by the main window, as its child; main thread only.
 //
 // A click gives a window the window system's keyboard before Qt hears of it: a notice closed by a click on
 // its OK button goes while Qt still counts the main window as active, and the keyboard would go with it.

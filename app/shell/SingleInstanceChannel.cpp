@@ -231,9 +231,9 @@ SingleInstanceChannel::Claim SingleInstanceChannel::claim(const QString& documen
                                    "the running Morvella, or wait until it answers, and try again."));
                 return Claim::Busy;
             }
-            core::SystemLog::error(
-                QStringLiteral("Morvella is already running and cannot be reached (no socket answers for it): "
-                               "this launch ends. Close the running Morvella and try again."));
+            core::SystemLog::error(QStringLiteral(
+                "Morvella is already running and cannot be reached (no socket answers for it): "
+                "this launch ends. Close the running Morvella and try again."));
             return Claim::Unreachable;
         }
         QThread::msleep(200);

@@ -9,12 +9,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QKeyEvent>
-#include <QPushButton>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTest>
 
@@ -212,8 +212,8 @@ TEST(DialogRepeatTest, AReleaseAndAPressOfTheSameMomentAreAHeldKeysRepeat) {
                           QStringLiteral("\r"));
         release.setTimestamp(c.releasedAt);
         QApplication::sendEvent(&dialog, &release);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, c.keyCode, 0, 0, QStringLiteral("\r"),
-                        c.toldAsRepeat);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, c.keyCode, 0, 0,
+                        QStringLiteral("\r"), c.toldAsRepeat);
         press.setTimestamp(c.pressedAt);
         QApplication::sendEvent(&dialog, &press);
         EXPECT_EQ(dialog.presses, c.presses);

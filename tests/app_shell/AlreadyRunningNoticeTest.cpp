@@ -2,8 +2,8 @@
 // reached (its socket gone) or does not answer (its socket leaves the connection waiting): the second
 // launch shows a message box in its language, saying that Morvella is already running, which of the two
 // it found, and what it could not do (open the document it was given, or bring the window to the front),
-// waits for the user, and ends with code 1 once the user dismisses it with the X keyboard. The box's text is read
-// back as a user copies it (Tab, Ctrl+A, Ctrl+C into the X clipboard); the first program runs on
+// waits for the user, and ends with code 1 once the user dismisses it with the X keyboard. The box's text is
+// read back as a user copies it (Tab, Ctrl+A, Ctrl+C into the X clipboard); the first program runs on
 // untouched.
 #include "tests/app_shell/ScreenReading.h"
 #include "tests/app_shell/ShellTestSupport.h"
@@ -101,8 +101,8 @@ TEST_F(AlreadyRunningNoticeTest, ALaunchThatCannotHandOverSaysSoInABoxAndEndsWhe
     };
     const Case cases[] = {
         {"English, opened with a document, its socket gone, dismissed with Return", "en", true, false, false},
-        {"German, opened without a document, its socket gone, dismissed with a click on OK", "de", false, true,
-         false},
+        {"German, opened without a document, its socket gone, dismissed with a click on OK", "de", false,
+         true, false},
         {"French, opened with a document, its socket silent, dismissed with Return", "fr", true, false, true},
     };
     int index = 0;

@@ -33,14 +33,14 @@
 
 #include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
 #include "app/project/ZQTrackModel.h"
-#include "platform/core/Folders.h"
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
+#include "platform/core/Folders.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -74,7 +74,8 @@ void xKey(const char* keys) {
 
 // Text typed on the X keyboard, key by key.
 void xType(const QString& text) {
-    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}));
+    ASSERT_NO_FATAL_FAILURE(
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}));
 }
 
 // A real click of the X pointer (XTEST) at a point of the screen.
@@ -352,7 +353,8 @@ TEST_P(SaveAsFromPromptTest, TheChooserHasTheKeyboardWithTheProposedNameSelected
         QProcess launch;
         ASSERT_NO_FATAL_FAILURE(second.start(launch, {other}));
         ASSERT_TRUE(launch.waitForFinished(20000));
-        ASSERT_TRUE(QString::fromUtf8(launch.readAllStandardError()).contains("the document was handed over"));
+        ASSERT_TRUE(
+            QString::fromUtf8(launch.readAllStandardError()).contains("the document was handed over"));
     }
     ASSERT_TRUE(settleUntil([] { return savePrompt() != nullptr; })) << "the save prompt asks";
     QPointer<ZQWorkChangeSaveWindow> prompt = savePrompt();
@@ -453,7 +455,8 @@ TEST_P(MissingMediaNoticeTest, TheNoticeIsInFrontWithTheKeyboard) {
     EXPECT_GT(xStackingIndex(notice), xStackingIndex(window)) << "the notice is above the main window";
 
     ASSERT_NO_FATAL_FAILURE(xKey(c.key));
-    EXPECT_TRUE(settleUntil([&] { return !notice || !notice->isVisible(); })) << "the key answered the notice";
+    EXPECT_TRUE(settleUntil([&] { return !notice || !notice->isVisible(); }))
+        << "the key answered the notice";
     EXPECT_TRUE(hasXFocus(window)) << "the main window has the keyboard again";
     EXPECT_EQ(manager().currentFileName(), project);
     EXPECT_TRUE(exits.isEmpty());

@@ -46,10 +46,10 @@ class OwnDisplay {
 
     // Starts the server on a display number it picks itself, then the window manager.
     void start(bool withWindowManager) {
-        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                               QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                               QStringLiteral("tcp")});
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp")});
         ASSERT_TRUE(server_.waitForStarted(5000)) << "Xvfb is installed";
         ASSERT_TRUE(testsupport::waitUntil([this] { return server_.canReadLine(); }, 10000))
             << "Xvfb names its display";
@@ -61,13 +61,14 @@ class OwnDisplay {
         windowManager_.setProcessEnvironment(environment());
         windowManager_.start(QStringLiteral("openbox"), {});
         ASSERT_TRUE(windowManager_.waitForStarted(5000)) << "openbox is installed";
-        ASSERT_TRUE(testsupport::waitUntil([this] { return !property("_NET_SUPPORTING_WM_CHECK").isEmpty(); },
-                                           10000))
+        ASSERT_TRUE(
+            testsupport::waitUntil([this] { return !property("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, 10000))
             << "openbox manages the display";
     }
 
     // The system's environment with this display in it.
-    QProcessEnvironment environment(QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) const {
+    QProcessEnvironment environment(
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) const {
         env.insert(QStringLiteral("DISPLAY"), name_);
         return env;
     }
@@ -145,7 +146,8 @@ class OwnDisplay {
     QList<uint32_t> property(const char* name) const {
         QList<uint32_t> values;
         const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, root_, atom(name), XCB_ATOM_ANY, 0, 4096), nullptr));
+            connection_, xcb_get_property(connection_, 0, root_, atom(name), XCB_ATOM_ANY, 0, 4096),
+            nullptr));
         if (!reply || reply->format != 32) return values;
         const auto* words = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
         for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i) values << words[i];
@@ -165,9 +167,9 @@ class OwnDisplay {
 
 enum class Desktop { bare, openbox };
 enum class Path {
-    saveAsFromPrompt,        // Ctrl+Q on an untitled project, Enter on the prompt, a name typed, Enter
-    noticeFromStartWindow,   // "Open project…" on the start window, the project's path typed, Enter
-    noticeFromCtrlO,         // Ctrl+O in the main window, the project's path typed, Enter
+    saveAsFromPrompt,       // Ctrl+Q on an untitled project, Enter on the prompt, a name typed, Enter
+    noticeFromStartWindow,  // "Open project…" on the start window, the project's path typed, Enter
+    noticeFromCtrlO,        // Ctrl+O in the main window, the project's path typed, Enter
 };
 
 struct DesktopCase {
@@ -228,10 +230,12 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     ASSERT_NO_FATAL_FAILURE(launch(c.path == Path::noticeFromStartWindow));
 
     if (c.path == Path::saveAsFromPrompt) {
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled"))) << display.focusTitle().toStdString();
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
+            << display.focusTitle().toStdString();
         display.key(QStringLiteral("ctrl+q"));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return display.focusTitle() != QStringLiteral("Untitled"); }))
-            << "the save prompt has the keyboard";
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return display.focusTitle() != QStringLiteral("Untitled");
+        })) << "the save prompt has the keyboard";
         display.key(QStringLiteral("Return"));
         ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Save As"))) << display.focusTitle().toStdString();
         // Typed over the proposed name, which is selected: the file has the typed name alone.
@@ -246,10 +250,12 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
 
     if (c.path == Path::noticeFromStartWindow) {
         // The start window, 800 x 500 points, centred on the screen; its "Open project…" button.
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella"))) << display.focusTitle().toStdString();
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
+            << display.focusTitle().toStdString();
         display.clickAt(QPoint(640, 262 + 428));
     } else {
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled"))) << display.focusTitle().toStdString();
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
+            << display.focusTitle().toStdString();
         display.key(QStringLiteral("ctrl+o"));
     }
     ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Open"))) << display.focusTitle().toStdString();
@@ -258,8 +264,9 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("File")))
         << "the notice has the keyboard, not " << display.focusTitle().toStdString();
     // The main window is titled with the project's name.
-    EXPECT_TRUE(testsupport::waitUntil([&] { return display.stackedAboveTitled(display.focus(), QStringLiteral("missing")); }))
-        << "the notice is above the main window";
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return display.stackedAboveTitled(display.focus(), QStringLiteral("missing"));
+    })) << "the notice is above the main window";
     display.key(QString::fromLatin1(c.path == Path::noticeFromStartWindow ? "Escape" : "Return"));
     EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("missing")))
         << "the key answered the notice and the main window has the keyboard: "
