@@ -73,7 +73,29 @@ bool canPress(const QAbstractButton* button) {
     return button && button->isVisible() && button->isEnabled();
 }
 
+bool isEscapeOrEnter(int key) {
+    return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 }  // namespace
+
+void ZQBaseWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (isEscapeOrEnter(event->key())) {
+        lastRelease_ = Release{event->key(), event->nativeScanCode(), event->timestamp()};
+    }
+    ZQWindow::keyReleaseEvent(event);
+}
+
+bool ZQBaseWindow::isRepeat(const QKeyEvent* event) const {
+    // The X server repeats a held key as a release and a press of the same moment. Qt tells them as a
+    // repeat only when it sees the press waiting behind the release; on a busy machine it may not have
+    // read the press yet, and the pair comes as a plain release and press. (Only keys of the window
+    // system's keyboard, which carry its key code: keys made up inside the program share their times.)
+    return event->isAutoRepeat() ||
+           (lastRelease_ && lastRelease_->key == event->key() && lastRelease_->nativeKey != 0 &&
+            lastRelease_->nativeKey == event->nativeScanCode() &&
+            lastRelease_->timestamp == event->timestamp());
+}
 
 void ZQBaseWindow::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
@@ -85,7 +107,7 @@ void ZQBaseWindow::keyPressEvent(QKeyEvent* event) {
     }
     event->accept();
     // A held key presses once: its repeats would answer the next question the dialog asks.
-    if (event->isAutoRepeat()) return;
+    if (isRepeat(event)) return;
     if (escape) {
         if (QAbstractButton* cancel = escapeButton()) {
             if (canPress(cancel)) cancel->click();

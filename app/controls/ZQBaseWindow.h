@@ -9,7 +9,8 @@
 // Keys, as in any desktop dialog: Escape presses the dialog's Cancel button (escapeButton), or, in a
 // dialog without one, closes it as the title bar's close button does; Enter (Return or the keypad's)
 // presses its default button (defaultButton), the filled one. A button that is hidden or disabled at the
-// time is not pressed.
+// time is not pressed. A held key presses once: its repeats, and Enter or Escape with Ctrl, Alt or Shift,
+// press nothing.
 #pragma once
 
 #include "frameworks/ZQCustomUI/ZQMaskWindow.h"
@@ -21,6 +22,7 @@
 #include <QRectF>
 
 #include <functional>
+#include <optional>
 
 class ZQBaseWindow : public ZQWindow {
     Q_OBJECT
@@ -60,6 +62,7 @@ protected:
     // Any close (close(), the title bar's close button, dismissWindow) takes the mask along.
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     // The buttons Escape and Enter press in the dialog's present state; none by default.
     virtual QAbstractButton* escapeButton() const { return nullptr; }
     virtual QAbstractButton* defaultButton() const { return nullptr; }
@@ -68,7 +71,18 @@ protected:
     static ZQBaseWindow* present(QWidget* view, const QRectF& frame, const QColor& maskColor,
                                  const std::function<ZQBaseWindow*()>& load);
 
+    // Whether a press of Escape or Enter repeats a held key rather than pressing it again.
+    bool isRepeat(const QKeyEvent* event) const;
+
     OkAction okAction_;
     CloseAction closeAction_;
     QPointer<ZQMaskWindow> maskWindow_;
+    // The last release of Escape or Enter that reached the dialog: its key, the window system's key code
+    // (0 for a key made up inside the program) and its time.
+    struct Release {
+        int key = 0;
+        quint32 nativeKey = 0;
+        quint64 timestamp = 0;
+    };
+    std::optional<Release> lastRelease_;
 };

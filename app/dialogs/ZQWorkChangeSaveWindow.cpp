@@ -124,7 +124,10 @@ void ZQWorkChangeSaveWindow::saveToChosenFile() {
     request.folder = AppSettings::desktopDir();
     request.proposedName = AppSettings::sorceFileNameCount(1);
     request.allowedTypes = {QStringLiteral("ve")};
-    request.parent = ShellServices::instance().mainWindow();
+    // Modal to this prompt rather than to the main window: the window system takes the keyboard from the
+    // prompt when the chooser comes, and Qt hands a blocked window's keyboard to the blocked ancestor it
+    // shares with the modal one, which for a chooser of the main window is the main window itself.
+    request.parent = this;
     ZQAVEditTools::instance().setOpenWorkType(true);
     choosing_ = true;
     FileChooserService::instance().choose(request, [self = QPointer<ZQWorkChangeSaveWindow>(this)](

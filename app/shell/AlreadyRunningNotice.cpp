@@ -32,12 +32,18 @@ QString AlreadyRunningNotice::title() {
     return AppSettings::GetAppLang("already_running_title");
 }
 
-QString AlreadyRunningNotice::text(const QString& document) {
+QString AlreadyRunningNotice::text(const QString& document, Reason reason) {
+    // Waiting helps a program that is busy; one that cannot be reached has to be closed.
+    const bool silent = reason == Reason::notAnswering;
     const QString what = document.isEmpty()
-                             ? AppSettings::GetAppLang("already_running_window")
-                             : AppSettings::GetAppLang("already_running_document")
+                             ? AppSettings::GetAppLang(silent ? "already_running_window"
+                                                              : "already_running_window_unreachable")
+                             : AppSettings::GetAppLang(silent ? "already_running_document"
+                                                              : "already_running_document_unreachable")
                                    .replace(QLatin1String("{0}"), QFileInfo(document).fileName());
-    return what + QStringLiteral("\n\n") + AppSettings::GetAppLang("already_running_advice");
+    const QString advice =
+        AppSettings::GetAppLang(silent ? "already_running_advice" : "already_running_advice_unreachable");
+    return what + QStringLiteral("\n\n") + advice;
 }
 
 bool AlreadyRunningNotice::screenIsSeen() {
@@ -46,13 +52,13 @@ bool AlreadyRunningNotice::screenIsSeen() {
            QGuiApplication::primaryScreen() != nullptr;
 }
 
-void AlreadyRunningNotice::tell(const QString& document) {
+void AlreadyRunningNotice::tell(const QString& document, Reason reason) {
     AppSettings::AppLanguage();  // the language tables
     if (!screenIsSeen()) {
-        notifyDesktop(title(), text(document));
+        notifyDesktop(title(), text(document, reason));
         return;
     }
-    QMessageBox box(QMessageBox::Warning, title(), text(document), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Warning, title(), text(document, reason), QMessageBox::Ok);
     box.setObjectName(QString::fromLatin1(kObjectName));
     box.setTextFormat(Qt::PlainText);  // a file's name is shown as it is
     // The text can be selected and copied (Tab to it, Ctrl+A, Ctrl+C), for a question or a report.

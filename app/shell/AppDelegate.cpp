@@ -6,6 +6,7 @@
 #include "app/project/AppSettings.h"
 #include "app/project/ZQProjectFile.h"
 #include "app/project/ZQTrackManager.h"
+#include "app/shell/MainWindowFocus.h"
 #include "app/shell/RecoveryOffer.h"
 #include "app/shell/ShellHooks.h"
 #include "app/shell/ShellProject.h"
@@ -103,7 +104,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     core::MainQueue::after(kLaunchFollowUpDelay, [self = QPointer<AppDelegate>(this), mainFirst] {
         if (!self) return;
         if (mainFirst && self->window_) {
-            self->window_->makeKeyAndOrderFront();
+            MainWindowFocus::orderFront(self->window_);  // a notice of the opened document stays above
             self->window_->initOpenGL();
         } else if (self->mainSelectWindow_ && !self->window_) {
             self->mainSelectWindow_->makeKeyAndOrderFront();

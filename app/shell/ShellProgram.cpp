@@ -35,16 +35,20 @@ QString ShellProgram::firstDocument(const QStringList& arguments) {
 
 bool ShellProgram::handOver() {
     if (!channel_) channel_ = std::make_unique<SingleInstanceChannel>();
-    switch (channel_->claim(document_)) {
+    const SingleInstanceChannel::Claim claim = channel_->claim(document_);
+    switch (claim) {
         case SingleInstanceChannel::Claim::Claimed:
             return false;
         case SingleInstanceChannel::Claim::HandedOver:
             exitCode_ = 0;
             return true;
         case SingleInstanceChannel::Claim::Busy:
+        case SingleInstanceChannel::Claim::Unreachable:
             exitCode_ = 1;
             // A launch from the file manager has no terminal: the log alone tells the user nothing.
-            AlreadyRunningNotice::tell(document_);
+            AlreadyRunningNotice::tell(document_, claim == SingleInstanceChannel::Claim::Busy
+                                                      ? AlreadyRunningNotice::Reason::notAnswering
+                                                      : AlreadyRunningNotice::Reason::unreachable);
             return true;
     }
     return false;

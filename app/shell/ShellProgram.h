@@ -37,8 +37,8 @@ class ShellProgram {
 
     // Hands the document (or, without one, the request to show the window) to an instance that already
     // runs, else claims the single instance for this one. True when this launch ends here: a running
-    // instance took over, or one runs that does not answer (logged, and the user told in a message box,
-    // see AlreadyRunningNotice); exitCode() is then the code to end with.
+    // instance took over, or one runs that does not answer or cannot be reached (logged, and the user told
+    // in a message box, see AlreadyRunningNotice); exitCode() is then the code to end with.
     bool handOver();
     int exitCode() const { return exitCode_; }
     // Everything up to the main loop; the end of launching runs as the loop's first step.

@@ -92,7 +92,11 @@ QMessageBox* showMissingMedia(const QStringList& paths) {
     notice->setAttribute(Qt::WA_DeleteOnClose);
     // A notice, not a question: the project is open and every clip is kept as it was saved.
     notice->setWindowModality(Qt::NonModal);
+    // In front with the keyboard, so that Enter or Escape answers it: a window shown without a window
+    // manager gets neither by itself.
     notice->show();
+    notice->raise();
+    notice->activateWindow();
     return notice;
 }
 

@@ -18,24 +18,34 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
 // Bytes a connection has sent so far; a connection past the limit is dropped.
 const char* const kBufferProperty = "morvellaMessage";
 
+// The folder itself, not where it may lead: a link is no folder of the user's alone, even when it leads to
+// one (whoever made the link chose where the socket goes).
 bool isPrivateFolder(const QString& path) {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return false;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 bool isRegularFile(const QString& path) {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Where the short socket paths go; another folder only in tests.
+QString& shortPathRoot() {
+    static QString root = QStringLiteral("/tmp");
+    return root;
 }
 
 // A socket path fits a sockaddr_un (107 bytes and the terminating zero).
@@ -71,17 +81,36 @@ bool peerIsThisUser(QLocalSocket* socket) {
     return credentials.uid == ::getuid();
 }
 
+using Reach = SingleInstanceChannel::Reach;
+
+// Whether a socket at `path` is listened on, even when it takes no connection now (its queue full, its
+// program stopped): a connection is made or left waiting. No socket file, or one no one listens on, is
+// no instance there.
+bool isListenedOn(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (name.size() >= qsizetype(sizeof address.sun_path)) return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (probe < 0) return false;
+    const bool listened = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ||
+                          errno == EAGAIN || errno == EINPROGRESS;
+    ::close(probe);
+    return listened;
+}
+
 // Gives `document` to the listener at `path` when it is there and of this user.
-bool handOverAt(const QString& path, const QString& document) {
+Reach handOverAt(const QString& path, const QString& document) {
     QLocalSocket socket;
     socket.connectToServer(path);
-    if (!socket.waitForConnected(1000)) return false;
+    if (!socket.waitForConnected(1000)) return isListenedOn(path) ? Reach::Silent : Reach::Unreachable;
     if (!peerIsThisUser(&socket)) {
         // Not a Morvella of this user: it gets no path of the user's.
         core::SystemLog::warning(
             QStringLiteral("single-instance channel: a listener of another user, ignored"));
         socket.abort();
-        return false;
+        return Reach::Unreachable;
     }
     const QByteArray message = document.toUtf8();
     if (!message.isEmpty()) {
@@ -93,7 +122,7 @@ bool handOverAt(const QString& path, const QString& document) {
     core::SystemLog::info(message.isEmpty()
                               ? QStringLiteral("Morvella is already running: its window was asked to show")
                               : QStringLiteral("Morvella is already running: the document was handed over"));
-    return true;
+    return Reach::HandedOver;
 }
 
 }  // namespace
@@ -115,8 +144,15 @@ QStringList SingleInstanceChannel::socketPaths() {
     // A short path that still follows from the data folder alone: two data folders, two sockets.
     const QByteArray digest =
         QCryptographicHash::hash(QFile::encodeName(data), QCryptographicHash::Sha256).toHex().left(16);
-    paths << QStringLiteral("/tmp/morvella-%1/%2.socket").arg(::getuid()).arg(QString::fromLatin1(digest));
+    paths << QStringLiteral("%1/morvella-%2/%3.socket")
+                 .arg(shortPathRoot())
+                 .arg(::getuid())
+                 .arg(QString::fromLatin1(digest));
     return paths;
+}
+
+void SingleInstanceChannel::setShortPathRootForTesting(const QString& folder) {
+    shortPathRoot() = folder.isEmpty() ? QStringLiteral("/tmp") : folder;
 }
 
 QString SingleInstanceChannel::lockPath() {
@@ -182,29 +218,44 @@ bool SingleInstanceChannel::lock() {
 }
 
 SingleInstanceChannel::Claim SingleInstanceChannel::claim(const QString& document, double patienceSeconds) {
-    if (handOver(document)) return Claim::HandedOver;
+    Reach reach = reachRunning(document);
+    if (reach == Reach::HandedOver) return Claim::HandedOver;
     QElapsedTimer waited;
     waited.start();
     while (!lock()) {
         // The instance holding the lock may still be starting, or be busy: ask again for a while.
         if (waited.elapsed() > qint64(patienceSeconds * 1000)) {
-            core::SystemLog::error(
-                QStringLiteral("Morvella is already running and does not answer: this launch ends. Close "
-                               "the running Morvella, or wait until it answers, and try again."));
-            return Claim::Busy;
+            if (reach == Reach::Silent) {
+                core::SystemLog::error(
+                    QStringLiteral("Morvella is already running and does not answer: this launch ends. Close "
+                                   "the running Morvella, or wait until it answers, and try again."));
+                return Claim::Busy;
+            }
+            core::SystemLog::error(QStringLiteral(
+                "Morvella is already running and cannot be reached (no socket answers for it): "
+                "this launch ends. Close the running Morvella and try again."));
+            return Claim::Unreachable;
         }
         QThread::msleep(200);
-        if (handOver(document)) return Claim::HandedOver;
+        reach = reachRunning(document);
+        if (reach == Reach::HandedOver) return Claim::HandedOver;
     }
     listen();
     return Claim::Claimed;
 }
 
-bool SingleInstanceChannel::handOver(const QString& document) {
+SingleInstanceChannel::Reach SingleInstanceChannel::reachRunning(const QString& document) {
+    Reach reach = Reach::Unreachable;
     for (const QString& path : runningSocketPaths()) {
-        if (handOverAt(path, document)) return true;
+        const Reach at = handOverAt(path, document);
+        if (at == Reach::HandedOver) return at;
+        if (at == Reach::Silent) reach = at;
     }
-    return false;
+    return reach;
+}
+
+bool SingleInstanceChannel::handOver(const QString& document) {
+    return reachRunning(document) == Reach::HandedOver;
 }
 
 std::optional<QString> SingleInstanceChannel::acceptMessage(const QByteArray& message) {

@@ -8,7 +8,8 @@
 // beside the lock ("instance.address") as well. Nothing is removed unless the lock is held, so a running
 // instance's socket is never taken over. A later launch hands its document over (`claim`) and exits; one
 // without a document asks the running instance to show its window. A launch that finds the lock held and
-// no one answering says so and exits: two instances would write the same auto-save file. The lock is
+// no one answering (or no socket to reach the holder by) says so and exits: two instances would write the
+// same auto-save file. The lock is
 // QLockFile's: a lock whose process has ended (killed, crashed) is stale and taken over.
 //
 // A message is the bytes one connection sends before it closes: nothing (show the window) or one absolute
@@ -41,9 +42,12 @@ class SingleInstanceChannel : public QObject {
     // How long a launch that finds the lock held keeps trying to reach the running instance.
     static constexpr double kClaimPatienceSeconds = 3.0;
 
-    // What a launch is to do: run as the one instance, or end (the running one took over, or runs and
-    // does not answer).
-    enum class Claim { Claimed, HandedOver, Busy };
+    // What a launch is to do: run as the one instance, or end: the running one took over, or it runs and
+    // does not answer (its socket is there and leaves the connection waiting), or it runs and cannot be
+    // reached (no socket of it is there, or none is listened on).
+    enum class Claim { Claimed, HandedOver, Busy, Unreachable };
+    // How a hand-over to the running instance went.
+    enum class Reach { HandedOver, Silent, Unreachable };
 
     explicit SingleInstanceChannel(QObject* parent = nullptr);
     ~SingleInstanceChannel() override;
@@ -53,6 +57,9 @@ class SingleInstanceChannel : public QObject {
     // "/tmp/morvella-<uid>/<digest>.socket", the digest naming the data folder (also where the first
     // cannot be made: a read-only data folder, a file system without sockets).
     static QStringList socketPaths();
+    // Puts the short paths under `folder` instead of "/tmp" (empty: "/tmp" again), so that a test can
+    // shape that folder without touching the one every run of this user shares.
+    static void setShortPathRootForTesting(const QString& folder);
     // The lock file: "instance.lock" in the application's data folder (AppSettings::applicationSupportDir()).
     static QString lockPath();
     // The file in which the lock's holder names the socket it listens on: "instance.address" beside the lock.
@@ -63,8 +70,11 @@ class SingleInstanceChannel : public QObject {
     // Gives `document` (may be empty: show the window) to a running instance of this user; true when one
     // took it.
     static bool handOver(const QString& document);
+    // The same, telling a running instance that is there but silent from one that cannot be reached.
+    static Reach reachRunning(const QString& document);
     // Hands `document` over to a running instance, else takes the lock and listens. A held lock whose
-    // owner does not answer within `patienceSeconds` gives Busy (logged).
+    // owner is not reached within `patienceSeconds` gives Busy or Unreachable (logged), as the last try
+    // found it.
     Claim claim(const QString& document, double patienceSeconds = kClaimPatienceSeconds);
     // Takes the lock file when no live instance holds it; true while this channel holds it, and also when
     // no lock file can be made at all (logged), which tells nothing of another instance.

@@ -4,6 +4,7 @@
 #include "app/project/ZQTrackManager.h"
 #include "app/services/FileChooserService.h"
 #include "app/services/ShellServices.h"
+#include "app/shell/MainWindowFocus.h"
 #include "app/shell/ShellHooks.h"
 #include "app/shell/ShellProject.h"
 #include "app/shell/ZQCustomImageView.h"
@@ -175,7 +176,8 @@ void ZQMainSelectWindow::changeToEditWindow() {
     core::MainQueue::after(kSwitchFollowUpDelay, [self = QPointer<ZQMainSelectWindow>(this)] {
         if (!self) return;
         if (self->window_) {
-            self->window_->makeKeyAndOrderFront();
+            // The notice or alert of a project opened meanwhile stays above it with the keyboard.
+            MainWindowFocus::orderFront(self->window_);
             self->window_->initOpenGL();
         }
         self->close();

@@ -1,16 +1,20 @@
 // The veil under a dialog takes the keyboard of the window it covers: keys typed while the dialog is up
 // reach the dialog only, no shortcut of the window beneath (nor an application-wide one) fires, keys that
 // the window system hands to the covered window or to the veil go nowhere, and the covered window
-// becoming active hands the keyboard back to the dialog. Closing the dialog gives the keyboard back.
+// becoming active hands the keyboard back to the dialog. Closing the dialog gives the keyboard back. And
+// the rule by which a press of Enter is a held key's repeat, which presses nothing.
 #include "TestSupport.h"
 #include "app/controls/ZQBaseWindow.h"
 #include "frameworks/ZQCustomUI/ZQWindowContextView.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTest>
 
@@ -28,6 +32,22 @@ class TypingDialog : public ZQBaseWindow {
     }
     static QList<QObject*> instantiateNib() { return {new TypingDialog}; }
     QLineEdit* field = nullptr;
+};
+
+// A dialog whose default button counts its presses.
+class DefaultButtonDialog : public ZQBaseWindow {
+    Q_OBJECT
+  public:
+    DefaultButtonDialog() {
+        ok = new QPushButton(QStringLiteral("OK"), contextView());
+        ok->setGeometry(10, 10, 100, 30);
+        QObject::connect(ok, &QAbstractButton::clicked, [this] { ++presses; });
+    }
+    QPushButton* ok = nullptr;
+    int presses = 0;
+
+  protected:
+    QAbstractButton* defaultButton() const override { return ok; }
 };
 
 // A main window with a text field, a window shortcut Ctrl+E, an application-wide Ctrl+Q and a window
@@ -164,6 +184,40 @@ TEST_F(DialogKeyboardTest, ClosingTheDialogGivesTheKeyboardBack) {
     field->setFocus();
     typeEverything(&parent);
     expectTheWindowGot(1, "x");
+}
+
+// The X server repeats a held key as a release and a press of the same moment, which Qt tells as a
+// repeat only when it has read both; either way the press presses nothing. Keys made up inside the
+// program (no key code of the window system) share their times and are each a press.
+TEST(DialogRepeatTest, AReleaseAndAPressOfTheSameMomentAreAHeldKeysRepeat) {
+    struct Case {
+        const char* what;
+        quint32 keyCode;  // of the window system's keyboard; 0: made up inside the program
+        quint64 releasedAt;
+        quint64 pressedAt;
+        bool toldAsRepeat;
+        int presses;
+    };
+    const Case cases[] = {
+        {"told as a repeat", 36, 100, 100, true, 0},
+        {"a release and a press of the same moment, not told as a repeat", 36, 100, 100, false, 0},
+        {"a press a moment after the release", 36, 100, 101, false, 1},
+        {"made up inside the program at the same moment", 0, 100, 100, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DefaultButtonDialog dialog;
+        dialog.show();
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, c.keyCode, 0, 0,
+                          QStringLiteral("\r"));
+        release.setTimestamp(c.releasedAt);
+        QApplication::sendEvent(&dialog, &release);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, c.keyCode, 0, 0,
+                        QStringLiteral("\r"), c.toldAsRepeat);
+        press.setTimestamp(c.pressedAt);
+        QApplication::sendEvent(&dialog, &press);
+        EXPECT_EQ(dialog.presses, c.presses);
+    }
 }
 
 }  // namespace

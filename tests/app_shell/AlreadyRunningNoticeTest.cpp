@@ -1,8 +1,9 @@
 // The real program on the X display, started twice on the same user's files when the first cannot be
-// reached: the second launch shows a message box in its language, saying that Morvella is already running
-// and what it could not do (open the document it was given, or bring the window to the front), waits for
-// the user, and ends with code 1 once the user dismisses it with the X keyboard. The box's text is read
-// back as a user copies it (Tab, Ctrl+A, Ctrl+C into the X clipboard); the first program runs on
+// reached (its socket gone) or does not answer (its socket leaves the connection waiting): the second
+// launch shows a message box in its language, saying that Morvella is already running, which of the two
+// it found, and what it could not do (open the document it was given, or bring the window to the front),
+// waits for the user, and ends with code 1 once the user dismisses it with the X keyboard. The box's text is
+// read back as a user copies it (Tab, Ctrl+A, Ctrl+C into the X clipboard); the first program runs on
 // untouched.
 #include "tests/app_shell/ScreenReading.h"
 #include "tests/app_shell/ShellTestSupport.h"
@@ -74,6 +75,9 @@ class AlreadyRunningNoticeTest : public ShellFixture {
     static QString copiedFrom(const QRect& frame) {
         const QString sentinel = QStringLiteral("nothing copied");
         QGuiApplication::clipboard()->setText(sentinel);
+        // A move with --sync waits for the pointer to move: it must not stand there already (the box of an
+        // earlier case may have stood at the same place).
+        EXPECT_TRUE(xdotool({"mousemove", "0", "0"}));
         EXPECT_TRUE(xdotool({"mousemove", "--sync", QString::number(frame.center().x()),
                              QString::number(frame.top() + 20), "click", "1"}));
         EXPECT_TRUE(xdotool({"key", "--clearmodifiers", "ctrl+a", "ctrl+c"}));
@@ -93,10 +97,13 @@ TEST_F(AlreadyRunningNoticeTest, ALaunchThatCannotHandOverSaysSoInABoxAndEndsWhe
         const char* language;
         bool withDocument;
         bool clickOk;  // the user clicks OK with the pointer, else presses Return
+        bool silent;   // the running program's socket is there and silent, else it is gone
     };
     const Case cases[] = {
-        {"English, opened with a document, dismissed with Return", "en", true, false},
-        {"German, opened without a document, dismissed with a click on OK", "de", false, true},
+        {"English, opened with a document, its socket gone, dismissed with Return", "en", true, false, false},
+        {"German, opened without a document, its socket gone, dismissed with a click on OK", "de", false,
+         true, false},
+        {"French, opened with a document, its socket silent, dismissed with Return", "fr", true, false, true},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -110,7 +117,13 @@ TEST_F(AlreadyRunningNoticeTest, ALaunchThatCannotHandOverSaysSoInABoxAndEndsWhe
         ASSERT_TRUE(Program::waitForLog(running, log, "project opened: " + project)) << log.toStdString();
         ASSERT_TRUE(firstRun.waitForChannel(running));
         // The running program can no longer be reached: its socket is gone, as a cleaner would remove it.
+        // Or it does not answer: in its socket's place, one that leaves every connection waiting.
         ASSERT_TRUE(QFile::remove(firstRun.socket()));
+        std::optional<shelltest::SilentListener> silent;
+        if (c.silent) {
+            silent.emplace(firstRun.socket());
+            ASSERT_TRUE(silent->isSilent());
+        }
 
         // The second launch: the same files, settings of its own in the case's language.
         Program secondRun(root + "/second");
@@ -148,13 +161,16 @@ TEST_F(AlreadyRunningNoticeTest, ALaunchThatCannotHandOverSaysSoInABoxAndEndsWhe
         EXPECT_GT(colours.size(), 8) << "the box is drawn, text and button";
 
         const QString copied = copiedFrom(frame);
-        const QString said = c.withDocument ? texts.value("already_running_document")
+        const QString why = c.silent ? QString() : QStringLiteral("_unreachable");
+        const QString said = c.withDocument ? texts.value("already_running_document" + why)
                                                   .toString()
                                                   .replace("{0}", QStringLiteral("Second.ve"))
-                                            : texts.value("already_running_window").toString();
+                                            : texts.value("already_running_window" + why).toString();
+        ASSERT_FALSE(said.isEmpty());
         EXPECT_TRUE(copied.contains(said)) << copied.toStdString();
-        EXPECT_TRUE(copied.contains(texts.value("already_running_advice").toString()))
-            << copied.toStdString();
+        const QString advice = texts.value("already_running_advice" + why).toString();
+        ASSERT_FALSE(advice.isEmpty());
+        EXPECT_TRUE(copied.contains(advice)) << copied.toStdString();
 
         // Dismissed, the launch ends with code 1 and has opened nothing. OK stands at the bottom right.
         if (c.clickOk) {
@@ -167,7 +183,9 @@ TEST_F(AlreadyRunningNoticeTest, ALaunchThatCannotHandOverSaysSoInABoxAndEndsWhe
         const QString refusedLog = QString::fromUtf8(refused.readAllStandardError());
         EXPECT_EQ(refused.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(refused.exitCode(), 1) << refusedLog.toStdString();
-        EXPECT_TRUE(refusedLog.contains("already running and does not answer")) << refusedLog.toStdString();
+        EXPECT_TRUE(refusedLog.contains(c.silent ? "already running and does not answer"
+                                                 : "already running and cannot be reached"))
+            << refusedLog.toStdString();
         EXPECT_FALSE(refusedLog.contains("project opened")) << "it opened nothing";
 
         EXPECT_EQ(running.state(), QProcess::Running) << "the first program runs on";

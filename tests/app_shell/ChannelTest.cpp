@@ -1,8 +1,9 @@
 // The single-instance channel's checks on a message (size, absolute, a regular file, UTF-8), its socket
 // (in a folder of the user's alone beside the lock whatever the runtime folder, or a short one under /tmp
-// for a deep data folder; user only, a stale one replaced, found without the address file), its lock
-// (beside the user's data whatever the runtime folder, nothing removed without it), a hand-over within
-// one process, and the signals reaching the main loop through the self-pipe.
+// for a deep data folder; user only, a stale one replaced, found without the address file, never a
+// folder that is a link), its lock (beside the user's data whatever the runtime folder, nothing removed
+// without it), a hand-over within one process, and the signals reaching the main loop through the
+// self-pipe.
 #include "tests/app_shell/ShellTestSupport.h"
 
 #include "app/project/AppSettings.h"
@@ -184,20 +185,42 @@ TEST_F(ChannelTest, ALaunchThatFindsTheLockHeldAndNoAnswerSaysSoAndRemovesNothin
     const QString socket = SingleInstanceChannel::socketPaths().value(0);
     auto running = std::make_unique<SingleInstanceChannel>();
     ASSERT_TRUE(running->lock());
-    // What the running instance keeps there: a socket no one answers on right now.
     ASSERT_TRUE(QDir().mkpath(folderOf(socket)));
-    QFile kept(socket);
-    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
-    kept.close();
-
-    SingleInstanceChannel second;
-    appkit::LogCatcher log;
-    EXPECT_EQ(second.claim(file, 0.4), SingleInstanceChannel::Claim::Busy);
-    EXPECT_FALSE(second.holdsLock());
-    EXPECT_FALSE(second.isListening());
-    EXPECT_FALSE(second.listen()) << "listening needs the lock";
-    EXPECT_TRUE(QFile::exists(socket)) << "nothing of the running instance was removed";
-    EXPECT_EQ(log.count("already running and does not answer"), 1);
+    ::chmod(QFile::encodeName(folderOf(socket)).constData(), S_IRWXU);
+    // What the running instance keeps there: a socket file no one listens on (it cannot be reached), or a
+    // socket that leaves every connection waiting (it is there and does not answer).
+    struct Case {
+        const char* what;
+        bool listened;
+        SingleInstanceChannel::Claim claim;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a socket file no one listens on", false, SingleInstanceChannel::Claim::Unreachable,
+         "already running and cannot be reached"},
+        {"a socket whose queue is full", true, SingleInstanceChannel::Claim::Busy,
+         "already running and does not answer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(socket);
+        std::unique_ptr<shelltest::SilentListener> silent;
+        if (c.listened) {
+            silent = std::make_unique<shelltest::SilentListener>(socket);
+            ASSERT_TRUE(silent->isSilent());
+        } else {
+            QFile kept(socket);
+            ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        }
+        SingleInstanceChannel second;
+        appkit::LogCatcher log;
+        EXPECT_EQ(second.claim(file, 0.4), c.claim);
+        EXPECT_FALSE(second.holdsLock());
+        EXPECT_FALSE(second.isListening());
+        EXPECT_FALSE(second.listen()) << "listening needs the lock";
+        EXPECT_TRUE(QFile::exists(socket)) << "nothing of the running instance was removed";
+        EXPECT_EQ(log.count(c.said), 1);
+    }
 
     // Once it has ended, the next launch takes the lock and the channel over.
     running.reset();
@@ -295,6 +318,77 @@ TEST_F(ChannelTest, ADeepDataFolderListensUnderTmpInAFolderOfTheUsersAlone) {
     channels.clear();
     for (const QString& socket : sockets) EXPECT_FALSE(QFile::exists(socket)) << "removed at the end";
 }
+
+// The folder of the socket, beside the lock or the short one under /tmp, is a symbolic link to a folder
+// of the same user: whoever made the link chose where the socket goes, so the channel neither listens
+// there, nor changes the mode of what the link leads to, nor hands a document to a listener behind it.
+struct LinkedFolderCase {
+    const char* name;
+    bool deepDataFolder;  // only the short path under /tmp is left
+    mode_t targetMode;
+};
+
+void PrintTo(const LinkedFolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LinkedSocketFolderTest : public ChannelTest, public testing::WithParamInterface<LinkedFolderCase> {};
+
+TEST_P(LinkedSocketFolderTest, ALinkedFolderIsRefusedWhereverItLeads) {
+    const LinkedFolderCase& c = GetParam();
+    // A /tmp of the case's own: the real one is shared by every run of this user.
+    const QString shortRoot = path("tmp");
+    ASSERT_TRUE(QDir().mkpath(shortRoot));
+    struct Restore {
+        QString previousRoot = core::Folders::overrideRoot();
+        ~Restore() {
+            SingleInstanceChannel::setShortPathRootForTesting(QString());
+            core::Folders::setOverrideRoot(previousRoot);
+        }
+    } restore;
+    SingleInstanceChannel::setShortPathRootForTesting(shortRoot);
+    if (c.deepDataFolder)
+        core::Folders::setOverrideRoot(QDir(root()).filePath(QString(60, 'd') + "/" + QString(60, 'e')));
+    const QString socket = SingleInstanceChannel::socketPaths().first();
+    ASSERT_EQ(socket.startsWith(shortRoot), c.deepDataFolder);
+    const QString linked = folderOf(socket);
+    const QString target = path("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.targetMode), 0);
+    ASSERT_TRUE(QDir().mkpath(folderOf(linked)));
+    ASSERT_TRUE(QFile::link(target, linked));
+
+    // A listener of this user's behind the link is not taken for a running instance.
+    {
+        QLocalServer behind;
+        behind.setSocketOptions(QLocalServer::UserAccessOption);
+        ASSERT_TRUE(behind.listen(QDir(target).filePath(QFileInfo(socket).fileName())));
+        EXPECT_FALSE(SingleInstanceChannel::runningSocketPaths().contains(socket));
+        EXPECT_FALSE(SingleInstanceChannel::handOver(file)) << "nothing is handed through the link";
+    }
+
+    appkit::LogCatcher log;
+    SingleInstanceChannel channel;
+    ASSERT_EQ(channel.claim(QString(), 0.2), SingleInstanceChannel::Claim::Claimed);
+    EXPECT_NE(channel.listeningPath(), socket);
+    EXPECT_EQ(channel.isListening(), !c.deepDataFolder) << "only the short path under /tmp is left";
+    EXPECT_EQ(log.count("is no folder of this user's alone"), 1);
+    EXPECT_TRUE(QDir(target).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty())
+        << "no socket went where the link leads";
+    EXPECT_EQ(modeOf(target) & 0777, c.targetMode) << "nor was its mode changed";
+    EXPECT_TRUE(S_ISLNK(modeOf(linked))) << "the link stays as it was";
+}
+
+const LinkedFolderCase kLinkedFolderCases[] = {
+    {"ShortFolderToAPrivateFolder", true, 0700},
+    {"ShortFolderToAnOpenFolder", true, 0755},
+    {"FolderBesideTheLockToAPrivateFolder", false, 0700},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachFolder, LinkedSocketFolderTest, testing::ValuesIn(kLinkedFolderCases),
+                         [](const testing::TestParamInfo<LinkedFolderCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ChannelTest, WithoutALockFileNothingIsRemoved) {
     // A running instance's socket where a launch goes when the data folder takes none, and a data folder

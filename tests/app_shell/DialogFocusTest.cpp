@@ -2,8 +2,11 @@
 // (XTEST): when a window the main window opened goes (the Save As file chooser closed with Escape or its
 // Cancel button, the save prompt closed, the notice of a reopened project's missing media and the
 // missing-file dialog answered with OK), the main window has the keyboard again, so the next Ctrl+Q reaches
-// it without a click; and in every dialog, opened as a user opens it, Escape is the Cancel button and Enter
-// the default one.
+// it without a click; the Save As chooser that Save on a save prompt opens (Ctrl+Q, a handed-over document)
+// has the keyboard with its proposed name selected; the notice of a project opened without some of its
+// media (from the start window, with Ctrl+O) stands above the main window with the keyboard; in every
+// dialog, opened as a user opens it, Escape is the Cancel button and Enter the default one; and a held
+// Enter, or Enter with a modifier, does not answer the export dialog's replace question.
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,23 +24,35 @@
 #include "app/project/ZQTrackType.h"
 #include "app/shell/QtFileChooserService.h"
 #include "app/shell/RecoveryOffer.h"
+#include "app/shell/ShellProgram.h"
 #include "app/shell/ShellProject.h"
 #include "app/shell/ZQMainMenu.h"
+#include "app/shell/ZQMainSelectWindow.h"
 #include "app/shell/ZQMainWindow.h"
 #include "app/timeline/ZQBasicTrackView.h"
 
 #include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
+#include "app/project/ZQTrackModel.h"
+#include "frameworks/ZQCommonUtils/ZQColorView.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
+#include "platform/core/Folders.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <optional>
 
 // Named: the suite is built as one unit with the other desktop cases, which have helpers of these names.
@@ -55,6 +70,12 @@ void xdotool(const QStringList& arguments) {
 // Keys on the X keyboard: they go to the window that has the X server's keyboard focus.
 void xKey(const char* keys) {
     ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QString::fromLatin1(keys)}));
+}
+
+// Text typed on the X keyboard, key by key.
+void xType(const QString& text) {
+    ASSERT_NO_FATAL_FAILURE(
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}));
 }
 
 // A real click of the X pointer (XTEST) at a point of the screen.
@@ -112,6 +133,29 @@ QFileDialog* openChooser() {
             return dialog;
     }
     return nullptr;
+}
+
+// The name field of the platform's file chooser.
+QLineEdit* nameField(QFileDialog* chooser) {
+    return chooser ? chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+}
+
+// Where the X server stacks a top-level window among the root's children (higher is nearer the user);
+// -1 when it is not there.
+int xStackingIndex(QWidget* window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !window) return -1;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree) return -1;
+    int found = -1;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        if (children[i] == xcb_window_t(window->winId())) found = i;
+    }
+    std::free(tree);
+    return found;
 }
 
 class DialogFocusTest : public ShellFixture {};
@@ -251,6 +295,262 @@ TEST_F(MissingMediaFixture, AfterOkOnTheMissingFileDialogsTheMainWindowHasTheKey
     ASSERT_TRUE(hasXFocus(window)) << "the keyboard is back after the missing-file dialog";
     ASSERT_NO_FATAL_FAILURE(expectCtrlQReachesTheWindow());
 }
+
+// ---- The windows that come with a project or from the save prompt ----
+
+// Save on the save prompt of an untitled project: the prompt that Ctrl+Q raises, or the one a document
+// handed over by a second launch raises. The prompt's Save is pressed with Enter or clicked; the file
+// chooser comes with the keyboard and its proposed name selected, so a typed name replaces it, or Escape
+// takes it away with the prompt.
+enum class Asking { quit, handOver };
+enum class SavePress { returnKey, click };
+
+struct SaveAsCase {
+    const char* name;
+    Asking asking;
+    SavePress press;
+    bool typeName;  // else Escape
+};
+
+void PrintTo(const SaveAsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const SaveAsCase kSaveAsCases[] = {
+    {"QuitEnterThenName", Asking::quit, SavePress::returnKey, true},
+    {"QuitClickThenEscape", Asking::quit, SavePress::click, false},
+    {"HandOverEnterThenEscape", Asking::handOver, SavePress::returnKey, false},
+    {"HandOverClickThenName", Asking::handOver, SavePress::click, true},
+};
+
+class SaveAsFromPromptTest : public MissingMediaFixture, public testing::WithParamInterface<SaveAsCase> {};
+
+TEST_P(SaveAsFromPromptTest, TheChooserHasTheKeyboardWithTheProposedNameSelected) {
+    const SaveAsCase& c = GetParam();
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QString other = writeProject(QStringLiteral("Other.ve"));
+    const QString typed = path(QStringLiteral("Typed"));
+    FileChooserService::install(std::make_unique<QtFileChooserService>());
+    AppSettings::setDefaultFrameRatio(0);
+    ShellProgram program({QStringLiteral("Morvella")});
+    ASSERT_FALSE(program.handOver()) << "the first instance";
+    program.start(ShellProgram::Services::Keep);
+    drain();
+    window = program.delegate().window();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(hasXFocus(window));
+    // An edit: a text row, not saved anywhere yet.
+    manager().tracklists().append(ZQTrackModel::create(ZQTrackTypeText, 4));
+    manager().setProjectChange(true);
+
+    if (c.asking == Asking::quit) {
+        ASSERT_NO_FATAL_FAILURE(xKey("ctrl+q"));
+    } else {
+        shelltest::Program second(path(QStringLiteral("second")));
+        second.dataHome = core::Folders::applicationSupport();
+        second.runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        second.platform = QStringLiteral("offscreen");
+        QProcess launch;
+        ASSERT_NO_FATAL_FAILURE(second.start(launch, {other}));
+        ASSERT_TRUE(launch.waitForFinished(20000));
+        ASSERT_TRUE(
+            QString::fromUtf8(launch.readAllStandardError()).contains("the document was handed over"));
+    }
+    ASSERT_TRUE(settleUntil([] { return savePrompt() != nullptr; })) << "the save prompt asks";
+    QPointer<ZQWorkChangeSaveWindow> prompt = savePrompt();
+    ASSERT_TRUE(hasXFocus(prompt));
+    if (c.press == SavePress::returnKey) {
+        ASSERT_NO_FATAL_FAILURE(xKey("Return"));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(xClickOn(prompt->saveBtn()));
+    }
+    ASSERT_TRUE(settleUntil([] { return openChooser() != nullptr; })) << "Save asks for a file";
+    QPointer<QFileDialog> chooser = openChooser();
+    ASSERT_TRUE(hasXFocus(chooser)) << "the chooser has the X keyboard";
+    QLineEdit* name = nameField(chooser);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), AppSettings::sorceFileNameCount(1));
+
+    if (!c.typeName) {
+        ASSERT_NO_FATAL_FAILURE(xKey("Escape"));
+        EXPECT_TRUE(settleUntil([&] { return !chooser && !prompt; }))
+            << "Escape took the chooser away, and the prompt with it";
+        EXPECT_TRUE(hasXFocus(window)) << "the main window has the keyboard again";
+        EXPECT_TRUE(manager().currentFileName().isEmpty()) << "nothing was saved or opened";
+        EXPECT_TRUE(exits.isEmpty());
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(xType(typed));
+    EXPECT_TRUE(settleUntil([&] { return chooser && nameField(chooser)->text() == typed; }))
+        << "the typed name replaced the proposed one: "
+        << (chooser ? nameField(chooser)->text().toStdString() : std::string("(no chooser)"));
+    ASSERT_NO_FATAL_FAILURE(xKey("Return"));
+    EXPECT_TRUE(settleUntil([&] { return QFile::exists(typed + ".ve"); })) << "the project was saved";
+    if (c.asking == Asking::quit) {
+        EXPECT_TRUE(settleUntil([&] { return exits == QList<int>{0}; })) << "then the program quits";
+    } else {
+        EXPECT_TRUE(settleUntil([&] { return manager().currentFileName() == other; }))
+            << "then the handed-over document opens";
+        EXPECT_TRUE(exits.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPrompt, SaveAsFromPromptTest, testing::ValuesIn(kSaveAsCases),
+                         [](const testing::TestParamInfo<SaveAsCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A project whose clip's file is gone, opened through the real file chooser from the start window's
+// "Open project…" or with Ctrl+O: the notice naming the file is above the main window with the keyboard,
+// and Escape or Enter answers it.
+enum class Opening { startWindow, ctrlO };
+
+struct NoticeCase {
+    const char* name;
+    Opening opening;
+    const char* key;  // as xdotool names it
+};
+
+void PrintTo(const NoticeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const NoticeCase kNoticeCases[] = {
+    {"StartWindowEscape", Opening::startWindow, "Escape"},
+    {"StartWindowReturn", Opening::startWindow, "Return"},
+    {"CtrlOEscape", Opening::ctrlO, "Escape"},
+    {"CtrlOKeypadEnter", Opening::ctrlO, "KP_Enter"},
+};
+
+class MissingMediaNoticeTest : public MissingMediaFixture, public testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(MissingMediaNoticeTest, TheNoticeIsInFrontWithTheKeyboard) {
+    const NoticeCase& c = GetParam();
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QString project = writeProjectWithoutItsClip(QStringLiteral("Missing.ve"));
+    FileChooserService::install(std::make_unique<QtFileChooserService>());
+    if (c.opening == Opening::startWindow) {
+        AppSettings::setDefaultFrameRatio(-1);
+        makeDelegate().applicationDidFinishLaunching();
+        QPointer<ZQMainSelectWindow> start = delegate->mainSelectWindow();
+        ASSERT_TRUE(start);
+        ASSERT_TRUE(hasXFocus(start));
+        ASSERT_NO_FATAL_FAILURE(xClickOn(start->openButton()));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(launch());
+        ASSERT_NO_FATAL_FAILURE(xKey("ctrl+o"));
+    }
+    ASSERT_TRUE(settleUntil([] { return openChooser() != nullptr; })) << "the chooser opened";
+    ASSERT_TRUE(hasXFocus(openChooser()));
+    ASSERT_NO_FATAL_FAILURE(xType(project));
+    ASSERT_NO_FATAL_FAILURE(xKey("Return"));
+    ASSERT_TRUE(settleUntil([] { return missingMediaNotice() != nullptr; })) << "the notice names the file";
+    // The main window's own steps after the switch from the start window are over.
+    advance(ZQMainSelectWindow::kSwitchFollowUpDelay + 0.1);
+    window = delegate->window();
+    ASSERT_TRUE(window);
+    QPointer<QMessageBox> notice = missingMediaNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(hasXFocus(notice)) << "the notice has the keyboard";
+    EXPECT_GT(xStackingIndex(notice), xStackingIndex(window)) << "the notice is above the main window";
+
+    ASSERT_NO_FATAL_FAILURE(xKey(c.key));
+    EXPECT_TRUE(settleUntil([&] { return !notice || !notice->isVisible(); }))
+        << "the key answered the notice";
+    EXPECT_TRUE(hasXFocus(window)) << "the main window has the keyboard again";
+    EXPECT_EQ(manager().currentFileName(), project);
+    EXPECT_TRUE(exits.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWayOfOpening, MissingMediaNoticeTest, testing::ValuesIn(kNoticeCases),
+                         [](const testing::TestParamInfo<NoticeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- A held Enter, or Enter with a modifier ----
+
+// The export dialog, its file already there: Enter on Export asks whether to replace it, with Yes as the
+// default. The repeats of a held Enter, or Enter with Ctrl or Shift, must not go on to answer Yes and
+// write over the file.
+enum class EnterPress { held, withCtrl, withShift };
+
+struct EnterCase {
+    const char* name;
+    EnterPress press;
+};
+
+void PrintTo(const EnterCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const EnterCase kEnterCases[] = {
+    {"HeldEnter", EnterPress::held},
+    {"CtrlEnter", EnterPress::withCtrl},
+    {"ShiftEnter", EnterPress::withShift},
+};
+
+// Counts the presses of Return that reach a window of the application while it lives (a held key's
+// repeats among them, whether or not Qt tells them as repeats).
+class ReturnPresses : public QObject {
+  public:
+    ReturnPresses() { qApp->installEventFilter(this); }
+    ~ReturnPresses() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow() &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return)
+            ++count;
+        return false;
+    }
+};
+
+class EnterGuardTest : public MissingMediaFixture, public testing::WithParamInterface<EnterCase> {};
+
+TEST_P(EnterGuardTest, TheReplaceQuestionIsNotAnsweredYes) {
+    const EnterCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ZQMainMenu* menu = window->mainMenu();
+    ASSERT_NO_FATAL_FAILURE(
+        xChooseFromMenu(menu, menu->fileItem(), menu->exportVideoItem(), menu->exportItem()));
+    ASSERT_TRUE(settleUntil([] { return shown<ZQAVExportWindow>() != nullptr; })) << "the export dialog";
+    QPointer<ZQAVExportWindow> dialog = shown<ZQAVExportWindow>();
+    ASSERT_TRUE(hasXFocus(dialog));
+    const QString target = dialog->outputFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
+    const QByteArray earlier("an earlier export");
+    {
+        QFile out(target);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(earlier);
+    }
+
+    ReturnPresses presses;
+    if (c.press == EnterPress::held) {
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("keydown"), QStringLiteral("Return")}));
+        const bool repeated = settleUntil([&] { return presses.count >= 4; });
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("keyup"), QStringLiteral("Return")}));
+        ASSERT_TRUE(repeated) << "the held key repeats";
+    } else {
+        ASSERT_NO_FATAL_FAILURE(xKey("Return"));
+        ASSERT_TRUE(settleUntil([&] { return dialog && dialog->replaceView()->isVisible(); }));
+        ASSERT_NO_FATAL_FAILURE(xKey(c.press == EnterPress::withCtrl ? "ctrl+Return" : "shift+Return"));
+    }
+    advance(1.0);
+    QFile in(target);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), earlier) << "the file is as it was";
+    EXPECT_FALSE(shown<ZQAVExportProgressWindow>()) << "no export started";
+    EXPECT_TRUE(dialog && dialog->isVisible() && dialog->replaceView()->isVisible())
+        << "the replace question is still asked";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPress, EnterGuardTest, testing::ValuesIn(kEnterCases),
+                         [](const testing::TestParamInfo<EnterCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- Escape and Enter ----
 

@@ -108,7 +108,7 @@ TEST_F(ProgramTest, ALaunchWithoutADocumentRaisesTheRunningInstanceAndOneThatCan
         const QString said = QString::fromUtf8(refused.readAllStandardError());
         EXPECT_EQ(refused.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(refused.exitCode(), 1) << said.toStdString();
-        EXPECT_TRUE(said.contains("already running and does not answer")) << said.toStdString();
+        EXPECT_TRUE(said.contains("already running and cannot be reached")) << said.toStdString();
         EXPECT_FALSE(said.contains("project opened")) << "it opened nothing";
         EXPECT_EQ(running.state(), QProcess::Running) << "the first instance runs on";
 

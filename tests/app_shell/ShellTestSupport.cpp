@@ -6,11 +6,15 @@
 #include "app/library/ZQPlistHelper.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQTrackManager.h"
+#include "app/project/ZQTrackModel.h"
+#include "app/project/ZQTrackType.h"
 #include "app/shell/ShellHooks.h"
 #include "app/shell/ShellPanels.h"
 #include "app/shell/ShellProject.h"
 #include "app/shell/ZQPanelSlot.h"
 
+#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
 #include "ZQToolsKit/Tools/ZQUserDefaultKit.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,12 +26,45 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace shelltest {
 
 QString morvellaProgram() {
     return testsupport::buildDir() + "/bin/Morvella";
+}
+
+SilentListener::SilentListener(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (name.size() >= qsizetype(sizeof address.sun_path)) return;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 0) != 0)
+        return;
+    // Connections that wait in the queue until it takes no more: the next one cannot complete.
+    for (int i = 0; i < 8; ++i) {
+        const int waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (waiting < 0) return;
+        waiting_ << waiting;
+        if (::connect(waiting, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            silent_ = errno == EAGAIN;
+            return;
+        }
+    }
+}
+
+SilentListener::~SilentListener() {
+    for (int waiting : std::as_const(waiting_)) ::close(waiting);
+    if (listener_ >= 0) ::close(listener_);
 }
 
 Program::Program(const QString& root) : dataHome(root + "/data"), runtimeDir(root + "/runtime"), root_(root) {
@@ -170,6 +207,22 @@ QString ShellFixture::writeProject(const QString& name) {
     project.setProjectChange(changed);
     if (!hadTracks) project.tracklists().clear();
     project.clearFilePath();
+    return file;
+}
+
+QString ShellFixture::writeProjectWithoutItsClip(const QString& name) {
+    const QString gone = path(QFileInfo(name).completeBaseName() + QStringLiteral("-gone.mp4"));
+    EXPECT_TRUE(QFile::copy(testsupport::fixture("clip_av.mp4"), gone));
+    auto item = ZQAVVideoItem::create(QUrl::fromLocalFile(gone), media::Time::makeWithSeconds(0, 600));
+    auto track = ZQTrackModel::create(ZQTrackTypeVideo, 0);
+    track->setTrackItems({item});
+    ZQAVBuilder::sharedInstance().addAssetWithUpdate(item, false);
+    manager().tracklists() = {track};
+    const QString file = path(name);
+    EXPECT_TRUE(manager().saveCurrentVallueWithFilePath(file).isNull());
+    apptest::resetAppSingletons();
+    drain();
+    EXPECT_TRUE(QFile::remove(gone));
     return file;
 }
 

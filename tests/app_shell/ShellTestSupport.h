@@ -43,6 +43,23 @@ class FailingWriter : public ZQProjectFile::Writer {
 // The program this build tree made.
 QString morvellaProgram();
 
+// A running instance that is there but silent: a socket at `path` that is listened on and never accepts,
+// its queue full, so that a connection to it waits and never completes.
+class SilentListener {
+  public:
+    explicit SilentListener(const QString& path);
+    ~SilentListener();
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    // Whether the socket listens with its queue full.
+    bool isSilent() const { return silent_; }
+
+  private:
+    int listener_ = -1;
+    QList<int> waiting_;
+    bool silent_ = false;
+};
+
 // Runs of the real Morvella in folders of their own under `root` (settings, data, runtime, home), or in
 // the folders given: the data folder and the runtime folder may be another run's (or this process's).
 class Program {
@@ -82,6 +99,9 @@ class ShellFixture : public apptest::AppFixture {
     AppDelegate& makeDelegate();
     // Makes a titled project file with the default tracks at `name` in the case's folder; answers its path.
     QString writeProject(const QString& name);
+    // Makes a project file at `name` whose one clip names a media file that is no longer there; the open
+    // project is as it was at the start of the case.
+    QString writeProjectWithoutItsClip(const QString& name);
     // Makes the project's saves fail from now on (until `restoreSaves`).
     FailingWriter* failSaves();
     void restoreSaves();

@@ -1,0 +1,282 @@
+// The real Morvella on an X server of its own (Xvfb), bare or with the openbox window manager on it, typed
+// on with the X keyboard and clicked with the X pointer (XTEST): the Save As chooser that Save on the save
+// prompt opens, and the notice naming the media files that a project opened from the start window or with
+// Ctrl+O misses, each come up in front with the keyboard. A name typed in the chooser replaces the
+// proposed one; Escape or Enter answers the notice and the keyboard goes back to the main window.
+//
+// Each case starts its own server (never a window manager on the display the other suites share), the
+// window manager, and the program, so a case takes a few seconds.
+#include "tests/app_shell/ShellTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+// A namespace of its own: the suite's sources are compiled together.
+namespace owndesktop {
+
+using shelltest::ShellFixture;
+
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+// An X server of this case's own, with openbox on it when asked; both end with it.
+class OwnDisplay {
+  public:
+    ~OwnDisplay() {
+        if (connection_) xcb_disconnect(connection_);
+        for (QProcess* process : {&windowManager_, &server_}) {
+            if (process->state() == QProcess::NotRunning) continue;
+            process->terminate();
+            if (!process->waitForFinished(5000)) process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+
+    // Starts the server on a display number it picks itself, then the window manager.
+    void start(bool withWindowManager) {
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp")});
+        ASSERT_TRUE(server_.waitForStarted(5000)) << "Xvfb is installed";
+        ASSERT_TRUE(testsupport::waitUntil([this] { return server_.canReadLine(); }, 10000))
+            << "Xvfb names its display";
+        name_ = QStringLiteral(":") + QString::fromLatin1(server_.readLine().trimmed());
+        connection_ = xcb_connect(name_.toLocal8Bit().constData(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(connection_)) << "the display " << name_.toStdString();
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        if (!withWindowManager) return;
+        windowManager_.setProcessEnvironment(environment());
+        windowManager_.start(QStringLiteral("openbox"), {});
+        ASSERT_TRUE(windowManager_.waitForStarted(5000)) << "openbox is installed";
+        ASSERT_TRUE(
+            testsupport::waitUntil([this] { return !property("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, 10000))
+            << "openbox manages the display";
+    }
+
+    // The system's environment with this display in it.
+    QProcessEnvironment environment(
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) const {
+        env.insert(QStringLiteral("DISPLAY"), name_);
+        return env;
+    }
+
+    // xdotool on this display; its output.
+    QString xdotool(const QStringList& arguments) const {
+        QProcess tool;
+        tool.setProcessEnvironment(environment());
+        tool.start(QStringLiteral("xdotool"), arguments);
+        if (!tool.waitForFinished(10000)) return QString();
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    }
+    void key(const QString& keys) const { xdotool({QStringLiteral("key"), keys}); }
+    void type(const QString& text) const {
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    }
+    void clickAt(QPoint at) const {
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // The window with the keyboard (the client's own window under a window manager) and its title.
+    xcb_window_t focus() const {
+        const Reply<xcb_get_input_focus_reply_t> reply(
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        return reply ? reply->focus : XCB_NONE;
+    }
+    QString titleOf(xcb_window_t window) const {
+        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 1024),
+            nullptr));
+        if (!reply) return QString();
+        return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                 xcb_get_property_value_length(reply.get()));
+    }
+    // Whether the window titled `title` comes to have the keyboard within a few seconds.
+    bool keyboardComesTo(const QString& title) const {
+        return testsupport::waitUntil([&] { return titleOf(focus()) == title; }, 10000);
+    }
+    QString focusTitle() const { return titleOf(focus()); }
+
+    // The top-level windows from the bottom up: the window manager's list of its clients when one runs,
+    // else the root's children.
+    QList<xcb_window_t> stacking() const {
+        QList<xcb_window_t> windows;
+        for (uint32_t window : property("_NET_CLIENT_LIST_STACKING")) windows << window;
+        if (!windows.isEmpty()) return windows;
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+        if (!tree) return windows;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) windows << children[i];
+        return windows;
+    }
+    // Whether `upper` is stacked above every shown top-level window titled `title`, of which there is one.
+    bool stackedAboveTitled(xcb_window_t upper, const QString& title) const {
+        const QList<xcb_window_t> order = stacking();
+        int titled = 0;
+        for (int i = 0; i < order.size(); ++i) {
+            if (titleOf(order[i]) != title || !viewable(order[i])) continue;
+            ++titled;
+            if (order.indexOf(upper) <= i) return false;
+        }
+        return titled == 1;
+    }
+
+  private:
+    xcb_atom_t atom(const char* name) const {
+        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name), nullptr));
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    // A list of windows (or cardinals) set on the root window; empty when it is not set.
+    QList<uint32_t> property(const char* name) const {
+        QList<uint32_t> values;
+        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, root_, atom(name), XCB_ATOM_ANY, 0, 4096),
+            nullptr));
+        if (!reply || reply->format != 32) return values;
+        const auto* words = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i) values << words[i];
+        return values;
+    }
+    bool viewable(xcb_window_t window) const {
+        const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, window), nullptr));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+    QProcess server_;
+    QProcess windowManager_;
+    QString name_;
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = XCB_NONE;
+};
+
+enum class Desktop { bare, openbox };
+enum class Path {
+    saveAsFromPrompt,       // Ctrl+Q on an untitled project, Enter on the prompt, a name typed, Enter
+    noticeFromStartWindow,  // "Open project…" on the start window, the project's path typed, Enter
+    noticeFromCtrlO,        // Ctrl+O in the main window, the project's path typed, Enter
+};
+
+struct DesktopCase {
+    const char* name;
+    Desktop desktop;
+    Path path;
+};
+
+void PrintTo(const DesktopCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const DesktopCase kCases[] = {
+    {"BareSaveAsFromThePrompt", Desktop::bare, Path::saveAsFromPrompt},
+    {"BareNoticeFromTheStartWindow", Desktop::bare, Path::noticeFromStartWindow},
+    {"BareNoticeFromCtrlO", Desktop::bare, Path::noticeFromCtrlO},
+    {"OpenboxSaveAsFromThePrompt", Desktop::openbox, Path::saveAsFromPrompt},
+    {"OpenboxNoticeFromTheStartWindow", Desktop::openbox, Path::noticeFromStartWindow},
+    {"OpenboxNoticeFromCtrlO", Desktop::openbox, Path::noticeFromCtrlO},
+};
+
+class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<DesktopCase> {
+  protected:
+    void TearDown() override {
+        // The program before its display: it would complain of a broken connection.
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+        display.reset();
+        ShellFixture::TearDown();
+    }
+    // Starts the real program on the display, in English, showing the main window at once (`startWindow`
+    // false) or the start window.
+    void launch(bool startWindow) {
+        shelltest::Program run(path(QStringLiteral("run")));
+        QFile settings(path(QStringLiteral("run/config/Morvella/Morvella.conf")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nuserdefaultAppLanguage=en\n");
+        if (!startWindow) settings.write("KFrameRatio=0\n");
+        settings.close();
+        QProcessEnvironment env = display->environment(run.environment());
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(shelltest::morvellaProgram(), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    std::unique_ptr<OwnDisplay> display = std::make_unique<OwnDisplay>();
+    QProcess program;
+};
+
+TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
+    const DesktopCase& c = GetParam();
+    const QString project = writeProjectWithoutItsClip(QStringLiteral("missing.ve"));
+    OwnDisplay& display = *this->display;
+    ASSERT_NO_FATAL_FAILURE(display.start(c.desktop == Desktop::openbox));
+    ASSERT_NO_FATAL_FAILURE(launch(c.path == Path::noticeFromStartWindow));
+
+    if (c.path == Path::saveAsFromPrompt) {
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
+            << display.focusTitle().toStdString();
+        display.key(QStringLiteral("ctrl+q"));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return display.focusTitle() != QStringLiteral("Untitled");
+        })) << "the save prompt has the keyboard";
+        display.key(QStringLiteral("Return"));
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Save As"))) << display.focusTitle().toStdString();
+        // Typed over the proposed name, which is selected: the file has the typed name alone.
+        const QString typed = path(QStringLiteral("Typed"));
+        display.type(typed);
+        display.key(QStringLiteral("Return"));
+        EXPECT_TRUE(program.waitForFinished(15000)) << "saved, the program quits";
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_TRUE(QFile::exists(typed + ".ve")) << "the project was saved under the typed name";
+        return;
+    }
+
+    if (c.path == Path::noticeFromStartWindow) {
+        // The start window, 800 x 500 points, centred on the screen; its "Open project…" button.
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
+            << display.focusTitle().toStdString();
+        display.clickAt(QPoint(640, 262 + 428));
+    } else {
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
+            << display.focusTitle().toStdString();
+        display.key(QStringLiteral("ctrl+o"));
+    }
+    ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Open"))) << display.focusTitle().toStdString();
+    display.type(project);
+    display.key(QStringLiteral("Return"));
+    ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("File")))
+        << "the notice has the keyboard, not " << display.focusTitle().toStdString();
+    // The main window is titled with the project's name.
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return display.stackedAboveTitled(display.focus(), QStringLiteral("missing"));
+    })) << "the notice is above the main window";
+    display.key(QString::fromLatin1(c.path == Path::noticeFromStartWindow ? "Escape" : "Return"));
+    EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("missing")))
+        << "the key answered the notice and the main window has the keyboard: "
+        << display.focusTitle().toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDesktop, OwnDesktopTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<DesktopCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace owndesktop
