@@ -5,6 +5,7 @@
 // longest stall (a 5 ms timer probe on the event loop) while the application exports. Prints `name: value`
 // lines.
 #include "bench/EngineBenchTimeline.h"
+#include "bench/ProgramFolders.h"
 
 #include "Veltrane/Export/ZQAssetExport.h"
 #include "app/dialogs/ZQAVExportProgressWindow.h"
@@ -32,8 +33,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -41,19 +40,6 @@
 namespace {
 
 using namespace enginebench;
-
-// Folders of the run's own, before the application object exists.
-void pinFolders(const QString& root) {
-    for (const char* name : {"config", "data", "cache", "runtime", "home"}) QDir().mkpath(root + "/" + name);
-    ::chmod(QFile::encodeName(root + "/runtime").constData(), S_IRWXU);
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "/config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + "/cache"));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/runtime"));
-    qputenv("HOME", QFile::encodeName(root + "/home"));
-    qputenv("VT_AUDIO_SINK", "silent");
-    if (qEnvironmentVariableIsEmpty("VT_RESOURCE_DIR")) qputenv("VT_RESOURCE_DIR", VT_BENCH_RESOURCE_DIR);
-}
 
 // 20 media files: 8 short clips, 8 pictures and 4 sounds.
 bool makeImportFolder(const QString& folder) {
@@ -131,7 +117,7 @@ class StallProbe {
 
 int main(int argc, char** argv) {
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/vt-app-bench-XXXXXX"));
-    pinFolders(root.path());
+    benchsupport::pinProgramFolders(root.path());
     QApplication application(argc, argv);
     core::Folders::setOverrideRoot(root.path() + QStringLiteral("/home"));
     ShellHooks::current().checkSilent = [] {};

@@ -15,6 +15,7 @@
 #include "app/shell/ShellProgram.h"
 #include "app/shell/ZQMainWindow.h"
 #include "bench/BenchSupport.h"
+#include "bench/ProgramFolders.h"
 #include "platform/core/Folders.h"
 
 #include <QApplication>
@@ -30,24 +31,11 @@
 #include <QTimer>
 
 #include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <functional>
 
 namespace {
-
-void pinFolders(const QString& root) {
-    for (const char* name : {"config", "data", "cache", "runtime", "home"}) QDir().mkpath(root + "/" + name);
-    ::chmod(QFile::encodeName(root + "/runtime").constData(), S_IRWXU);
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "/config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + "/cache"));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/runtime"));
-    qputenv("HOME", QFile::encodeName(root + "/home"));
-    qputenv("VT_AUDIO_SINK", "silent");
-    if (qEnvironmentVariableIsEmpty("VT_RESOURCE_DIR")) qputenv("VT_RESOURCE_DIR", VT_BENCH_RESOURCE_DIR);
-}
 
 // Two short clips, a picture and a sound.
 bool makeImportFolder(const QString& folder) {
@@ -130,7 +118,7 @@ int fail(const char* what) {
 
 int main(int argc, char** argv) {
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/vt-idle-bench-XXXXXX"));
-    pinFolders(root.path());
+    benchsupport::pinProgramFolders(root.path());
     QApplication application(argc, argv);
     core::Folders::setOverrideRoot(root.path() + QStringLiteral("/home"));
     ShellHooks::current().checkSilent = [] {};

@@ -7,6 +7,7 @@
 // included): the stall also counts the time the system gave the main thread no core, which the same
 // probe measures over 3 s before the imports (`idle_...`). Run it held to 6 cores with `taskset -c 0-5`.
 #include "bench/BenchSupport.h"
+#include "bench/ProgramFolders.h"
 
 #include "app/library/ZQDatabaseUtil.h"
 #include "app/library/media/ZQMediaLibraryView.h"
@@ -26,8 +27,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <algorithm>
 #include <functional>
@@ -35,17 +34,6 @@
 namespace {
 
 using benchsupport::ffmpeg;
-
-void pinFolders(const QString& root) {
-    for (const char* name : {"config", "data", "cache", "runtime", "home"}) QDir().mkpath(root + "/" + name);
-    ::chmod(QFile::encodeName(root + "/runtime").constData(), S_IRWXU);
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "/config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + "/cache"));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/runtime"));
-    qputenv("HOME", QFile::encodeName(root + "/home"));
-    if (qEnvironmentVariableIsEmpty("VT_RESOURCE_DIR")) qputenv("VT_RESOURCE_DIR", VT_BENCH_RESOURCE_DIR);
-}
 
 // 20 one-minute 1080p H.264 clips with AAC sound: one encoded, copied under 20 names.
 bool makeLongClips(const QString& folder) {
@@ -129,7 +117,6 @@ struct ImportFigures {
     QString longestEvent;
 };
 
-
 // The longest the main thread spends delivering one event, while `recording` is set.
 class TimedApplication : public QApplication {
   public:
@@ -194,7 +181,7 @@ ImportFigures importFolder(TimedApplication& app, ZQMediaLibraryView* library, c
 
 int main(int argc, char** argv) {
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/vt-import-bench-XXXXXX"));
-    pinFolders(root.path());
+    benchsupport::pinProgramFolders(root.path());
     TimedApplication application(argc, argv);
     core::Folders::setOverrideRoot(root.path() + QStringLiteral("/home"));
 

@@ -179,6 +179,11 @@ TEST_F(SaveWindowTest, SaveCarriesOutThePendingAction) {
         auto prompt = open(row.c);
         ASSERT_TRUE(prompt) << row.c.name;
         prompt->actionForSave();
+        if (row.c.project == Project::Untitled) {
+            // The chooser is modal to the prompt that asked for it (the prompt may be gone once it answers).
+            ASSERT_FALSE(chooser().requests.isEmpty()) << row.c.name;
+            EXPECT_EQ(chooser().requests.last().parent, prompt.data()) << row.c.name;
+        }
         advance(0.3);
         Outcome expected = row.o;
         expected.fileAfter = row.o.fileAfter.isEmpty() ? QString() : path(row.o.fileAfter + ".ve");
@@ -193,7 +198,6 @@ TEST_F(SaveWindowTest, SaveCarriesOutThePendingAction) {
             EXPECT_EQ(request.folder, AppSettings::desktopDir());
             EXPECT_EQ(request.proposedName, QStringLiteral("VideoEdit_1"));
             EXPECT_EQ(request.allowedTypes, QStringList{QStringLiteral("ve")});
-            EXPECT_EQ(request.parent, mainWindow.get());
             EXPECT_TRUE(ZQAVEditTools::instance().openWorkType());
         }
         if (row.c.pending == Pending::Leave && row.o.shellRequests == terminate) {
