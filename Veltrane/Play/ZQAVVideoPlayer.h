@@ -109,8 +109,8 @@ class ZQAVVideoPlayer : public ZQAVPlayer {
                                                                              ZQAVContentLayer::RenderTarget target);
     // Brings the stack layers back from export coordinates into the synchronised layer, then forgets the
     // export's scales: a later call (the builder lays the layers out again after buildWithTracks) leaves
-    // their frames unchanged, as before any export. A paused timeline player then composes the frame at
-    // its playhead again, so the preview shows the layers at once.
+    // their frames unchanged, as before any export. Back from an export, a paused timeline player then
+    // composes the frame at its playhead again, so the preview shows the layers at once.
     void resetEffectLayers();
     // The export's scales while the stack layers are lent to an export; 0 otherwise.
     double exportWScale() const { return exportWScale_; }

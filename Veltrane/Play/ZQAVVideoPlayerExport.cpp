@@ -128,8 +128,11 @@ void ZQAVVideoPlayer::resetEffectLayers() {
     }
     // The layers are back in preview coordinates: the export's scales must not apply to them again.
     exportWScale_ = exportHScale_ = 0;
+    const bool backFromAnExport = effectLayersLent_;
     effectLayersLent_ = false;
-    composeShownFrameAgain();
+    // Only the return from an export: the builder's own later call after a rebuild finds the frame on show
+    // composed over the layers, and a seek then would overtake one the timeline has just asked for.
+    if (backFromAnExport) composeShownFrameAgain();
 }
 
 void ZQAVVideoPlayer::composeShownFrameAgain() {

@@ -11,6 +11,7 @@
 #include "Veltrane/Edit/TimeLine/ZQAVTimeLineDataManager.h"
 #include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
 #include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
+#include "Veltrane/Play/ZQAVVideoPlayer.h"
 #include "app/controls/ZQDrawImageView.h"
 #include "app/dialogs/ZQDeleteFileWindow.h"
 #include "app/library/ZQPlistHelper.h"
@@ -451,7 +452,12 @@ TEST_F(MainRowTest, MenuCommandsActOnTheClickedClip) {
     expectConsistent("pasted");
 
     advance(1.0);  // the paste's own steps done
-    view->parkPlayheads(0.5f);
+    // The playhead where the player stands, as after a click on the ruler: the seek that the paste's new
+    // player makes back to its time ends on the decoders' threads, and its time would move a playhead
+    // parked by hand back to 0 when it ends after the park.
+    ZQAVBuilder::sharedInstance().player()->seekToTime(media::Time::make(300, 600));
+    ASSERT_TRUE(waitFor([&] { return std::abs(view->timeShaftView()->currentTime() - 0.5) < 1e-3; }, 20000))
+        << "the playheads follow the player";
     rightClick(QPointF(10, 10));
     choose(MainRowMenus::kSplit);
     drainAndDelete();

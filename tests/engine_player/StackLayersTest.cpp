@@ -8,6 +8,7 @@
 #include "platform/graphics/TextLayer.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace engineplayer;
 using media::Time;
@@ -265,6 +266,22 @@ TEST_F(StackLayers, TheReturnFromAnExportRedrawsThePausedFrameWithTheLayers) {
     EXPECT_TRUE(near(pixel(player->playerLayer()->currentFrame().image, 50, 310), Qt::red));
     EXPECT_EQ(timeline->currentTime(), S(1.25));
     EXPECT_EQ(timeline->rate(), 0.0);
+}
+
+// The builder lays the layers out again a second after each rebuild; with no export to come back from, that
+// leaves the player's transport alone, so a seek the timeline asked for meanwhile is not overtaken.
+TEST_F(StackLayers, ALayoutWithNoExportToComeBackFromLeavesAPendingSeekAlone) {
+    auto square = contentLayer(QRectF(0, 0, 100, 100), ZQAVContentLayerTypeStack, 1.0, 0.5);
+    player->addSyncEffectLayer(square);
+    auto timeline = installTimeline(*player, timelineItem());
+    ASSERT_TRUE(seekAndWait(*timeline, S(0.5)));
+
+    std::optional<bool> finished;
+    timeline->seekToTime(S(1.25), [&](bool done) { finished = done; });
+    player->resetEffectLayers();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished.has_value(); }, 20000)) << "the seek never ended";
+    EXPECT_TRUE(*finished) << "the seek was overtaken";
+    EXPECT_EQ(timeline->currentTime(), S(1.25));
 }
 
 TEST_F(StackLayers, ExportToolDrawsTheLayersOverTheVideoAtTheFrameTime) {
