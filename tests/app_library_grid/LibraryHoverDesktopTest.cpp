@@ -4,6 +4,7 @@
 // it) and an import made while the pointer is elsewhere leave the window painting nothing at rest and the
 // hover only on the item under the pointer. The "+" of an item takes a click made as the pointer arrives.
 #include "tests/app_shell/ShellTestSupport.h"
+#include "tests/support/XInput.h"
 
 #include "TestSupport.h"
 #include "app/controls/ZQSideBar.h"
@@ -68,12 +69,8 @@ class PaintCounter : public QObject {
 // (tens of thousands of widget paints a second on the test display) is not.
 constexpr int kAFewPaints = 3;
 
-void xdotool(const QStringList& arguments) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    ASSERT_TRUE(tool.waitForFinished(5000)) << "xdotool did not run";
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-}
+using xinput::xdotool;
+using xinput::xKey;
 
 void xMove(QPoint to) {
     ASSERT_NO_FATAL_FAILURE(
@@ -89,10 +86,6 @@ void xMoveAndClick(QPoint to) {
 void xClickOn(QWidget* widget, QPoint at) {
     ASSERT_TRUE(widget);
     ASSERT_NO_FATAL_FAILURE(xMoveAndClick(widget->mapToGlobal(at)));
-}
-
-void xKey(const char* keys) {
-    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QString::fromLatin1(keys)}));
 }
 
 // Turns of the wheel down where the pointer is.

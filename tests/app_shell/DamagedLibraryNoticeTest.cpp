@@ -8,6 +8,7 @@
 // notice in front with the keyboard too.
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XInput.h"
 
 #include "app/dialogs/DamagedLibraryWindow.h"
 #include "app/library/ZQDatabaseUtil.h"
@@ -40,37 +41,11 @@ namespace damagedlibrarynotice {
 using shelltest::Program;
 using shelltest::ShellFixture;
 
-void xdotool(const QStringList& arguments) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    ASSERT_TRUE(tool.waitForFinished(5000)) << "xdotool did not run";
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-}
-
-// Keys on the X keyboard: they go to the window that has the X server's keyboard focus.
-void xKey(const char* keys) {
-    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QString::fromLatin1(keys)}));
-}
-
-// A real click of the X pointer (XTEST) at a point of the screen.
-void xClickAt(QPoint at) {
-    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
-                                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
-}
-
-void xClickOn(QWidget* widget) {
-    ASSERT_TRUE(widget);
-    ASSERT_NO_FATAL_FAILURE(xClickAt(widget->mapToGlobal(widget->rect().center())));
-}
-
-// The name of the window with the X server's keyboard focus; empty when none has it.
-QString focusedWindowName() {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"),
-               {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
-    if (!tool.waitForFinished(5000) || tool.exitCode() != 0) return {};
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
+using xinput::focusedWindowName;
+using xinput::xClickAt;
+using xinput::xClickOn;
+using xinput::xdotool;
+using xinput::xKey;
 
 // Whether the X server's keyboard focus comes to the window within a few seconds.
 bool hasXFocus(QWidget* window) {

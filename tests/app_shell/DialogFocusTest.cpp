@@ -9,6 +9,7 @@
 // Enter, or Enter with a modifier, does not answer the export dialog's replace question.
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XInput.h"
 
 #include "ZQToolsKit/Tools/ZQUserDefaultKit.h"
 #include "app/dialogs/ZQAVExportProgressWindow.h"
@@ -60,35 +61,11 @@ namespace dialogfocus {
 
 using shelltest::ShellFixture;
 
-void xdotool(const QStringList& arguments) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    ASSERT_TRUE(tool.waitForFinished(5000)) << "xdotool did not run";
-    ASSERT_EQ(tool.exitCode(), 0);
-}
-
-// Keys on the X keyboard: they go to the window that has the X server's keyboard focus.
-void xKey(const char* keys) {
-    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QString::fromLatin1(keys)}));
-}
-
-// Text typed on the X keyboard, key by key.
-void xType(const QString& text) {
-    ASSERT_NO_FATAL_FAILURE(
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}));
-}
-
-// A real click of the X pointer (XTEST) at a point of the screen.
-void xClickAt(QPoint at) {
-    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
-                                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
-}
-
-// A real click of the X pointer (XTEST) on the widget's centre.
-void xClickOn(QWidget* widget) {
-    ASSERT_TRUE(widget);
-    ASSERT_NO_FATAL_FAILURE(xClickAt(widget->mapToGlobal(widget->rect().center())));
-}
+using xinput::xClickAt;
+using xinput::xClickOn;
+using xinput::xdotool;
+using xinput::xKey;
+using xinput::xType;
 
 // Chooses `item` from the menu bar with real clicks: the menu's title, then (in `submenu`, when given)
 // the entry that opens the submenu, then the item.

@@ -6,6 +6,7 @@
 #include "tests/app_shell/ScreenReading.h"
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XInput.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -103,12 +104,7 @@ bool near(QRgb a, QRgb b, int tolerance = 8) {
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-void xdotool(const QStringList& arguments) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    ASSERT_TRUE(tool.waitForFinished(5000)) << "xdotool did not run";
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-}
+using xinput::xdotool;
 
 // One run of Morvella in folders of its own, the main window first ("KFrameRatio" 0) and the other
 // settings given.
