@@ -6,6 +6,7 @@
 // lines.
 #include "bench/EngineBenchTimeline.h"
 #include "bench/ProgramFolders.h"
+#include "bench/ProgramImport.h"
 
 #include "Veltrane/Export/ZQAssetExport.h"
 #include "app/dialogs/ZQAVExportProgressWindow.h"
@@ -60,25 +61,6 @@ bool makeImportFolder(const QString& folder) {
             return false;
     }
     return true;
-}
-
-void dropFolder(QWidget* target, const QString& folder) {
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(folder)});
-    const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    static_cast<QObject*>(target)->event(&drop);
-}
-
-bool sheetShown() {
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (widget->objectName() == QStringLiteral("countField") && widget->isVisible()) return true;
-    }
-    return false;
 }
 
 // The longest gap between the ticks of a 5 ms timer while it runs.
@@ -145,8 +127,8 @@ int main(int argc, char** argv) {
     auto* library = window->findChild<ZQMediaLibraryView*>(QStringLiteral("mediaLibraryView"));
     QElapsedTimer import;
     import.start();
-    dropFolder(library, folder);
-    if (!runUntil([&] { return library->dataArray().size() == 20 && !sheetShown(); }, 300)) {
+    benchsupport::dropFolder(library, folder);
+    if (!runUntil([&] { return library->dataArray().size() == 20 && !benchsupport::importSheetShown(); }, 300)) {
         std::fprintf(stderr, "app_scenario_bench: the import did not end (%lld entries)\n",
                      static_cast<long long>(library->dataArray().size()));
         return 1;

@@ -16,6 +16,7 @@
 #include "app/shell/ZQMainWindow.h"
 #include "bench/BenchSupport.h"
 #include "bench/ProgramFolders.h"
+#include "bench/ProgramImport.h"
 #include "platform/core/Folders.h"
 
 #include <QApplication>
@@ -51,24 +52,6 @@ bool makeImportFolder(const QString& folder) {
                                  folder + "/picture.png"}) &&
            benchsupport::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-c:a", "libmp3lame",
                                  folder + "/sound.mp3"});
-}
-
-void dropFolder(QWidget* target, const QString& folder) {
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(folder)});
-    const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    static_cast<QObject*>(target)->event(&drop);
-}
-
-bool sheetShown() {
-    for (QWidget* widget : QApplication::allWidgets())
-        if (widget->objectName() == QStringLiteral("countField") && widget->isVisible()) return true;
-    return false;
 }
 
 bool runUntil(const std::function<bool()>& done, double limitSeconds) {
@@ -170,8 +153,8 @@ int main(int argc, char** argv) {
     pointerTo(mediaTab->mapToGlobal(mediaTab->rect().center()), true);
     pointerTo(onPreview);
     if (!runUntil([&] { return library->isVisible(); }, 10)) return fail("the media library did not show");
-    dropFolder(library, folder);
-    if (!runUntil([&] { return library->dataArray().size() == 4 && !sheetShown(); }, 120))
+    benchsupport::dropFolder(library, folder);
+    if (!runUntil([&] { return library->dataArray().size() == 4 && !benchsupport::importSheetShown(); }, 120))
         return fail("the import did not end");
     auto* mediaGrid = library->findChild<JXGridView*>();
     if (!mediaGrid || !runUntil([&] { return mediaGrid->selection().selectedIndexes().size() == 4; }, 10))

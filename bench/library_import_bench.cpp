@@ -8,6 +8,7 @@
 // probe measures over 3 s before the imports (`idle_...`). Run it held to 6 cores with `taskset -c 0-5`.
 #include "bench/BenchSupport.h"
 #include "bench/ProgramFolders.h"
+#include "bench/ProgramImport.h"
 
 #include "app/library/ZQDatabaseUtil.h"
 #include "app/library/media/ZQMediaLibraryView.h"
@@ -80,12 +81,6 @@ bool runUntil(const std::function<bool()>& done, double limitSeconds) {
     return true;
 }
 
-bool sheetShown() {
-    for (QWidget* widget : QApplication::allWidgets())
-        if (widget->objectName() == QStringLiteral("countField") && widget->isVisible()) return true;
-    return false;
-}
-
 // The longest gap between the ticks of a 5 ms timer while it runs.
 class StallProbe {
   public:
@@ -156,7 +151,7 @@ ImportFigures importFolder(TimedApplication& app, ZQMediaLibraryView* library, c
     clock.start();
     static_cast<QObject*>(library)->event(&drop);
     const qint64 dropNs = clock.nsecsElapsed();
-    if (!runUntil([&] { return library->dataArray().size() == before + files && !sheetShown(); }, 600)) return figures;
+    if (!runUntil([&] { return library->dataArray().size() == before + files && !benchsupport::importSheetShown(); }, 600)) return figures;
     figures.listedSeconds = double(clock.nsecsElapsed()) / 1e9;
     // Covers are written on the worker pool once each record is made.
     auto coversOnDisk = [&] {

@@ -47,15 +47,7 @@ using xinput::xClickOn;
 using xinput::xdotool;
 using xinput::xKey;
 
-// Whether the X server's keyboard focus comes to the window within a few seconds.
-bool hasXFocus(QWidget* window) {
-    return testsupport::waitUntil([window] {
-        QProcess tool;
-        tool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
-        if (!tool.waitForFinished(5000)) return false;
-        return tool.readAllStandardOutput().trimmed().toULongLong() == quint64(window->winId());
-    });
-}
+using xinput::hasXFocus;
 
 // The shown notices.
 QList<DamagedLibraryWindow*> notices() {

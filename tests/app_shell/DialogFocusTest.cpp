@@ -93,15 +93,7 @@ T* shown() {
     return nullptr;
 }
 
-// Whether the X server's keyboard focus comes to the window within a few seconds.
-bool hasXFocus(QWidget* window) {
-    return testsupport::waitUntil([window] {
-        QProcess tool;
-        tool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
-        if (!tool.waitForFinished(5000)) return false;
-        return tool.readAllStandardOutput().trimmed().toULongLong() == quint64(window->winId());
-    });
-}
+using xinput::hasXFocus;
 
 QFileDialog* openChooser() {
     for (QWidget* top : QApplication::topLevelWidgets()) {

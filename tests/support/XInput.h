@@ -3,6 +3,8 @@
 // so a test that types here proves the window has the keyboard. For the desktop suites, on the main thread.
 #pragma once
 
+#include "tests/support/TestSupport.h"
+
 #include <QPoint>
 #include <QProcess>
 #include <QString>
@@ -51,6 +53,16 @@ inline QString focusedWindowName() {
                {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
     if (!tool.waitForFinished(5000) || tool.exitCode() != 0) return {};
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+// Whether the X server's keyboard focus comes to the window within a few seconds.
+inline bool hasXFocus(QWidget* window) {
+    return testsupport::waitUntil([window] {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+        if (!tool.waitForFinished(5000)) return false;
+        return tool.readAllStandardOutput().trimmed().toULongLong() == quint64(window->winId());
+    });
 }
 
 }  // namespace xinput
