@@ -48,13 +48,16 @@ TEST_F(MainRowDisplayTest, ClipsOnTheMainRow) {
         drain();
     }
     ASSERT_EQ(row->trackItems().size(), 3);
-    auto* clip = qobject_cast<ZQVideoTrackPreviewView*>(row->trackItems()[0].data());
-    ASSERT_TRUE(clip);
-    // Tiles come from the thumbnail cache and the waveform from the reader, both on the main queue.
-    EXPECT_TRUE(waitFor([&] {
-        return !clip->tiles().isEmpty() && !clip->tiles()[0].representedObject().isNull() &&
-               clip->waveView()->isVisible() && count(clip->grab().toImage(), clip->rect(), kWaveform) > 20;
-    }));
+    // Tiles come from the thumbnail cache and the waveform from the reader, both on the main queue, and
+    // each video clip has its own: the second waits for its own read as much as the first.
+    for (int i : {0, 2}) {
+        auto* clip = qobject_cast<ZQVideoTrackPreviewView*>(row->trackItems()[i].data());
+        ASSERT_TRUE(clip) << i;
+        EXPECT_TRUE(waitFor([&] {
+            return !clip->tiles().isEmpty() && !clip->tiles()[0].representedObject().isNull() &&
+                   clip->waveView()->isVisible() && count(clip->grab().toImage(), clip->rect(), kWaveform) > 20;
+        })) << i;
+    }
     drain();
     const QImage image = view.grab().toImage();
     QDir().mkpath(timelineRenderDir());
