@@ -249,6 +249,14 @@ class ScenarioTest : public apptest::AppFixture {
     }
 
     // What every step ends with: the three views of the timeline agree, and the window's picture.
+    // A clip's thumbnail tiles come from the thumbnail cache's workers, and on a busy machine after the
+    // repaints of the step that added the clip: waits until the strip at the left of `view` shows `colour`.
+    bool stripShows(QWidget* view, const QColor& colour) {
+        return waitUntil([&] {
+            const QImage now = view->grab().toImage();
+            return scenario::near(now.pixelColor(8, view->height() / 2), colour, 40);
+        }, 10);
+    }
     QImage checkpoint(const QString& name) {
         waitUntil([] { return false; }, 0.15);  // the repaints of the step
         EXPECT_EQ(scenario::timelineDisagreement(), QString()) << name.toStdString();
@@ -469,9 +477,10 @@ void ScenarioTest::addClips() {
     EXPECT_NEAR(music->timeRange().duration.seconds(), 3.0, 0.1);
     musicStart = music->startTime().seconds();
     EXPECT_GT(musicStart, 0.4) << "the music starts where it was dropped";
-    const QImage image = checkpoint(QStringLiteral("04_added"));
     // Clip A's strip on the main row shows its blue frames.
     ZQBasicTrackTableCellView* mainRow = timeline()->rowAt(rowOfType(ZQTrackTypeVideo));
+    EXPECT_TRUE(stripShows(mainRow, QColor(0x28, 0x50, 0xC8))) << "clip A's thumbnails come";
+    const QImage image = checkpoint(QStringLiteral("04_added"));
     const QColor strip = scenario::pixelOf(image, window(), mainRow, QPoint(8, mainRow->height() / 2));
     EXPECT_TRUE(scenario::near(strip, QColor(0x28, 0x50, 0xC8), 40)) << strip.name().toStdString();
 }
@@ -731,10 +740,11 @@ void ScenarioTest::splitClipB() {
         const QColor centre = frame.pixelColor(frame.width() / 4, frame.height() / 2);
         EXPECT_TRUE(scenario::near(centre, QColor(0xD8, 0x8C, 0x28), 40)) << t << " " << centre.name().toStdString();
     }
-    const QImage image = checkpoint(QStringLiteral("05g_split"));
     // Both parts show on the main row: two clip views, the second starting at the cut.
     ZQBasicTrackView* secondView = clipView(second);
     ASSERT_TRUE(secondView);
+    EXPECT_TRUE(stripShows(secondView, QColor(0xD8, 0x8C, 0x28))) << "the second part's thumbnails come";
+    const QImage image = checkpoint(QStringLiteral("05g_split"));
     EXPECT_NEAR(secondView->frame().x(), xOfTime(cut), 2.0);
     ZQBasicTrackTableCellView* mainRow = timeline()->rowAt(rowOfType(ZQTrackTypeVideo));
     const QColor strip = scenario::pixelOf(image, window(), secondView, QPoint(8, secondView->height() / 2));
