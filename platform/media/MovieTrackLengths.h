@@ -29,7 +29,6 @@ struct MovieTrackLengths {
     // in the file's order.
     std::vector<Track> tracks;
 
-    bool hasUsableMovieHeader() const { return movieTimescale > 0; }
     // The presented length of the `index`-th track, in `movieTimescale` ticks, provided that track has the
     // ID its stream has (FFmpeg keeps it as an int); -1 otherwise, so a repeated or a missing track ID, or
     // a stream FFmpeg made from a track this reader does not see (one inside a box FFmpeg takes for a

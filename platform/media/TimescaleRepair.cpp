@@ -124,16 +124,17 @@ bool repairTimescales(AVFormatContext* context, const MovieTrackLengths& lengths
             setTimescale(stream, rate, spannedTicks(stream));
     }
     // FFmpeg's own movie duration is not asked: without a movie header it is worked out from these very
-    // tracks in seconds, and with a header it may have read the header's time scale from other bytes.
-    const bool headerCounts = lengths.hasUsableMovieHeader();
+    // tracks in seconds, and with a header it may have read the header's time scale from other bytes. The
+    // movie header's lengths count only with a time scale FFmpeg takes: scaleForLength refuses the 0 of
+    // one it does not.
     const int64_t otherTracks = longestTimedStream(context);
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         AVStream* stream = context->streams[i];
         if (!lacksTimescale(stream)) continue;
         const int64_t ticks = spannedTicks(stream);
         const VouchedLength vouched[] = {
-            {headerCounts ? lengths.presentedLength(i, stream->id) : -1, lengths.movieTimescale},
-            {headerCounts ? lengths.movieDuration : -1, lengths.movieTimescale},
+            {lengths.presentedLength(i, stream->id), lengths.movieTimescale},
+            {lengths.movieDuration, lengths.movieTimescale},
             {otherTracks, AV_TIME_BASE},
         };
         int scale = 0;
