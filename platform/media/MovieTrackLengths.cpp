@@ -128,20 +128,20 @@ MovieTrackLengths::Track trackLength(Bytes trak) {
     return track;
 }
 
-// Reads a movie header into `lengths`; a later one replaces an earlier one, as in FFmpeg. A header too
-// short to hold its time scale leaves none: FFmpeg reads that from the bytes after the box.
-void readMovieHeader(Bytes mvhd, MovieTrackLengths& lengths) {
-    lengths.movieTimescale = 0;
-    lengths.movieDuration = -1;
+// A movie header as FFmpeg reads it. One too short to hold its time scale gives none: FFmpeg reads that
+// from the bytes after the box.
+MovieTrackLengths::MovieHeader readMovieHeader(Bytes mvhd) {
+    MovieTrackLengths::MovieHeader header;
     const bool wide = !mvhd.empty() && mvhd[0] == 1;
     const size_t scaleAt = wide ? 20 : 12;
     const size_t durationSize = wide ? 8 : 4;
-    if (mvhd.size() < scaleAt + 4) return;
+    if (mvhd.size() < scaleAt + 4) return header;
     const uint64_t scale = bigEndian(&mvhd[scaleAt], 4);
-    if (scale == 0 || scale > uint64_t(INT32_MAX)) return;
-    lengths.movieTimescale = int64_t(scale);
+    if (scale == 0 || scale > uint64_t(INT32_MAX)) return header;
+    header.timescale = int64_t(scale);
     if (mvhd.size() >= scaleAt + 4 + durationSize)
-        lengths.movieDuration = asLength(bigEndian(&mvhd[scaleAt + 4], int(durationSize))).value_or(-1);
+        header.duration = asLength(bigEndian(&mvhd[scaleAt + 4], int(durationSize))).value_or(-1);
+    return header;
 }
 
 // A box at the top of the file: its header as FFmpeg reads it, where its contents start, and whether
@@ -183,15 +183,23 @@ std::optional<std::vector<uint8_t>> readContents(AVIOContext* io, const TopLevel
     return contents;
 }
 
-// Adds the movie header or track in `contents` (none when it could not be read) of a box of `type`. In
-// FFmpeg a track box at the top of the file makes a stream as one in the movie box does, and a movie
-// header there sets the movie's time scale.
-void addMovieBox(uint32_t type, std::optional<Bytes> contents, MovieTrackLengths& lengths) {
-    if (type == MKBETAG('m', 'v', 'h', 'd'))
-        readMovieHeader(contents.value_or(Bytes()), lengths);
-    else if (type == MKBETAG('t', 'r', 'a', 'k'))
-        lengths.tracks.push_back(contents ? trackLength(*contents) : MovieTrackLengths::Track{});
-}
+// What the walk has read so far: the tracks, and the movie header FFmpeg would time the next one by.
+struct Walk {
+    MovieTrackLengths lengths;
+    MovieTrackLengths::MovieHeader movie;
+
+    // Adds the movie header or track in `contents` (none when it could not be read) of a box of `type`. In
+    // FFmpeg a track box at the top of the file makes a stream as one in the movie box does, and a movie
+    // header there, as in the movie box, replaces the one before it for the tracks that follow.
+    void add(uint32_t type, std::optional<Bytes> contents) {
+        if (type == MKBETAG('m', 'v', 'h', 'd')) {
+            movie = readMovieHeader(contents.value_or(Bytes()));
+        } else if (type == MKBETAG('t', 'r', 'a', 'k')) {
+            lengths.tracks.push_back(contents ? trackLength(*contents) : MovieTrackLengths::Track{});
+            lengths.tracks.back().movie = movie;
+        }
+    }
+};
 
 }  // namespace
 
@@ -200,10 +208,14 @@ int64_t MovieTrackLengths::presentedLength(unsigned index, int streamId) const {
     return tracks[index].presented;
 }
 
+MovieTrackLengths::MovieHeader MovieTrackLengths::movieHeaderAt(unsigned index) const {
+    return index < tracks.size() ? tracks[index].movie : MovieHeader{};
+}
+
 MovieTrackLengths readMovieTrackLengths(AVIOContext* io) {
-    MovieTrackLengths lengths;
+    Walk walk;
     const int64_t fileSize = avio_size(io);
-    if (fileSize <= 0) return lengths;
+    if (fileSize <= 0) return walk.lengths;
     uint64_t budget = kLargestIndex;
     // FFmpeg walks the top of the file taking the first box named "moov" or "hoov" for the movie box (a
     // later one is skipped); finding none, it walks once more taking one named "free" too, and the streams
@@ -220,15 +232,15 @@ MovieTrackLengths readMovieTrackLengths(AVIOContext* io) {
                 const std::optional<std::vector<uint8_t>> movie = readContents(io, box, budget);
                 if (!movie) return;
                 forEachBox(*movie, Container::Movie,
-                           [&](uint32_t inner, Bytes contents) { addMovieBox(inner, contents, lengths); });
+                           [&](uint32_t inner, Bytes contents) { walk.add(inner, contents); });
             } else if (type == MKBETAG('m', 'v', 'h', 'd') || type == MKBETAG('t', 'r', 'a', 'k')) {
                 const std::optional<std::vector<uint8_t>> contents = readContents(io, box, budget);
-                addMovieBox(type, contents ? std::optional<Bytes>(*contents) : std::nullopt, lengths);
+                walk.add(type, contents ? std::optional<Bytes>(*contents) : std::nullopt);
             }
         });
         if (foundMovie) break;
     }
-    return lengths;
+    return walk.lengths;
 }
 
 }  // namespace media::ff

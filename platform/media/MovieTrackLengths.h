@@ -15,29 +15,39 @@ struct AVIOContext;
 namespace media::ff {
 
 struct MovieTrackLengths {
+    // A movie header as FFmpeg takes it.
+    struct MovieHeader {
+        // Ticks a second of the movie's lengths; 0 when the header is not whole enough to give one, or gives
+        // one FFmpeg does not take (FFmpeg reads 0 and any value past INT32_MAX as 1, so lengths in the
+        // movie's ticks mean nothing then).
+        int64_t timescale = 0;
+        // The movie's length in `timescale` ticks; -1 when the header does not give one.
+        int64_t duration = -1;
+    };
     struct Track {
         int64_t id = -1;         // the track header's track ID; -1 without a track header
         int64_t presented = -1;  // what its edits present, else its track header's length; -1 unknown
+        // The movie header FFmpeg had read last when it read this track, the one it takes the track's
+        // lengths in: the movie box's own, which comes before its tracks. A header read after the track
+        // changes only the file's duration in FFmpeg, never the track's timing.
+        MovieHeader movie;
     };
-    // Ticks a second of the lengths: the (last) movie header's time scale; 0 when there is no movie header
-    // whole enough to give one, or it gives one FFmpeg does not take (FFmpeg reads 0 and any value
-    // past INT32_MAX as 1, so the lengths in the movie's ticks mean nothing then).
-    int64_t movieTimescale = 0;
-    // The movie header's length in `movieTimescale` ticks; -1 when the header does not give one.
-    int64_t movieDuration = -1;
     // The tracks in the order FFmpeg makes their streams: those at the top of the file and in the movie box,
     // in the file's order.
     std::vector<Track> tracks;
 
-    // The presented length of the `index`-th track, in `movieTimescale` ticks, provided that track has the
-    // ID its stream has (FFmpeg keeps it as an int); -1 otherwise, so a repeated or a missing track ID, or
-    // a stream FFmpeg made from a track this reader does not see (one inside a box FFmpeg takes for a
+    // The presented length of the `index`-th track, in ticks of its movie header, provided that track has
+    // the ID its stream has (FFmpeg keeps it as an int); -1 otherwise, so a repeated or a missing track ID,
+    // or a stream FFmpeg made from a track this reader does not see (one inside a box FFmpeg takes for a
     // second movie box), cannot lend one track another's length.
     int64_t presentedLength(unsigned index, int streamId) const;
+    // The movie header of the `index`-th track (see Track::movie); none (no time scale) past the tracks
+    // this reader sees.
+    MovieHeader movieHeaderAt(unsigned index) const;
 };
 
-// Reads the index of the file that `io` reads (the caller opens and closes it) as FFmpeg reads it: the
-// movie headers and tracks at the top of the file and in the movie box, which is the first box named
+// Reads the index of the file that `io` reads (the caller opens and closes it) as FFmpeg reads it, in order:
+// the movie headers and tracks at the top of the file and in the movie box, which is the first box named
 // "moov", or "hoov" when it opens with a movie header; failing both, the first "free" box that does. Empty
 // when there are none; a track or movie box past the 64 MB this reader holds counts as unreadable.
 MovieTrackLengths readMovieTrackLengths(AVIOContext* io);

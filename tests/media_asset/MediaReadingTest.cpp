@@ -591,6 +591,92 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
     }
 }
 
+TEST(AssetDuration, AMovieHeaderAfterTheMovieBoxTimesNoTrack) {
+    namespace mp4 = testsupport::mp4;
+    // The movie of 2 s (30 numbered pictures a second, a 440 Hz tone) whose pictures' media header gives
+    // no time scale, with or without its sound track; then a movie header, whole or not, somewhere FFmpeg
+    // reads it after the movie box's own (it changes FFmpeg's length of the file, not its tracks' timing),
+    // or somewhere it does not read it at all. The pictures keep the timing of the movie box's own header,
+    // exactly, and not that of the sound or of the header read last.
+    QByteArray withSound = fileBytes(fixture("clip_av.mp4"));
+    const auto pictureHeader = mp4::find(withSound, "moov/trak/mdia/mdhd", 0);
+    const auto movieHeader = mp4::find(withSound, "moov/mvhd");
+    ASSERT_TRUE(pictureHeader && movieHeader);
+    mp4::put32(withSound, pictureHeader->at + 20, 0);
+    QByteArray withoutSound = withSound;
+    withoutSound.replace(mp4::find(withoutSound, "moov/trak", 1)->at + 4, 4, "free");
+    const QByteArray ownHeader = withSound.mid(movieHeader->at, movieHeader->size);
+    ASSERT_EQ(ownHeader[8], 0);  // version 0: the time scale at 20
+    // The movie box's own header with another time scale.
+    const auto headerOfScale = [&](quint32 scale) {
+        QByteArray header = ownHeader;
+        mp4::put32(header, 20, scale);
+        return header;
+    };
+    const auto box32 = [](const char* type, const QByteArray& contents) {
+        QByteArray box(8, '\0');
+        mp4::put32(box, 0, quint32(8 + contents.size()));
+        box.replace(4, 4, type);
+        return box + contents;
+    };
+    using Craft = std::function<void(QByteArray&)>;
+    const auto appended = [](const QByteArray& box) { return Craft([box](QByteArray& f) { f += box; }); };
+    const struct {
+        const char* name;
+        const QByteArray* file;
+        Craft craft;
+    } cases[] = {
+        {"a header of time scale 100 after the movie box", &withSound, appended(headerOfScale(100))},
+        {"a header of time scale 10000 after the movie box", &withSound, appended(headerOfScale(10000))},
+        {"a header of time scale 0 after the movie box", &withSound, appended(headerOfScale(0))},
+        {"a header of time scale 2^32 - 1 after the movie box", &withSound,
+         appended(headerOfScale(0xFFFFFFFFu))},
+        {"an empty header after the movie box", &withSound, appended(box32("mvhd", {}))},
+        {"no sound, a header of time scale 100 after the movie box", &withoutSound,
+         appended(headerOfScale(100))},
+        {"no sound, a header of time scale 10000 after the movie box", &withoutSound,
+         appended(headerOfScale(10000))},
+        {"no sound, a header of time scale 0 after the movie box", &withoutSound, appended(headerOfScale(0))},
+        // The media data comes before the movie box: inserting there moves no sample.
+        {"a header of time scale 100 before the movie box", &withSound,
+         [&](QByteArray& f) { f.insert(mp4::find(f, "moov")->at, headerOfScale(100)); }},
+        {"a second movie box after the first, its header's time scale 100", &withSound,
+         [&](QByteArray& f) {
+             const auto movie = mp4::find(f, "moov");
+             QByteArray second = f.mid(movie->at, movie->size);
+             mp4::put32(second, movieHeader->at - movie->at + 20, 100);
+             f += second;
+         }},
+        {"a free box after the movie box holding a header of time scale 100", &withSound,
+         appended(box32("free", headerOfScale(100)))},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    // Each case to its end, whatever the others do.
+    const auto check = [&](const auto& c) {
+        SCOPED_TRACE(c.name);
+        QByteArray file = *c.file;
+        c.craft(file);
+        const auto asset = Asset::load(writeFile(dir, QStringLiteral("header_%1.mp4").arg(n++), file));
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+        const AssetTrack video = asset->tracksWithMediaType(MediaType::Video).value(0);
+        EXPECT_NEAR(video.timeRange().end().seconds(), 2.0, 1e-3);
+        EXPECT_NEAR(video.nominalFrameRate(), 30, 0.01);
+        const QList<VideoFrame> frames = allFrames(asset);
+        ASSERT_EQ(frames.size(), 60);
+        for (int i = 0; i < frames.size(); ++i) {
+            EXPECT_NEAR(frames[i].time.seconds(), i / 30.0, 1e-3) << i;
+            EXPECT_EQ(mediatest::frameNumber(frames[i].image), i) << i;
+        }
+        const auto sound = asset->tracksWithMediaType(MediaType::Audio);
+        ASSERT_EQ(sound.size(), c.file == &withSound ? 1 : 0);
+        if (!sound.isEmpty()) {
+            EXPECT_NEAR(risesInHalfASecond(sound.first(), 1.3), 220, 3);
+        }
+    };
+    for (const auto& c : cases) check(c);
+}
+
 TEST(VideoDecoder, FramesOnlyMoveForwardWhenAnEditListJumpsBack) {
     namespace mp4 = testsupport::mp4;
     // Each file plays a stretch of its media, then jumps back to an earlier one (seconds).
