@@ -106,8 +106,43 @@ std::optional<int64_t> editedLength(Bytes list) {
     return sum;
 }
 
-// A track's ID and presented length: the sum of its edits, or, without a usable edit list, its track
-// header's duration.
+// Whether a sample table lists no sample: its time-to-sample, sample-to-chunk, sample size and chunk offset
+// tables are all there, each whole enough to give its count, and each count is 0. Where a table comes
+// twice the last one counts, as in FFmpeg. A table missing or cut short is damage, not a track made empty.
+bool listsNoSample(Bytes stbl) {
+    std::optional<bool> times, chunks, sizes, offsets;
+    forEachBox(stbl, Container::Other, [&](uint32_t type, Bytes table) {
+        // Each opens with its version and flags; the sample size tables then give a size for every sample
+        // (or the width of one), and then the count.
+        const auto isEmpty = [&](size_t countAt) {
+            return table.size() >= countAt + 4 && bigEndian(&table[countAt], 4) == 0;
+        };
+        if (type == MKBETAG('s', 't', 't', 's'))
+            times = isEmpty(4);
+        else if (type == MKBETAG('s', 't', 's', 'c'))
+            chunks = isEmpty(4);
+        else if (type == MKBETAG('s', 't', 's', 'z') || type == MKBETAG('s', 't', 'z', '2'))
+            sizes = isEmpty(8);
+        else if (type == MKBETAG('s', 't', 'c', 'o') || type == MKBETAG('c', 'o', '6', '4'))
+            offsets = isEmpty(4);
+    });
+    const auto empty = [](std::optional<bool> table) { return table.value_or(false); };
+    return empty(times) && empty(chunks) && empty(sizes) && empty(offsets);
+}
+
+// Calls f(contents) for the sample table of a track's media, found as FFmpeg walks to it.
+template <typename F>
+void forSampleTable(Bytes mdia, F&& f) {
+    forEachBox(mdia, Container::Other, [&](uint32_t type, Bytes minf) {
+        if (type != MKBETAG('m', 'i', 'n', 'f')) return;
+        forEachBox(minf, Container::Other, [&](uint32_t inner, Bytes stbl) {
+            if (inner == MKBETAG('s', 't', 'b', 'l')) f(stbl);
+        });
+    });
+}
+
+// A track's ID, presented length (the sum of its edits, or, without a usable edit list, its track header's
+// duration) and whether its sample table lists no sample.
 MovieTrackLengths::Track trackLength(Bytes trak) {
     MovieTrackLengths::Track track;
     int64_t header = -1;
@@ -122,6 +157,8 @@ MovieTrackLengths::Track trackLength(Bytes trak) {
             forEachBox(contents, Container::Other, [&](uint32_t inner, Bytes list) {
                 if (inner == MKBETAG('e', 'l', 's', 't')) edits = editedLength(list);
             });
+        } else if (type == MKBETAG('m', 'd', 'i', 'a')) {
+            forSampleTable(contents, [&](Bytes stbl) { track.listsNoSample = listsNoSample(stbl); });
         }
     });
     track.presented = edits && *edits > 0 ? *edits : header;
@@ -203,9 +240,14 @@ struct Walk {
 
 }  // namespace
 
+const MovieTrackLengths::Track* MovieTrackLengths::trackOf(unsigned index, int streamId) const {
+    if (index >= tracks.size() || tracks[index].id != int64_t(uint32_t(streamId))) return nullptr;
+    return &tracks[index];
+}
+
 int64_t MovieTrackLengths::presentedLength(unsigned index, int streamId) const {
-    if (index >= tracks.size() || tracks[index].id != int64_t(uint32_t(streamId))) return -1;
-    return tracks[index].presented;
+    const Track* track = trackOf(index, streamId);
+    return track ? track->presented : -1;
 }
 
 MovieTrackLengths::MovieHeader MovieTrackLengths::movieHeaderAt(unsigned index) const {

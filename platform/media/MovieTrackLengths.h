@@ -1,9 +1,11 @@
 // The lengths an MPEG-4 file's own index gives its tracks, read from the bytes of its movie box (and of
 // the movie headers and tracks FFmpeg reads at the top of the file): FFmpeg keeps neither a track
-// header's duration nor what its edits present once it has applied them. Used to repair tracks whose
-// media header gives no time scale (see TimescaleRepair). The file is untrusted: its boxes are walked only
-// forward and as FFmpeg walks them (a box whose size runs past its parent or the file is read up to that
-// end; a box smaller than its header ends the walk), and every size and sum is checked.
+// header's duration nor what its edits present once it has applied them, nor tells a track whose sample
+// table lists no sample from one whose table it could not read. Used to repair tracks whose media header
+// gives no time scale (see TimescaleRepair), and to tell a track made empty from a damaged one (Asset).
+// The file is untrusted: its boxes are walked only forward and as FFmpeg walks them (a box whose size
+// runs past its parent or the file is read up to that end; a box smaller than its header ends the walk),
+// and every size and sum is checked.
 // Thread-safe for distinct readers.
 #pragma once
 
@@ -31,6 +33,9 @@ struct MovieTrackLengths {
         // lengths in: the movie box's own, which comes before its tracks. A header read after the track
         // changes only the file's duration in FFmpeg, never the track's timing.
         MovieHeader movie;
+        // Its sample table is whole and lists no sample: the track was made empty (a file of fragments
+        // lists its samples in the fragments instead).
+        bool listsNoSample = false;
     };
     // The tracks in the order FFmpeg makes their streams: those at the top of the file and in the movie box,
     // in the file's order.
@@ -41,6 +46,8 @@ struct MovieTrackLengths {
     // or a stream FFmpeg made from a track this reader does not see (one inside a box FFmpeg takes for a
     // second movie box), cannot lend one track another's length.
     int64_t presentedLength(unsigned index, int streamId) const;
+    // The `index`-th track, provided it has the ID its stream has (as above); null otherwise.
+    const Track* trackOf(unsigned index, int streamId) const;
     // The movie header of the `index`-th track (see Track::movie); none (no time scale) past the tracks
     // this reader sees.
     MovieHeader movieHeaderAt(unsigned index) const;
