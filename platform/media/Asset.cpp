@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 namespace media {
 
@@ -208,6 +210,18 @@ void Asset::read() {
 
 QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed) {
     const std::vector<ff::StreamExtent> extents = ff::measureStreamExtents(ctx, fileStamp_.size, mustRead);
+    // An MPEG-4 track whose own sample table lists no sample, and of which FFmpeg found none in fragments
+    // either, was made empty (the length it is given is then the file's); one whose table FFmpeg could not
+    // read holds nothing by damage. The index is read only for a track that holds nothing.
+    std::optional<ff::MovieTrackLengths> movieIndex;
+    const auto madeEmpty = [&](const AssetTrack& track) {
+        AVStream* stream = ctx->streams[track.streamIndex_];
+        if (!std::strstr(ctx->iformat->name, "mov") || avformat_index_get_entries_count(stream) > 0)
+            return false;
+        if (!movieIndex) movieIndex = ff::readMovieIndex(path_);
+        const auto* listed = movieIndex->trackOf(unsigned(track.streamIndex_), stream->id);
+        return listed && listed->listsNoSample;
+    };
     QList<AssetTrack> kept, lost;
     for (AssetTrack& track : tracks_) {
         const ff::StreamExtent& extent = extents.at(size_t(track.streamIndex_));
@@ -221,9 +235,9 @@ QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead,
                           ff::fromStreamTs(extent.end, ctx->streams[track.streamIndex_]->time_base) - start)
                     : Time::zero();
             // Nothing of it in the file (or only a coder's priming, which plays for no time): a track the
-            // header gives a length was cut off; an empty one is just left out.
+            // header gives a length was cut off; an empty one, or one made empty, is just left out.
             if (!(real > Time::zero())) {
-                if (claimed > Time::zero() && !guessed) lost.append(track);
+                if (claimed > Time::zero() && !guessed && !madeEmpty(track)) lost.append(track);
                 continue;
             }
             if (!guessed && claimed > real + kDurationSlack) cutShort_ = true;

@@ -29,21 +29,20 @@ int openFileReader(const QByteArray& url, AVIOContext** io) {
     return rc;
 }
 
-// The track lengths of the movie box of the file at `url`; none when the file cannot be read.
-MovieTrackLengths readTrackLengths(const QByteArray& url) {
-    AVIOContext* io = nullptr;
-    if (openFileReader(url, &io) < 0) return {};
-    MovieTrackLengths lengths = readMovieTrackLengths(io);
-    avio_closep(&io);
-    return lengths;
-}
-
 QByteArray fileUrl(const QString& path) {
     // The explicit protocol keeps a colon in a file name from being read as a protocol prefix.
     return "file:" + QFileInfo(path).absoluteFilePath().toUtf8();
 }
 
 }  // namespace
+
+MovieTrackLengths readMovieIndex(const QString& path) {
+    AVIOContext* io = nullptr;
+    if (openFileReader(fileUrl(path), &io) < 0) return {};
+    MovieTrackLengths lengths = readMovieTrackLengths(io);
+    avio_closep(&io);
+    return lengths;
+}
 
 bool isRefusedDemuxer(const char* name) {
     static const char* const refused[] = {"hls", "applehttp", "dash", "concat", "imf", "sdp", "rtsp",
@@ -114,7 +113,7 @@ OpenedInput openInput(const QString& path, bool readStreamInfo) {
         // for give.
         opened = open(true);
         if (!opened.error.isNull()) return opened;
-        if (!repairTimescales(opened.context.get(), readTrackLengths(url)))
+        if (!repairTimescales(opened.context.get(), readMovieIndex(path)))
             return {nullptr, makeAssetError(AssetError::Damaged,
                                             QStringLiteral("Cannot read the timing of \"%1\": a track gives "
                                                            "no time scale, and no length in the file plays it at "

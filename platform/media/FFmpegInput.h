@@ -6,6 +6,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/media/FFmpegPtr.h"
+#include "platform/media/MovieTrackLengths.h"
 
 #include <QString>
 
@@ -19,6 +20,10 @@ struct OpenedInput {
 // Opens and probes `path` (a local file path, not a URL). With `readStreamInfo` the stream parameters
 // are completed with avformat_find_stream_info (needed for metadata; decoders may skip it).
 OpenedInput openInput(const QString& path, bool readStreamInfo = true);
+
+// The index of the MPEG-4 file at `path` as FFmpeg reads it (see MovieTrackLengths), read through a plain
+// reader with the options of every open; empty when the file cannot be read.
+MovieTrackLengths readMovieIndex(const QString& path);
 
 // Whether a demuxer of this name is refused because it reads other files named inside the file.
 bool isRefusedDemuxer(const char* name);

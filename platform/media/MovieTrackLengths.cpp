@@ -106,8 +106,43 @@ std::optional<int64_t> editedLength(Bytes list) {
     return sum;
 }
 
-// A track's ID and presented length: the sum of its edits, or, without a usable edit list, its track
-// header's duration.
+// Whether a sample table lists no sample: its time-to-sample, sample-to-chunk, sample size and chunk offset
+// tables are all there, each whole enough to give its count, and each count is 0. Where a table comes
+// twice the last one counts, as in FFmpeg. A table missing or cut short is damage, not a track made empty.
+bool listsNoSample(Bytes stbl) {
+    std::optional<bool> times, chunks, sizes, offsets;
+    forEachBox(stbl, Container::Other, [&](uint32_t type, Bytes table) {
+        // Each opens with its version and flags; the sample size tables then give a size for every sample
+        // (or the width of one), and then the count.
+        const auto isEmpty = [&](size_t countAt) {
+            return table.size() >= countAt + 4 && bigEndian(&table[countAt], 4) == 0;
+        };
+        if (type == MKBETAG('s', 't', 't', 's'))
+            times = isEmpty(4);
+        else if (type == MKBETAG('s', 't', 's', 'c'))
+            chunks = isEmpty(4);
+        else if (type == MKBETAG('s', 't', 's', 'z') || type == MKBETAG('s', 't', 'z', '2'))
+            sizes = isEmpty(8);
+        else if (type == MKBETAG('s', 't', 'c', 'o') || type == MKBETAG('c', 'o', '6', '4'))
+            offsets = isEmpty(4);
+    });
+    const auto empty = [](std::optional<bool> table) { return table.value_or(false); };
+    return empty(times) && empty(chunks) && empty(sizes) && empty(offsets);
+}
+
+// Calls f(contents) for the sample table of a track's media, found as FFmpeg walks to it.
+template <typename F>
+void forSampleTable(Bytes mdia, F&& f) {
+    forEachBox(mdia, Container::Other, [&](uint32_t type, Bytes minf) {
+        if (type != MKBETAG('m', 'i', 'n', 'f')) return;
+        forEachBox(minf, Container::Other, [&](uint32_t inner, Bytes stbl) {
+            if (inner == MKBETAG('s', 't', 'b', 'l')) f(stbl);
+        });
+    });
+}
+
+// A track's ID, presented length (the sum of its edits, or, without a usable edit list, its track header's
+// duration) and whether its sample table lists no sample.
 MovieTrackLengths::Track trackLength(Bytes trak) {
     MovieTrackLengths::Track track;
     int64_t header = -1;
@@ -122,26 +157,28 @@ MovieTrackLengths::Track trackLength(Bytes trak) {
             forEachBox(contents, Container::Other, [&](uint32_t inner, Bytes list) {
                 if (inner == MKBETAG('e', 'l', 's', 't')) edits = editedLength(list);
             });
+        } else if (type == MKBETAG('m', 'd', 'i', 'a')) {
+            forSampleTable(contents, [&](Bytes stbl) { track.listsNoSample = listsNoSample(stbl); });
         }
     });
     track.presented = edits && *edits > 0 ? *edits : header;
     return track;
 }
 
-// Reads a movie header into `lengths`; a later one replaces an earlier one, as in FFmpeg. A header too
-// short to hold its time scale leaves none: FFmpeg reads that from the bytes after the box.
-void readMovieHeader(Bytes mvhd, MovieTrackLengths& lengths) {
-    lengths.movieTimescale = 0;
-    lengths.movieDuration = -1;
+// A movie header as FFmpeg reads it. One too short to hold its time scale gives none: FFmpeg reads that
+// from the bytes after the box.
+MovieTrackLengths::MovieHeader readMovieHeader(Bytes mvhd) {
+    MovieTrackLengths::MovieHeader header;
     const bool wide = !mvhd.empty() && mvhd[0] == 1;
     const size_t scaleAt = wide ? 20 : 12;
     const size_t durationSize = wide ? 8 : 4;
-    if (mvhd.size() < scaleAt + 4) return;
+    if (mvhd.size() < scaleAt + 4) return header;
     const uint64_t scale = bigEndian(&mvhd[scaleAt], 4);
-    if (scale == 0 || scale > uint64_t(INT32_MAX)) return;
-    lengths.movieTimescale = int64_t(scale);
+    if (scale == 0 || scale > uint64_t(INT32_MAX)) return header;
+    header.timescale = int64_t(scale);
     if (mvhd.size() >= scaleAt + 4 + durationSize)
-        lengths.movieDuration = asLength(bigEndian(&mvhd[scaleAt + 4], int(durationSize))).value_or(-1);
+        header.duration = asLength(bigEndian(&mvhd[scaleAt + 4], int(durationSize))).value_or(-1);
+    return header;
 }
 
 // A box at the top of the file: its header as FFmpeg reads it, where its contents start, and whether
@@ -183,27 +220,44 @@ std::optional<std::vector<uint8_t>> readContents(AVIOContext* io, const TopLevel
     return contents;
 }
 
-// Adds the movie header or track in `contents` (none when it could not be read) of a box of `type`. In
-// FFmpeg a track box at the top of the file makes a stream as one in the movie box does, and a movie
-// header there sets the movie's time scale.
-void addMovieBox(uint32_t type, std::optional<Bytes> contents, MovieTrackLengths& lengths) {
-    if (type == MKBETAG('m', 'v', 'h', 'd'))
-        readMovieHeader(contents.value_or(Bytes()), lengths);
-    else if (type == MKBETAG('t', 'r', 'a', 'k'))
-        lengths.tracks.push_back(contents ? trackLength(*contents) : MovieTrackLengths::Track{});
-}
+// What the walk has read so far: the tracks, and the movie header FFmpeg would time the next one by.
+struct Walk {
+    MovieTrackLengths lengths;
+    MovieTrackLengths::MovieHeader movie;
+
+    // Adds the movie header or track in `contents` (none when it could not be read) of a box of `type`. In
+    // FFmpeg a track box at the top of the file makes a stream as one in the movie box does, and a movie
+    // header there, as in the movie box, replaces the one before it for the tracks that follow.
+    void add(uint32_t type, std::optional<Bytes> contents) {
+        if (type == MKBETAG('m', 'v', 'h', 'd')) {
+            movie = readMovieHeader(contents.value_or(Bytes()));
+        } else if (type == MKBETAG('t', 'r', 'a', 'k')) {
+            lengths.tracks.push_back(contents ? trackLength(*contents) : MovieTrackLengths::Track{});
+            lengths.tracks.back().movie = movie;
+        }
+    }
+};
 
 }  // namespace
 
+const MovieTrackLengths::Track* MovieTrackLengths::trackOf(unsigned index, int streamId) const {
+    if (index >= tracks.size() || tracks[index].id != int64_t(uint32_t(streamId))) return nullptr;
+    return &tracks[index];
+}
+
 int64_t MovieTrackLengths::presentedLength(unsigned index, int streamId) const {
-    if (index >= tracks.size() || tracks[index].id != int64_t(uint32_t(streamId))) return -1;
-    return tracks[index].presented;
+    const Track* track = trackOf(index, streamId);
+    return track ? track->presented : -1;
+}
+
+MovieTrackLengths::MovieHeader MovieTrackLengths::movieHeaderAt(unsigned index) const {
+    return index < tracks.size() ? tracks[index].movie : MovieHeader{};
 }
 
 MovieTrackLengths readMovieTrackLengths(AVIOContext* io) {
-    MovieTrackLengths lengths;
+    Walk walk;
     const int64_t fileSize = avio_size(io);
-    if (fileSize <= 0) return lengths;
+    if (fileSize <= 0) return walk.lengths;
     uint64_t budget = kLargestIndex;
     // FFmpeg walks the top of the file taking the first box named "moov" or "hoov" for the movie box (a
     // later one is skipped); finding none, it walks once more taking one named "free" too, and the streams
@@ -220,15 +274,15 @@ MovieTrackLengths readMovieTrackLengths(AVIOContext* io) {
                 const std::optional<std::vector<uint8_t>> movie = readContents(io, box, budget);
                 if (!movie) return;
                 forEachBox(*movie, Container::Movie,
-                           [&](uint32_t inner, Bytes contents) { addMovieBox(inner, contents, lengths); });
+                           [&](uint32_t inner, Bytes contents) { walk.add(inner, contents); });
             } else if (type == MKBETAG('m', 'v', 'h', 'd') || type == MKBETAG('t', 'r', 'a', 'k')) {
                 const std::optional<std::vector<uint8_t>> contents = readContents(io, box, budget);
-                addMovieBox(type, contents ? std::optional<Bytes>(*contents) : std::nullopt, lengths);
+                walk.add(type, contents ? std::optional<Bytes>(*contents) : std::nullopt);
             }
         });
         if (foundMovie) break;
     }
-    return lengths;
+    return walk.lengths;
 }
 
 }  // namespace media::ff

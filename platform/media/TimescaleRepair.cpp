@@ -124,16 +124,18 @@ bool repairTimescales(AVFormatContext* context, const MovieTrackLengths& lengths
             setTimescale(stream, rate, spannedTicks(stream));
     }
     // FFmpeg's own movie duration is not asked: without a movie header it is worked out from these very
-    // tracks in seconds, and with a header it may have read the header's time scale from other bytes.
-    const bool headerCounts = lengths.hasUsableMovieHeader();
+    // tracks in seconds, and with a header it may have read the header's time scale from other bytes, or
+    // from a header after the movie box, which times no track. Each track's lengths are in the movie header
+    // it was read under; one without a time scale FFmpeg takes has 0, which gives no scale.
     const int64_t otherTracks = longestTimedStream(context);
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         AVStream* stream = context->streams[i];
         if (!lacksTimescale(stream)) continue;
         const int64_t ticks = spannedTicks(stream);
+        const MovieTrackLengths::MovieHeader movie = lengths.movieHeaderAt(i);
         const VouchedLength vouched[] = {
-            {headerCounts ? lengths.presentedLength(i, stream->id) : -1, lengths.movieTimescale},
-            {headerCounts ? lengths.movieDuration : -1, lengths.movieTimescale},
+            {lengths.presentedLength(i, stream->id), movie.timescale},
+            {movie.duration, movie.timescale},
             {otherTracks, AV_TIME_BASE},
         };
         int scale = 0;

@@ -27,8 +27,9 @@ constexpr double kFastestRepairedFrameRate = 240;
 // sound is written in. Pictures, and sound of no known rate, take the scale that makes them last as long
 // as the first of these that gives a plausible one: their own track header (or its edits) in `lengths`,
 // the movie header's length, the longest of the tracks with a time scale of their own. The first two
-// count only when the movie box held a movie header with a time scale FFmpeg takes. False when a track is
-// left that none of them can time: the file is then damaged.
+// count only when the movie header FFmpeg read the track under (the movie box's own, before its tracks)
+// gives a time scale FFmpeg takes. False when a track is left that none of them can time: the file is
+// then damaged.
 bool repairTimescales(AVFormatContext* context, const MovieTrackLengths& lengths);
 
 }  // namespace media::ff

@@ -113,6 +113,118 @@ TEST(AssetDuration, AFileWithoutAnyMediaDataIsDamaged) {
     EXPECT_EQ(asset->duration(), Time::zero());
 }
 
+TEST(AssetDuration, ATrackWithoutSamplesIsLeftOutAndTheWholeOnesPlay) {
+    namespace mp4 = testsupport::mp4;
+    // 1 s of 30 numbered pictures and a 440 Hz tone, with a second H.264 track that holds no picture: as
+    // FFmpeg writes it (in fragments), and as an index of its own lists it (the sample tables of one of
+    // two copies of the pictures emptied). The empty track is no damage: the asset takes the tracks that
+    // hold samples. A track whose tables disagree, one of them still listing its pictures, is damaged.
+    QTemporaryDir dir;
+    const QString copies = dir.filePath("copies.mp4");
+    const QStringList pictures{"-t", "1", "-i", fixture("clip_noaudio.mp4")};
+    const QStringList tone{"-f", "lavfi", "-t", "1", "-i", "sine=frequency=440:sample_rate=44100"};
+    ASSERT_TRUE(mediatest::runFfmpeg(pictures + tone +
+                                     QStringList{"-map", "0:v", "-map", "0:v", "-map", "1:a", "-c:v", "copy",
+                                                 "-c:a", "aac", "-b:a", "64k", copies}));
+    // The `nth` track with its sample tables, all but `kept`, its track and media headers' lengths and its
+    // edits listing nothing.
+    int made = 0;
+    const auto emptied = [&](int nth, const QString& kept = {}) {
+        QByteArray file = fileBytes(copies);
+        // Where each table's count is.
+        for (const auto& [table, countAt] : {std::pair{"stts", 12}, {"stsc", 12}, {"stco", 12}, {"stss", 12},
+                                             {"stsz", 16}}) {
+            const auto box = mp4::find(file, QStringLiteral("moov/trak/mdia/minf/stbl/%1").arg(table), nth);
+            if (box && table != kept) mp4::put32(file, box->at + countAt, 0);
+        }
+        const auto track = mp4::find(file, "moov/trak/tkhd", nth);
+        const auto media = mp4::find(file, "moov/trak/mdia/mdhd", nth);
+        EXPECT_TRUE(track && media);
+        if (!track || !media) return QString();
+        mp4::put32(file, track->at + 28, 0);
+        mp4::put32(file, media->at + 24, 0);
+        if (const auto edits = mp4::find(file, "moov/trak/edts/elst", nth))
+            mp4::put32(file, edits->at + 12, 0);
+        return writeFile(dir, QStringLiteral("emptied_%1.mp4").arg(made++), file);
+    };
+    const struct {
+        const char* name;
+        QString file;
+        int videoTrackID;  // of the pictures that play; 0: refused as damaged
+    } cases[] = {
+        {"made by FFmpeg", fixture("clip_emptytrack.mp4"), 1},
+        {"the second video track's tables emptied", emptied(1), 1},
+        {"the first video track's tables emptied", emptied(0), 2},
+        {"the second video track's tables but its sample sizes emptied", emptied(1, "stsz"), 0},
+        {"the second video track's tables but its sample times emptied", emptied(1, "stts"), 0},
+        {"the second video track's tables but its samples' chunks emptied", emptied(1, "stsc"), 0},
+        {"the second video track's tables but its chunk offsets emptied", emptied(1, "stco"), 0},
+    };
+    // Each case to its end, whatever the others do.
+    const auto check = [&](const auto& c) {
+        SCOPED_TRACE(c.name);
+        const auto asset = Asset::load(c.file);
+        if (c.videoTrackID == 0) {
+            EXPECT_FALSE(asset->isReadable());
+            EXPECT_EQ(asset->error().code, int(AssetError::Damaged))
+                << asset->error().toString().toStdString();
+            return;
+        }
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+        EXPECT_FALSE(asset->isCutShort());
+        EXPECT_NEAR(asset->duration().seconds(), 1.0, 1e-3);
+        const auto video = asset->tracksWithMediaType(MediaType::Video);
+        const auto sound = asset->tracksWithMediaType(MediaType::Audio);
+        ASSERT_EQ(video.size(), 1);
+        ASSERT_EQ(sound.size(), 1);
+        EXPECT_EQ(video.first().trackID(), c.videoTrackID);
+        EXPECT_NEAR(video.first().timeRange().end().seconds(), 1.0, 1e-3);
+        EXPECT_NEAR(video.first().nominalFrameRate(), 30, 0.01);
+        const QList<VideoFrame> frames = allFrames(asset);
+        ASSERT_EQ(frames.size(), 30);
+        for (int i = 0; i < frames.size(); ++i) {
+            EXPECT_NEAR(frames[i].time.seconds(), i / 30.0, 1e-3) << i;
+            EXPECT_EQ(mediatest::frameNumber(frames[i].image), i) << i;
+        }
+        EXPECT_NEAR(sound.first().timeRange().end().seconds(), 1.0, 1e-3);
+        EXPECT_NEAR(risesInHalfASecond(sound.first(), 0.3), 220, 3);
+    };
+    for (const auto& c : cases) check(c);
+}
+
+TEST(AssetDuration, AMovieInFragmentsCutBeforeItsPicturesIsDamaged) {
+    namespace mp4 = testsupport::mp4;
+    // The fixture's sound and pictures in fragments, the sound first in each, so a cut in the first
+    // fragment's media data may leave sound and no picture. The pictures' sample table lists none (their
+    // samples are in the fragments), as an empty track's does; but the fragments list them, so no cut
+    // makes a sound file of the movie.
+    QTemporaryDir dir;
+    const QString whole = dir.filePath("fragments.mp4");
+    ASSERT_TRUE(mediatest::runFfmpeg({"-i", fixture("clip_emptytrack.mp4"), "-map", "0:a", "-map", "0:v:0",
+                                      "-c", "copy", "-movflags", "+frag_keyframe+delay_moov", whole}));
+    const QByteArray file = fileBytes(whole);
+    const auto data = mp4::find(file, "mdat");
+    const auto next = mp4::find(file, "moof", 1);
+    ASSERT_TRUE(data && next);
+    ASSERT_EQ(data->at + data->size, next->at);  // the first fragment's media data
+    int refused = 0;
+    for (int step = 1; step < 16; ++step) {
+        const qsizetype cut = data->at + data->header + (data->size - data->header) * step / 16;
+        SCOPED_TRACE(cut);
+        const auto asset =
+            Asset::load(writeFile(dir, QStringLiteral("cut_%1.mp4").arg(step), file.left(cut)));
+        if (asset->isReadable()) {
+            EXPECT_EQ(asset->tracksWithMediaType(MediaType::Video).size(), 1);
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(asset->error().code, int(AssetError::Damaged)) << asset->error().toString().toStdString();
+        EXPECT_TRUE(asset->isCutShort());
+    }
+    // Some cuts fell between the sound and the first picture.
+    EXPECT_GT(refused, 0);
+}
+
 TEST(AssetDuration, AMovieCutShortSaysSoAndOneCutBeforeItsPicturesIsDamaged) {
     namespace mp4 = testsupport::mp4;
     QTemporaryDir dir;
@@ -589,6 +701,92 @@ TEST(AssetDuration, ACraftedMovieIndexLoadsWithItsTracksTimedOrIsRefused) {
         EXPECT_NEAR(sound.timeRange().end().seconds(), 2.0, 0.05);
         EXPECT_NEAR(risesInHalfASecond(sound, 0.3), 220, 3);
     }
+}
+
+TEST(AssetDuration, AMovieHeaderAfterTheMovieBoxTimesNoTrack) {
+    namespace mp4 = testsupport::mp4;
+    // The movie of 2 s (30 numbered pictures a second, a 440 Hz tone) whose pictures' media header gives
+    // no time scale, with or without its sound track; then a movie header, whole or not, somewhere FFmpeg
+    // reads it after the movie box's own (it changes FFmpeg's length of the file, not its tracks' timing),
+    // or somewhere it does not read it at all. The pictures keep the timing of the movie box's own header,
+    // exactly, and not that of the sound or of the header read last.
+    QByteArray withSound = fileBytes(fixture("clip_av.mp4"));
+    const auto pictureHeader = mp4::find(withSound, "moov/trak/mdia/mdhd", 0);
+    const auto movieHeader = mp4::find(withSound, "moov/mvhd");
+    ASSERT_TRUE(pictureHeader && movieHeader);
+    mp4::put32(withSound, pictureHeader->at + 20, 0);
+    QByteArray withoutSound = withSound;
+    withoutSound.replace(mp4::find(withoutSound, "moov/trak", 1)->at + 4, 4, "free");
+    const QByteArray ownHeader = withSound.mid(movieHeader->at, movieHeader->size);
+    ASSERT_EQ(ownHeader[8], 0);  // version 0: the time scale at 20
+    // The movie box's own header with another time scale.
+    const auto headerOfScale = [&](quint32 scale) {
+        QByteArray header = ownHeader;
+        mp4::put32(header, 20, scale);
+        return header;
+    };
+    const auto box32 = [](const char* type, const QByteArray& contents) {
+        QByteArray box(8, '\0');
+        mp4::put32(box, 0, quint32(8 + contents.size()));
+        box.replace(4, 4, type);
+        return box + contents;
+    };
+    using Craft = std::function<void(QByteArray&)>;
+    const auto appended = [](const QByteArray& box) { return Craft([box](QByteArray& f) { f += box; }); };
+    const struct {
+        const char* name;
+        const QByteArray* file;
+        Craft craft;
+    } cases[] = {
+        {"a header of time scale 100 after the movie box", &withSound, appended(headerOfScale(100))},
+        {"a header of time scale 10000 after the movie box", &withSound, appended(headerOfScale(10000))},
+        {"a header of time scale 0 after the movie box", &withSound, appended(headerOfScale(0))},
+        {"a header of time scale 2^32 - 1 after the movie box", &withSound,
+         appended(headerOfScale(0xFFFFFFFFu))},
+        {"an empty header after the movie box", &withSound, appended(box32("mvhd", {}))},
+        {"no sound, a header of time scale 100 after the movie box", &withoutSound,
+         appended(headerOfScale(100))},
+        {"no sound, a header of time scale 10000 after the movie box", &withoutSound,
+         appended(headerOfScale(10000))},
+        {"no sound, a header of time scale 0 after the movie box", &withoutSound, appended(headerOfScale(0))},
+        // The media data comes before the movie box: inserting there moves no sample.
+        {"a header of time scale 100 before the movie box", &withSound,
+         [&](QByteArray& f) { f.insert(mp4::find(f, "moov")->at, headerOfScale(100)); }},
+        {"a second movie box after the first, its header's time scale 100", &withSound,
+         [&](QByteArray& f) {
+             const auto movie = mp4::find(f, "moov");
+             QByteArray second = f.mid(movie->at, movie->size);
+             mp4::put32(second, movieHeader->at - movie->at + 20, 100);
+             f += second;
+         }},
+        {"a free box after the movie box holding a header of time scale 100", &withSound,
+         appended(box32("free", headerOfScale(100)))},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    // Each case to its end, whatever the others do.
+    const auto check = [&](const auto& c) {
+        SCOPED_TRACE(c.name);
+        QByteArray file = *c.file;
+        c.craft(file);
+        const auto asset = Asset::load(writeFile(dir, QStringLiteral("header_%1.mp4").arg(n++), file));
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+        const AssetTrack video = asset->tracksWithMediaType(MediaType::Video).value(0);
+        EXPECT_NEAR(video.timeRange().end().seconds(), 2.0, 1e-3);
+        EXPECT_NEAR(video.nominalFrameRate(), 30, 0.01);
+        const QList<VideoFrame> frames = allFrames(asset);
+        ASSERT_EQ(frames.size(), 60);
+        for (int i = 0; i < frames.size(); ++i) {
+            EXPECT_NEAR(frames[i].time.seconds(), i / 30.0, 1e-3) << i;
+            EXPECT_EQ(mediatest::frameNumber(frames[i].image), i) << i;
+        }
+        const auto sound = asset->tracksWithMediaType(MediaType::Audio);
+        ASSERT_EQ(sound.size(), c.file == &withSound ? 1 : 0);
+        if (!sound.isEmpty()) {
+            EXPECT_NEAR(risesInHalfASecond(sound.first(), 1.3), 220, 3);
+        }
+    };
+    for (const auto& c : cases) check(c);
 }
 
 TEST(VideoDecoder, FramesOnlyMoveForwardWhenAnEditListJumpsBack) {
