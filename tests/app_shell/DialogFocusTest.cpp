@@ -537,7 +537,8 @@ TEST_P(EnterGuardTest, TheReplaceQuestionIsNotAnsweredYes) {
         ASSERT_NO_FATAL_FAILURE(xKeyDown("Return"));
         const bool repeatedWith = settleUntil([&] { return presses.count >= 2; });
         ASSERT_NO_FATAL_FAILURE(xKeyUp(c.modifier));
-        const bool repeatedAlone = repeatedWith && settleUntil([&] { return presses.plain >= 4; });
+        // About half a second of repeats: Qt does not tell every one of them as a repeat.
+        const bool repeatedAlone = repeatedWith && settleUntil([&] { return presses.plain >= 12; });
         ASSERT_NO_FATAL_FAILURE(xKeyUp("Return"));
         ASSERT_TRUE(repeatedWith) << "the held key repeats with the modifier";
         ASSERT_TRUE(repeatedAlone) << "and without it once it is let go";
