@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <cmath>
 
@@ -79,11 +80,26 @@ bool isEscapeOrEnter(int key) {
 
 }  // namespace
 
-void ZQBaseWindow::keyReleaseEvent(QKeyEvent* event) {
-    if (isEscapeOrEnter(event->key())) {
-        lastRelease_ = Release{event->key(), event->nativeScanCode(), event->timestamp()};
+void ZQBaseWindow::showEvent(QShowEvent* event) {
+    ZQWindow::showEvent(event);
+    // Once per window system window: installing the filter again only moves it to the front.
+    if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
+}
+
+bool ZQBaseWindow::eventFilter(QObject* watched, QEvent* event) {
+    const bool press = event->type() == QEvent::KeyPress;
+    if (watched == windowHandle() && (press || event->type() == QEvent::KeyRelease)) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (isEscapeOrEnter(key->key())) {
+            if (press && !isPlain(key)) {
+                modifiedKey_ = key->key();
+            } else if (!press) {
+                lastRelease_ = Release{key->key(), key->nativeScanCode(), key->timestamp()};
+                if (!key->isAutoRepeat() && modifiedKey_ == key->key()) modifiedKey_ = 0;
+            }
+        }
     }
-    ZQWindow::keyReleaseEvent(event);
+    return ZQWindow::eventFilter(watched, event);
 }
 
 bool ZQBaseWindow::isRepeat(const QKeyEvent* event) const {
@@ -99,16 +115,15 @@ bool ZQBaseWindow::isRepeat(const QKeyEvent* event) const {
 
 void ZQBaseWindow::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
-    const bool escape = key == Qt::Key_Escape;
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (!(escape || enter) || !isPlain(event)) {
+    if (!isEscapeOrEnter(key) || !isPlain(event)) {
         ZQWindow::keyPressEvent(event);
         return;
     }
     event->accept();
-    // A held key presses once: its repeats would answer the next question the dialog asks.
-    if (isRepeat(event)) return;
-    if (escape) {
+    // A held key presses once: its repeats would answer the next question the dialog asks. One pressed
+    // with a modifier presses nothing until released: its repeats go on, plain, once the modifier is up.
+    if (isRepeat(event) || key == modifiedKey_) return;
+    if (key == Qt::Key_Escape) {
         if (QAbstractButton* cancel = escapeButton()) {
             if (canPress(cancel)) cancel->click();
         } else {

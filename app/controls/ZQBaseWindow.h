@@ -10,7 +10,8 @@
 // dialog without one, closes it as the title bar's close button does; Enter (Return or the keypad's)
 // presses its default button (defaultButton), the filled one. A button that is hidden or disabled at the
 // time is not pressed. A held key presses once: its repeats, and Enter or Escape with Ctrl, Alt or Shift,
-// press nothing.
+// press nothing. Nor does Enter or Escape pressed with one of them until it is released: its repeats come
+// without the modifier once that is let go, and still press nothing.
 #pragma once
 
 #include "frameworks/ZQCustomUI/ZQMaskWindow.h"
@@ -61,8 +62,11 @@ signals:
 protected:
     // Any close (close(), the title bar's close button, dismissWindow) takes the mask along.
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
+    // Follows Escape and Enter on the dialog's window system window, before any of its widgets gets them:
+    // a widget with the focus (a text field) keeps the releases it is given.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The buttons Escape and Enter press in the dialog's present state; none by default.
     virtual QAbstractButton* escapeButton() const { return nullptr; }
     virtual QAbstractButton* defaultButton() const { return nullptr; }
@@ -85,4 +89,6 @@ protected:
         quint64 timestamp = 0;
     };
     std::optional<Release> lastRelease_;
+    // Escape or Enter pressed with Ctrl, Alt or Shift and not released since (0 when none).
+    int modifiedKey_ = 0;
 };

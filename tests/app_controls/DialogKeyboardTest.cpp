@@ -2,7 +2,8 @@
 // reach the dialog only, no shortcut of the window beneath (nor an application-wide one) fires, keys that
 // the window system hands to the covered window or to the veil go nowhere, and the covered window
 // becoming active hands the keyboard back to the dialog. Closing the dialog gives the keyboard back. And
-// the rule by which a press of Enter is a held key's repeat, which presses nothing.
+// the rules by which a press of Enter is a held key's repeat, or follows one pressed with a modifier, and
+// presses nothing.
 #include "TestSupport.h"
 #include "app/controls/ZQBaseWindow.h"
 #include "frameworks/ZQCustomUI/ZQWindowContextView.h"
@@ -19,6 +20,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -186,36 +189,76 @@ TEST_F(DialogKeyboardTest, ClosingTheDialogGivesTheKeyboardBack) {
     expectTheWindowGot(1, "x");
 }
 
-// The X server repeats a held key as a release and a press of the same moment, which Qt tells as a
-// repeat only when it has read both; either way the press presses nothing. Keys made up inside the
-// program (no key code of the window system) share their times and are each a press.
-TEST(DialogRepeatTest, AReleaseAndAPressOfTheSameMomentAreAHeldKeysRepeat) {
+// Keys as the window system hands them to the dialog's window, the focus in a text field (which keeps the
+// releases it gets). The X server repeats a held key as a release and a press of the same moment, which Qt
+// tells as a repeat only when it has read both; either way the press presses nothing. Keys made up inside
+// the program (no key code of the window system) share their times and are each a press. Return pressed
+// with a modifier presses nothing until it is released: neither its repeats, which come without the
+// modifier once that is let go, nor a press whose release went elsewhere.
+TEST(DialogRepeatTest, AHeldKeysRepeatsAndAKeyPressedWithAModifierPressNothing) {
+    struct Key {
+        QEvent::Type type;
+        quint64 at;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        bool toldAsRepeat = false;
+    };
     struct Case {
         const char* what;
         quint32 keyCode;  // of the window system's keyboard; 0: made up inside the program
-        quint64 releasedAt;
-        quint64 pressedAt;
-        bool toldAsRepeat;
+        std::vector<Key> keys;
         int presses;
     };
+    constexpr QEvent::Type press = QEvent::KeyPress;
+    constexpr QEvent::Type release = QEvent::KeyRelease;
+    constexpr Qt::KeyboardModifiers none = Qt::NoModifier;
+    constexpr Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    // Ctrl+Return held, Ctrl let go at 780, Return at 880; the repeat at 840 not told as one.
+    const std::vector<Key> heldPastCtrl = {
+        {press, 100, ctrl},
+        {release, 760, ctrl, true},
+        {press, 760, ctrl, true},
+        {release, 800, none, true},
+        {press, 800, none, true},
+        {release, 840},
+        {press, 840},
+        {release, 880},
+    };
+    std::vector<Key> heldPastCtrlThenReturn = heldPastCtrl;
+    heldPastCtrlThenReturn.insert(heldPastCtrlThenReturn.end(), {{press, 1000}, {release, 1100}});
     const Case cases[] = {
-        {"told as a repeat", 36, 100, 100, true, 0},
-        {"a release and a press of the same moment, not told as a repeat", 36, 100, 100, false, 0},
-        {"a press a moment after the release", 36, 100, 101, false, 1},
-        {"made up inside the program at the same moment", 0, 100, 100, false, 1},
+        {"told as a repeat", 36, {{release, 100}, {press, 100, none, true}}, 0},
+        {"a release and a press of the same moment, not told as a repeat",
+         36,
+         {{release, 100}, {press, 100}},
+         0},
+        {"a press a moment after the release", 36, {{release, 100}, {press, 101}}, 1},
+        {"made up inside the program at the same moment", 0, {{release, 100}, {press, 100}}, 1},
+        {"Ctrl+Return held on after Ctrl is let go", 36, heldPastCtrl, 0},
+        {"Ctrl+Return held on after Ctrl is let go, then Return", 36, heldPastCtrlThenReturn, 1},
+        {"Shift+Return, then Return before a release came",
+         36,
+         {{press, 100, Qt::ShiftModifier}, {press, 300}, {release, 400}},
+         0},
+        {"Ctrl+Return made up inside the program, then Return",
+         0,
+         {{press, 100, ctrl}, {release, 100, ctrl}, {press, 100}, {release, 100}},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DefaultButtonDialog dialog;
+        auto* field = new QLineEdit(dialog.contextView());
+        field->setGeometry(10, 50, 200, 30);
         dialog.show();
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, c.keyCode, 0, 0,
-                          QStringLiteral("\r"));
-        release.setTimestamp(c.releasedAt);
-        QApplication::sendEvent(&dialog, &release);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, c.keyCode, 0, 0,
-                        QStringLiteral("\r"), c.toldAsRepeat);
-        press.setTimestamp(c.pressedAt);
-        QApplication::sendEvent(&dialog, &press);
+        field->setFocus();
+        ASSERT_EQ(dialog.focusWidget(), field);
+        ASSERT_TRUE(dialog.windowHandle());
+        for (const Key& k : c.keys) {
+            QKeyEvent event(k.type, Qt::Key_Return, k.modifiers, c.keyCode, 0, 0, QStringLiteral("\r"),
+                            k.toldAsRepeat);
+            event.setTimestamp(k.at);
+            QApplication::sendEvent(dialog.windowHandle(), &event);
+        }
         EXPECT_EQ(dialog.presses, c.presses);
     }
 }

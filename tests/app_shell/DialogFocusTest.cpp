@@ -6,7 +6,8 @@
 // has the keyboard with its proposed name selected; the notice of a project opened without some of its
 // media (from the start window, with Ctrl+O) stands above the main window with the keyboard; in every
 // dialog, opened as a user opens it, Escape is the Cancel button and Enter the default one; and a held
-// Enter, or Enter with a modifier, does not answer the export dialog's replace question.
+// Enter, or Enter with a modifier, does not answer the export dialog's replace question nor, held on after
+// its modifier is let go, press Export.
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XInput.h"
@@ -440,12 +441,15 @@ INSTANTIATE_TEST_SUITE_P(EachWayOfOpening, MissingMediaNoticeTest, testing::Valu
 
 // The export dialog, its file already there: Enter on Export asks whether to replace it, with Yes as the
 // default. The repeats of a held Enter, or Enter with Ctrl or Shift, must not go on to answer Yes and
-// write over the file.
-enum class EnterPress { held, withCtrl, withShift };
+// write over the file. And Enter pressed with Ctrl or Shift on the dialog's first page, held on after the
+// modifier is let go, presses nothing, repeats and all: its repeats come without the modifier and would
+// press Export (asking, or exporting unasked with a new name). A Return pressed afterwards presses Export.
+enum class EnterPress { held, withCtrl, withShift, heldPastItsModifier };
 
 struct EnterCase {
     const char* name;
     EnterPress press;
+    const char* modifier = nullptr;  // as xdotool names it: held with Return, then let go
 };
 
 void PrintTo(const EnterCase& c, std::ostream* out) {
@@ -456,25 +460,45 @@ const EnterCase kEnterCases[] = {
     {"HeldEnter", EnterPress::held},
     {"CtrlEnter", EnterPress::withCtrl},
     {"ShiftEnter", EnterPress::withShift},
+    {"CtrlEnterHeldPastCtrl", EnterPress::heldPastItsModifier, "Control_L"},
+    {"ShiftEnterHeldPastShift", EnterPress::heldPastItsModifier, "Shift_L"},
 };
 
 // Counts the presses of Return that reach a window of the application while it lives (a held key's
-// repeats among them, whether or not Qt tells them as repeats).
+// repeats among them, whether or not Qt tells them as repeats), and those of them without a modifier.
 class ReturnPresses : public QObject {
   public:
     ReturnPresses() { qApp->installEventFilter(this); }
     ~ReturnPresses() override { qApp->removeEventFilter(this); }
     int count = 0;
+    int plain = 0;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->isWindow() &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return)
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
             ++count;
+            if (static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) ++plain;
+        }
         return false;
     }
 };
+
+// Turns on the X server's repeat of held keys (on by default; a held key's case relies on it).
+void xKeyRepeatOn() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    ASSERT_TRUE(c);
+    const uint32_t on = XCB_AUTO_REPEAT_MODE_ON;
+    xcb_change_keyboard_control(c, XCB_KB_AUTO_REPEAT_MODE, &on);
+    xcb_get_keyboard_control_reply_t* control =
+        xcb_get_keyboard_control_reply(c, xcb_get_keyboard_control(c), nullptr);
+    ASSERT_TRUE(control);
+    const bool repeats = control->global_auto_repeat == XCB_AUTO_REPEAT_MODE_ON;
+    std::free(control);
+    ASSERT_TRUE(repeats) << "the X server repeats held keys";
+}
 
 class EnterGuardTest : public MissingMediaFixture, public testing::WithParamInterface<EnterCase> {};
 
@@ -496,12 +520,36 @@ TEST_P(EnterGuardTest, TheReplaceQuestionIsNotAnsweredYes) {
         out.write(earlier);
     }
 
+    ASSERT_NO_FATAL_FAILURE(xKeyRepeatOn());
     ReturnPresses presses;
+    const auto xKeyDown = [](const char* key) {
+        xdotool({QStringLiteral("keydown"), QString::fromLatin1(key)});
+    };
+    const auto xKeyUp = [](const char* key) { xdotool({QStringLiteral("keyup"), QString::fromLatin1(key)}); };
     if (c.press == EnterPress::held) {
-        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("keydown"), QStringLiteral("Return")}));
+        ASSERT_NO_FATAL_FAILURE(xKeyDown("Return"));
         const bool repeated = settleUntil([&] { return presses.count >= 4; });
-        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("keyup"), QStringLiteral("Return")}));
+        ASSERT_NO_FATAL_FAILURE(xKeyUp("Return"));
         ASSERT_TRUE(repeated) << "the held key repeats";
+    } else if (c.press == EnterPress::heldPastItsModifier) {
+        ASSERT_EQ(dialog->focusWidget(), dialog->nameEditField()) << "typing the name";
+        ASSERT_NO_FATAL_FAILURE(xKeyDown(c.modifier));
+        ASSERT_NO_FATAL_FAILURE(xKeyDown("Return"));
+        const bool repeatedWith = settleUntil([&] { return presses.count >= 2; });
+        ASSERT_NO_FATAL_FAILURE(xKeyUp(c.modifier));
+        // About half a second of repeats: Qt does not tell every one of them as a repeat.
+        const bool repeatedAlone = repeatedWith && settleUntil([&] { return presses.plain >= 12; });
+        ASSERT_NO_FATAL_FAILURE(xKeyUp("Return"));
+        ASSERT_TRUE(repeatedWith) << "the held key repeats with the modifier";
+        ASSERT_TRUE(repeatedAlone) << "and without it once it is let go";
+        advance(1.0);
+        ASSERT_TRUE(dialog && dialog->isVisible()) << "the dialog is still up";
+        ASSERT_FALSE(dialog->replaceView()->isVisible()) << "Export was not pressed";
+        ASSERT_FALSE(shown<ZQAVExportProgressWindow>()) << "no export started";
+        // Released, Return is itself again.
+        ASSERT_NO_FATAL_FAILURE(xKey("Return"));
+        ASSERT_TRUE(settleUntil([&] { return dialog && dialog->replaceView()->isVisible(); }))
+            << "a Return pressed afterwards presses Export";
     } else {
         ASSERT_NO_FATAL_FAILURE(xKey("Return"));
         ASSERT_TRUE(settleUntil([&] { return dialog && dialog->replaceView()->isVisible(); }));
