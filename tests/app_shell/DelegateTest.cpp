@@ -590,6 +590,11 @@ TEST_F(DocumentsTest, TheDocumentsRecoveryOfferKeepsTheAutoSaveOffTheOfferedFile
     click(prompt->saveBtn());
     advance(AppDelegate::kRecoveryChoiceDelay + 0.1);
     EXPECT_EQ(manager().tracklists().size(), 8) << "the offered project opened whole";
+    // The document's question comes within the case, not in a case run after it.
+    advance(AppDelegate::kDocumentPromptDelay);
+    ZQWorkChangeSaveWindow* save = savePrompt();
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->openNewUrl(), first);
 }
 
 TEST_F(DocumentsTest, AfterTheOfferDoNotSaveEndsTheProgramAndWritesNothing) {
