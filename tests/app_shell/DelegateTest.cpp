@@ -1,8 +1,8 @@
 // The application delegate: the launch table, the quit decision (with a failing auto-save, the start
 // window's close and signals; an end nobody can be asked about keeps a project it cannot write for the
-// next launch's recovery; no end writes over an earlier run's work not yet offered), documents handed over (recovery first, the document after the answer, no
-// quit refused by an answered offer, the prompt for unsaved changes, the timed open) and the recent list
-// through the delegate.
+// next launch's recovery; no end writes over an earlier run's work not yet offered), documents handed over
+// (recovery first, the document after the answer, no quit refused by an answered offer, the prompt for
+// unsaved changes, the timed open) and the recent list through the delegate.
 #include "tests/app_shell/ShellTestSupport.h"
 
 #include "app/dialogs/ZQFileRecoveryWindow.h"
@@ -287,13 +287,14 @@ TEST_F(ShellFixture, AnEndNobodyCanBeAskedAboutKeepsTheWorkForRecoveryWhenItsFil
     }
 }
 
-// An earlier run's work that this run has not offered yet is no auto-save of this run's. An end in the
-// quarter second before the main window offers it, or after a document handed over found no window to
-// offer it over, writes nothing over it and keeps its marker, so that the next launch offers it. This
-// run's unsaved work cannot go there: an end nobody can be asked about keeps it in a file beside it, a quit
-// that can ask stays and says why; an unchanged project goes nowhere.
-TEST_F(ShellFixture, AnEndBeforeAnEarlierRunsWorkIsOfferedLeavesItWholeAndOnOffer) {
-    enum class Moment { BeforeTheOffer, NoWindowForTheOffer };
+// An earlier run's work that this run has not recovered or declined is no auto-save of this run's. An end
+// in the quarter second before the main window offers it, after a document handed over found no window to
+// offer it over, or after OK before the offered work opens, writes nothing over it and keeps its marker,
+// so that the next launch offers it. This run's unsaved work cannot go there: an end nobody can be asked
+// about keeps it in a file beside it, a quit that can ask stays and says why; an unchanged project goes
+// nowhere.
+TEST_F(ShellFixture, AnEndBeforeAnEarlierRunsWorkIsSettledLeavesItWholeAndOnOffer) {
+    enum class Moment { BeforeTheOffer, NoWindowForTheOffer, AfterOkBeforeTheOpen };
     enum class Work { Unchanged, KeptBeside, Asked };
     struct Case {
         const char* what;
@@ -310,6 +311,8 @@ TEST_F(ShellFixture, AnEndBeforeAnEarlierRunsWorkIsOfferedLeavesItWholeAndOnOffe
          TerminationSource::SessionEnd, Work::Unchanged},
         {"a signal with no window for the offer, with work", Moment::NoWindowForTheOffer,
          TerminationSource::Signal, Work::KeptBeside},
+        {"a signal after OK, before the offered work opens", Moment::AfterOkBeforeTheOpen,
+         TerminationSource::Signal, Work::Unchanged},
     };
     const QByteArray earlierWork("an earlier run's work");
     // One case; a fatal failure ends that case alone.
@@ -341,10 +344,18 @@ TEST_F(ShellFixture, AnEndBeforeAnEarlierRunsWorkIsOfferedLeavesItWholeAndOnOffe
             EXPECT_EQ(log.count(QStringLiteral("no window for the recovery offer")), 1);
             advance(AppDelegate::kDocumentOpenDelay - 0.1);
             ASSERT_TRUE(manager().currentFileName().isEmpty()) << "the document is not open yet";
-        } else {
+            ASSERT_FALSE(recoveryPrompt()) << "nothing has offered the earlier work";
+        } else if (c.moment == Moment::BeforeTheOffer) {
             advance(ZQMainWindow::kRecoveryOfferDelay - 0.05);
+            ASSERT_FALSE(recoveryPrompt()) << "nothing has offered the earlier work yet";
+        } else {
+            advance(ZQMainWindow::kRecoveryOfferDelay + 0.05);
+            auto* offer = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
+            ASSERT_TRUE(offer);
+            click(offer->saveBtn());
+            advance(ZQMainWindow::kRecoveryOpenDelay - 0.1);
+            ASSERT_EQ(manager().tracklists().size(), 4) << "the offered work is not open yet";
         }
-        ASSERT_FALSE(recoveryPrompt()) << "nothing has offered the earlier work yet";
 
         app.requestTermination(c.source);
         EXPECT_EQ(bytesOf(autoSaved).toStdString(), earlierWork.toStdString())
