@@ -87,6 +87,9 @@ QByteArray bytesOf(const QString& file) {
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
+// What an earlier run left in the auto-save file, as the cases write it.
+const QByteArray kEarlierWork("an earlier run's work");
+
 // The project files in the auto-save file's folder other than the auto-save file.
 QStringList projectsBesideAutoSaveFile() {
     const QFileInfo autoSaved(ZQTrackManager::autoSaveFilePath());
@@ -94,6 +97,16 @@ QStringList projectsBesideAutoSaveFile() {
     for (const QFileInfo& file : autoSaved.dir().entryInfoList({QStringLiteral("*.ve")}, QDir::Files))
         if (file.fileName() != autoSaved.fileName()) found << file.absoluteFilePath();
     return found;
+}
+
+// The one file beside the auto-save file holds the work as it stood (`tracks` rows), and the log names it.
+void expectWorkKeptBesideAutoSaveFile(const appkit::LogCatcher& log, qsizetype tracks) {
+    const QStringList beside = projectsBesideAutoSaveFile();
+    ASSERT_EQ(beside.size(), 1) << beside.join(" ").toStdString();
+    const ZQProjectFile::Contents kept = ZQProjectFile::read(beside.first());
+    ASSERT_TRUE(kept.ok()) << kept.error.message.toStdString();
+    EXPECT_EQ(kept.tracks.size(), tracks) << "the work as it stood";
+    EXPECT_EQ(log.count(beside.first()), 1) << "the log says where it is";
 }
 
 struct QuitCase {
@@ -214,7 +227,6 @@ TEST_F(ShellFixture, AnEndNobodyCanBeAskedAboutKeepsTheWorkForRecoveryWhenItsFil
         {"nowhere beside an earlier run's work", TerminationSource::Signal, true, Earlier::NotYetOffered,
          Kept::Nowhere},
     };
-    const QByteArray earlierWork("an earlier run's work");
     // One case; a fatal failure ends that case alone.
     const auto endIn = [&](const Case& c) {
         closeAllWindows();
@@ -235,7 +247,7 @@ TEST_F(ShellFixture, AnEndNobodyCanBeAskedAboutKeepsTheWorkForRecoveryWhenItsFil
         manager().tracklists().removeLast();  // the work: three tracks, the file holds four
         manager().setProjectChange(true);
         if (c.earlier != Earlier::None) {
-            writeFile(autoSaved, earlierWork);
+            writeFile(autoSaved, kEarlierWork);
             AppSettings::setDefoultSavework(autoSaved);
             if (c.earlier == Earlier::OnOffer) manager().holdForRecoveryOffer(autoSaved);
         }
@@ -251,7 +263,7 @@ TEST_F(ShellFixture, AnEndNobodyCanBeAskedAboutKeepsTheWorkForRecoveryWhenItsFil
         EXPECT_EQ(log.count(QStringLiteral("could not be saved")), 1) << log.lines().join("\n").toStdString();
         EXPECT_EQ(ZQProjectFile::read(file).tracks.size(), 4) << "the own file is as it was";
         if (c.earlier != Earlier::None) {
-            EXPECT_EQ(bytesOf(autoSaved).toStdString(), earlierWork.toStdString())
+            EXPECT_EQ(bytesOf(autoSaved).toStdString(), kEarlierWork.toStdString())
                 << "the earlier run's work is whole";
         }
         const QStringList beside = projectsBesideAutoSaveFile();
@@ -267,11 +279,7 @@ TEST_F(ShellFixture, AnEndNobodyCanBeAskedAboutKeepsTheWorkForRecoveryWhenItsFil
             case Kept::BesideIt: {
                 EXPECT_EQ(marker().toStdString(), markerBefore.toStdString())
                     << "the next launch offers the earlier work";
-                ASSERT_EQ(beside.size(), 1);
-                const ZQProjectFile::Contents kept = ZQProjectFile::read(beside.first());
-                ASSERT_TRUE(kept.ok()) << kept.error.message.toStdString();
-                EXPECT_EQ(kept.tracks.size(), 3) << "the work as it stood";
-                EXPECT_EQ(log.count(beside.first()), 1) << "the log says where it is";
+                expectWorkKeptBesideAutoSaveFile(log, 3);
                 break;
             }
             case Kept::Nowhere:
@@ -314,7 +322,6 @@ TEST_F(ShellFixture, AnEndBeforeAnEarlierRunsWorkIsSettledLeavesItWholeAndOnOffe
         {"a signal after OK, before the offered work opens", Moment::AfterOkBeforeTheOpen,
          TerminationSource::Signal, Work::Unchanged},
     };
-    const QByteArray earlierWork("an earlier run's work");
     // One case; a fatal failure ends that case alone.
     const auto endIn = [&](const Case& c) {
         closeAllWindows();
@@ -324,7 +331,7 @@ TEST_F(ShellFixture, AnEndBeforeAnEarlierRunsWorkIsSettledLeavesItWholeAndOnOffe
         const QString document = writeProject(QStringLiteral("Doc.ve"));
         const QString autoSaved = ZQTrackManager::autoSaveFilePath();
         for (const QString& left : projectsBesideAutoSaveFile()) QFile::remove(left);
-        writeFile(autoSaved, earlierWork);
+        writeFile(autoSaved, kEarlierWork);
         AppSettings::setDefoultSavework(autoSaved);
         AppSettings::setDefaultFrameRatio(0);
         AppDelegate& app = makeDelegate();
@@ -358,7 +365,7 @@ TEST_F(ShellFixture, AnEndBeforeAnEarlierRunsWorkIsSettledLeavesItWholeAndOnOffe
         }
 
         app.requestTermination(c.source);
-        EXPECT_EQ(bytesOf(autoSaved).toStdString(), earlierWork.toStdString())
+        EXPECT_EQ(bytesOf(autoSaved).toStdString(), kEarlierWork.toStdString())
             << "the earlier run's work is whole";
         EXPECT_EQ(marker().toStdString(), autoSaved.toStdString()) << "the next launch offers it";
         const QStringList beside = projectsBesideAutoSaveFile();
@@ -367,15 +374,10 @@ TEST_F(ShellFixture, AnEndBeforeAnEarlierRunsWorkIsSettledLeavesItWholeAndOnOffe
                 EXPECT_EQ(exits, QList<int>{0});
                 EXPECT_EQ(beside.join(" ").toStdString(), "") << "an unchanged project is written nowhere";
                 break;
-            case Work::KeptBeside: {
+            case Work::KeptBeside:
                 EXPECT_EQ(exits, QList<int>{0});
-                ASSERT_EQ(beside.size(), 1);
-                const ZQProjectFile::Contents kept = ZQProjectFile::read(beside.first());
-                ASSERT_TRUE(kept.ok()) << kept.error.message.toStdString();
-                EXPECT_EQ(kept.tracks.size(), 3) << "this run's work as it stood";
-                EXPECT_EQ(log.count(beside.first()), 1) << "the log says where it is";
+                expectWorkKeptBesideAutoSaveFile(log, 3);
                 break;
-            }
             case Work::Asked: {
                 EXPECT_TRUE(exits.isEmpty()) << "staying is the only way not to lose the work";
                 ZQWorkChangeSaveWindow* prompt = savePrompt();
