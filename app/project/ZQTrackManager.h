@@ -127,10 +127,6 @@ class ZQTrackManager {
     void holdForRecoveryOffer(const QString& path);
     void releaseRecoveryOffer();
     QString heldRecoveryFile() const { return heldRecoveryFile_; }
-    // Whether `path` holds an earlier run's work that nothing of this run may write over: the file of an
-    // unanswered recovery offer, or the marker's file while the marker is not this run's (no offer about
-    // it is up yet, or there was no window to show one over).
-    bool holdsEarlierRunsWork(const QString& path) const;
     // The recovery marker names work this run wrote itself (its own auto-save) or has already been asked
     // about (`claimRecoveryMarker` once an offer is answered): nothing an earlier run left behind.
     bool ownsRecoveryMarker() const;
@@ -165,6 +161,10 @@ class ZQTrackManager {
     QStringList findMissingMedia() const;
     // The saved mute flags of the main and audio tracks, recorded in the builder for its next rebuild.
     void recordSavedMutes();
+    // Whether `path` holds an earlier run's work that nothing of this run may write over: the file of an
+    // unanswered recovery offer, or the marker's file while the marker is not this run's (no offer about
+    // it is up yet, or there was no window to show one over).
+    bool holdsEarlierRunsWork(const QString& path) const;
     // Archives the project and writes it to `path`; logs a failure.
     core::Error writeProject(const QString& path);
     // A file of this run's own beside the auto-save file, for work that may not go into it: named once per
