@@ -37,6 +37,11 @@ qint64 leadingInteger(const QString& text) {
     return trimmed.left(end).toLongLong();
 }
 
+// A write the manager refuses reads as a failed one.
+core::Error writeRefused(const QString& why) {
+    return core::Error(ZQProjectFile::kErrorDomain, int(ZQProjectFile::ErrorCode::WriteFailed), why);
+}
+
 void post(const QString& name) {
     core::NotificationCenter::defaultCenter().post(name);
 }
@@ -180,8 +185,7 @@ core::Error ZQTrackManager::saveCurrentVallueWithFilePath(const QString& path) {
 QString ZQTrackManager::autoSaveTarget() const {
     if (notSave_) return {};
     const QString target = currentFileName_.isEmpty() ? autoSaveFilePath() : currentFileName_;
-    if (!heldRecoveryFile_.isEmpty() && QFileInfo(target).absoluteFilePath() == heldRecoveryFile_) return {};
-    return target;
+    return holdsEarlierRunsWork(target) ? QString() : target;
 }
 
 void ZQTrackManager::holdForRecoveryOffer(const QString& path) {
@@ -190,6 +194,18 @@ void ZQTrackManager::holdForRecoveryOffer(const QString& path) {
 
 void ZQTrackManager::releaseRecoveryOffer() {
     heldRecoveryFile_.clear();
+}
+
+bool ZQTrackManager::holdsEarlierRunsWork(const QString& path) const {
+    if (path.isEmpty()) return false;
+    const QString file = QFileInfo(path).absoluteFilePath();
+    if (file == heldRecoveryFile_) return true;
+    // The marker as stored: AppSettings' reading would drop a marker whose file is gone, which a save
+    // leaves alone. A file that is gone holds nothing to write over.
+    const QString marker = ZQUserDefaultKit::getFromUserDefaults_NSStringWithDefaultValue(
+        AppSettings::kKeyDefoultSaveFilePath, QString());
+    return !marker.isEmpty() && QFileInfo(marker).absoluteFilePath() == file && file != ownRecoveryMarker_ &&
+           QFileInfo::exists(file);
 }
 
 bool ZQTrackManager::ownsRecoveryMarker() const {
@@ -203,12 +219,15 @@ void ZQTrackManager::claimRecoveryMarker(const QString& path) {
 }
 
 core::Error ZQTrackManager::autoSaveFile() {
+    if (notSave_) return {};
     const QString target = autoSaveTarget();
     if (target.isEmpty()) {
-        if (!notSave_)
-            core::SystemLog::info(
-                QStringLiteral("auto-save skipped: a recovery offer is about \"%1\"").arg(heldRecoveryFile_));
-        return {};
+        const QString why =
+            QStringLiteral("\"%1\" holds an earlier run's work, whose recovery is not settled yet")
+                .arg(currentFileName_.isEmpty() ? autoSaveFilePath() : currentFileName_);
+        core::SystemLog::info(QStringLiteral("auto-save skipped: ") + why);
+        // Skipping loses nothing of this run's unless it has unsaved changes: then the caller must hear.
+        return projectChange_ ? writeRefused(why) : core::Error();
     }
     if (!currentFileName_.isEmpty()) return saveCurrentVallueWithFilePath(currentFileName_);
     // The marker goes first: a run that ends during the write still points at the file, which then holds
@@ -218,22 +237,37 @@ core::Error ZQTrackManager::autoSaveFile() {
     return writeProject(target);
 }
 
-core::Error ZQTrackManager::keepForRecovery() {
-    const auto refused = [](const QString& why) {
-        return core::Error(ZQProjectFile::kErrorDomain, int(ZQProjectFile::ErrorCode::WriteFailed), why);
-    };
-    if (currentFileName_.isEmpty())
-        return refused(QStringLiteral("An untitled project has no other place than the auto-save file."));
-    if (notSave_) return refused(QStringLiteral("The project is being left without saving."));
-    const QString target = autoSaveFilePath();
-    if (!heldRecoveryFile_.isEmpty() && QFileInfo(target).absoluteFilePath() == heldRecoveryFile_)
-        return refused(
-            QStringLiteral("The auto-save file holds the work of an earlier run, still on offer."));
+QString ZQTrackManager::fileBesideAutoSave() {
+    if (!fileBesideAutoSave_.isEmpty()) return fileBesideAutoSave_;
+    const QFileInfo autoSaved(autoSaveFilePath());
+    for (int n = 2; n < 1000; ++n) {
+        const QFileInfo candidate(autoSaved.dir().filePath(
+            QStringLiteral("%1-%2.%3").arg(autoSaved.completeBaseName()).arg(n).arg(autoSaved.suffix())));
+        if (candidate.exists() || candidate.isSymLink()) continue;
+        fileBesideAutoSave_ = candidate.absoluteFilePath();
+        break;
+    }
+    return fileBesideAutoSave_;
+}
+
+ZQTrackManager::RecoveryCopy ZQTrackManager::keepForRecovery() {
+    const auto nowhere = [](const core::Error& error) { return RecoveryCopy{QString(), false, error}; };
+    if (notSave_) return nowhere(writeRefused(QStringLiteral("The project is being left without saving.")));
+    const QString autoSaved = autoSaveFilePath();
+    // An earlier run's work there stays whole, and the marker stays on it for the next launch to offer.
+    const bool beside = holdsEarlierRunsWork(autoSaved);
+    if (currentFileName_.isEmpty() && !beside)
+        return nowhere(
+            writeRefused(QStringLiteral("An untitled project has no other place than the auto-save file.")));
+    const QString target = beside ? fileBesideAutoSave() : autoSaved;
+    if (target.isEmpty())
+        return nowhere(writeRefused(QStringLiteral("There is no free name beside the auto-save file.")));
     // The marker only once the file holds this project: the file may hold an older, declined project.
-    if (core::Error error = writeProject(target); !error.isNull()) return error;
+    if (core::Error error = writeProject(target); !error.isNull()) return nowhere(error);
+    if (beside) return {target, false, {}};
     AppSettings::setDefoultSavework(target);
     claimRecoveryMarker(target);
-    return {};
+    return {target, true, {}};
 }
 
 // ---- Opening ----

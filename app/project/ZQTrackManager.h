@@ -100,18 +100,28 @@ class ZQTrackManager {
     // about (canQuit). On error nothing has changed.
     core::Error saveCurrentVallueWithFilePath(const QString& path);
     // Saves to the project's file, or to the auto-save file while untitled (the marker set before the
-    // write, so that a run killed mid-write still offers the file's earlier, whole project). Does nothing
-    // and succeeds while NotSave is set or while the target is the file of an unanswered recovery offer.
+    // write, so that a run killed mid-write still offers the file's earlier, whole project). Writes nothing
+    // while NotSave is set (and succeeds), nor over an earlier run's work (see holdsEarlierRunsWork): that
+    // succeeds when there are no unsaved changes, and is an error when there are, which it would lose.
     core::Error autoSaveFile();
-    // The file the next auto-save writes; empty when it writes nothing (NotSave, or an offer holds it).
+    // The file the next auto-save writes; empty when it writes nothing (NotSave, or an earlier run's work).
     QString autoSaveTarget() const;
-    // For a titled project whose own file could not be written when nobody can be asked (the end by a
-    // signal, or a session that ends without interaction): writes the project to the auto-save file and,
-    // once it is there, points the recovery marker at it, so that the next launch offers the work as it
-    // offers an untitled project's. The project stays titled. Writes nothing, and answers an error, for an
-    // untitled project (its own file is the auto-save file), while NotSave is set, or while a recovery
-    // offer holds the auto-save file. A failed write leaves the marker as it was.
-    core::Error keepForRecovery();
+    // Where keepForRecovery put the project: the file and whether the marker names it (the next launch
+    // offers it), or the error when it was written nowhere.
+    struct RecoveryCopy {
+        QString file;
+        bool offered = false;
+        core::Error error;
+    };
+    // For work that could not be written where it belongs when nobody can be asked (the end by a signal,
+    // or a session that ends without interaction). A titled project whose own file could not be written
+    // goes to the auto-save file, and once it is there the marker points at it, so that the next launch
+    // offers it as it offers an untitled project's; the project stays titled. When the auto-save file holds
+    // an earlier run's work, the project (titled, or untitled) goes to a new file beside it instead, and the
+    // marker stays on the earlier work, which the next launch offers. Writes nothing, and answers an error,
+    // for an untitled project whose auto-save file is free (it has no other place) and while NotSave is
+    // set. A failed write leaves the marker as it was.
+    RecoveryCopy keepForRecovery();
     // While a recovery offer about `path` is unanswered, no auto-save touches that file (the tick passes
     // without writing; the clock keeps counting). `releaseRecoveryOffer` once the offer is settled.
     void holdForRecoveryOffer(const QString& path);
@@ -151,8 +161,15 @@ class ZQTrackManager {
     QStringList findMissingMedia() const;
     // The saved mute flags of the main and audio tracks, recorded in the builder for its next rebuild.
     void recordSavedMutes();
+    // Whether `path` holds an earlier run's work that nothing of this run may write over: the file of an
+    // unanswered recovery offer, or the marker's file while the marker is not this run's (no offer about
+    // it is up yet, or there was no window to show one over).
+    bool holdsEarlierRunsWork(const QString& path) const;
     // Archives the project and writes it to `path`; logs a failure.
     core::Error writeProject(const QString& path);
+    // A file of this run's own beside the auto-save file, for work that may not go into it: named once per
+    // run, after no file that exists, so that it replaces nothing.
+    QString fileBesideAutoSave();
     // The tracks as a save writes them: a track holding an item with a saved form is copied with the form
     // in the item's place; the others are the project's own.
     TrackList tracksAsSaved() const;
@@ -172,6 +189,7 @@ class ZQTrackManager {
     bool filePathListLoaded_ = false;
     int64_t timeLock_ = 0;
     QString heldRecoveryFile_;
+    QString fileBesideAutoSave_;
     // The marker as this run last set or settled it (an absolute path); empty until then.
     QString ownRecoveryMarker_;
     core::MainQueue::StepId timerStep_ = 0;

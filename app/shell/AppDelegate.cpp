@@ -222,8 +222,9 @@ bool AppDelegate::applicationShouldTerminate(TerminationSource source) {
         ~ClearNotSave() { project().setNotSave(false); }
     } clearNotSave;
     const bool canAsk = source != TerminationSource::Signal && source != TerminationSource::SessionEnd;
-    // An unanswered recovery offer refuses nothing: the quit writes nothing over the offered file and the
-    // marker stays, so the next launch asks again.
+    // An earlier run's work not yet recovered or declined (on offer, or not offered yet) refuses nothing:
+    // the quit writes nothing over it and the marker stays, so the next launch asks again. Unsaved changes
+    // that therefore have nowhere to go make the auto-save fail, as any failed write does.
     auto& manager = project();
     if (manager.canQuit() || manager.projectChange()) {
         const core::Error error = saveForTermination();
@@ -255,16 +256,20 @@ core::Error AppDelegate::saveForTermination() {
 }
 
 void AppDelegate::keepForRecovery() {
-    auto& manager = project();
-    // An untitled project's own file is the auto-save file: there is no other place to try.
-    if (manager.currentFileName().isEmpty()) return;
-    if (const core::Error error = manager.keepForRecovery(); !error.isNull()) {
+    const ZQTrackManager::RecoveryCopy copy = project().keepForRecovery();
+    if (!copy.error.isNull()) {
         core::SystemLog::error(
-            QStringLiteral("the project could not be kept for recovery either: %1").arg(error.message));
+            QStringLiteral("the project could not be kept for recovery either: %1").arg(copy.error.message));
         return;
     }
-    core::SystemLog::warning(QStringLiteral("the project is kept for recovery at the next start in %1")
-                                 .arg(ZQTrackManager::autoSaveFilePath()));
+    if (copy.offered) {
+        core::SystemLog::warning(
+            QStringLiteral("the project is kept for recovery at the next start in %1").arg(copy.file));
+        return;
+    }
+    core::SystemLog::warning(QStringLiteral("the project is kept in %1: the auto-save file holds an earlier "
+                                            "run's work, which the next start offers")
+                                 .arg(copy.file));
 }
 
 void AppDelegate::promptBeforeQuit(const core::Error& error) {

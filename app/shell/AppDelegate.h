@@ -103,7 +103,8 @@ class AppDelegate : public QObject {
     // save prompt with unsaved changes), through the save prompt after a recovery.
     void openAfterRecoveryOffer(const QString& path);
     // After the project's own file could not be written and nobody can be asked: the work goes to the
-    // auto-save file, which the next launch offers for recovery.
+    // auto-save file, which the next launch offers for recovery, or beside it when it holds an earlier
+    // run's work.
     void keepForRecovery();
     // The prompt for a quit that needs an answer; `error` (when set) says why the auto-save failed.
     void promptBeforeQuit(const core::Error& error);

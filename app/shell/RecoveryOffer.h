@@ -2,11 +2,12 @@
 // (the recovery marker). The main window makes it at start-up, the application delegate when a document is
 // handed over while an earlier run's marker is set; a second request while one is up joins it instead of
 // stacking a second dialog. A marker this run's own auto-save wrote is never offered: it names the work on
-// the screen, and once an offer is answered the marker is this run's too. From the moment it shows until its
-// answer is carried out, no auto-save touches the offered file. OK opens the very file that was offered (as
-// the still untitled project); Cancel or the close box drop the marker and leave the file where it is.
-// Whatever waits for the answer (a document handed over meanwhile) runs once the answer has been carried out,
-// told how it went. Main thread only.
+// the screen, and once an offer is answered the marker is this run's too. No auto-save touches the offered
+// file until the answer has been carried out: before the offer shows, the marker of an earlier run keeps
+// it off the file; from then on, the offer holds it. OK opens the very file that was offered (as the still
+// untitled project); Cancel or the close box drop the marker and leave the file where it is. Whatever waits
+// for the answer (a document handed over meanwhile) runs once the answer has been carried out, told how it
+// went. Main thread only.
 //
 //   if (ZQFileRecoveryWindow* offer = RecoveryOffer::present(window->contextView(), 0.5)) ...
 //   RecoveryOffer::whenSettled([](RecoveryOffer::Outcome outcome) { ... });

@@ -1,8 +1,8 @@
 // The application delegate: the launch table, the quit decision (with a failing auto-save, the start
 // window's close and signals; an end nobody can be asked about keeps a project it cannot write for the
-// next launch's recovery), documents handed over (recovery first, the document after the answer, no
-// quit refused by an answered offer, the prompt for unsaved changes, the timed open) and the recent list
-// through the delegate.
+// next launch's recovery; no end writes over an earlier run's work not yet offered), documents handed over
+// (recovery first, the document after the answer, no quit refused by an answered offer, the prompt for
+// unsaved changes, the timed open) and the recent list through the delegate.
 #include "tests/app_shell/ShellTestSupport.h"
 
 #include "app/dialogs/ZQFileRecoveryWindow.h"
@@ -81,6 +81,33 @@ TEST_F(ShellFixture, LaunchTableChoosesTheFirstWindowTheRatioTheEngineStartAndTh
 }
 
 // ---- Quit decision ----
+
+QByteArray bytesOf(const QString& file) {
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+// What an earlier run left in the auto-save file, as the cases write it.
+const QByteArray kEarlierWork("an earlier run's work");
+
+// The project files in the auto-save file's folder other than the auto-save file.
+QStringList projectsBesideAutoSaveFile() {
+    const QFileInfo autoSaved(ZQTrackManager::autoSaveFilePath());
+    QStringList found;
+    for (const QFileInfo& file : autoSaved.dir().entryInfoList({QStringLiteral("*.ve")}, QDir::Files))
+        if (file.fileName() != autoSaved.fileName()) found << file.absoluteFilePath();
+    return found;
+}
+
+// The one file beside the auto-save file holds the work as it stood (`tracks` rows), and the log names it.
+void expectWorkKeptBesideAutoSaveFile(const appkit::LogCatcher& log, qsizetype tracks) {
+    const QStringList beside = projectsBesideAutoSaveFile();
+    ASSERT_EQ(beside.size(), 1) << beside.join(" ").toStdString();
+    const ZQProjectFile::Contents kept = ZQProjectFile::read(beside.first());
+    ASSERT_TRUE(kept.ok()) << kept.error.message.toStdString();
+    EXPECT_EQ(kept.tracks.size(), tracks) << "the work as it stood";
+    EXPECT_EQ(log.count(beside.first()), 1) << "the log says where it is";
+}
 
 struct QuitCase {
     bool canQuit;
@@ -178,22 +205,30 @@ TEST_F(ShellFixture, ASignalNeverWaitsLogsAFailedSaveAndEndsWithTheOldFileIntact
 
 // A signal, or a session that ends without interaction, cannot ask: when the titled project's own file
 // cannot be written, the work goes to the auto-save file, which the next launch offers for recovery. It
-// never goes over an earlier run's work while an offer about it is up, and it needs a file to go to.
+// never goes over an earlier run's work, on offer or not offered yet: it goes to a file beside it, and the
+// marker keeps naming the earlier work. It needs a file to go to.
 TEST_F(ShellFixture, AnEndNobodyCanBeAskedAboutKeepsTheWorkForRecoveryWhenItsFileCannotBeWritten) {
+    enum class Earlier { None, OnOffer, NotYetOffered };
+    enum class Kept { InTheAutoSaveFile, BesideIt, Nowhere };
     struct Case {
         const char* what;
         TerminationSource source;
-        bool autoSaveFails;   // the auto-save file's folder cannot be written either
-        bool offerHoldsFile;  // an earlier run's auto-save file is on offer, unanswered
-        bool kept;
+        bool autoSaveFails;  // the auto-save file's folder cannot be written either
+        Earlier earlier;     // an earlier run's work in the auto-save file
+        Kept kept;
     } cases[] = {
-        {"a signal", TerminationSource::Signal, false, false, true},
-        {"a session that ends", TerminationSource::SessionEnd, false, false, true},
-        {"nowhere to keep it", TerminationSource::Signal, true, false, false},
-        {"an earlier run's work on offer", TerminationSource::Signal, false, true, false},
+        {"a signal", TerminationSource::Signal, false, Earlier::None, Kept::InTheAutoSaveFile},
+        {"a session that ends", TerminationSource::SessionEnd, false, Earlier::None, Kept::InTheAutoSaveFile},
+        {"nowhere to keep it", TerminationSource::Signal, true, Earlier::None, Kept::Nowhere},
+        {"an earlier run's work on offer", TerminationSource::Signal, false, Earlier::OnOffer,
+         Kept::BesideIt},
+        {"an earlier run's work not offered yet", TerminationSource::SessionEnd, false,
+         Earlier::NotYetOffered, Kept::BesideIt},
+        {"nowhere beside an earlier run's work", TerminationSource::Signal, true, Earlier::NotYetOffered,
+         Kept::Nowhere},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    // One case; a fatal failure ends that case alone.
+    const auto endIn = [&](const Case& c) {
         closeAllWindows();
         delegate.reset();
         apptest::resetAppSingletons();
@@ -203,6 +238,7 @@ TEST_F(ShellFixture, AnEndNobodyCanBeAskedAboutKeepsTheWorkForRecoveryWhenItsFil
         app.applicationDidFinishLaunching();
         const QString autoSaved = ZQTrackManager::autoSaveFilePath();
         QFile::remove(autoSaved);
+        for (const QString& left : projectsBesideAutoSaveFile()) QFile::remove(left);
         AppSettings::clearDefoultSave();
         // In a folder of its own, which the failing writer moves aside.
         ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Work"))));
@@ -210,13 +246,10 @@ TEST_F(ShellFixture, AnEndNobodyCanBeAskedAboutKeepsTheWorkForRecoveryWhenItsFil
         ASSERT_TRUE(manager().openFile(file).isNull());
         manager().tracklists().removeLast();  // the work: three tracks, the file holds four
         manager().setProjectChange(true);
-        if (c.offerHoldsFile) {
-            QFile earlier(autoSaved);
-            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-            earlier.write("an earlier run's work");
-            earlier.close();
+        if (c.earlier != Earlier::None) {
+            writeFile(autoSaved, kEarlierWork);
             AppSettings::setDefoultSavework(autoSaved);
-            manager().holdForRecoveryOffer(autoSaved);
+            if (c.earlier == Earlier::OnOffer) manager().holdForRecoveryOffer(autoSaved);
         }
         const QString markerBefore = marker();
 
@@ -229,20 +262,138 @@ TEST_F(ShellFixture, AnEndNobodyCanBeAskedAboutKeepsTheWorkForRecoveryWhenItsFil
         EXPECT_FALSE(savePrompt());
         EXPECT_EQ(log.count(QStringLiteral("could not be saved")), 1) << log.lines().join("\n").toStdString();
         EXPECT_EQ(ZQProjectFile::read(file).tracks.size(), 4) << "the own file is as it was";
-        if (c.kept) {
-            EXPECT_EQ(marker(), autoSaved);
-            const ZQProjectFile::Contents kept = ZQProjectFile::read(autoSaved);
-            ASSERT_TRUE(kept.ok()) << kept.error.message.toStdString();
-            EXPECT_EQ(kept.tracks.size(), 3) << "the work as it stood";
+        if (c.earlier != Earlier::None) {
+            EXPECT_EQ(bytesOf(autoSaved).toStdString(), kEarlierWork.toStdString())
+                << "the earlier run's work is whole";
+        }
+        const QStringList beside = projectsBesideAutoSaveFile();
+        switch (c.kept) {
+            case Kept::InTheAutoSaveFile: {
+                EXPECT_EQ(marker(), autoSaved);
+                const ZQProjectFile::Contents kept = ZQProjectFile::read(autoSaved);
+                ASSERT_TRUE(kept.ok()) << kept.error.message.toStdString();
+                EXPECT_EQ(kept.tracks.size(), 3) << "the work as it stood";
+                EXPECT_EQ(beside.join(" ").toStdString(), "");
+                break;
+            }
+            case Kept::BesideIt: {
+                EXPECT_EQ(marker().toStdString(), markerBefore.toStdString())
+                    << "the next launch offers the earlier work";
+                expectWorkKeptBesideAutoSaveFile(log, 3);
+                break;
+            }
+            case Kept::Nowhere:
+                EXPECT_EQ(marker(), markerBefore) << "the marker names nothing new";
+                EXPECT_EQ(log.count(QStringLiteral("could not be kept for recovery")), 1);
+                EXPECT_EQ(beside.join(" ").toStdString(), "");
+                break;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        endIn(c);
+    }
+}
+
+// An earlier run's work that this run has not recovered or declined is no auto-save of this run's. An end
+// in the quarter second before the main window offers it, after a document handed over found no window to
+// offer it over, or after OK before the offered work opens, writes nothing over it and keeps its marker,
+// so that the next launch offers it. This run's unsaved work cannot go there: an end nobody can be asked
+// about keeps it in a file beside it, a quit that can ask stays and says why; an unchanged project goes
+// nowhere.
+TEST_F(ShellFixture, AnEndBeforeAnEarlierRunsWorkIsSettledLeavesItWholeAndOnOffer) {
+    enum class Moment { BeforeTheOffer, NoWindowForTheOffer, AfterOkBeforeTheOpen };
+    enum class Work { Unchanged, KeptBeside, Asked };
+    struct Case {
+        const char* what;
+        Moment moment;
+        TerminationSource source;
+        Work work;  // this run's work, and where it goes
+    } cases[] = {
+        {"a signal before the offer", Moment::BeforeTheOffer, TerminationSource::Signal, Work::Unchanged},
+        {"a session end before the offer, with work", Moment::BeforeTheOffer, TerminationSource::SessionEnd,
+         Work::KeptBeside},
+        {"the tray's quit before the offer, with work", Moment::BeforeTheOffer, TerminationSource::Menu,
+         Work::Asked},
+        {"a session end with no window for the offer", Moment::NoWindowForTheOffer,
+         TerminationSource::SessionEnd, Work::Unchanged},
+        {"a signal with no window for the offer, with work", Moment::NoWindowForTheOffer,
+         TerminationSource::Signal, Work::KeptBeside},
+        {"a signal after OK, before the offered work opens", Moment::AfterOkBeforeTheOpen,
+         TerminationSource::Signal, Work::Unchanged},
+    };
+    // One case; a fatal failure ends that case alone.
+    const auto endIn = [&](const Case& c) {
+        closeAllWindows();
+        delegate.reset();
+        apptest::resetAppSingletons();
+        exits.clear();
+        const QString document = writeProject(QStringLiteral("Doc.ve"));
+        const QString autoSaved = ZQTrackManager::autoSaveFilePath();
+        for (const QString& left : projectsBesideAutoSaveFile()) QFile::remove(left);
+        writeFile(autoSaved, kEarlierWork);
+        AppSettings::setDefoultSavework(autoSaved);
+        AppSettings::setDefaultFrameRatio(0);
+        AppDelegate& app = makeDelegate();
+        app.applicationDidFinishLaunching();
+        ASSERT_TRUE(app.window());
+        appkit::LogCatcher log;
+        if (c.moment == Moment::NoWindowForTheOffer) {
+            closeAllWindows();  // the main window is gone before its offer
+            ASSERT_FALSE(app.frontWindow());
+        }
+        if (c.work != Work::Unchanged) {
+            manager().tracklists().removeLast();  // the work: three tracks
+            manager().setProjectChange(true);
+        }
+        if (c.moment == Moment::NoWindowForTheOffer) {
+            app.applicationOpenUrls({document});
+            EXPECT_EQ(log.count(QStringLiteral("no window for the recovery offer")), 1);
+            advance(AppDelegate::kDocumentOpenDelay - 0.1);
+            ASSERT_TRUE(manager().currentFileName().isEmpty()) << "the document is not open yet";
+            ASSERT_FALSE(recoveryPrompt()) << "nothing has offered the earlier work";
+        } else if (c.moment == Moment::BeforeTheOffer) {
+            advance(ZQMainWindow::kRecoveryOfferDelay - 0.05);
+            ASSERT_FALSE(recoveryPrompt()) << "nothing has offered the earlier work yet";
         } else {
-            EXPECT_EQ(marker(), markerBefore) << "the marker names nothing new";
-            EXPECT_EQ(log.count(QStringLiteral("could not be kept for recovery")), 1);
-            if (c.offerHoldsFile) {
-                QFile earlier(autoSaved);
-                ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
-                EXPECT_EQ(earlier.readAll(), "an earlier run's work");
+            advance(ZQMainWindow::kRecoveryOfferDelay + 0.05);
+            auto* offer = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
+            ASSERT_TRUE(offer);
+            click(offer->saveBtn());
+            advance(ZQMainWindow::kRecoveryOpenDelay - 0.1);
+            ASSERT_EQ(manager().tracklists().size(), 4) << "the offered work is not open yet";
+        }
+
+        app.requestTermination(c.source);
+        EXPECT_EQ(bytesOf(autoSaved).toStdString(), kEarlierWork.toStdString())
+            << "the earlier run's work is whole";
+        EXPECT_EQ(marker().toStdString(), autoSaved.toStdString()) << "the next launch offers it";
+        const QStringList beside = projectsBesideAutoSaveFile();
+        switch (c.work) {
+            case Work::Unchanged:
+                EXPECT_EQ(exits, QList<int>{0});
+                EXPECT_EQ(beside.join(" ").toStdString(), "") << "an unchanged project is written nowhere";
+                break;
+            case Work::KeptBeside:
+                EXPECT_EQ(exits, QList<int>{0});
+                expectWorkKeptBesideAutoSaveFile(log, 3);
+                break;
+            case Work::Asked: {
+                EXPECT_TRUE(exits.isEmpty()) << "staying is the only way not to lose the work";
+                ZQWorkChangeSaveWindow* prompt = savePrompt();
+                ASSERT_TRUE(prompt);
+                EXPECT_FALSE(prompt->openNewProject());
+                EXPECT_TRUE(prompt->errorLabel()->isVisible()) << "the prompt says why";
+                EXPECT_EQ(beside.join(" ").toStdString(), "") << "the user says where it goes";
+                break;
             }
         }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        endIn(c);
+        // The steps the ended run left (the document's open) run out here, not in the next case.
+        advance(AppDelegate::kDocumentOpenDelay + AppDelegate::kDocumentSettleDelay);
     }
 }
 
@@ -452,6 +603,11 @@ TEST_F(DocumentsTest, TheDocumentsRecoveryOfferKeepsTheAutoSaveOffTheOfferedFile
     click(prompt->saveBtn());
     advance(AppDelegate::kRecoveryChoiceDelay + 0.1);
     EXPECT_EQ(manager().tracklists().size(), 8) << "the offered project opened whole";
+    // The document's question comes within the case, not in a case run after it.
+    advance(AppDelegate::kDocumentPromptDelay);
+    ZQWorkChangeSaveWindow* save = savePrompt();
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->openNewUrl(), first);
 }
 
 TEST_F(DocumentsTest, AfterTheOfferDoNotSaveEndsTheProgramAndWritesNothing) {

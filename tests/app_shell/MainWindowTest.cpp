@@ -294,6 +294,8 @@ class RecoveryOfferTest : public ShellFixture {
   protected:
     // An auto-saved untitled project of `sets` times the four default tracks, then a new launch.
     void launchWithMarker(int sets = 1) {
+        // The earlier run found no work of a run before it: its auto-save is its own.
+        AppSettings::clearDefoultSave();
         auto& project = manager();
         for (int i = 0; i < sets; ++i) project.reloadData();
         project.setProjectChange(true);
