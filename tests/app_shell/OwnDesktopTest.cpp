@@ -2,15 +2,22 @@
 // on with the X keyboard and clicked with the X pointer (XTEST): the Save As chooser that Save on the save
 // prompt opens, and the notice naming the media files that a project opened from the start window or with
 // Ctrl+O misses, each come up in front with the keyboard. A name typed in the chooser replaces the
-// proposed one; Escape or Enter answers the notice and the keyboard goes back to the main window.
+// proposed one; Escape or Enter answers the notice and the keyboard goes back to the main window. The
+// file chooser that the start window opens, closed with Escape or its Cancel button, leaves the keyboard
+// with the start window.
 //
 // Each case starts its own server (never a window manager on the display the other suites share), the
 // window manager, and the program, so a case takes a few seconds.
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include "frameworks/ZQCommonUtils/CommLog.h"
+#include "platform/core/Folders.h"
+
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -110,6 +117,22 @@ class OwnDisplay {
         return testsupport::waitUntil([&] { return titleOf(focus()) == title; }, 10000);
     }
     QString focusTitle() const { return titleOf(focus()); }
+    // Where a top-level window's own area is on the screen (within the frame a window manager adds).
+    QRect geometryOf(xcb_window_t window) const {
+        const Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+        const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+            connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr));
+        if (!geometry || !origin) return {};
+        return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    }
+    // Whether a shown top-level window is titled `title`.
+    bool showsTitled(const QString& title) const {
+        for (xcb_window_t window : stacking()) {
+            if (titleOf(window) == title && viewable(window)) return true;
+        }
+        return false;
+    }
 
     // The top-level windows from the bottom up: the window manager's list of its clients when one runs,
     // else the root's children.
@@ -170,6 +193,8 @@ enum class Path {
     saveAsFromPrompt,       // Ctrl+Q on an untitled project, Enter on the prompt, a name typed, Enter
     noticeFromStartWindow,  // "Open project…" on the start window, the project's path typed, Enter
     noticeFromCtrlO,        // Ctrl+O in the main window, the project's path typed, Enter
+    chooserEscape,          // "Open project…" on the start window, Escape in the chooser
+    chooserCancel,          // "Open project…" on the start window, a click on the chooser's Cancel
 };
 
 struct DesktopCase {
@@ -189,7 +214,26 @@ const DesktopCase kCases[] = {
     {"OpenboxSaveAsFromThePrompt", Desktop::openbox, Path::saveAsFromPrompt},
     {"OpenboxNoticeFromTheStartWindow", Desktop::openbox, Path::noticeFromStartWindow},
     {"OpenboxNoticeFromCtrlO", Desktop::openbox, Path::noticeFromCtrlO},
+    {"BareStartWindowChooserEscape", Desktop::bare, Path::chooserEscape},
+    {"BareStartWindowChooserCancel", Desktop::bare, Path::chooserCancel},
+    {"OpenboxStartWindowChooserEscape", Desktop::openbox, Path::chooserEscape},
+    {"OpenboxStartWindowChooserCancel", Desktop::openbox, Path::chooserCancel},
 };
+
+// Where the Cancel button of the platform's file chooser of `size` is, from the chooser's lower right
+// corner: the same chooser laid out here, off the screen, as the program lays out its own.
+QPoint cancelFromLowerRight(QSize size) {
+    QFileDialog chooser;
+    chooser.setAttribute(Qt::WA_DontShowOnScreen);
+    chooser.resize(size);
+    chooser.show();
+    for (QAbstractButton* button : chooser.findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->text().contains(QStringLiteral("Cancel")))
+            return QPoint(chooser.width(), chooser.height()) - button->mapTo(&chooser, button->rect().center());
+    }
+    ADD_FAILURE() << "the file chooser has a Cancel button";
+    return {};
+}
 
 class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<DesktopCase> {
   protected:
@@ -206,6 +250,7 @@ class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<D
     // false) or the start window.
     void launch(bool startWindow) {
         shelltest::Program run(path(QStringLiteral("run")));
+        dataHome = run.dataHome;
         QFile settings(path(QStringLiteral("run/config/Morvella/Morvella.conf")));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
         settings.write("[General]\nuserdefaultAppLanguage=en\n");
@@ -218,8 +263,17 @@ class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<D
         ASSERT_TRUE(program.waitForStarted(10000));
     }
 
+    // Whether the program has run the step that shows its first window again at the end of launching:
+    // that step asks for the silent update check, which the program's log file tells.
+    bool launchFollowUpRan() const {
+        const QString log = QDir(core::Folders::applicationSupport()).relativeFilePath(CommLog::LogFile());
+        QFile file(QDir(dataHome).filePath(log));
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("silent update check");
+    }
+
     std::unique_ptr<OwnDisplay> display = std::make_unique<OwnDisplay>();
     QProcess program;
+    QString dataHome;
 };
 
 TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
@@ -227,7 +281,9 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     const QString project = writeProjectWithoutItsClip(QStringLiteral("missing.ve"));
     OwnDisplay& display = *this->display;
     ASSERT_NO_FATAL_FAILURE(display.start(c.desktop == Desktop::openbox));
-    ASSERT_NO_FATAL_FAILURE(launch(c.path == Path::noticeFromStartWindow));
+    const bool startWindow = c.path == Path::noticeFromStartWindow || c.path == Path::chooserEscape ||
+                             c.path == Path::chooserCancel;
+    ASSERT_NO_FATAL_FAILURE(launch(startWindow));
 
     if (c.path == Path::saveAsFromPrompt) {
         ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
@@ -245,6 +301,28 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
         EXPECT_TRUE(program.waitForFinished(15000)) << "saved, the program quits";
         EXPECT_EQ(program.exitCode(), 0);
         EXPECT_TRUE(QFile::exists(typed + ".ve")) << "the project was saved under the typed name";
+        return;
+    }
+
+    if (c.path == Path::chooserEscape || c.path == Path::chooserCancel) {
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
+            << display.focusTitle().toStdString();
+        // That step gives the start window the keyboard too: it comes first, so that the keyboard the
+        // start window has at the end is the chooser's to give back.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
+        display.clickAt(QPoint(640, 262 + 428));
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Open"))) << display.focusTitle().toStdString();
+        if (c.path == Path::chooserEscape) {
+            display.key(QStringLiteral("Escape"));
+        } else {
+            const QRect chooser = display.geometryOf(display.focus());
+            display.clickAt(chooser.bottomRight() + QPoint(1, 1) - cancelFromLowerRight(chooser.size()));
+        }
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !display.showsTitled(QStringLiteral("Open")); }))
+            << "the chooser closed";
+        EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
+            << "the start window has the keyboard again, not " << display.focusTitle().toStdString();
+        EXPECT_EQ(program.state(), QProcess::Running);
         return;
     }
 
