@@ -203,6 +203,9 @@ struct DesktopCase {
     Path path;
 };
 
+// The start window, 800 x 500 points, centred on the screen: its "Open project…" button.
+const QPoint kOpenProjectButton(640, 262 + 428);
+
 void PrintTo(const DesktopCase& c, std::ostream* out) {
     *out << c.name;
 }
@@ -220,16 +223,16 @@ const DesktopCase kCases[] = {
     {"OpenboxStartWindowChooserCancel", Desktop::openbox, Path::chooserCancel},
 };
 
-// Where the Cancel button of the platform's file chooser of `size` is, from the chooser's lower right
-// corner: the same chooser laid out here, off the screen, as the program lays out its own.
-QPoint cancelFromLowerRight(QSize size) {
+// Where the centre of the Cancel button is in the platform's file chooser of `size`: the same chooser laid
+// out here, off the screen, as the program lays out its own.
+QPoint cancelButtonCentre(QSize size) {
     QFileDialog chooser;
     chooser.setAttribute(Qt::WA_DontShowOnScreen);
     chooser.resize(size);
     chooser.show();
     for (QAbstractButton* button : chooser.findChildren<QAbstractButton*>()) {
         if (button->isVisible() && button->text().contains(QStringLiteral("Cancel")))
-            return QPoint(chooser.width(), chooser.height()) - button->mapTo(&chooser, button->rect().center());
+            return button->mapTo(&chooser, button->rect().center());
     }
     ADD_FAILURE() << "the file chooser has a Cancel button";
     return {};
@@ -307,16 +310,16 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     if (c.path == Path::chooserEscape || c.path == Path::chooserCancel) {
         ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
             << display.focusTitle().toStdString();
-        // That step gives the start window the keyboard too: it comes first, so that the keyboard the
-        // start window has at the end is the chooser's to give back.
+        // The launch's follow-up step gives the start window the keyboard too: it comes before the click,
+        // so that the keyboard the start window has at the end is the one the chooser gave back.
         ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
-        display.clickAt(QPoint(640, 262 + 428));
+        display.clickAt(kOpenProjectButton);
         ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Open"))) << display.focusTitle().toStdString();
         if (c.path == Path::chooserEscape) {
             display.key(QStringLiteral("Escape"));
         } else {
             const QRect chooser = display.geometryOf(display.focus());
-            display.clickAt(chooser.bottomRight() + QPoint(1, 1) - cancelFromLowerRight(chooser.size()));
+            display.clickAt(chooser.topLeft() + cancelButtonCentre(chooser.size()));
         }
         EXPECT_TRUE(testsupport::waitUntil([&] { return !display.showsTitled(QStringLiteral("Open")); }))
             << "the chooser closed";
@@ -327,10 +330,9 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     }
 
     if (c.path == Path::noticeFromStartWindow) {
-        // The start window, 800 x 500 points, centred on the screen; its "Open project…" button.
         ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
             << display.focusTitle().toStdString();
-        display.clickAt(QPoint(640, 262 + 428));
+        display.clickAt(kOpenProjectButton);
     } else {
         ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
             << display.focusTitle().toStdString();
