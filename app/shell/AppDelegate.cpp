@@ -103,11 +103,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
     core::MainQueue::after(kLaunchFollowUpDelay, [self = QPointer<AppDelegate>(this), mainFirst] {
         if (!self) return;
+        // A window that came meanwhile (the notice of the opened document, the file chooser the start
+        // window opened) stays above with the keyboard.
         if (mainFirst && self->window_) {
-            MainWindowFocus::orderFront(self->window_);  // a notice of the opened document stays above
+            MainWindowFocus::orderFrontAgain(self->window_);
             self->window_->initOpenGL();
         } else if (self->mainSelectWindow_ && !self->window_) {
-            self->mainSelectWindow_->makeKeyAndOrderFront();
+            MainWindowFocus::orderFrontAgain(self->mainSelectWindow_);
         }
         if (!ZQAVEditTools::instance().openWorkType()) ShellHooks::current().checkSilent();
     });

@@ -17,9 +17,20 @@ bool takesKeys(const QWidget* window) {
            !(window->windowFlags() & Qt::WindowDoesNotAcceptFocus);
 }
 
+// Whether a window of the application other than `window` is up with the input: a pop-up, a modal window
+// or the active one.
+bool anotherIsUp(const QWidget* window) {
+    for (const QWidget* up : {static_cast<QWidget*>(QApplication::activePopupWidget()),
+                              QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+        if (up && up != window && up->isVisible()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-MainWindowFocus::MainWindowFocus(QWidget* window) : QObject(window), window_(window) {
+MainWindowFocus::MainWindowFocus(QWidget* window, Scope scope)
+    : QObject(window), window_(window), scope_(scope) {
     qApp->installEventFilter(this);
 }
 
@@ -36,7 +47,12 @@ void MainWindowFocus::orderFront(QWidget* window) {
     (front ? front : window)->activateWindow();
 }
 
+void MainWindowFocus::orderFrontAgain(QWidget* window) {
+    if (window && !anotherIsUp(window)) orderFront(window);
+}
+
 bool MainWindowFocus::openedByWindow(const QWidget* window) const {
+    if (scope_ == Scope::everyOther) return window_->isVisible();
     for (const QWidget* up = window->parentWidget(); up; up = up->parentWidget()) {
         if (up == window_) return true;
     }

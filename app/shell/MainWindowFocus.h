@@ -5,7 +5,9 @@
 // window, and keys (Ctrl+Q) reach nothing until the user clicks the main window. With a dialog's veil
 // still up, the veil passes the keyboard on to its dialog. It also keeps the windows the main window opened
 // in the order they were shown, so that bringing the main window to the front (orderFront) leaves them above
-// it. Made by the main window, as its child; main thread only.
+// it. Made by the main window, as its child, and by the start window: that one is the application's only
+// window while it is shown, so every other window shown meanwhile (its parentless file chooser) counts as one
+// it opened. Main thread only.
 //
 // A click gives a window the window system's keyboard before Qt hears of it: a notice closed by a click on
 // its OK button goes while Qt still counts the main window as active, and the keyboard would go with it.
@@ -13,6 +15,7 @@
 // keyboard again even when Qt counts it as active.
 //
 //   MainWindowFocus::orderFront(mainWindow);  // the main window in front, and what it opened above it
+//   MainWindowFocus::orderFrontAgain(mainWindow);  // the same, unless another window has come meanwhile
 #pragma once
 
 #include <QList>
@@ -24,7 +27,11 @@ class QWidget;
 class MainWindowFocus : public QObject {
     Q_OBJECT
   public:
-    explicit MainWindowFocus(QWidget* window);
+    // Which windows count as opened by the window: those it is an ancestor of, or, for a window that is
+    // the application's only one while it is shown, every other window shown while it is.
+    enum class Scope { itsOwn, everyOther };
+
+    explicit MainWindowFocus(QWidget* window, Scope scope = Scope::itsOwn);
     ~MainWindowFocus() override;
 
     // Shows `window` in front and gives it the keyboard; when a window it opened is shown (a notice that
@@ -32,12 +39,18 @@ class MainWindowFocus : public QObject {
     // the keyboard to the last of them that takes keys. Without a window manager raising the main window
     // would otherwise bury them, and with one they would stay in front without the keyboard.
     static void orderFront(QWidget* window);
+    // orderFront for a step that shows `window` again a moment after it first came (the end of
+    // launching), unless another window of the application came meanwhile and is up with the input: a
+    // modal one (a file chooser, a prompt), the active one, or a pop-up. That one keeps its place and the
+    // keyboard, and `window` is left as it is: it is no longer what the user works in.
+    static void orderFrontAgain(QWidget* window);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // Whether `window` was opened by the main window (its parent, or its parent's parent, and so on).
+    // Whether `window` was opened by the main window (its parent, or its parent's parent, and so on; or
+    // any window but it while it is shown, as the scope says).
     bool openedByWindow(const QWidget* window) const;
     // After `gone` (the `goneShownAt`-th window shown) hid: the keyboard to the main window, or to the last
     // window shown after it that is still up.
@@ -46,6 +59,7 @@ class MainWindowFocus : public QObject {
     QWidget* raiseOpenedWindows();
 
     QPointer<QWidget> window_;
+    Scope scope_;
     // The top-level window of the last mouse press (pop-up menus aside: a click leaves them the keyboard).
     QPointer<QWidget> lastClicked_;
     // The shown windows the main window opened, in the order they were shown, each with its place in

@@ -254,10 +254,6 @@ SingleInstanceChannel::Reach SingleInstanceChannel::reachRunning(const QString& 
     return reach;
 }
 
-bool SingleInstanceChannel::handOver(const QString& document) {
-    return reachRunning(document) == Reach::HandedOver;
-}
-
 std::optional<QString> SingleInstanceChannel::acceptMessage(const QByteArray& message) {
     if (message.isEmpty() || message.size() > kMaxMessageBytes || message.contains('\0')) return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -67,10 +67,9 @@ class SingleInstanceChannel : public QObject {
     // Where the running instance may listen, in the order a launch tries them: the socket its address file
     // names (when that is a socket path in a folder of this user's alone), then socketPaths().
     static QStringList runningSocketPaths();
-    // Gives `document` (may be empty: show the window) to a running instance of this user; true when one
-    // took it.
-    static bool handOver(const QString& document);
-    // The same, telling a running instance that is there but silent from one that cannot be reached.
+    // Gives `document` (may be empty: show the window) to a running instance of this user, trying
+    // runningSocketPaths() in turn: HandedOver when one took it, else Silent when one is there but leaves the
+    // connection waiting, else Unreachable.
     static Reach reachRunning(const QString& document);
     // Hands `document` over to a running instance, else takes the lock and listens. A held lock whose
     // owner is not reached within `patienceSeconds` gives Busy or Unreachable (logged), as the last try

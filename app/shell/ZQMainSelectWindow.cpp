@@ -43,6 +43,9 @@ ZQMainSelectWindow::ZQMainSelectWindow(QWidget* parent) : ZQWindow(parent) {
     titleBar()->setBgColor(kBackgroundColor);
     setMovableByWindowBackground(true);
     resize(kWidth, kHeight);
+    // The keyboard comes back when its file chooser goes: without a window manager it would go to no
+    // window at all.
+    new MainWindowFocus(this, MainWindowFocus::Scope::everyOther);
     setupUI();
 }
 
@@ -176,8 +179,9 @@ void ZQMainSelectWindow::changeToEditWindow() {
     core::MainQueue::after(kSwitchFollowUpDelay, [self = QPointer<ZQMainSelectWindow>(this)] {
         if (!self) return;
         if (self->window_) {
-            // The notice or alert of a project opened meanwhile stays above it with the keyboard.
-            MainWindowFocus::orderFront(self->window_);
+            // The notice or alert of a project opened meanwhile, or a window it opened, stays above it
+            // with the keyboard.
+            MainWindowFocus::orderFrontAgain(self->window_);
             self->window_->initOpenGL();
         }
         self->close();

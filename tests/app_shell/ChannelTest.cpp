@@ -31,6 +31,7 @@
 namespace {
 
 using shelltest::ShellFixture;
+using Reach = SingleInstanceChannel::Reach;
 
 class ChannelTest : public ShellFixture {
   protected:
@@ -103,7 +104,7 @@ TEST_F(ChannelTest, TheSocketIsTheUsersAloneBesideTheLockAndAStaleOneIsReplaced)
     QFile stale(socket);
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();
-    EXPECT_FALSE(SingleInstanceChannel::handOver(file)) << "no one listens";
+    EXPECT_EQ(SingleInstanceChannel::reachRunning(file), Reach::Unreachable) << "no one listens";
     SingleInstanceChannel channel;
     ASSERT_TRUE(channel.listen());
     EXPECT_EQ(channel.listeningPath(), socket);
@@ -118,7 +119,7 @@ TEST_F(ChannelTest, APathHandedOverArrivesAndAnythingElseIsIgnored) {
     QStringList received;
     QObject::connect(&channel, &SingleInstanceChannel::documentReceived,
                      [&received](const QString& path) { received << path; });
-    // handOver blocks while the listener runs in this same loop: send from raw sockets instead.
+    // A hand-over blocks while the listener runs in this same loop: send from raw sockets instead.
     auto send = [&](const QByteArray& message) {
         QLocalSocket socket;
         socket.connectToServer(channel.listeningPath());
@@ -282,7 +283,8 @@ TEST_F(ChannelTest, AMissingOrDamagedAddressStillLeadsToTheRunningInstance) {
         EXPECT_EQ(tried.value(0), c.first);
         EXPECT_TRUE(tried.contains(listening));
         for (const QString& path : tried) EXPECT_FALSE(path.startsWith(open.path()));
-        EXPECT_TRUE(SingleInstanceChannel::handOver(QString())) << "the running instance is reached";
+        EXPECT_EQ(SingleInstanceChannel::reachRunning(QString()), Reach::HandedOver)
+            << "the running instance is reached";
     }
 }
 
@@ -364,7 +366,8 @@ TEST_P(LinkedSocketFolderTest, ALinkedFolderIsRefusedWhereverItLeads) {
         behind.setSocketOptions(QLocalServer::UserAccessOption);
         ASSERT_TRUE(behind.listen(QDir(target).filePath(QFileInfo(socket).fileName())));
         EXPECT_FALSE(SingleInstanceChannel::runningSocketPaths().contains(socket));
-        EXPECT_FALSE(SingleInstanceChannel::handOver(file)) << "nothing is handed through the link";
+        EXPECT_EQ(SingleInstanceChannel::reachRunning(file), Reach::Unreachable)
+            << "nothing is handed through the link";
     }
 
     appkit::LogCatcher log;

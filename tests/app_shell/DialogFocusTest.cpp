@@ -5,9 +5,10 @@
 // it without a click; the Save As chooser that Save on a save prompt opens (Ctrl+Q, a handed-over document)
 // has the keyboard with its proposed name selected; the notice of a project opened without some of its
 // media (from the start window, with Ctrl+O) stands above the main window with the keyboard; in every
-// dialog, opened as a user opens it, Escape is the Cancel button and Enter the default one; and a held
+// dialog, opened as a user opens it, Escape is the Cancel button and Enter the default one; a held
 // Enter, or Enter with a modifier, does not answer the export dialog's replace question nor, held on after
-// its modifier is let go, press Export.
+// its modifier is let go, press Export; and the start window's file chooser keeps the keyboard over the end
+// of launching and gives it back to the start window.
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XInput.h"
@@ -105,6 +106,15 @@ QFileDialog* openChooser() {
     return nullptr;
 }
 
+// The shown Cancel button of the platform's file chooser, or null.
+QAbstractButton* cancelButton(QFileDialog* chooser) {
+    if (!chooser) return nullptr;
+    for (QAbstractButton* button : chooser->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->text().contains(QStringLiteral("Cancel"))) return button;
+    }
+    return nullptr;
+}
+
 // The name field of the platform's file chooser.
 QLineEdit* nameField(QFileDialog* chooser) {
     return chooser ? chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
@@ -151,11 +161,7 @@ TEST_F(DialogFocusTest, WhenItsDialogGoesTheMainWindowHasTheKeyboardAgain) {
         if (close == Close::Escape) {
             ASSERT_NO_FATAL_FAILURE(xKey("Escape"));
         } else {
-            QAbstractButton* cancel = nullptr;
-            for (QAbstractButton* button : chooser->findChildren<QAbstractButton*>()) {
-                if (button->isVisible() && button->text().contains(QStringLiteral("Cancel"))) cancel = button;
-            }
-            ASSERT_NO_FATAL_FAILURE(xClickOn(cancel));
+            ASSERT_NO_FATAL_FAILURE(xClickOn(cancelButton(chooser)));
         }
         ASSERT_TRUE(testsupport::waitUntil([] { return openChooser() == nullptr; })) << "the chooser closed";
         ASSERT_TRUE(hasXFocus(window)) << "the main window has the keyboard again";
@@ -434,6 +440,95 @@ TEST_P(MissingMediaNoticeTest, TheNoticeIsInFrontWithTheKeyboard) {
 
 INSTANTIATE_TEST_SUITE_P(EachWayOfOpening, MissingMediaNoticeTest, testing::ValuesIn(kNoticeCases),
                          [](const testing::TestParamInfo<NoticeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- The start window's file chooser ----
+
+// "Open project…" on the start window, clicked with the X pointer: the file chooser comes with the
+// keyboard. The step that shows the start window again at the end of launching may come while it is up
+// (a click in the start window's first moments): the chooser stays above the start window with the
+// keyboard. Closed with Escape or its Cancel button, it leaves the keyboard with the start window (a bare
+// X server gives it to no window), and a typed path opens the project.
+enum class FollowUp { beforeTheClick, underTheChooser };
+enum class Answer { escape, cancel, path };
+
+struct StartChooserCase {
+    const char* name;
+    FollowUp followUp;  // when the launch's follow-up step comes
+    Answer answer;
+};
+
+void PrintTo(const StartChooserCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const StartChooserCase kStartChooserCases[] = {
+    {"EscapeAfterTheLaunchFollowUp", FollowUp::beforeTheClick, Answer::escape},
+    {"CancelAfterTheLaunchFollowUp", FollowUp::beforeTheClick, Answer::cancel},
+    {"LaunchFollowUpUnderTheChooserThenEscape", FollowUp::underTheChooser, Answer::escape},
+    {"LaunchFollowUpUnderTheChooserThenCancel", FollowUp::underTheChooser, Answer::cancel},
+    {"LaunchFollowUpUnderTheChooserThenAPath", FollowUp::underTheChooser, Answer::path},
+};
+
+class StartWindowChooserTest : public MissingMediaFixture,
+                               public testing::WithParamInterface<StartChooserCase> {};
+
+TEST_P(StartWindowChooserTest, TheChooserThenTheStartWindowHasTheKeyboard) {
+    const StartChooserCase& c = GetParam();
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QString project = writeProject(QStringLiteral("Chosen.ve"));
+    FileChooserService::install(std::make_unique<QtFileChooserService>());
+    AppSettings::setDefaultFrameRatio(-1);
+    makeDelegate().applicationDidFinishLaunching();
+    QPointer<ZQMainSelectWindow> start = delegate->mainSelectWindow();
+    ASSERT_TRUE(start);
+    ASSERT_TRUE(hasXFocus(start));
+    // The clock moves only here: the follow-up step comes exactly where the case puts it.
+    const double followUp = AppDelegate::kLaunchFollowUpDelay + 0.05;
+    if (c.followUp == FollowUp::beforeTheClick) {
+        advance(followUp);
+        ASSERT_EQ(updateChecks, 1) << "the launch's follow-up step ran";
+        ASSERT_TRUE(hasXFocus(start));
+    }
+    ASSERT_NO_FATAL_FAILURE(xClickOn(start->openButton()));
+    ASSERT_TRUE(testsupport::waitUntil([] { return openChooser() != nullptr; })) << "the chooser opened";
+    QPointer<QFileDialog> chooser = openChooser();
+    ASSERT_TRUE(hasXFocus(chooser)) << "the chooser has the X keyboard";
+    if (c.followUp == FollowUp::underTheChooser) {
+        advance(followUp);
+        ASSERT_TRUE(chooser);
+        EXPECT_GT(xStackingIndex(chooser), xStackingIndex(start)) << "the chooser stays above the start window";
+        EXPECT_TRUE(hasXFocus(chooser)) << "the chooser keeps the keyboard";
+    }
+
+    switch (c.answer) {
+        case Answer::escape:
+            ASSERT_NO_FATAL_FAILURE(xKey("Escape"));
+            break;
+        case Answer::cancel:
+            ASSERT_NO_FATAL_FAILURE(xClickOn(cancelButton(chooser)));
+            break;
+        case Answer::path:
+            ASSERT_NO_FATAL_FAILURE(xType(project));
+            ASSERT_NO_FATAL_FAILURE(xKey("Return"));
+            EXPECT_TRUE(settleUntil([&] { return manager().currentFileName() == project; }))
+                << "the typed project opened";
+            advance(ZQMainSelectWindow::kSwitchFollowUpDelay + 0.1);
+            window = delegate->window();
+            ASSERT_TRUE(window);
+            EXPECT_TRUE(hasXFocus(window)) << "the main window has the keyboard";
+            EXPECT_TRUE(exits.isEmpty());
+            return;
+    }
+    ASSERT_TRUE(testsupport::waitUntil([] { return openChooser() == nullptr; })) << "the chooser closed";
+    EXPECT_TRUE(hasXFocus(start)) << "the start window has the keyboard again";
+    EXPECT_FALSE(delegate->window()) << "nothing was opened";
+    EXPECT_TRUE(exits.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachAnswer, StartWindowChooserTest, testing::ValuesIn(kStartChooserCases),
+                         [](const testing::TestParamInfo<StartChooserCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -2,15 +2,22 @@
 // on with the X keyboard and clicked with the X pointer (XTEST): the Save As chooser that Save on the save
 // prompt opens, and the notice naming the media files that a project opened from the start window or with
 // Ctrl+O misses, each come up in front with the keyboard. A name typed in the chooser replaces the
-// proposed one; Escape or Enter answers the notice and the keyboard goes back to the main window.
+// proposed one; Escape or Enter answers the notice and the keyboard goes back to the main window. The
+// file chooser that the start window opens, closed with Escape or its Cancel button, leaves the keyboard
+// with the start window.
 //
 // Each case starts its own server (never a window manager on the display the other suites share), the
 // window manager, and the program, so a case takes a few seconds.
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include "frameworks/ZQCommonUtils/CommLog.h"
+#include "platform/core/Folders.h"
+
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -110,6 +117,22 @@ class OwnDisplay {
         return testsupport::waitUntil([&] { return titleOf(focus()) == title; }, 10000);
     }
     QString focusTitle() const { return titleOf(focus()); }
+    // Where a top-level window's own area is on the screen (within the frame a window manager adds).
+    QRect geometryOf(xcb_window_t window) const {
+        const Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+        const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+            connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr));
+        if (!geometry || !origin) return {};
+        return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    }
+    // Whether a shown top-level window is titled `title`.
+    bool showsTitled(const QString& title) const {
+        for (xcb_window_t window : stacking()) {
+            if (titleOf(window) == title && viewable(window)) return true;
+        }
+        return false;
+    }
 
     // The top-level windows from the bottom up: the window manager's list of its clients when one runs,
     // else the root's children.
@@ -170,6 +193,8 @@ enum class Path {
     saveAsFromPrompt,       // Ctrl+Q on an untitled project, Enter on the prompt, a name typed, Enter
     noticeFromStartWindow,  // "Open project…" on the start window, the project's path typed, Enter
     noticeFromCtrlO,        // Ctrl+O in the main window, the project's path typed, Enter
+    chooserEscape,          // "Open project…" on the start window, Escape in the chooser
+    chooserCancel,          // "Open project…" on the start window, a click on the chooser's Cancel
 };
 
 struct DesktopCase {
@@ -177,6 +202,9 @@ struct DesktopCase {
     Desktop desktop;
     Path path;
 };
+
+// The start window, 800 x 500 points, centred on the screen: its "Open project…" button.
+const QPoint kOpenProjectButton(640, 262 + 428);
 
 void PrintTo(const DesktopCase& c, std::ostream* out) {
     *out << c.name;
@@ -189,7 +217,26 @@ const DesktopCase kCases[] = {
     {"OpenboxSaveAsFromThePrompt", Desktop::openbox, Path::saveAsFromPrompt},
     {"OpenboxNoticeFromTheStartWindow", Desktop::openbox, Path::noticeFromStartWindow},
     {"OpenboxNoticeFromCtrlO", Desktop::openbox, Path::noticeFromCtrlO},
+    {"BareStartWindowChooserEscape", Desktop::bare, Path::chooserEscape},
+    {"BareStartWindowChooserCancel", Desktop::bare, Path::chooserCancel},
+    {"OpenboxStartWindowChooserEscape", Desktop::openbox, Path::chooserEscape},
+    {"OpenboxStartWindowChooserCancel", Desktop::openbox, Path::chooserCancel},
 };
+
+// Where the centre of the Cancel button is in the platform's file chooser of `size`: the same chooser laid
+// out here, off the screen, as the program lays out its own.
+QPoint cancelButtonCentre(QSize size) {
+    QFileDialog chooser;
+    chooser.setAttribute(Qt::WA_DontShowOnScreen);
+    chooser.resize(size);
+    chooser.show();
+    for (QAbstractButton* button : chooser.findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->text().contains(QStringLiteral("Cancel")))
+            return button->mapTo(&chooser, button->rect().center());
+    }
+    ADD_FAILURE() << "the file chooser has a Cancel button";
+    return {};
+}
 
 class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<DesktopCase> {
   protected:
@@ -206,6 +253,7 @@ class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<D
     // false) or the start window.
     void launch(bool startWindow) {
         shelltest::Program run(path(QStringLiteral("run")));
+        dataHome = run.dataHome;
         QFile settings(path(QStringLiteral("run/config/Morvella/Morvella.conf")));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
         settings.write("[General]\nuserdefaultAppLanguage=en\n");
@@ -218,8 +266,17 @@ class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<D
         ASSERT_TRUE(program.waitForStarted(10000));
     }
 
+    // Whether the program has run the step that shows its first window again at the end of launching:
+    // that step asks for the silent update check, which the program's log file tells.
+    bool launchFollowUpRan() const {
+        const QString log = QDir(core::Folders::applicationSupport()).relativeFilePath(CommLog::LogFile());
+        QFile file(QDir(dataHome).filePath(log));
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("silent update check");
+    }
+
     std::unique_ptr<OwnDisplay> display = std::make_unique<OwnDisplay>();
     QProcess program;
+    QString dataHome;
 };
 
 TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
@@ -227,7 +284,9 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     const QString project = writeProjectWithoutItsClip(QStringLiteral("missing.ve"));
     OwnDisplay& display = *this->display;
     ASSERT_NO_FATAL_FAILURE(display.start(c.desktop == Desktop::openbox));
-    ASSERT_NO_FATAL_FAILURE(launch(c.path == Path::noticeFromStartWindow));
+    const bool startWindow = c.path == Path::noticeFromStartWindow || c.path == Path::chooserEscape ||
+                             c.path == Path::chooserCancel;
+    ASSERT_NO_FATAL_FAILURE(launch(startWindow));
 
     if (c.path == Path::saveAsFromPrompt) {
         ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
@@ -248,11 +307,32 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
         return;
     }
 
-    if (c.path == Path::noticeFromStartWindow) {
-        // The start window, 800 x 500 points, centred on the screen; its "Open project…" button.
+    if (c.path == Path::chooserEscape || c.path == Path::chooserCancel) {
         ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
             << display.focusTitle().toStdString();
-        display.clickAt(QPoint(640, 262 + 428));
+        // The launch's follow-up step gives the start window the keyboard too: it comes before the click,
+        // so that the keyboard the start window has at the end is the one the chooser gave back.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
+        display.clickAt(kOpenProjectButton);
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Open"))) << display.focusTitle().toStdString();
+        if (c.path == Path::chooserEscape) {
+            display.key(QStringLiteral("Escape"));
+        } else {
+            const QRect chooser = display.geometryOf(display.focus());
+            display.clickAt(chooser.topLeft() + cancelButtonCentre(chooser.size()));
+        }
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !display.showsTitled(QStringLiteral("Open")); }))
+            << "the chooser closed";
+        EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
+            << "the start window has the keyboard again, not " << display.focusTitle().toStdString();
+        EXPECT_EQ(program.state(), QProcess::Running);
+        return;
+    }
+
+    if (c.path == Path::noticeFromStartWindow) {
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
+            << display.focusTitle().toStdString();
+        display.clickAt(kOpenProjectButton);
     } else {
         ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
             << display.focusTitle().toStdString();
