@@ -191,35 +191,55 @@ class ProgramScreenTest : public ShellFixture {
             EXPECT_TRUE(window.colormapInstalled)
                 << "window " << window.id << " uses the screen's colour map";
         }
-        const QImage own = ownPixels(dialog);
-        const QImage shown = screenAt(dialog.frame);
-        save(own, name + "_own");
-        save(shown, name + "_screen");
-        save(screenAt(QGuiApplication::primaryScreen()->geometry()), name + "_whole_screen");
-        ASSERT_EQ(own.size(), shown.size());
-        const int corner = 16;
-        int compared = 0, same = 0, white = 0;
-        for (int y = 0; y < own.height(); y += 3)
-            for (int x = 0; x < own.width(); x += 3) {
-                const bool inCorner =
-                    (x < corner || x >= own.width() - corner) && (y < corner || y >= own.height() - corner);
-                if (inCorner) continue;
-                ++compared;
-                same += near(own.pixel(x, y), shown.pixel(x, y));
-                white += near(own.pixel(x, y), qRgb(255, 255, 255));
+        // The windows are mapped before they have painted, and on a busy machine the first paint can come
+        // late: the pictures are taken again until the dialog and the title bar show, or the time is up.
+        struct Look {
+            QImage own, shown, title;
+            int compared = 0, same = 0, white = 0, titleSame = 0;
+            bool whole() const {
+                return white > compared / 3 && same >= compared * 98 / 100 &&
+                       titleSame >= title.width() * title.height() * 95 / 100;
             }
-        EXPECT_GT(white, compared / 3) << "the dialog's own pixels hold its white body";
-        EXPECT_GE(same, compared * 98 / 100)
-            << name.toStdString() << ": " << same << " of " << compared
+        };
+        const auto look = [&] {
+            Look l;
+            l.own = ownPixels(dialog);
+            l.shown = screenAt(dialog.frame);
+            if (l.own.size() != l.shown.size()) return l;
+            const int corner = 16;
+            for (int y = 0; y < l.own.height(); y += 3)
+                for (int x = 0; x < l.own.width(); x += 3) {
+                    const bool inCorner = (x < corner || x >= l.own.width() - corner) &&
+                                          (y < corner || y >= l.own.height() - corner);
+                    if (inCorner) continue;
+                    ++l.compared;
+                    l.same += near(l.own.pixel(x, y), l.shown.pixel(x, y));
+                    l.white += near(l.own.pixel(x, y), qRgb(255, 255, 255));
+                }
+            // The main window beside the dialog is on the screen too (not a black sheet): its title bar.
+            l.title = screenAt(QRect(mainWindow.frame.topLeft() + QPoint(40, 6), QSize(200, 20)));
+            const QImage titleOwn = ownPixels(mainWindow).copy(QRect(QPoint(40, 6), QSize(200, 20)));
+            for (int y = 0; y < l.title.height(); ++y)
+                for (int x = 0; x < l.title.width(); ++x)
+                    l.titleSame += near(l.title.pixel(x, y), titleOwn.pixel(x, y));
+            return l;
+        };
+        Look l = look();
+        QElapsedTimer painting;
+        painting.start();
+        while (!l.whole() && painting.elapsed() < 20000) {
+            QTest::qWait(200);
+            l = look();
+        }
+        save(l.own, name + "_own");
+        save(l.shown, name + "_screen");
+        save(screenAt(QGuiApplication::primaryScreen()->geometry()), name + "_whole_screen");
+        ASSERT_EQ(l.own.size(), l.shown.size());
+        EXPECT_GT(l.white, l.compared / 3) << "the dialog's own pixels hold its white body";
+        EXPECT_GE(l.same, l.compared * 98 / 100)
+            << name.toStdString() << ": " << l.same << " of " << l.compared
             << " pixels on the screen are the dialog's own (window depth " << dialog.depth << ")";
-        // The main window beside the dialog is on the screen too (not a black sheet): its title bar.
-        const QImage title = screenAt(QRect(mainWindow.frame.topLeft() + QPoint(40, 6), QSize(200, 20)));
-        const QImage titleOwn = ownPixels(mainWindow).copy(QRect(QPoint(40, 6), QSize(200, 20)));
-        int titleSame = 0;
-        for (int y = 0; y < title.height(); ++y)
-            for (int x = 0; x < title.width(); ++x)
-                titleSame += near(title.pixel(x, y), titleOwn.pixel(x, y));
-        EXPECT_GE(titleSame, title.width() * title.height() * 95 / 100)
+        EXPECT_GE(l.titleSame, l.title.width() * l.title.height() * 95 / 100)
             << "the main window's title bar is shown";
     }
 };
