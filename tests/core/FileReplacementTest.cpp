@@ -6,6 +6,8 @@
 // a folder, a link, a file with a second name, another user's file. Where the file system gives no locks,
 // files are made unlocked (told once per folder) and the clean-up takes none of them; only a lock that
 // would block sends the maker to another name.
+#include "TemporaryFileSupport.h"
+
 #include "platform/core/FileReplacement.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TemporaryFileWriterChild.h"
@@ -18,44 +20,24 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
+
+using tempfiles::mark;
+using tempfiles::marked;
+using tempfiles::write;
 
 mode_t modeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(07777);
 }
 
-void write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
 QByteArray contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Gives the file the mark of a temporary file, as FileReplacement does.
-void mark(const QString& path) {
-    ASSERT_EQ(::setxattr(QFile::encodeName(path).constData(), core::FileReplacement::kMarkAttribute, "1", 1, 0), 0)
-        << path.toStdString() << ": " << std::strerror(errno);
-}
-
-// Whether the file bears the mark of a temporary file; an error when the file system keeps no marks.
-::testing::AssertionResult marked(const QString& path) {
-    char value[8];
-    if (::getxattr(QFile::encodeName(path).constData(), core::FileReplacement::kMarkAttribute, value,
-                   sizeof value) >= 0)
-        return ::testing::AssertionSuccess();
-    if (errno == ENOTSUP) return ::testing::AssertionFailure() << "the test folder keeps no extended attributes";
-    return ::testing::AssertionFailure() << path.toStdString() << " bears no mark";
 }
 
 }  // namespace
@@ -227,15 +209,6 @@ class LogCatcher {
     }
 };
 
-// Every lock fails with `error` while it lives, as on a file system without locks.
-class LockFailure {
-  public:
-    explicit LockFailure(int error) { core::FileReplacement::setFailuresForTesting(error, 0); }
-    ~LockFailure() { core::FileReplacement::setFailuresForTesting(0, 0); }
-    LockFailure(const LockFailure&) = delete;
-    LockFailure& operator=(const LockFailure&) = delete;
-};
-
 }  // namespace
 
 TEST(FileReplacement, WhereTheFileSystemGivesNoLocksFilesAreMadeUnlockedAndNeverClearedAway) {
@@ -249,7 +222,7 @@ TEST(FileReplacement, WhereTheFileSystemGivesNoLocksFilesAreMadeUnlockedAndNever
         LogCatcher log;
         QStringList made;
         {
-            const LockFailure noLocks(c.error);
+            const tempfiles::FileSystemFailures noLocks(c.error, 0);
             for (int i = 0; i < 2; ++i) {
                 core::FileReplacement::Created file =
                     core::FileReplacement::createUnique(dir.filePath(".film.export-XXXXXX.mp4"));
@@ -273,7 +246,7 @@ TEST(FileReplacement, WhereTheFileSystemGivesNoLocksFilesAreMadeUnlockedAndNever
 TEST(FileReplacement, OnlyALockThatWouldBlockSendsTheMakerToAnotherName) {
     QTemporaryDir dir;
     LogCatcher log;
-    const LockFailure heldElsewhere(EWOULDBLOCK);
+    const tempfiles::FileSystemFailures heldElsewhere(EWOULDBLOCK, 0);
     const core::FileReplacement::Created file =
         core::FileReplacement::createUnique(dir.filePath(".film.export-XXXXXX.mp4"));
     // Every name it tried was locked by someone else as soon as it was made: each was given up.
