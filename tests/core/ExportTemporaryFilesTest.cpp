@@ -3,12 +3,11 @@
 // no marks, begun as an unfinished movie), unlocked, a plain file of this user with one name. Every
 // look-alike stays: other names and types, the user's own files named like temporary ones, links,
 // folders, another user's file, a file whose writer runs, and every file where nothing can be locked.
-#include "TemporaryFileSupport.h"
-
 #include "platform/core/ExportTemporaryFiles.h"
 #include "platform/core/FileReplacement.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TemporaryFileWriterChild.h"
+#include "tests/support/TemporaryFiles.h"
 #include "tests/support/UnfinishedMovie.h"
 
 #include <gtest/gtest.h>

@@ -6,11 +6,10 @@
 // a folder, a link, a file with a second name, another user's file. Where the file system gives no locks,
 // files are made unlocked (told once per folder) and the clean-up takes none of them; only a lock that
 // would block sends the maker to another name.
-#include "TemporaryFileSupport.h"
-
 #include "platform/core/FileReplacement.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TemporaryFileWriterChild.h"
+#include "tests/support/TemporaryFiles.h"
 
 #include <gtest/gtest.h>
 
