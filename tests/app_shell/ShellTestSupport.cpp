@@ -85,6 +85,7 @@ QProcessEnvironment Program::environment() const {
         env.remove("XDG_RUNTIME_DIR");
     env.insert("HOME", root_ + "/home");
     env.insert("QT_QPA_PLATFORM", platform);
+    env.insert(added);
     return env;
 }
 
