@@ -1,7 +1,7 @@
 // ShellHooks — the few places where the shell touches the process or the outside world directly: ending
-// the process (through the main loop, or at once), the outside silent update check, the engine's OpenGL service and whether the desktop offers
-// a tray. The program keeps the defaults; tests replace them to record what the shell asked without ending
-// the test's own process or starting the GL engine. Main thread only.
+// the process (through the main loop, or at once), the outside silent update check, the engine's OpenGL
+// service and whether the desktop offers a tray. The program keeps the defaults; tests replace them to record
+// what the shell asked without ending the test's own process or starting the GL engine. Main thread only.
 #pragma once
 
 #include <functional>

@@ -28,7 +28,8 @@ BoxHeader boxAt(const QByteArray& bytes, qsizetype at) {
 
 QString ExportTemporaryFiles::pattern(const QString& target, const QString& type) {
     const QFileInfo info(target);
-    return info.absolutePath() + QStringLiteral("/") + temporaryPrefix(info) + QStringLiteral("XXXXXX.") + type;
+    return info.absolutePath() + QStringLiteral("/") + temporaryPrefix(info) + QStringLiteral("XXXXXX.") +
+           type;
 }
 
 QStringList ExportTemporaryFiles::removeAbandoned(const QString& target, const QString& type) {
@@ -40,9 +41,10 @@ QStringList ExportTemporaryFiles::removeAbandoned(const QString& target, const Q
 }
 
 bool ExportTemporaryFiles::isUnfinishedMovie(const QByteArray& head) {
-    // ftyp: its header, a major brand, a minor version and whole compatible brands; kept small.
+    // ftyp: its header, a major brand, a minor version and whole compatible brands; the boxes after it
+    // must lie within the head.
     const BoxHeader type = boxAt(head, 0);
-    if (type.type != "ftyp" || type.size < 16 || type.size > 40 || type.size % 4 != 0) return false;
+    if (type.type != "ftyp" || type.size < 16 || type.size % 4 != 0) return false;
     const BoxHeader reserve = boxAt(head, type.size);
     if ((reserve.type != "free" && reserve.type != "wide") || reserve.size != 8) return false;
     const BoxHeader data = boxAt(head, type.size + 8);

@@ -109,9 +109,10 @@ void tellNoLocks(const QString& folder, int code) {
         std::lock_guard lock(mutex);
         if (!told.insert(folder).second) return;
     }
-    SystemLog::warning(QStringLiteral("files in \"%1\" are written without a lock: the file system gives none "
-                                      "(%2); a temporary file left there is not cleared away")
-                           .arg(folder, systemMessage(code)));
+    SystemLog::warning(
+        QStringLiteral("files in \"%1\" are written without a lock: the file system gives none "
+                       "(%2); a temporary file left there is not cleared away")
+            .arg(folder, systemMessage(code)));
 }
 
 enum class Mark { Borne, Missing, Unsupported };
@@ -123,8 +124,7 @@ bool marksUnsupported(int code) {
 // Marks the file just made; a file system that refuses leaves it unmarked, which only keeps it from any
 // clean-up.
 void markNewFile(int fd) {
-    if (markFailure.load() == 0)
-        ::fsetxattr(fd, FileReplacement::kMarkAttribute, "1", 1, 0);
+    if (markFailure.load() == 0) ::fsetxattr(fd, FileReplacement::kMarkAttribute, "1", 1, 0);
 }
 
 Mark markOf(int fd) {
@@ -232,10 +232,11 @@ FileReplacement::Created FileReplacement::createUnique(const QString& pattern) {
         lastError = errno;
         if (lastError != EEXIST) break;
     }
-    return {{},
-            Error(kErrorDomain, lastError,
-                  QStringLiteral("Cannot create a file in \"%1\": %2.").arg(folder, systemMessage(lastError))),
-            {}};
+    return {
+        {},
+        Error(kErrorDomain, lastError,
+              QStringLiteral("Cannot create a file in \"%1\": %2.").arg(folder, systemMessage(lastError))),
+        {}};
 }
 
 QStringList FileReplacement::removeAbandoned(const QString& folder, const QRegularExpression& name,

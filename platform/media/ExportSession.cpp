@@ -156,8 +156,8 @@ void ExportSession::runExport() {
     for (const QString& left : core::ExportTemporaryFiles::removeAbandoned(target.absoluteFilePath(), type))
         core::SystemLog::info(
             QStringLiteral("export: removed %1, left by an export that never ended").arg(left));
-    core::FileReplacement::Created placeholder =
-        core::FileReplacement::createUnique(core::ExportTemporaryFiles::pattern(target.absoluteFilePath(), type));
+    core::FileReplacement::Created placeholder = core::FileReplacement::createUnique(
+        core::ExportTemporaryFiles::pattern(target.absoluteFilePath(), type));
     if (!placeholder.error.isNull())
         return end(Status::Failed, makeExportError(ExportError::WriteFailed, placeholder.error.message));
     {

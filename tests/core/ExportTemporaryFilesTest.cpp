@@ -33,19 +33,19 @@ using tempfiles::write;
 
 // What a row puts in the folder.
 enum class Made {
-    Left,           // a file as a dead export left it: marked, an unfinished movie, unlocked
-    LeftEmpty,      // the same, killed before its writer wrote a byte
-    KilledWriter,   // made and written by a writer in another process, then killed with SIGKILL
-    RunningWriter,  // the same, its writer still running
-    HeldHere,       // made and held by this process
-    ReleasedHere,   // made by this process, its hold ended
-    TextByHand,     // a 14-byte text file of the user's, no mark
-    MovieByHand,    // a finished movie of the user's, no mark
+    Left,              // a file as a dead export left it: marked, an unfinished movie, unlocked
+    LeftEmpty,         // the same, killed before its writer wrote a byte
+    KilledWriter,      // made and written by a writer in another process, then killed with SIGKILL
+    RunningWriter,     // the same, its writer still running
+    HeldHere,          // made and held by this process
+    ReleasedHere,      // made by this process, its hold ended
+    TextByHand,        // a 14-byte text file of the user's, no mark
+    MovieByHand,       // a finished movie of the user's, no mark
     UnfinishedByHand,  // the start of an unfinished movie, written by hand, no mark
-    SymbolicLink,   // a link to a file as a dead export left it (in a folder below)
-    SecondName,     // another name of a file as a dead export left it (in a folder below)
-    Folder,         // a folder, marked
-    OtherUsers,     // a file as a dead export left it, given to another user (only root can)
+    SymbolicLink,      // a link to a file as a dead export left it (in a folder below)
+    SecondName,        // another name of a file as a dead export left it (in a folder below)
+    Folder,            // a folder, marked
+    OtherUsers,        // a file as a dead export left it, given to another user (only root can)
 };
 
 // Each row on each file system: with marks and locks, without marks, without locks.
@@ -156,7 +156,8 @@ class Folder {
                 if (row.made == Made::SymbolicLink)
                     ASSERT_TRUE(QFile::link(below, path));
                 else
-                    ASSERT_EQ(::link(QFile::encodeName(below).constData(), QFile::encodeName(path).constData()), 0);
+                    ASSERT_EQ(
+                        ::link(QFile::encodeName(below).constData(), QFile::encodeName(path).constData()), 0);
                 break;
             case Made::Folder:
                 ASSERT_TRUE(QDir().mkdir(path));
@@ -208,15 +209,17 @@ TEST(ExportTemporaryFiles, TheCleanUpTakesOnlyWhatADeadExportToTheSameTargetLeft
         QStringList removed;
         for (const QString& target : targets) {
             const QString type = QFileInfo(target).suffix();
-            const QStringList taken = ExportTemporaryFiles::removeAbandoned(QDir(folder.path()).filePath(target), type);
+            const QStringList taken =
+                ExportTemporaryFiles::removeAbandoned(QDir(folder.path()).filePath(target), type);
             for (const QString& path : taken)
-                EXPECT_TRUE(QFileInfo(path).fileName().startsWith("." + QFileInfo(target).completeBaseName() + ".export-"))
+                EXPECT_TRUE(QFileInfo(path).fileName().startsWith("." + QFileInfo(target).completeBaseName() +
+                                                                  ".export-"))
                     << path.toStdString() << " taken for " << target.toStdString();
             removed += taken;
         }
         for (size_t i = 0; i < std::size(kRows); ++i) {
             const Row& row = kRows[i];
-            const bool expected = fileSystem.fileSystem == FileSystem::NoLocks ? false
+            const bool expected = fileSystem.fileSystem == FileSystem::NoLocks   ? false
                                   : fileSystem.fileSystem == FileSystem::NoMarks ? row.removedWithoutMarks
                                                                                  : row.removedWithMarks;
             const QString& path = folder.path(i);
@@ -228,9 +231,12 @@ TEST(ExportTemporaryFiles, TheCleanUpTakesOnlyWhatADeadExportToTheSameTargetLeft
 }
 
 TEST(ExportTemporaryFiles, TheNameOfATemporaryFileSitsBesideItsTarget) {
-    EXPECT_EQ(ExportTemporaryFiles::pattern("/films/holiday.mp4", "mp4"), "/films/.holiday.export-XXXXXX.mp4");
-    EXPECT_EQ(ExportTemporaryFiles::pattern("/films/a+b (1).MP4", "mp4"), "/films/.a+b (1).export-XXXXXX.mp4");
-    EXPECT_EQ(ExportTemporaryFiles::pattern("/films/song.v2.m4a", "m4a"), "/films/.song.v2.export-XXXXXX.m4a");
+    EXPECT_EQ(ExportTemporaryFiles::pattern("/films/holiday.mp4", "mp4"),
+              "/films/.holiday.export-XXXXXX.mp4");
+    EXPECT_EQ(ExportTemporaryFiles::pattern("/films/a+b (1).MP4", "mp4"),
+              "/films/.a+b (1).export-XXXXXX.mp4");
+    EXPECT_EQ(ExportTemporaryFiles::pattern("/films/song.v2.m4a", "m4a"),
+              "/films/.song.v2.export-XXXXXX.m4a");
 }
 
 TEST(ExportTemporaryFiles, OnlyTheStartAnUnfinishedMovieKeepsCountsAsOne) {
@@ -241,6 +247,9 @@ TEST(ExportTemporaryFiles, OnlyTheStartAnUnfinishedMovieKeepsCountsAsOne) {
     wide.replace(36, 4, "wide");
     QByteArray noReserve = start;
     noReserve.replace(36, 4, "skip");
+    QByteArray tooLarge = start;  // an ftyp of 256 bytes
+    tooLarge[2] = '\x01';
+    tooLarge[3] = '\x00';
     const struct {
         const char* name;
         QByteArray head;
@@ -254,7 +263,7 @@ TEST(ExportTemporaryFiles, OnlyTheStartAnUnfinishedMovieKeepsCountsAsOne) {
         {"cut short", start.left(44), false},
         {"empty", {}, false},
         {"text", "my own notes\n ", false},
-        {"ftyp too large", QByteArray("\x00\x00\x01\x00" "ftyp", 8) + start.mid(8), false},
+        {"ftyp too large", tooLarge, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -253,6 +253,7 @@ TEST(FileReplacement, OnlyALockThatWouldBlockSendsTheMakerToAnotherName) {
     EXPECT_EQ(file.error.code, EWOULDBLOCK);
     EXPECT_TRUE(file.path.isEmpty());
     EXPECT_FALSE(file.hold.isHeld());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
     EXPECT_TRUE(log.containing(QStringLiteral("without a lock")).isEmpty());
 }

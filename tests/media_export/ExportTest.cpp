@@ -8,6 +8,7 @@
 #include "MediaTestSupport.h"
 #include "TestSupport.h"
 
+#include "platform/core/ExportTemporaryFiles.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetFrameSource.h"
 #include "platform/media/DecoderPool.h"
@@ -36,13 +37,15 @@ extern "C" {
 }
 
 using namespace media;
+using namespace std::string_literals;
 using testsupport::fixture;
 
 namespace media {
 
 // A session's status by its name in the cases' messages.
 void PrintTo(ExportSession::Status status, std::ostream* out) {
-    static const char* const names[] = {"Unknown", "Waiting", "Exporting", "Completed", "Failed", "Cancelled"};
+    static const char* const names[] = {"Unknown",   "Waiting", "Exporting",
+                                        "Completed", "Failed",  "Cancelled"};
     const auto index = size_t(status);
     *out << (index < std::size(names) ? names[index] : "?");
 }
@@ -471,7 +474,8 @@ TEST(ExportSession, OnAFileSystemWithoutLocksTheExportIsWrittenAllTheSame) {
         ExportSession session(std::make_shared<AssetFrameSource>(Asset::forUrl(fixture("clip_av.mp4"))));
         session.setOutputPath(dir.filePath("film.mp4"));
         ASSERT_TRUE(runToEnd(session));
-        ASSERT_EQ(session.status(), ExportSession::Status::Completed) << session.error().message.toStdString();
+        ASSERT_EQ(session.status(), ExportSession::Status::Completed)
+            << session.error().message.toStdString();
         ASSERT_TRUE(session.moveOutputIntoPlace().isNull());
         EXPECT_EQ(filesIn(dir.path()), QStringList{"film.mp4"});
         auto asset = Asset::load(dir.filePath("film.mp4"));
@@ -482,19 +486,19 @@ TEST(ExportSession, OnAFileSystemWithoutLocksTheExportIsWrittenAllTheSame) {
 
 namespace {
 
-// A source whose pictures wait from picture `stopAt` on until `release`: its export's worker is stuck.
+// A source whose pictures (or, for `sound`, whose audio spans) wait from the `stopAt`-th on until
+// `release`: its export's worker is stuck.
 class StuckSource : public AssetFrameSource {
 public:
-    StuckSource(std::shared_ptr<const Asset> asset, int stopAt)
-        : AssetFrameSource(std::move(asset)), stopAt_(stopAt) {}
+    StuckSource(std::shared_ptr<const Asset> asset, int stopAt, bool sound = false)
+        : AssetFrameSource(std::move(asset)), stopAt_(stopAt), sound_(sound) {}
     Picture videoFrameAt(const Time& time, const QSize& size) override {
-        if (frames_++ >= stopAt_) {
-            std::unique_lock lock(mutex_);
-            stuck_ = true;
-            changed_.notify_all();
-            changed_.wait(lock, [this] { return released_; });
-        }
+        if (!sound_) holdFrom(frames_++);
         return AssetFrameSource::videoFrameAt(time, size);
+    }
+    core::Error audioSamples(const Time& start, int frameCount, const AudioFormat& format, float* out) override {
+        if (sound_) holdFrom(spans_++);
+        return AssetFrameSource::audioSamples(start, frameCount, format, out);
     }
     bool waitUntilStuck() {
         std::unique_lock lock(mutex_);
@@ -507,14 +511,48 @@ public:
     }
 
 private:
+    void holdFrom(int call) {
+        if (call < stopAt_) return;
+        std::unique_lock lock(mutex_);
+        stuck_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+    }
+
     const int stopAt_;
-    int frames_ = 0;
+    const bool sound_;
+    int frames_ = 0, spans_ = 0;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool stuck_ = false, released_ = false;
 };
 
 }  // namespace
+
+TEST(ExportSession, ATemporaryFileBearsItsMarkAndBeginsAsAnUnfinishedMovie) {
+    // What the clean-up goes by once a writer is killed: the mark, there from the file's creation on, and,
+    // where a file system keeps no marks, the start of a movie whose writer has not finished it.
+    for (const char* type : {"mp4", "mov", "m4a"}) {
+        SCOPED_TRACE(type);
+        QTemporaryDir dir;
+        auto source = std::make_shared<StuckSource>(Asset::forUrl(fixture("clip_av.mp4")), 10, type == "m4a"s);
+        ExportSession session(source);
+        session.setOutputPath(dir.filePath(QStringLiteral("film.%1").arg(type)));
+        bool ended = false;
+        session.exportAsynchronously([&] { ended = true; });
+        ASSERT_TRUE(source->waitUntilStuck());
+        const QString file = session.temporaryOutputPath();
+        EXPECT_TRUE(tempfiles::marked(file));
+        // The writer puts the start of the movie down as it opens.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo(file).size() > 0; }, 10000));
+        QFile partial(file);
+        ASSERT_TRUE(partial.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(core::ExportTemporaryFiles::isUnfinishedMovie(partial.read(64)));
+        session.cancelExport();
+        source->release();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return ended; }, 60000));
+    }
+}
 
 TEST(ExportSession, AtTheEndEveryExportStopsAndItsTemporaryFileGoes) {
     QTemporaryDir dir;

@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     }
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != pid_t(std::atoll(argv[2]))) return 3;  // the parent ended before the line above
-    const core::FileReplacement::Created made = core::FileReplacement::createUnique(QFile::decodeName(argv[1]));
+    const core::FileReplacement::Created made =
+        core::FileReplacement::createUnique(QFile::decodeName(argv[1]));
     if (made.path.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(made.error.message));
         return 1;

@@ -25,7 +25,8 @@ inline void write(const QString& path, const QByteArray& bytes) {
 
 // Gives the file the mark of a temporary file.
 inline void mark(const QString& path) {
-    ASSERT_EQ(::setxattr(QFile::encodeName(path).constData(), core::FileReplacement::kMarkAttribute, "1", 1, 0), 0)
+    ASSERT_EQ(
+        ::setxattr(QFile::encodeName(path).constData(), core::FileReplacement::kMarkAttribute, "1", 1, 0), 0)
         << path.toStdString() << ": " << std::strerror(errno);
 }
 
@@ -35,7 +36,8 @@ inline ::testing::AssertionResult marked(const QString& path) {
     if (::getxattr(QFile::encodeName(path).constData(), core::FileReplacement::kMarkAttribute, value,
                    sizeof value) >= 0)
         return ::testing::AssertionSuccess();
-    if (errno == ENOTSUP) return ::testing::AssertionFailure() << "the test folder keeps no extended attributes";
+    if (errno == ENOTSUP)
+        return ::testing::AssertionFailure() << "the test folder keeps no extended attributes";
     return ::testing::AssertionFailure() << path.toStdString() << " bears no mark";
 }
 

@@ -9,10 +9,13 @@
 namespace testsupport {
 
 inline QByteArray unfinishedMovieStart() {
+    // A box a line.
+    // clang-format off
     static const char bytes[] =
         "\x00\x00\x00\x20" "ftypisom" "\x00\x00\x02\x00" "isomiso2avc1mp41"
         "\x00\x00\x00\x08" "free"
         "\x00\x00\x00\x00" "mdat";
+    // clang-format on
     return QByteArray(bytes, sizeof bytes - 1);
 }
 
