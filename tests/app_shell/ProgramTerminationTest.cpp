@@ -74,9 +74,13 @@ QList<XWindow> visibleWindowsOf(qint64 pid) {
     QList<XWindow> windows;
     for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
         if (id.trimmed().isEmpty() || id.trimmed() == root) continue;
+        // A window may go between the search and this question (a menu that closes): it is left out.
+        QProcess question;
+        question.start(QStringLiteral("xdotool"),
+                       {"getwindowgeometry", "--shell", QString::fromLatin1(id.trimmed())});
+        if (!question.waitForFinished(10000) || question.exitCode() != 0) continue;
         QMap<QString, int> geometry;
-        for (const QByteArray& line :
-             xdotool({"getwindowgeometry", "--shell", QString::fromLatin1(id.trimmed())}).split('\n')) {
+        for (const QByteArray& line : question.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> pair = line.split('=');
             if (pair.size() == 2) geometry[QString::fromLatin1(pair[0])] = pair[1].toInt();
         }
