@@ -11,9 +11,10 @@
 // The temporary file is named ".NAME.export-XXXXXX.TYPE" (a hidden file beside "NAME.TYPE"), marked as
 // this program's and held by a lock while it exists (core::FileReplacement::Hold), which ends with the
 // process however it ends. Each export first removes what a killed export to the same target left: the
-// temporary files of that target that bear the mark and that no writer holds any more; nothing else
-// (core::ExportTemporaryFiles). `endAll` ends every export of the process, files and all, when the
-// application ends.
+// temporary files of that target that bear the mark (or, where the file system keeps no marks, begin as
+// an unfinished movie) and that no writer holds any more; nothing else (core::ExportTemporaryFiles).
+// `endAll` ends every export of the process, files and all, when the application ends, and tells whether
+// every worker has stopped.
 //
 // The source must be the export's own (for a composition: a CompositionReader made on copies of the
 // composition, audio mix and video composition), since the worker reads it while the main thread goes
