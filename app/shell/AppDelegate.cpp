@@ -299,9 +299,21 @@ void AppDelegate::terminate() {
 }
 
 void AppDelegate::applicationWillTerminate() {
-    // An export still under way cannot finish: it stops, and its unfinished file goes with it, before
-    // the effects engine its pictures may need.
-    media::ExportSession::endAll(kExportEndLimit);
+    // An export still under way cannot finish: each one is cancelled and given kExportEndLimit to stop,
+    // before the effects engine its pictures may need goes, and its unfinished file is removed whether it
+    // stopped or not. A worker that has not stopped by then (a read stuck on a slow mount) goes on using
+    // its source, the effects engine and the engine's singletons, which the teardown would destroy under
+    // it: the process then ends here, at once, with the code of an ordinary end. Nothing waits for the
+    // teardown: the quit decision has dealt with the project before this, and settings are written as they
+    // change.
+    if (!media::ExportSession::endAll(kExportEndLimit)) {
+        core::SystemLog::warning(
+            QStringLiteral("an export did not stop within %1 ms of its cancel: its file is removed, and the "
+                           "program ends at once, without the teardown that export still relies on")
+                .arg(kExportEndLimit.count()));
+        ShellHooks::current().exitAtOnce(0);
+        return;  // a test's hook returns; the program never comes back
+    }
     ShellHooks::current().stopOpenGL();
 }
 

@@ -51,7 +51,8 @@ class AppDelegate : public QObject {
     static constexpr double kRecoveryChoiceDelay = 0.7;
     static constexpr double kDocumentOpenDelay = 1.0;
     static constexpr double kDocumentSettleDelay = 2.0;
-    // How long the end waits for running exports to stop before it removes their files regardless.
+    // How long the end waits for running exports to stop. It removes their files either way; when one has
+    // not stopped, the process ends at once without its teardown (applicationWillTerminate).
     static constexpr std::chrono::milliseconds kExportEndLimit{5000};
 
     explicit AppDelegate(QObject* parent = nullptr);

@@ -6,11 +6,19 @@
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 namespace {
 
 ShellHooks defaults() {
     ShellHooks hooks;
     hooks.exit = [](int code) { QCoreApplication::exit(code); };
+    hooks.exitAtOnce = [](int code) {
+        std::fflush(nullptr);
+        ::_exit(code);
+    };
     hooks.checkSilent = [] { CommUpdate::checkSilent(); };
     hooks.startOpenGL = [] { ZQAVBuilder::initOpenGLDraw(); };
     hooks.stopOpenGL = [] { ZQAVBuilder::UninitOpenGLDraw(); };

@@ -1,5 +1,7 @@
 #include "platform/core/FileReplacement.h"
 
+#include "platform/core/SystemLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,8 +11,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -81,26 +85,95 @@ bool heldHere(const struct stat& st) {
     return held.ids.count(idOf(st)) > 0;
 }
 
-// Locks the file just made at `fd`: true when it is locked and still bears its name. A file locked by
-// someone else, or unlinked before the lock came, was taken by a removeAbandoned elsewhere that saw it
-// before it was locked; the caller makes another.
-bool holdNewFile(int fd, const QByteArray& name) {
+// The failures tests put in the place of the file system's answers (0: none).
+std::atomic<int> lockFailure{0}, markFailure{0};
+
+// flock, retried when a signal interrupts it; answers 0 or the errno.
+int lockNow(int fd) {
+    if (const int failure = lockFailure.load()) return failure;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EINTR) return errno;
+    }
+}
+
+bool wouldBlock(int code) {
+    return code == EWOULDBLOCK || code == EAGAIN;
+}
+
+// Where the file system gives no locks, said once per folder.
+void tellNoLocks(const QString& folder, int code) {
+    static std::mutex mutex;
+    static std::set<QString> told;
+    {
+        std::lock_guard lock(mutex);
+        if (!told.insert(folder).second) return;
+    }
+    SystemLog::warning(
+        QStringLiteral("files in \"%1\" are written without a lock: the file system gives none "
+                       "(%2); a temporary file left there is not cleared away")
+            .arg(folder, systemMessage(code)));
+}
+
+enum class Mark { Borne, Missing, Unsupported };
+
+bool marksUnsupported(int code) {
+    return code == ENOTSUP || code == EOPNOTSUPP;
+}
+
+// Marks the file just made; a file system that refuses leaves it unmarked, which only keeps it from any
+// clean-up.
+void markNewFile(int fd) {
+    if (markFailure.load() == 0) ::fsetxattr(fd, FileReplacement::kMarkAttribute, "1", 1, 0);
+}
+
+Mark markOf(int fd) {
+    int code = markFailure.load();
+    if (code == 0) {
+        char value[8];
+        if (::fgetxattr(fd, FileReplacement::kMarkAttribute, value, sizeof value) >= 0) return Mark::Borne;
+        code = errno;
+    }
+    return marksUnsupported(code) ? Mark::Unsupported : Mark::Missing;
+}
+
+// Locks the file just made at `fd` and marks it. Answers 0 when it is held and still bears its name,
+// locked or, where the file system gives no locks, unlocked; else why the caller must make another: only a
+// lock that would block means that someone else has it (a removeAbandoned elsewhere that saw it before it
+// was locked), and ENOENT that it was unlinked before the lock came.
+int holdNewFile(int fd, const QByteArray& name, const QString& folder) {
     {
         struct stat st {};
-        if (::fstat(fd, &st) != 0) return false;
+        if (::fstat(fd, &st) != 0) return errno;
         HeldFiles& held = heldFiles();
         std::lock_guard lock(held.mutex);
         held.ids.insert(idOf(st));
     }
-    int locked = -1;
-    do {
-        locked = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
+    int result = lockNow(fd);
+    if (result != 0 && !wouldBlock(result)) {
+        tellNoLocks(folder, result);
+        result = 0;
+    }
     struct stat st {};
-    if (locked == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return true;
-    if (locked != 0) ::unlink(name.constData());  // it is ours, and whoever locked it is about to remove it
+    if (result == 0 && (::fstat(fd, &st) != 0 || st.st_nlink == 0)) result = ENOENT;
+    if (result == 0) {
+        markNewFile(fd);
+        return 0;
+    }
+    if (wouldBlock(result)) ::unlink(name.constData());  // ours: the name goes to whoever locked it
     forgetHeld(fd);
-    return false;
+    return result;
+}
+
+// Up to 64 bytes from the start of the file at `fd`.
+QByteArray headOf(int fd) {
+    QByteArray head(64, Qt::Uninitialized);
+    ssize_t got = -1;
+    do {
+        got = ::pread(fd, head.data(), size_t(head.size()), 0);
+    } while (got < 0 && errno == EINTR);
+    head.resize(got > 0 ? qsizetype(got) : 0);
+    return head;
 }
 
 }  // namespace
@@ -126,6 +199,11 @@ unsigned FileReplacement::newFileMode() {
     return 0666u & ~unsigned(currentMask());
 }
 
+void FileReplacement::setFailuresForTesting(int lockError, int markError) {
+    lockFailure.store(lockError);
+    markFailure.store(markError);
+}
+
 FileReplacement::Created FileReplacement::createUnique(const QString& pattern) {
     const int at = pattern.lastIndexOf(QStringLiteral("XXXXXX"));
     if (at < 0)
@@ -134,6 +212,7 @@ FileReplacement::Created FileReplacement::createUnique(const QString& pattern) {
             Error(kErrorDomain, EINVAL, QStringLiteral("\"%1\" has no XXXXXX to make unique.").arg(pattern)),
             {}};
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QString folder = QFileInfo(pattern).absolutePath();
     int lastError = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString name = pattern;
@@ -145,22 +224,23 @@ FileReplacement::Created FileReplacement::createUnique(const QString& pattern) {
         const QByteArray encoded = QFile::encodeName(name);
         const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            if (holdNewFile(fd, encoded)) return {name, {}, Hold(fd)};
+            lastError = holdNewFile(fd, encoded, folder);
+            if (lastError == 0) return {name, {}, Hold(fd)};
             ::close(fd);
-            lastError = EEXIST;
             continue;
         }
         lastError = errno;
         if (lastError != EEXIST) break;
     }
-    return {{},
-            Error(kErrorDomain, lastError,
-                  QStringLiteral("Cannot create a file in \"%1\": %2.")
-                      .arg(QFileInfo(pattern).absolutePath(), systemMessage(lastError))),
-            {}};
+    return {
+        {},
+        Error(kErrorDomain, lastError,
+              QStringLiteral("Cannot create a file in \"%1\": %2.").arg(folder, systemMessage(lastError))),
+        {}};
 }
 
-QStringList FileReplacement::removeAbandoned(const QString& folder, const QRegularExpression& name) {
+QStringList FileReplacement::removeAbandoned(const QString& folder, const QRegularExpression& name,
+                                             const UnmarkedCheck& unmarked) {
     QStringList removed;
     const QDir dir(folder);
     const QStringList names =
@@ -177,8 +257,12 @@ QStringList FileReplacement::removeAbandoned(const QString& folder, const QRegul
         const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat opened {};
-        bool take = ::fstat(fd, &opened) == 0 && idOf(opened) == idOf(seen) &&
-                    ::flock(fd, LOCK_EX | LOCK_NB) == 0;  // a writer holds it: it is being written
+        // A writer holds it, or the file system gives no locks and nobody can tell: it stays.
+        bool take = ::fstat(fd, &opened) == 0 && idOf(opened) == idOf(seen) && lockNow(fd) == 0;
+        if (take) {
+            const Mark mark = markOf(fd);
+            take = mark == Mark::Borne || (mark == Mark::Unsupported && unmarked && unmarked(headOf(fd)));
+        }
         // Locked now, so no writer can take it again; the name must still be that very file.
         struct stat now {};
         take = take && ::lstat(encoded.constData(), &now) == 0 && idOf(now) == idOf(opened);
@@ -191,6 +275,8 @@ QStringList FileReplacement::removeAbandoned(const QString& folder, const QRegul
 Error FileReplacement::replace(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(QFileInfo(to).absoluteFilePath());
+    // In place, the file is no longer a temporary one: no later clean-up may take it for one.
+    ::removexattr(source.constData(), kMarkAttribute);
     struct stat old {};
     // Only a plain file's permission bits are carried over (a rename cannot replace a folder anyway): a
     // set-user-ID, set-group-ID or sticky bit belongs to the file that had it, not to what replaces it.

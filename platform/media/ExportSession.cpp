@@ -1,5 +1,6 @@
 #include "platform/media/ExportSession.h"
 
+#include "platform/core/ExportTemporaryFiles.h"
 #include "platform/core/FileReplacement.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/SystemLog.h"
@@ -57,12 +58,6 @@ ExportSession::~ExportSession() {
     discardTemporaryFileLocked();
 }
 
-const QRegularExpression& ExportSession::temporaryFileName() {
-    static const QRegularExpression name(
-        QRegularExpression::anchoredPattern(QStringLiteral("\\..*\\.export-[A-Za-z0-9]{6}\\.(mp4|mov|m4a)")));
-    return name;
-}
-
 void ExportSession::discardTemporaryFileLocked() {
     // The file goes before its hold: a file nobody holds is free for any export's clean-up to take.
     if (!moved_ && !temporaryPath_.isEmpty()) QFile::remove(temporaryPath_);
@@ -70,11 +65,11 @@ void ExportSession::discardTemporaryFileLocked() {
     hold_.release();
 }
 
-void ExportSession::endAll(std::chrono::milliseconds limit) {
+bool ExportSession::endAll(std::chrono::milliseconds limit) {
     StartedSessions& started = startedSessions();
     std::unique_lock lock(started.mutex);
     for (ExportSession* session : started.sessions) session->cancelExport();
-    started.workerEnded.wait_for(lock, limit, [&] {
+    const bool stopped = started.workerEnded.wait_for(lock, limit, [&] {
         return std::all_of(started.sessions.begin(), started.sessions.end(),
                            [](const ExportSession* session) { return session->workerDone_; });
     });
@@ -84,6 +79,7 @@ void ExportSession::endAll(std::chrono::milliseconds limit) {
         std::lock_guard sessionLock(session->mutex_);
         session->discardTemporaryFileLocked();
     }
+    return stopped;
 }
 
 QString ExportSession::outputFileType() const {
@@ -155,13 +151,13 @@ void ExportSession::runExport() {
     // The temporary file sits beside the target, so the final move is a rename on one file system. It is
     // made with the mode of any new file of the user's, which the rename carries into place.
     const QFileInfo target(outputPath_);
-    // What an export killed in this folder left behind goes first; a file whose writer runs stays.
-    for (const QString& left :
-         core::FileReplacement::removeAbandoned(target.absolutePath(), temporaryFileName()))
+    // What a killed export to this same file left behind goes first; a file whose writer runs stays, and
+    // so does anything that is not plainly such a file (core::ExportTemporaryFiles).
+    for (const QString& left : core::ExportTemporaryFiles::removeAbandoned(target.absoluteFilePath(), type))
         core::SystemLog::info(
             QStringLiteral("export: removed %1, left by an export that never ended").arg(left));
     core::FileReplacement::Created placeholder = core::FileReplacement::createUnique(
-        target.absolutePath() + "/." + target.completeBaseName() + ".export-XXXXXX." + type);
+        core::ExportTemporaryFiles::pattern(target.absoluteFilePath(), type));
     if (!placeholder.error.isNull())
         return end(Status::Failed, makeExportError(ExportError::WriteFailed, placeholder.error.message));
     {

@@ -8,11 +8,13 @@
 // as it was until the move replaces it. The file in place has the mode of any new file of the user's
 // (core::FileReplacement), or that of the file it replaced.
 //
-// The temporary file is named ".NAME.export-XXXXXX.TYPE" (a hidden file beside "NAME.TYPE") and held by a
-// lock while it exists (core::FileReplacement::Hold), which ends with the process however it ends. Each
-// export first removes the temporary files of this form in its folder that no writer holds any more: what
-// a run that was killed left behind. `endAll` ends every export of the process, files and all, when the
-// application ends.
+// The temporary file is named ".NAME.export-XXXXXX.TYPE" (a hidden file beside "NAME.TYPE"), marked as
+// this program's and held by a lock while it exists (core::FileReplacement::Hold), which ends with the
+// process however it ends. Each export first removes what a killed export to the same target left: the
+// temporary files of that target that bear the mark (or, where the file system keeps no marks, begin as
+// an unfinished movie) and that no writer holds any more; nothing else (core::ExportTemporaryFiles).
+// `endAll` ends every export of the process, files and all, when the application ends, and tells whether
+// every worker has stopped.
 //
 // The source must be the export's own (for a composition: a CompositionReader made on copies of the
 // composition, audio mix and video composition), since the worker reads it while the main thread goes
@@ -25,7 +27,6 @@
 #include "platform/media/FrameSource.h"
 #include "platform/media/MediaWriter.h"
 
-#include <QRegularExpression>
 #include <QSize>
 #include <QString>
 
@@ -83,13 +84,13 @@ public:
     // After a completed export: replaces whatever is at the output path with the written file.
     core::Error moveOutputIntoPlace();
 
-    // The whole name of a temporary file as the sessions make them, whatever the target.
-    static const QRegularExpression& temporaryFileName();
     // Ends every export of this process, for the end of the application: each one under way is cancelled
     // and its worker given up to `limit` to stop, which removes its temporary file; then every temporary
     // file still there goes, a completed one not yet moved into place and one whose worker has not
-    // stopped included. Any thread but a worker's.
-    static void endAll(std::chrono::milliseconds limit);
+    // stopped included. Answers whether every worker has stopped; a worker that has not (one stuck in a
+    // read) goes on running and uses its source, which the caller must then not destroy. Any thread but a
+    // worker's.
+    static bool endAll(std::chrono::milliseconds limit);
 
 private:
     void run();

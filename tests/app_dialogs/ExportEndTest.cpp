@@ -162,6 +162,10 @@ class ExportEndTest : public apptest::AppFixture {
         ShellPanels::reset();
         ShellHooks::reset();
         ShellHooks::current().exit = [this](int code) { exits << code; };
+        // The end at once (an export that does not stop) would end the test's process as though it passed.
+        ShellHooks::current().exitAtOnce = [](int code) {
+            ADD_FAILURE() << "the program would end at once, code " << code;
+        };
         ShellHooks::current().checkSilent = [] {};
     }
 

@@ -2,7 +2,8 @@
 // driven with the X keyboard and pointer. A titled project whose folder can no longer be written is kept
 // in the auto-save file when SIGTERM comes, and the next launch offers it and recovers every clip. An
 // export under way when SIGTERM or SIGHUP comes stops, and its folder holds neither the hidden partial
-// file nor an output afterwards.
+// file nor an output afterwards; so too when the export's worker is stuck past the end's limit in a
+// write to a slow mount (a preloaded library holds it): the program then ends at once, normally.
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -73,9 +74,13 @@ QList<XWindow> visibleWindowsOf(qint64 pid) {
     QList<XWindow> windows;
     for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
         if (id.trimmed().isEmpty() || id.trimmed() == root) continue;
+        // A window may go between the search and this question (a menu that closes): it is left out.
+        QProcess question;
+        question.start(QStringLiteral("xdotool"),
+                       {"getwindowgeometry", "--shell", QString::fromLatin1(id.trimmed())});
+        if (!question.waitForFinished(10000) || question.exitCode() != 0) continue;
         QMap<QString, int> geometry;
-        for (const QByteArray& line :
-             xdotool({"getwindowgeometry", "--shell", QString::fromLatin1(id.trimmed())}).split('\n')) {
+        for (const QByteArray& line : question.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> pair = line.split('=');
             if (pair.size() == 2) geometry[QString::fromLatin1(pair[0])] = pair[1].toInt();
         }
@@ -190,6 +195,10 @@ class ProgramTerminationTest : public ShellFixture {
     // Ends the run with `signal`; true when it ended by itself, normally, with code 0.
     bool endWith(int signal) {
         ::kill(running.processId(), signal);
+        return ended();
+    }
+    // Waits for the run's end; true when it ended by itself, normally, with code 0.
+    bool ended() {
         if (!running.waitForFinished(60000)) {
             ADD_FAILURE() << "the program did not end";
             return false;
@@ -198,7 +207,9 @@ class ProgramTerminationTest : public ShellFixture {
         return running.exitStatus() == QProcess::NormalExit && running.exitCode() == 0;
     }
 
-    QString startExport(const QString& file);
+    QString writeFilm();
+    // `added`: more of the program's environment.
+    QString startExport(const QString& file, const QProcessEnvironment& added = {});
 
     QProcess running;
     QString log;
@@ -253,11 +264,13 @@ TEST_F(ProgramTerminationTest, ASigtermThatCannotWriteTheProjectKeepsItForTheNex
 // Starts the program on `file` and its export as a user does: File, then Export, then Export as video,
 // with the keyboard once the File menu is open; then Return on the export dialog, whose default button
 // exports. Answers the export's partial file once data has gone into it.
-QString ProgramTerminationTest::startExport(const QString& file) {
+QString ProgramTerminationTest::startExport(const QString& file, const QProcessEnvironment& added) {
     const QRegularExpression partialName(QStringLiteral("^\\..*\\.export-[A-Za-z0-9]{6}\\.mp4$"));
     const QStringList before = exportFilesUnder(root());
     log.clear();
-    program().start(running, {file});
+    Program run = program();
+    run.added = added;
+    run.start(running, {file});
     EXPECT_TRUE(Program::waitForLog(running, log, "project opened: " + file)) << log.toStdString();
     const QList<XWindow> windows = waitForWindows(running);
     if (windows.isEmpty()) return {};
@@ -288,14 +301,21 @@ QString ProgramTerminationTest::startExport(const QString& file) {
     return partial;
 }
 
-TEST_F(ProgramTerminationTest, AnExportEndedBySignalLeavesNoFileAndTheNextExportClearsWhatAKilledOneLeft) {
-    // A film of a minute: long enough that the export is still being written when the signal comes.
+// Writes a project of a film of a minute, 30 times the fixture "clip_av.mp4": long enough that its export
+// is still being written when a signal comes. Answers its path.
+QString ProgramTerminationTest::writeFilm() {
     QList<std::shared_ptr<ZQAVBaseItem>> clips;
     for (int i = 0; i < 30; ++i)
         clips << ZQAVVideoItem::create(QUrl::fromLocalFile(testsupport::fixture("clip_av.mp4")),
                                        media::Time::makeWithSeconds(2.0 * i));
     const QString file = path(QStringLiteral("Film.ve"));
-    ASSERT_NO_FATAL_FAILURE(writeProject(file, {track(ZQTrackTypeVideo, 0, clips)}));
+    writeProject(file, {track(ZQTrackTypeVideo, 0, clips)});
+    return file;
+}
+
+TEST_F(ProgramTerminationTest, AnExportEndedBySignalLeavesNoFileAndTheNextExportClearsWhatAKilledOneLeft) {
+    QString file;
+    ASSERT_NO_FATAL_FAILURE(file = writeFilm());
 
     for (const int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
@@ -321,6 +341,41 @@ TEST_F(ProgramTerminationTest, AnExportEndedBySignalLeavesNoFileAndTheNextExport
     EXPECT_TRUE(endWith(SIGTERM)) << log.toStdString();
     const QStringList left = exportFilesUnder(root());
     EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+}
+
+TEST_F(ProgramTerminationTest, AnExportStuckPastTheEndsLimitEndsTheProgramCleanlyAndLeavesNoFile) {
+    QString file;
+    ASSERT_NO_FATAL_FAILURE(file = writeFilm());
+    // The film's clip lies on a mount that stops answering once the flag file is there: the export's next
+    // read of it waits, and its worker with it, past the end's limit. The mount answers again only as the
+    // process runs its exit handlers, where a worker that goes on finds the objects it uses destroyed.
+    const QString flag = path(QStringLiteral("mount-stopped"));
+    QProcessEnvironment slowMount;
+    slowMount.insert("LD_PRELOAD", testsupport::buildDir() + "/lib/libvt_slow_mount.so");
+    slowMount.insert("VT_SLOW_MOUNT_FILES", testsupport::fixture("clip_av.mp4"));
+    slowMount.insert("VT_SLOW_MOUNT_FLAG", flag);
+    ASSERT_FALSE(startExport(file, slowMount).isEmpty());
+    {
+        QFile stopped(flag);
+        ASSERT_TRUE(stopped.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(flag + ".held"); }, 60000))
+        << "the export is held in a read\n"
+        << log.toStdString();
+
+    EXPECT_TRUE(endWith(SIGTERM)) << "exit status " << running.exitStatus() << ", code " << running.exitCode()
+                                  << "\n"
+                                  << log.toStdString();
+    EXPECT_TRUE(log.contains("did not stop within 5000 ms")) << log.toStdString();
+    const QStringList left = exportFilesUnder(root());
+    EXPECT_TRUE(left.isEmpty()) << "no partial file, no output: " << left.join(' ').toStdString();
+
+    // Ended without its teardown, the run leaves nothing that keeps the next one from starting.
+    QFile::remove(flag);
+    log.clear();
+    program().start(running, {file});
+    EXPECT_TRUE(Program::waitForLog(running, log, "project opened: " + file)) << log.toStdString();
+    EXPECT_TRUE(endWith(SIGTERM)) << log.toStdString();
 }
 
 }  // namespace programtermination

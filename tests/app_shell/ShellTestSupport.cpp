@@ -85,6 +85,7 @@ QProcessEnvironment Program::environment() const {
         env.remove("XDG_RUNTIME_DIR");
     env.insert("HOME", root_ + "/home");
     env.insert("QT_QPA_PLATFORM", platform);
+    env.insert(added);
     return env;
 }
 
@@ -165,6 +166,8 @@ void ShellFixture::SetUp() {
     ShellPanels::current().preview = [] { return new ZQPanelSlot(QStringLiteral("preView"), Qt::black); };
     ShellHooks& hooks = ShellHooks::current();
     hooks.exit = [this](int code) { exits << code; };
+    // The end at once would end the test's process as though every case had passed.
+    hooks.exitAtOnce = [](int code) { ADD_FAILURE() << "the program would end at once, code " << code; };
     hooks.checkSilent = [this] { ++updateChecks; };
     hooks.startOpenGL = [this] { ++openGLStarts; };
     hooks.stopOpenGL = [this] { ++openGLStops; };

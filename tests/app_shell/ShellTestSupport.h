@@ -85,6 +85,8 @@ class Program {
     bool withRuntime = true;
     // The Qt platform of the run ("xcb" on the test display; "offscreen" for a run that only hands over).
     QString platform = QStringLiteral("xcb");
+    // Set on top of the rest (a library to preload and its settings).
+    QProcessEnvironment added;
 
   private:
     QString root_;

@@ -1,10 +1,15 @@
 // A file moved into place keeps the permission bits of the file it replaces and never its set-user-ID,
-// set-group-ID or sticky bits; without a file to replace it keeps its own mode; a failed move leaves the
-// target as it was. Temporary files whose writer is gone (a child killed with SIGKILL, or no hold at all)
-// are removed; those a writer holds, in another process or in this one, stay, and so does every file that
-// only looks like one: another name, a folder, a link, a file with a second name, another user's file.
+// set-group-ID or sticky bits, nor the mark of a temporary file; without a file to replace it keeps its
+// own mode; a failed move leaves the target as it was. Temporary files whose writer is gone (a child killed
+// with SIGKILL, or a hold released) are removed; those a writer holds, in another process or in this one,
+// stay, and so does every file that only looks like one: another name, one made by hand without the mark,
+// a folder, a link, a file with a second name, another user's file. Where the file system gives no locks,
+// files are made unlocked (told once per folder) and the clean-up takes none of them; only a lock that
+// would block sends the maker to another name.
 #include "platform/core/FileReplacement.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TemporaryFileWriterChild.h"
+#include "tests/support/TemporaryFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +21,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace {
+
+using tempfiles::mark;
+using tempfiles::marked;
+using tempfiles::write;
 
 mode_t modeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(07777);
-}
-
-void write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 QByteArray contents(const QString& path) {
@@ -57,12 +62,14 @@ TEST(FileReplacement, AReplacementTakesThePermissionBitsOfTheFileItReplacesOnly)
             core::FileReplacement::createUnique(dir.filePath(".film.export-XXXXXX.mp4"));
         ASSERT_TRUE(made.error.isNull()) << made.error.toString().toStdString();
         EXPECT_EQ(modeOf(made.path), mode_t(core::FileReplacement::newFileMode()));
+        EXPECT_TRUE(marked(made.path));
         write(made.path, "the new film");
         ASSERT_EQ(::chmod(QFile::encodeName(made.path).constData(), 0640), 0);
 
         const core::Error error = core::FileReplacement::replace(made.path, target);
         ASSERT_TRUE(error.isNull()) << error.toString().toStdString();
         EXPECT_EQ(modeOf(target), c.expected);
+        EXPECT_FALSE(marked(target)) << "in place, the file is no temporary one";
         EXPECT_EQ(contents(target), "the new film");
         EXPECT_FALSE(QFile::exists(made.path));
     }
@@ -105,11 +112,18 @@ TEST(FileReplacement, OnlyTemporaryFilesWhoseWriterIsGoneAreRemoved) {
         core::FileReplacement::createUnique(dir.filePath(".clip.export-XXXXXX.mov"));
     ASSERT_TRUE(here.error.isNull());
     ASSERT_TRUE(here.hold.isHeld());
-    // Named as the exports name theirs, and held by nobody: left by a writer long gone.
-    const QString unheld = dir.filePath(".song.export-Ab12Cd.m4a");
-    write(unheld, "an old partial file");
+    // Made as the exports make theirs, and held by nobody: left by a writer long gone.
+    QString unheld;
+    {
+        core::FileReplacement::Created made =
+            core::FileReplacement::createUnique(dir.filePath(".song.export-XXXXXX.m4a"));
+        ASSERT_TRUE(made.error.isNull());
+        write(made.path, "an old partial file");
+        unheld = made.path;
+    }
 
-    // Files that only look like temporary ones stay, whatever happens to the rest.
+    // Files that only look like temporary ones stay, whatever happens to the rest. Each bears the mark, as
+    // a temporary file does, but for the one made by hand: what keeps it is its own difference.
     const QString outside = dir.filePath("outside.txt");
     write(outside, "a file of the user's");
     QStringList lookAlikes;
@@ -117,21 +131,31 @@ TEST(FileReplacement, OnlyTemporaryFilesWhoseWriterIsGoneAreRemoved) {
                              "film.export-Ab12Cd.mp4", ".film.export-Ab_2Cd.mp4",
                              ".film.export-Ab12Cd.mp4.bak", ".film.Export-Ab12Cd.mp4"}) {
         write(dir.filePath(name), "not a temporary file");
+        ASSERT_NO_FATAL_FAILURE(mark(dir.filePath(name)));
         lookAlikes << dir.filePath(name);
     }
+    const QString byHand = dir.filePath(".song.export-Ab12Cd.m4a");
+    write(byHand, "named as a temporary file, made by hand");
     const QString folder = dir.filePath(".folder.export-Ab12Cd.mp4");
     ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_NO_FATAL_FAILURE(mark(folder));
+    // A temporary file in a folder below, left by a writer gone, and two more names for it here.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("below"));
+    const QString below = dir.filePath("below/.film.export-Ab12Cd.mp4");
+    write(below, "an old partial file");
+    ASSERT_NO_FATAL_FAILURE(mark(below));
     const QString link = dir.filePath(".link.export-Ab12Cd.mp4");
-    ASSERT_TRUE(QFile::link(outside, link));
+    ASSERT_TRUE(QFile::link(below, link));
     const QString secondName = dir.filePath(".hard.export-Ab12Cd.mp4");
-    ASSERT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(secondName).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(below).constData(), QFile::encodeName(secondName).constData()), 0);
     const QString fifo = dir.filePath(".fifo.export-Ab12Cd.mp4");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    lookAlikes << folder << link << secondName << fifo;
+    lookAlikes << byHand << folder << link << secondName << fifo << below;
     if (::geteuid() == 0) {
         // Root can make a file that belongs to someone else.
         const QString others = dir.filePath(".others.export-Ab12Cd.mp4");
         write(others, "another user's partial file");
+        ASSERT_NO_FATAL_FAILURE(mark(others));
         ASSERT_EQ(::chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
         lookAlikes << others;
     }
@@ -145,6 +169,7 @@ TEST(FileReplacement, OnlyTemporaryFilesWhoseWriterIsGoneAreRemoved) {
     for (const QString& file : lookAlikes)
         EXPECT_TRUE(QFileInfo(file).exists() || QFileInfo(file).isSymLink()) << file.toStdString();
     EXPECT_EQ(contents(outside), "a file of the user's");
+    EXPECT_EQ(contents(byHand), "named as a temporary file, made by hand");
 
     // Once their writers are gone, they go too.
     live.kill();
@@ -154,4 +179,81 @@ TEST(FileReplacement, OnlyTemporaryFilesWhoseWriterIsGoneAreRemoved) {
     EXPECT_EQ(core::FileReplacement::removeAbandoned(dir.path(), kExportTemporary), QStringList{here.path});
     for (const QString& file : lookAlikes)
         EXPECT_TRUE(QFileInfo(file).exists() || QFileInfo(file).isSymLink()) << file.toStdString();
+}
+
+namespace {
+
+// The process's log lines while it lives.
+class LogCatcher {
+  public:
+    LogCatcher() { previous() = qInstallMessageHandler(&LogCatcher::take); }
+    ~LogCatcher() {
+        qInstallMessageHandler(previous());
+        lines().clear();
+    }
+    LogCatcher(const LogCatcher&) = delete;
+    LogCatcher& operator=(const LogCatcher&) = delete;
+
+    QStringList containing(const QString& text) const { return lines().filter(text); }
+
+  private:
+    static void take(QtMsgType, const QMessageLogContext&, const QString& message) { lines() << message; }
+    static QStringList& lines() {
+        static QStringList caught;
+        return caught;
+    }
+    static QtMessageHandler& previous() {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+};
+
+}  // namespace
+
+TEST(FileReplacement, WhereTheFileSystemGivesNoLocksFilesAreMadeUnlockedAndNeverClearedAway) {
+    const struct {
+        int error;
+        const char* name;
+    } cases[] = {{ENOLCK, "ENOLCK"}, {EOPNOTSUPP, "EOPNOTSUPP"}, {ENOSYS, "ENOSYS"}, {EINVAL, "EINVAL"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        LogCatcher log;
+        QStringList made;
+        {
+            const tempfiles::FileSystemFailures noLocks(c.error, 0);
+            for (int i = 0; i < 2; ++i) {
+                core::FileReplacement::Created file =
+                    core::FileReplacement::createUnique(dir.filePath(".film.export-XXXXXX.mp4"));
+                ASSERT_TRUE(file.error.isNull()) << file.error.message.toStdString();
+                EXPECT_TRUE(file.hold.isHeld());
+                EXPECT_TRUE(marked(file.path));
+                made << file.path;
+            }  // each hold ends with its turn: nobody writes the files any more
+            EXPECT_EQ(log.containing(QStringLiteral("written without a lock")).size(), 1)
+                << "told once for the folder";
+            EXPECT_EQ(log.containing(dir.path()).size(), 1);
+            // A file that cannot be locked may be another's that is being written: it stays.
+            EXPECT_EQ(core::FileReplacement::removeAbandoned(dir.path(), kExportTemporary), QStringList());
+            for (const QString& file : made) EXPECT_TRUE(QFile::exists(file));
+        }
+        // The same files, once the locks work: nobody holds them, and they go.
+        EXPECT_EQ(sorted(core::FileReplacement::removeAbandoned(dir.path(), kExportTemporary)), sorted(made));
+    }
+}
+
+TEST(FileReplacement, OnlyALockThatWouldBlockSendsTheMakerToAnotherName) {
+    QTemporaryDir dir;
+    LogCatcher log;
+    const tempfiles::FileSystemFailures heldElsewhere(EWOULDBLOCK, 0);
+    const core::FileReplacement::Created file =
+        core::FileReplacement::createUnique(dir.filePath(".film.export-XXXXXX.mp4"));
+    // Every name it tried was locked by someone else as soon as it was made: each was given up.
+    EXPECT_FALSE(file.error.isNull());
+    EXPECT_EQ(file.error.code, EWOULDBLOCK);
+    EXPECT_TRUE(file.path.isEmpty());
+    EXPECT_FALSE(file.hold.isHeld());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_TRUE(log.containing(QStringLiteral("without a lock")).isEmpty());
 }

@@ -1,16 +1,21 @@
 // Export: files that decode back as they were made, colour kept, temporary files and existing targets
 // handled on cancel and failure, and the mode the written file gets. An export first removes the temporary
-// files killed exports left in its folder (their writer, a child killed with SIGKILL, is gone) and keeps
-// those a running export holds and every other file; at the application's end every export stops and its
-// temporary file goes, even one whose worker is stuck in its source or one completed but not yet moved.
+// files killed exports to the same target left in its folder (their writer, a child killed with SIGKILL, is
+// gone) and keeps those a running export holds and every other file; on a file system without locks it
+// writes all the same. At the application's end every export stops and its temporary file goes, even one
+// whose worker is stuck in its source (the end is told that one has not stopped) or one completed but not
+// yet moved.
 #include "MediaTestSupport.h"
 #include "TestSupport.h"
 
+#include "platform/core/ExportTemporaryFiles.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetFrameSource.h"
 #include "platform/media/DecoderPool.h"
 #include "platform/media/ExportSession.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TemporaryFileWriterChild.h"
+#include "tests/support/TemporaryFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +26,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 
@@ -31,7 +37,20 @@ extern "C" {
 }
 
 using namespace media;
+using namespace std::string_literals;
 using testsupport::fixture;
+
+namespace media {
+
+// A session's status by its name in the cases' messages.
+void PrintTo(ExportSession::Status status, std::ostream* out) {
+    static const char* const names[] = {"Unknown",   "Waiting", "Exporting",
+                                        "Completed", "Failed",  "Cancelled"};
+    const auto index = size_t(status);
+    *out << (index < std::size(names) ? names[index] : "?");
+}
+
+}  // namespace media
 
 namespace {
 
@@ -399,49 +418,87 @@ TEST(ExportSession, ANewFileFollowsTheUserMaskAndAReplacedFileKeepsItsMode) {
     }
 }
 
-TEST(ExportSession, AnExportRemovesWhatKilledExportsLeftInItsFolderAndNothingElse) {
+TEST(ExportSession, AnExportRemovesWhatKilledExportsToItsFileLeftAndNothingElse) {
     QTemporaryDir dir;
     testsupport::TemporaryFileWriterChild running(dir.filePath(".film.export-XXXXXX.mp4"));
     testsupport::TemporaryFileWriterChild killedMovie(dir.filePath(".film.export-XXXXXX.mp4"));
     testsupport::TemporaryFileWriterChild killedSound(dir.filePath(".sound.export-XXXXXX.m4a"));
     killedMovie.kill();
     killedSound.kill();
-    const QStringList others{".film.export-Ab12C.mp4", "film.export-Ab12Cd.mp4", ".film.export-Ab12Cd.mkv"};
+    // Named as temporary files are, but made by hand; and names of no temporary file.
+    const QStringList others{".sound.export-take02.m4a", ".film.export-Ab12C.mp4", "film.export-Ab12Cd.mp4",
+                             ".film.export-Ab12Cd.mkv"};
     for (const QString& name : others) {
         QFile file(dir.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("not a temporary file");
     }
+    auto left = [&] {
+        QStringList files = filesIn(dir.path());
+        files.sort();
+        return files;
+    };
+    auto sorted = [](QStringList list) {
+        list.sort();
+        return list;
+    };
+    const QString runningFile = QFileInfo(running.path()).fileName();
+    const QString killedMovieFile = QFileInfo(killedMovie.path()).fileName();
 
-    ExportSession session(std::make_shared<AssetFrameSource>(Asset::forUrl(fixture("audio.wav"))));
-    session.setOutputPath(dir.filePath("sound.m4a"));
-    ASSERT_TRUE(runToEnd(session));
-    ASSERT_EQ(session.status(), ExportSession::Status::Completed);
-    ASSERT_TRUE(session.moveOutputIntoPlace().isNull());
+    // An export to "sound.m4a" takes the killed sound export's file only.
+    ExportSession sound(std::make_shared<AssetFrameSource>(Asset::forUrl(fixture("audio.wav"))));
+    sound.setOutputPath(dir.filePath("sound.m4a"));
+    ASSERT_TRUE(runToEnd(sound));
+    ASSERT_EQ(sound.status(), ExportSession::Status::Completed);
+    ASSERT_TRUE(sound.moveOutputIntoPlace().isNull());
+    EXPECT_EQ(left(), sorted(others + QStringList{"sound.m4a", runningFile, killedMovieFile}));
 
-    QStringList expected = others;
-    expected << "sound.m4a" << QFileInfo(running.path()).fileName();
-    expected.sort();
-    QStringList left = filesIn(dir.path());
-    left.sort();
-    EXPECT_EQ(left, expected);
+    // An export to "film.mp4" takes the killed film export's file, and not the running one's.
+    ExportSession film(std::make_shared<AssetFrameSource>(Asset::forUrl(fixture("clip_av.mp4"))));
+    film.setOutputPath(dir.filePath("film.mp4"));
+    ASSERT_TRUE(runToEnd(film));
+    ASSERT_EQ(film.status(), ExportSession::Status::Completed);
+    ASSERT_TRUE(film.moveOutputIntoPlace().isNull());
+    EXPECT_EQ(left(), sorted(others + QStringList{"sound.m4a", "film.mp4", runningFile}));
+}
+
+TEST(ExportSession, OnAFileSystemWithoutLocksTheExportIsWrittenAllTheSame) {
+    const struct {
+        int error;
+        const char* name;
+    } cases[] = {{ENOLCK, "ENOLCK"}, {EOPNOTSUPP, "EOPNOTSUPP"}, {ENOSYS, "ENOSYS"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const tempfiles::FileSystemFailures noLocks(c.error, 0);
+        ExportSession session(std::make_shared<AssetFrameSource>(Asset::forUrl(fixture("clip_av.mp4"))));
+        session.setOutputPath(dir.filePath("film.mp4"));
+        ASSERT_TRUE(runToEnd(session));
+        ASSERT_EQ(session.status(), ExportSession::Status::Completed)
+            << session.error().message.toStdString();
+        ASSERT_TRUE(session.moveOutputIntoPlace().isNull());
+        EXPECT_EQ(filesIn(dir.path()), QStringList{"film.mp4"});
+        auto asset = Asset::load(dir.filePath("film.mp4"));
+        ASSERT_TRUE(asset->isReadable()) << asset->error().message.toStdString();
+        EXPECT_NEAR(asset->duration().seconds(), 2.0, 1.0 / 30);
+    }
 }
 
 namespace {
 
-// A source whose pictures wait from picture `stopAt` on until `release`: its export's worker is stuck.
+// A source whose pictures (or, for `sound`, whose audio spans) wait from the `stopAt`-th on until
+// `release`: its export's worker is stuck.
 class StuckSource : public AssetFrameSource {
 public:
-    StuckSource(std::shared_ptr<const Asset> asset, int stopAt)
-        : AssetFrameSource(std::move(asset)), stopAt_(stopAt) {}
+    StuckSource(std::shared_ptr<const Asset> asset, int stopAt, bool sound = false)
+        : AssetFrameSource(std::move(asset)), stopAt_(stopAt), sound_(sound) {}
     Picture videoFrameAt(const Time& time, const QSize& size) override {
-        if (frames_++ >= stopAt_) {
-            std::unique_lock lock(mutex_);
-            stuck_ = true;
-            changed_.notify_all();
-            changed_.wait(lock, [this] { return released_; });
-        }
+        if (!sound_) holdFrom(frames_++);
         return AssetFrameSource::videoFrameAt(time, size);
+    }
+    core::Error audioSamples(const Time& start, int frameCount, const AudioFormat& format, float* out) override {
+        if (sound_) holdFrom(spans_++);
+        return AssetFrameSource::audioSamples(start, frameCount, format, out);
     }
     bool waitUntilStuck() {
         std::unique_lock lock(mutex_);
@@ -454,14 +511,48 @@ public:
     }
 
 private:
+    void holdFrom(int call) {
+        if (call < stopAt_) return;
+        std::unique_lock lock(mutex_);
+        stuck_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+    }
+
     const int stopAt_;
-    int frames_ = 0;
+    const bool sound_;
+    int frames_ = 0, spans_ = 0;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool stuck_ = false, released_ = false;
 };
 
 }  // namespace
+
+TEST(ExportSession, ATemporaryFileBearsItsMarkAndBeginsAsAnUnfinishedMovie) {
+    // What the clean-up goes by once a writer is killed: the mark, there from the file's creation on, and,
+    // where a file system keeps no marks, the start of a movie whose writer has not finished it.
+    for (const char* type : {"mp4", "mov", "m4a"}) {
+        SCOPED_TRACE(type);
+        QTemporaryDir dir;
+        auto source = std::make_shared<StuckSource>(Asset::forUrl(fixture("clip_av.mp4")), 10, type == "m4a"s);
+        ExportSession session(source);
+        session.setOutputPath(dir.filePath(QStringLiteral("film.%1").arg(type)));
+        bool ended = false;
+        session.exportAsynchronously([&] { ended = true; });
+        ASSERT_TRUE(source->waitUntilStuck());
+        const QString file = session.temporaryOutputPath();
+        EXPECT_TRUE(tempfiles::marked(file));
+        // The writer puts the start of the movie down as it opens.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo(file).size() > 0; }, 10000));
+        QFile partial(file);
+        ASSERT_TRUE(partial.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(core::ExportTemporaryFiles::isUnfinishedMovie(partial.read(64)));
+        session.cancelExport();
+        source->release();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return ended; }, 60000));
+    }
+}
 
 TEST(ExportSession, AtTheEndEveryExportStopsAndItsTemporaryFileGoes) {
     QTemporaryDir dir;
@@ -484,7 +575,7 @@ TEST(ExportSession, AtTheEndEveryExportStopsAndItsTemporaryFileGoes) {
     ASSERT_TRUE(QFile::exists(stuckFile));
     ASSERT_TRUE(QFile::exists(unmoved.temporaryOutputPath()));
 
-    ExportSession::endAll(std::chrono::milliseconds(20));
+    EXPECT_FALSE(ExportSession::endAll(std::chrono::milliseconds(20))) << "a worker is stuck";
     EXPECT_EQ(filesIn(dir.path()), QStringList{"placed.m4a"});
     EXPECT_EQ(unmoved.moveOutputIntoPlace().code, int(ExportError::NoOutput)) << "nothing is left to move";
 
@@ -493,4 +584,5 @@ TEST(ExportSession, AtTheEndEveryExportStopsAndItsTemporaryFileGoes) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return stuckEnded; }, 60000));
     EXPECT_EQ(stuck.status(), ExportSession::Status::Cancelled);
     EXPECT_EQ(filesIn(dir.path()), QStringList{"placed.m4a"});
+    EXPECT_TRUE(ExportSession::endAll(std::chrono::milliseconds(20))) << "every worker has stopped";
 }
