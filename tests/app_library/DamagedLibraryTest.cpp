@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -171,8 +172,12 @@ class LockHolder {
             "sys.stdin.read()\n";
         process_.start(QStandardPaths::findExecutable(QStringLiteral("python3")),
                        {QStringLiteral("-c"), QString::fromLatin1(script), path});
-        locked = process_.waitForStarted(10000) && process_.waitForReadyRead(10000) &&
-                 process_.readLine().trimmed() == "locked";
+        // On a busy machine the interpreter can take many seconds to start: wait for its whole line.
+        QDeadlineTimer deadline(60000);
+        if (!process_.waitForStarted(int(deadline.remainingTime()))) return;
+        while (!process_.canReadLine() && process_.state() == QProcess::Running && !deadline.hasExpired())
+            process_.waitForReadyRead(int(deadline.remainingTime()));
+        locked = process_.canReadLine() && process_.readLine().trimmed() == "locked";
     }
     ~LockHolder() { release(); }
     void release() {
