@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QString>
 
 #include <atomic>
@@ -131,4 +133,23 @@ TEST(WorkerPool, TheGlobalPoolHasSeveralThreads) {
     pool.async([&] { ran = true; });
     EXPECT_TRUE(pool.waitUntilIdle());
     EXPECT_TRUE(ran);
+}
+
+// A process that ends while a process-wide pool is busy (a child program: each thread of the pool runs an
+// item that waits for the end, one more item waits to read a process-wide object made after the pool, and
+// main returns). The pool ends with the application object, so the waiting item is dropped before the exit
+// handlers destroy that object; it never reads it after its destruction.
+TEST(WorkerPool, AProcessWidePoolEndsBeforeTheExitHandlersDestroyWhatItsWorkUses) {
+    for (const char* pool : {"global", "own"}) {
+        SCOPED_TRACE(pool);
+        QProcess child;
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/worker_pool_end_child"),
+                    {QString::fromLatin1(pool)});
+        ASSERT_TRUE(child.waitForFinished(queuetest::kPatienceMs * 3)) << child.errorString().toStdString();
+        const QByteArray errors = child.readAllStandardError();
+        EXPECT_EQ(child.readAllStandardOutput().toStdString(), "dropped\n");
+        EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                    !errors.contains("Sanitizer"))
+            << errors.toStdString();
+    }
 }
