@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QString>
 
 #include <atomic>
@@ -140,16 +139,11 @@ TEST(WorkerPool, TheGlobalPoolHasSeveralThreads) {
 // main returns). The pool ends with the application object, so the waiting item is dropped before the exit
 // handlers destroy that object; it never reads it after its destruction.
 TEST(WorkerPool, AProcessWidePoolEndsBeforeTheExitHandlersDestroyWhatItsWorkUses) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/worker_pool_end_child");
     for (const char* pool : {"global", "own"}) {
         SCOPED_TRACE(pool);
-        QProcess child;
-        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/worker_pool_end_child"),
-                    {QString::fromLatin1(pool)});
-        ASSERT_TRUE(child.waitForFinished(queuetest::kPatienceMs * 3)) << child.errorString().toStdString();
-        const QByteArray errors = child.readAllStandardError();
-        EXPECT_EQ(child.readAllStandardOutput().toStdString(), "dropped\n");
-        EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
-                    !errors.contains("Sanitizer"))
-            << errors.toStdString();
+        const queuetest::ChildRun run = queuetest::runChild(program, {pool});
+        EXPECT_EQ(run.output, "dropped\n");
+        EXPECT_TRUE(run.exitedWithZero && !run.errors.contains("Sanitizer")) << run.errors.toStdString();
     }
 }
