@@ -19,29 +19,38 @@ struct WorkerPool::State {
     std::deque<std::function<void()>> waiting;
     int running = 0;
     bool stopping = false;
+    std::shared_ptr<const void> alive = std::make_shared<int>(0);
 };
 
-WorkerPool::WorkerPool(int threadCount)
-    : state_(std::make_shared<State>()), alive_(std::make_shared<int>(0)) {
+WorkerPool::WorkerPool(int threadCount, Ending ending) : state_(std::make_shared<State>()) {
     if (threadCount < 1) threadCount = std::max(2, QThread::idealThreadCount());
     threads_.reserve(threadCount);
     for (int i = 0; i < threadCount; ++i) threads_.emplace_back(&WorkerPool::work, state_);
+    if (ending == Ending::WithApplication) shutdown_ = WorkerShutdown::add([this] { end(); });
 }
 
 WorkerPool::~WorkerPool() {
-    alive_.reset();
+    if (shutdown_) WorkerShutdown::remove(shutdown_);  // waits while the application's end runs end()
+    end();
+}
+
+void WorkerPool::end() {
     std::deque<std::function<void()>> dropped;
+    std::shared_ptr<const void> alive;
     {
         std::lock_guard lock(state_->mutex);
         state_->stopping = true;
         dropped.swap(state_->waiting);
+        alive.swap(state_->alive);
     }
     // Released before waiting for the running work, outside the lock: releasing a capture may be what lets
     // a running item finish.
     dropped.clear();
+    alive.reset();
     state_->wakeUp.notify_all();
     state_->idle.notify_all();
     for (auto& thread : threads_) {
+        if (!thread.joinable()) continue;  // ended before
         if (thread.get_id() == std::this_thread::get_id())
             thread.detach();  // a work item destroying its own pool; the thread holds the state
         else
@@ -50,9 +59,15 @@ WorkerPool::~WorkerPool() {
 }
 
 WorkerPool& WorkerPool::global() {
-    // Destroyed at exit: its threads end before the process does.
-    static WorkerPool pool;
+    // Ends with the application object, before the exit handlers destroy what its work uses; destroyed at
+    // exit, which ends it in a process without one.
+    static WorkerPool pool(0, Ending::WithApplication);
     return pool;
+}
+
+std::weak_ptr<const void> WorkerPool::aliveToken() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->alive;
 }
 
 void WorkerPool::work(std::shared_ptr<State> state) {

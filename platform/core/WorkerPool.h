@@ -7,10 +7,17 @@
 // pool's own threads). Destroying a pool drops the work that has not started, waits for the work that is
 // running, and drops the main-thread deliveries that have not happened yet, so a delivery never reaches an
 // owner that destroyed its pool. A work item may destroy its own pool.
+//
+// A pool that lives as long as the process (the global one, a static) ends in the same way when the
+// application object is destroyed, before any exit handler runs: otherwise its threads would still take
+// work while the exit handlers destroy the caches, databases and libraries that the work uses (a static made
+// after the pool is destroyed before it). Work queued after that end is dropped. Without an application
+// object such a pool ends only when it is destroyed.
 #pragma once
 
 #include "platform/core/MainQueue.h"
 #include "platform/core/QueueGuard.h"
+#include "platform/core/WorkerShutdown.h"
 
 #include <functional>
 #include <memory>
@@ -23,8 +30,12 @@ namespace core {
 
 class WorkerPool {
   public:
+    // Whether the pool also ends when the application object is destroyed (for pools that live as long as
+    // the process), or only when it is destroyed.
+    enum class Ending { WithOwner, WithApplication };
+
     // threadCount < 1: one thread per core (at least two).
-    explicit WorkerPool(int threadCount = 0);
+    explicit WorkerPool(int threadCount = 0, Ending ending = Ending::WithOwner);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -51,12 +62,14 @@ class WorkerPool {
   private:
     struct State;
     static void work(std::shared_ptr<State> state);
-    // Present while the pool lives; deliveries hold it weakly.
-    std::weak_ptr<const void> aliveToken() const { return alive_; }
+    // Present until the pool ends; deliveries hold it weakly.
+    std::weak_ptr<const void> aliveToken() const;
+    // Drops the waiting work and the deliveries to come, waits for the running work, ends the threads.
+    void end();
 
     std::shared_ptr<State> state_;
-    std::shared_ptr<const void> alive_;
     std::vector<std::thread> threads_;
+    WorkerShutdown::Registration shutdown_ = 0;  // ends the pool with the application object
 };
 
 template <class Work, class Deliver>

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <atomic>
@@ -131,4 +132,18 @@ TEST(WorkerPool, TheGlobalPoolHasSeveralThreads) {
     pool.async([&] { ran = true; });
     EXPECT_TRUE(pool.waitUntilIdle());
     EXPECT_TRUE(ran);
+}
+
+// A process that ends while a process-wide pool is busy (a child program: each thread of the pool runs an
+// item that waits for the end, one more item waits to read a process-wide object made after the pool, and
+// main returns). The pool ends with the application object, so the waiting item is dropped before the exit
+// handlers destroy that object; it never reads it after its destruction.
+TEST(WorkerPool, AProcessWidePoolEndsBeforeTheExitHandlersDestroyWhatItsWorkUses) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/worker_pool_end_child");
+    for (const char* pool : {"global", "own"}) {
+        SCOPED_TRACE(pool);
+        const queuetest::ChildRun run = queuetest::runChild(program, {pool});
+        EXPECT_EQ(run.output, "dropped\n");
+        EXPECT_TRUE(run.exitedWithZero && !run.errors.contains("Sanitizer")) << run.errors.toStdString();
+    }
 }

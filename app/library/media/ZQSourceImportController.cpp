@@ -310,7 +310,8 @@ void ZQSourceImportController::startAnalysis(const QStringList& paths, double se
 }
 
 core::WorkerPool& ZQSourceImportController::analysisPool() {
-    static core::WorkerPool pool;
+    // Ends with the application object, before the exit handlers destroy what an analysis uses.
+    static core::WorkerPool pool(0, core::WorkerPool::Ending::WithApplication);
     return pool;
 }
 
