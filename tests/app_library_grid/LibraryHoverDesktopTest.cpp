@@ -8,9 +8,9 @@
 #include "tests/support/XInput.h"
 
 #include "TestSupport.h"
+#include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
 #include "app/controls/ZQSideBar.h"
 #include "app/controls/ZQSideBarButtonCell.h"
-#include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
 #include "app/library/LibraryPlist.h"
 #include "app/library/ZQDatabaseUtil.h"
 #include "app/library/ZQPlistHelper.h"
@@ -542,7 +542,8 @@ class PlusUnderToolTipTest : public LibraryHoverTest, public testing::WithParamI
         ASSERT_TRUE(QFile::copy(testsupport::fixture("clip_av.mp4"), file));
         core::NotificationCenter::defaultCenter().post(AppNotification::NotificationAddToTrack, QVariant(),
                                                        ZQTrackResourceInfo::withPath(ZQTrackTypeVideo, file));
-        ASSERT_TRUE(settleUntil([&] { return selectedMainClip() != nullptr; })) << "the clip is added and selected";
+        ASSERT_TRUE(settleUntil([&] { return selectedMainClip() != nullptr; }))
+            << "the clip is added and selected";
     }
 
     // The tooltip on screen; null when none shows.
@@ -602,27 +603,34 @@ TEST_P(PlusUnderToolTipTest, AClickOnThePlusWhereTheToolTipLiesAddsTheItem) {
     const QRect covered = shownToolTip()->frameGeometry() & plusOnScreen(item);
     ASSERT_FALSE(covered.isEmpty()) << "the tooltip lies over the +";
 
-    // Onto the "+" where the tooltip lies: each point waits until the pointer's arrival there has reached
-    // the program.
+    // Onto the "+" where the tooltip lies. At each point, once the pointer's arrival there has reached the
+    // program, the item is still hovered and shows its "+".
     const QPoint target = covered.center();
     for (QPoint at : c.glides ? glide(rest, target, 2) : QList<QPoint>{target}) {
         ASSERT_NO_FATAL_FAILURE(xMove(at));
         ASSERT_TRUE(settleUntil([&] { return pointer.lastArrival() == at; }))
             << "the pointer's arrival at " << at.x() << "," << at.y() << " reached the program";
+        if (hoveredItems(grid) != std::vector<int64_t>{0} || !plusShown(item)) {
+            ADD_FAILURE() << "the tooltip took the item's hover and its + away, the pointer at " << at.x()
+                          << "," << at.y();
+            break;
+        }
     }
-    EXPECT_EQ(hoveredItems(grid), std::vector<int64_t>{0}) << "the tooltip does not take the item's hover away";
-    EXPECT_TRUE(plusShown(item)) << "the + still shows";
+    EXPECT_TRUE(shownToolTip()) << "the tooltip still lies over the + as the click comes";
 
     ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
     EXPECT_TRUE(settleUntil([&] { return adds.count(AppNotification::NotificationAddToTrack) == 1; }))
         << "the click reached the +; the press reached " << pointer.pressedWidget();
     if (transition) {
-        EXPECT_TRUE(settleUntil([&] { return selectedMainClip() && selectedMainClip()->transitionType() == *transition; }))
-            << "the selected clip has the transition";
+        EXPECT_TRUE(settleUntil([&] {
+            return selectedMainClip() && selectedMainClip()->transitionType() == *transition;
+        })) << "the selected clip has the transition";
     } else {
-        EXPECT_TRUE(settleUntil([&] { return timelineItems() == clipsBefore + 1; })) << "the item is on the timeline";
+        EXPECT_TRUE(settleUntil([&] { return timelineItems() == clipsBefore + 1; }))
+            << "the item is on the timeline";
     }
     EXPECT_TRUE(grid->selection().selectedIndexes().empty()) << "the click went to the +, not the grid";
+    EXPECT_TRUE(settleUntil([] { return !shownToolTip(); })) << "the press closed the tooltip";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, PlusUnderToolTipTest, testing::ValuesIn(kToolTipCases),
