@@ -2,14 +2,18 @@
 // (XTEST through xdotool). A pointer resting on an item, a pointer gone from it without a move over the grid
 // (a jump elsewhere, a dialog opening over it, its tab changed and shown again, the grid scrolled under
 // it) and an import made while the pointer is elsewhere leave the window painting nothing at rest and the
-// hover only on the item under the pointer. The "+" of an item takes a click made as the pointer arrives.
+// hover only on the item under the pointer. The "+" of an item takes a click made as the pointer arrives,
+// and a click made on it where the item's tooltip lies over it.
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/XInput.h"
 
 #include "TestSupport.h"
+#include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
 #include "app/controls/ZQSideBar.h"
 #include "app/controls/ZQSideBarButtonCell.h"
+#include "app/library/LibraryPlist.h"
 #include "app/library/ZQDatabaseUtil.h"
+#include "app/library/ZQPlistHelper.h"
 #include "app/library/ZQReAudioEntity.h"
 #include "app/library/ZQReImageEntity.h"
 #include "app/library/ZQReVideoEntity.h"
@@ -22,7 +26,9 @@
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackManager.h"
 #include "app/project/ZQTrackModel.h"
+#include "app/project/ZQTrackResourceInfo.h"
 #include "app/shell/ZQMainWindow.h"
+#include "app/timeline/ZQTrackView.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQMenu.h"
 #include "platform/core/NotificationCenter.h"
@@ -35,9 +41,11 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -108,7 +116,8 @@ std::optional<int64_t> itemUnderPointer(const JXGridView* grid) {
     return grid->geometryNow().indexForItemAtLocation(grid->mapFromGlobal(QCursor::pos()));
 }
 
-enum class Library { media = 0, text = 1, filters = 2 };
+// The libraries in the order of their tabs.
+enum class Library { media = 0, text = 1, filters = 2, overlays = 3, transitions = 4, animations = 5 };
 
 const char* panelName(Library library) {
     switch (library) {
@@ -118,6 +127,12 @@ const char* panelName(Library library) {
             return "textLibraryView";
         case Library::filters:
             return "filterLibraryView";
+        case Library::overlays:
+            return "overLayerLibraryView";
+        case Library::transitions:
+            return "transitionLibraryView";
+        case Library::animations:
+            return "animationLibraryView";
     }
     return "";
 }
@@ -430,6 +445,196 @@ TEST_P(FirstClickTest, ThePlusTakesTheClickMadeAsThePointerArrives) {
 
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, FirstClickTest, testing::ValuesIn(kPlusCases),
                          [](const testing::TestParamInfo<PlusCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- the "+" under the item's tooltip
+
+// What reaches the program's widgets from the X pointer: where it last arrived (a move, or an entry into a
+// widget or window, the tooltip's included) and what the last press reached first.
+class PointerRecorder : public QObject {
+  public:
+    PointerRecorder() { qApp->installEventFilter(this); }
+    ~PointerRecorder() override { qApp->removeEventFilter(this); }
+    std::optional<QPoint> lastArrival() const { return lastArrival_; }
+    std::string pressedWidget() const { return pressed_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event);
+        if (!pointer) return false;
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+            lastArrival_ = pointer->globalPosition().toPoint();
+        // A press reaches the window, then the widget under the pointer, then that widget's parents.
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (watched->isWindowType())
+                pressed_.clear();
+            else if (pressed_.empty())
+                pressed_ = std::string(watched->metaObject()->className()) + " \"" +
+                           watched->objectName().toStdString() + "\"";
+        }
+        return false;
+    }
+
+  private:
+    std::optional<QPoint> lastArrival_;
+    std::string pressed_;
+};
+
+// The points of a glide from one point to another in steps of at most `step` pixels, the start left out.
+QList<QPoint> glide(QPoint from, QPoint to, double step) {
+    const int steps = std::max(1, int(std::ceil(QLineF(from, to).length() / step)));
+    QList<QPoint> points;
+    for (int k = 1; k <= steps; ++k) {
+        const QPoint at = from + (to - from) * (double(k) / steps);
+        if (points.isEmpty() || points.last() != at) points.append(at);
+    }
+    return points;
+}
+
+struct ToolTipCase {
+    const char* name;
+    Library library;
+    bool glides;  // the pointer glides onto the "+" in small steps; else it jumps there
+};
+
+void PrintTo(const ToolTipCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const ToolTipCase kToolTipCases[] = {
+    {"TextTemplateJumpedOnto", Library::text, false},
+    {"TextTemplateGlidedOnto", Library::text, true},
+    {"Filter", Library::filters, false},
+    {"Overlay", Library::overlays, false},
+    {"Transition", Library::transitions, false},
+    {"AnimationClip", Library::animations, false},
+    {"MediaItem", Library::media, false},
+};
+
+class PlusUnderToolTipTest : public LibraryHoverTest, public testing::WithParamInterface<ToolTipCase> {
+  protected:
+    // Two clips of the animation list, cached and downloaded (their files in the clips' folder). Made
+    // before the main window, whose panel reads the cache once; no service is asked (it has no address).
+    void cacheDownloadedClips() {
+        QDir().mkpath(AppSettings::pathForSourceAnimation());
+        QVariantList clips;
+        for (const char* name : {"Stars", "Snow"})
+            clips.append(QVariantMap{{"sourceName", name},
+                                     {"downFileUrl", QStringLiteral("https://cdn.example/%1.mp4").arg(name)},
+                                     {"videoFormat", "640x360"},
+                                     {"videoSize", "200 KB"}});
+        ASSERT_TRUE(LibraryPlist::writeXmlFile(clips, ZQPlistHelper::animationCachePath()));
+        ZQPlistHelper::resetForTesting();
+        ASSERT_EQ(ZQPlistHelper::instance().animationArray().size(), 2);
+        for (const auto& clip : ZQPlistHelper::instance().animationArray())
+            ASSERT_TRUE(QFile::copy(testsupport::fixture("clip_av.mp4"), clip->previewPath()));
+    }
+
+    ZQTrackView* timeline() const { return window->findChild<ZQTrackView*>(); }
+    std::shared_ptr<ZQAVMainItem> selectedMainClip() const {
+        ZQTrackView* view = timeline();
+        return view ? std::dynamic_pointer_cast<ZQAVMainItem>(view->selectedItem()) : nullptr;
+    }
+    // A clip on the main track, selected as its add leaves it: a transition goes onto the selected main clip.
+    void addAMainClip() {
+        const QString file = path("main.mp4");
+        ASSERT_TRUE(QFile::copy(testsupport::fixture("clip_av.mp4"), file));
+        core::NotificationCenter::defaultCenter().post(AppNotification::NotificationAddToTrack, QVariant(),
+                                                       ZQTrackResourceInfo::withPath(ZQTrackTypeVideo, file));
+        ASSERT_TRUE(settleUntil([&] { return selectedMainClip() != nullptr; }))
+            << "the clip is added and selected";
+    }
+
+    // The tooltip on screen; null when none shows.
+    static QWidget* shownToolTip() {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowType() == Qt::ToolTip && top->isVisible() &&
+                top->objectName() == QLatin1String("qtooltip_label"))
+                return top;
+        return nullptr;
+    }
+    // The item's "+" on the screen, as laid out while the item is hovered.
+    static QRect plusOnScreen(JXGridViewItemBase* item) {
+        auto* plus = item->findChild<ZQHoverButton*>(QStringLiteral("centerButton"));
+        EXPECT_TRUE(plus);
+        return plus ? QRect(plus->mapToGlobal(QPoint(0, 0)), plus->size()) : QRect();
+    }
+    static bool plusShown(JXGridViewItemBase* item) {
+        auto* plus = item->findChild<ZQHoverButton*>(QStringLiteral("centerButton"));
+        return plus && plus->isVisible();
+    }
+};
+
+// Most users rest on an item to read its name before they add it. The tooltip shows below the pointer,
+// over the lower part of the item's "+"; the pointer then goes onto the "+" where the tooltip lies, and
+// a click there adds the item, each time.
+TEST_P(PlusUnderToolTipTest, AClickOnThePlusWhereTheToolTipLiesAddsTheItem) {
+    const ToolTipCase& c = GetParam();
+    if (c.library == Library::animations) {
+        ASSERT_NO_FATAL_FAILURE(cacheDownloadedClips());
+    }
+    ASSERT_NO_FATAL_FAILURE(launch());
+    if (c.library == Library::media) {
+        ASSERT_NO_FATAL_FAILURE(storeMedia());
+    }
+    if (c.library == Library::transitions) {
+        ASSERT_NO_FATAL_FAILURE(addAMainClip());
+    }
+    JXGridView* grid = openLibrary(c.library);
+    ASSERT_TRUE(grid);
+    JXGridViewItemBase* item = grid->shownItem(0);
+    ASSERT_TRUE(item);
+    const int clipsBefore = timelineItems();
+    std::optional<int64_t> transition;  // the first transition's code, for the transitions
+    if (c.library == Library::transitions) {
+        transition = ZQPlistHelper::instance().transitionArray().at(0)->transitionType();
+        ASSERT_NE(selectedMainClip()->transitionType(), *transition) << "the clip has another transition";
+    }
+    apptest::NotificationRecorder adds({AppNotification::NotificationAddToTrack});
+    PointerRecorder pointer;
+
+    // The pointer rests on the picture above the "+" (shown once the item is hovered) until the item's
+    // tooltip shows.
+    const QPoint rest = onPlus(item) - QPoint(6, 20);
+    ASSERT_NO_FATAL_FAILURE(xMove(rest));
+    ASSERT_TRUE(settleUntil([&] { return item->hovered() && shownToolTip(); })) << "the tooltip shows";
+    EXPECT_EQ(QToolTip::text(), item->toolTip()) << "the item's tooltip";
+    const QRect covered = shownToolTip()->frameGeometry() & plusOnScreen(item);
+    ASSERT_FALSE(covered.isEmpty()) << "the tooltip lies over the +";
+
+    // Onto the "+" where the tooltip lies. At each point, once the pointer's arrival there has reached the
+    // program, the item is still hovered and shows its "+".
+    const QPoint target = covered.center();
+    for (QPoint at : c.glides ? glide(rest, target, 2) : QList<QPoint>{target}) {
+        ASSERT_NO_FATAL_FAILURE(xMove(at));
+        ASSERT_TRUE(settleUntil([&] { return pointer.lastArrival() == at; }))
+            << "the pointer's arrival at " << at.x() << "," << at.y() << " reached the program";
+        if (hoveredItems(grid) != std::vector<int64_t>{0} || !plusShown(item)) {
+            ADD_FAILURE() << "the tooltip took the item's hover and its + away, the pointer at " << at.x()
+                          << "," << at.y();
+            break;
+        }
+    }
+    EXPECT_TRUE(shownToolTip()) << "the tooltip still lies over the + as the click comes";
+
+    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(settleUntil([&] { return adds.count(AppNotification::NotificationAddToTrack) == 1; }))
+        << "the click reached the +; the press reached " << pointer.pressedWidget();
+    if (transition) {
+        EXPECT_TRUE(settleUntil([&] {
+            return selectedMainClip() && selectedMainClip()->transitionType() == *transition;
+        })) << "the selected clip has the transition";
+    } else {
+        EXPECT_TRUE(settleUntil([&] { return timelineItems() == clipsBefore + 1; }))
+            << "the item is on the timeline";
+    }
+    EXPECT_TRUE(grid->selection().selectedIndexes().empty()) << "the click went to the +, not the grid";
+    EXPECT_TRUE(settleUntil([] { return !shownToolTip(); })) << "the press closed the tooltip";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLibrary, PlusUnderToolTipTest, testing::ValuesIn(kToolTipCases),
+                         [](const testing::TestParamInfo<ToolTipCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -380,6 +380,25 @@ TEST_F(AnimationLibraryTest, TheServiceLineSaysWhyNoClipsCameAndRetryRefreshes) 
     }
 }
 
+// The main window makes every panel at start and shows one: the line comes to a panel not shown yet.
+TEST_F(AnimationLibraryTest, TheServiceLineThatCameWhileThePanelWasHiddenLeavesTheGridBelowIt) {
+    writeCache({cachedClip("Stars", "https://cdn.example/stars.mp4"),
+                cachedClip("Snow", "https://cdn.example/snow.mp4")});
+    CommSettings::setApiUrl(QString());  // no service: the line says so
+    auto* view = new ZQAnimationLibraryView;
+    panel_.reset(view);
+    view->resize(360, 480);
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return view->status() != ZQAnimationLibraryView::Status::kNone; }));
+    settle();
+    view->show();
+    settle();
+    EXPECT_TRUE(view->statusView()->isVisible());
+    EXPECT_GE(view->scrollView()->y(), view->statusView()->geometry().bottom())
+        << "the grid sits below the line";
+    EXPECT_EQ(view->dataArray().size(), 2) << "the cached clips stay";
+}
+
 TEST_F(AnimationLibraryTest, AFailedDownloadHidesItsRingSaysSoAndRetryFetchesItAgain) {
     int requests = 0;
     const QByteArray body(100000, 'c');

@@ -2,6 +2,24 @@
 
 #include "app/project/ZQNotificationNames.h"
 
+#include <QApplication>
+#include <QToolTip>
+#include <QWindow>
+
+namespace {
+
+// Makes the tooltips on screen see-through to the pointer: it goes to whatever lies beneath them.
+void letThePointerThroughShownToolTips() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowType() != Qt::ToolTip || !top->isVisible()) continue;
+        QWindow* handle = top->windowHandle();
+        if (handle && !handle->flags().testFlag(Qt::WindowTransparentForInput))
+            handle->setFlag(Qt::WindowTransparentForInput);
+    }
+}
+
+}  // namespace
+
 JXGridViewItemBase::JXGridViewItemBase(QWidget* parent) : QWidget(parent) {
     // The pointer moving over an item with no button down reaches the item first; the item passes it on
     // (QWidget ignores moves), so the grid, which hovers by the pointer's place, sees it. A widget without
@@ -13,6 +31,17 @@ JXGridViewItemBase::JXGridViewItemBase(QWidget* parent) : QWidget(parent) {
 
 JXGridViewItemBase::~JXGridViewItemBase() {
     for (auto token : observers_) core::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+// The tooltip shows below the resting pointer, over the item and often over its "+". The window system
+// gives the pointer to the window it is over: onto the tooltip, it would leave the grid, which ends the
+// hover and hides the "+", and a click there would only close the tooltip. So the item's tooltip lets the
+// pointer through, as a label may: the pointer stays on the item, and a press on the "+" reaches it (any
+// press closes the tooltip).
+bool JXGridViewItemBase::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ToolTip && QToolTip::isVisible()) letThePointerThroughShownToolTips();
+    return handled;
 }
 
 void JXGridViewItemBase::observe(const QString& name, core::NotificationCenter::Block block) {

@@ -1,8 +1,9 @@
 // JXGridViewItemBase — what the library grid needs of an item view: its reuse identifier, the index it is
 // placed at, and the selected, selectable and hovered flags. Every item clears its `selected` flag when any
 // grid posts "JXGridViewDeSelectAllItems" (and sets it on "JXGridViewSelectAllItems"). Pointer moves over an
-// item go on to its grid, which hovers the item under the pointer. Owned by its grid
-// (as a child widget) or by the grid's reuse queue; main thread only.
+// item go on to its grid, which hovers the item under the pointer. The item's tooltip lets the pointer
+// through to the item and its controls beneath it. Owned by its grid (as a child widget) or by the grid's
+// reuse queue; main thread only.
 #pragma once
 
 #include "platform/core/NotificationCenter.h"
@@ -42,6 +43,7 @@ class JXGridViewItemBase : public QWidget {
     void deSelectAll() { setSelected(false); }
 
   protected:
+    bool event(QEvent* event) override;
     // Observers for the lifetime of the item (removed with it).
     void observe(const QString& name, core::NotificationCenter::Block block);
 

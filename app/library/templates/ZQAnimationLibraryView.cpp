@@ -72,7 +72,8 @@ void ZQAnimationLibraryView::resizeEvent(QResizeEvent* event) {
 }
 
 void ZQAnimationLibraryView::layoutStatus() {
-    const int top = statusView_->isVisible() ? kStatusHeight : 0;
+    // Whether the line is set to show, not whether it shows now: the panel may be hidden behind another tab.
+    const int top = statusView_->isHidden() ? 0 : kStatusHeight;
     statusView_->setGeometry(0, 0, width(), kStatusHeight);
     statusField_->setGeometry(12, 4, std::max(0, width() - 12 - 8 - 80 - 12), kStatusHeight - 8);
     retryButton_->setGeometry(width() - 12 - 80, (kStatusHeight - 28) / 2, 80, 28);
