@@ -172,9 +172,16 @@ class LibraryHoverTest : public shelltest::ShellFixture {
             },
             20000);
     }
-    // The paints of the main window in one second, once what the last step started has been drawn.
+    // The paints of the main window in one second, once what the last step started has been drawn: on a
+    // busy machine its repaints can come late, so the count starts after a quiet half second (or after
+    // ten seconds, when a window that never stops painting has none).
     int paintsInOneSecond() {
-        settle(500);
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            paints->reset();
+            settle(500);
+        } while (paints->count() > 0 && waited.elapsed() < 10000);
         paints->reset();
         settle(1000);
         return paints->count();
