@@ -27,7 +27,7 @@ struct Shared {
     std::mutex mutex;
     std::condition_variable changed;
     bool itemRan = false;
-    bool itemLetGo = false;     // the waiting item ran or was dropped, and its capture is gone
+    bool itemLetGo = false;  // the waiting item ran or was dropped, and its capture is gone
     bool witnessGone = false;
 
     void set(bool Shared::*flag) {
