@@ -54,8 +54,10 @@
 #include <QTest>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 // Named: the suite is built as one unit with the other desktop cases, which have helpers of these names.
@@ -538,7 +540,11 @@ INSTANTIATE_TEST_SUITE_P(EachAnswer, StartWindowChooserTest, testing::ValuesIn(k
 // default. The repeats of a held Enter, or Enter with Ctrl or Shift, must not go on to answer Yes and
 // write over the file. And Enter pressed with Ctrl or Shift on the dialog's first page, held on after the
 // modifier is let go, presses nothing, repeats and all: its repeats come without the modifier and would
-// press Export (asking, or exporting unasked with a new name). A Return pressed afterwards presses Export.
+// press Export (asking, or exporting unasked with a new name). That holds however the X server sends the
+// repeats: as a release and a press of the same moment (as it does to this program), which the dialog tells
+// as a held key's repeats; or as presses alone (as it does to a program that asks for XKB's detectable
+// auto-repeat), where nothing tells a repeat from a new press and only the key's own release ends what the
+// modifier began. A Return pressed afterwards presses Export.
 enum class EnterPress { held, withCtrl, withShift, heldPastItsModifier };
 
 struct EnterCase {
@@ -560,19 +566,25 @@ const EnterCase kEnterCases[] = {
 };
 
 // Counts the presses of Return that reach a window of the application while it lives (a held key's
-// repeats among them, whether or not Qt tells them as repeats), and those of them without a modifier.
+// repeats among them, whether or not Qt tells them as repeats), those of them without a modifier, and the
+// releases of Return that come to a window of the window system (a text field keeps those it gets from
+// its widget window).
 class ReturnPresses : public QObject {
   public:
     ReturnPresses() { qApp->installEventFilter(this); }
     ~ReturnPresses() override { qApp->removeEventFilter(this); }
     int count = 0;
     int plain = 0;
+    int releases = 0;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->isWindow() &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
+        const bool press = event->type() == QEvent::KeyPress;
+        if (!press && event->type() != QEvent::KeyRelease) return false;
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Return) return false;
+        if (!press) {
+            if (watched->isWindowType()) ++releases;
+        } else if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
             ++count;
             if (static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) ++plain;
         }
@@ -594,6 +606,58 @@ void xKeyRepeatOn() {
     std::free(control);
     ASSERT_TRUE(repeats) << "the X server repeats held keys";
 }
+
+// While it lives, the X server sends this program a held key's repeats as presses alone, without the
+// release it sends before each otherwise (XKB's detectable auto-repeat, a flag of the X client: here Qt's
+// connection).
+class XRepeatsWithoutReleases {
+  public:
+    XRepeatsWithoutReleases() { on_ = set(true); }
+    ~XRepeatsWithoutReleases() {
+        if (on_) set(false);
+    }
+    XRepeatsWithoutReleases(const XRepeatsWithoutReleases&) = delete;
+    XRepeatsWithoutReleases& operator=(const XRepeatsWithoutReleases&) = delete;
+    bool on() const { return on_; }
+
+  private:
+    // XkbPerClientFlags on the core keyboard, changing only the detectable auto-repeat flag; answers
+    // whether the X server now has it as asked.
+    static bool set(bool on) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+        if (!c) return false;
+        static xcb_extension_t xkb = {"XKEYBOARD", 0};
+        constexpr uint8_t kPerClientFlags = 21;
+        constexpr uint16_t kCoreKeyboard = 0x0100;
+        constexpr uint32_t kDetectableAutoRepeat = 1;
+        struct {
+            uint8_t major = 0, minor = 0;  // filled in by xcb, with the length
+            uint16_t length = 0;
+            uint16_t deviceSpec = kCoreKeyboard;
+            uint16_t pad = 0;
+            uint32_t change = kDetectableAutoRepeat;
+            uint32_t value = 0;
+            uint32_t ctrlsToChange = 0, autoCtrls = 0, autoCtrlValues = 0;
+        } request;
+        static_assert(sizeof request == 28);
+        request.value = on ? kDetectableAutoRepeat : 0;
+        iovec parts[3] = {};
+        parts[2] = {&request, sizeof request};
+        const xcb_protocol_request_t kind = {1, &xkb, kPerClientFlags, 0};
+        const unsigned sequence = xcb_send_request(c, XCB_REQUEST_CHECKED, parts + 2, &kind);
+        xcb_generic_error_t* error = nullptr;
+        auto* reply = static_cast<uint8_t*>(xcb_wait_for_reply(c, sequence, &error));
+        std::free(error);
+        if (!reply) return false;
+        uint32_t supported = 0, value = 0;  // after the reply's 8-byte header
+        std::memcpy(&supported, reply + 8, 4);
+        std::memcpy(&value, reply + 12, 4);
+        std::free(reply);
+        return (supported & kDetectableAutoRepeat) && bool(value & kDetectableAutoRepeat) == on;
+    }
+    bool on_ = false;
+};
 
 class EnterGuardTest : public MissingMediaFixture, public testing::WithParamInterface<EnterCase> {};
 
@@ -628,19 +692,31 @@ TEST_P(EnterGuardTest, TheReplaceQuestionIsNotAnsweredYes) {
         ASSERT_TRUE(repeated) << "the held key repeats";
     } else if (c.press == EnterPress::heldPastItsModifier) {
         ASSERT_EQ(dialog->focusWidget(), dialog->nameEditField()) << "typing the name";
-        ASSERT_NO_FATAL_FAILURE(xKeyDown(c.modifier));
-        ASSERT_NO_FATAL_FAILURE(xKeyDown("Return"));
-        const bool repeatedWith = settleUntil([&] { return presses.count >= 2; });
-        ASSERT_NO_FATAL_FAILURE(xKeyUp(c.modifier));
-        // About half a second of repeats: Qt does not tell every one of them as a repeat.
-        const bool repeatedAlone = repeatedWith && settleUntil([&] { return presses.plain >= 12; });
-        ASSERT_NO_FATAL_FAILURE(xKeyUp("Return"));
-        ASSERT_TRUE(repeatedWith) << "the held key repeats with the modifier";
-        ASSERT_TRUE(repeatedAlone) << "and without it once it is let go";
-        advance(1.0);
-        ASSERT_TRUE(dialog && dialog->isVisible()) << "the dialog is still up";
-        ASSERT_FALSE(dialog->replaceView()->isVisible()) << "Export was not pressed";
-        ASSERT_FALSE(shown<ZQAVExportProgressWindow>()) << "no export started";
+        for (const bool withoutReleases : {false, true}) {
+            SCOPED_TRACE(withoutReleases ? "repeats sent as presses alone"
+                                         : "repeats sent as a release and a press");
+            std::optional<XRepeatsWithoutReleases> repeatsAlone;
+            if (withoutReleases) {
+                repeatsAlone.emplace();
+                ASSERT_TRUE(repeatsAlone->on()) << "the X server sends repeats without releases";
+            }
+            ReturnPresses held;
+            ASSERT_NO_FATAL_FAILURE(xKeyDown(c.modifier));
+            ASSERT_NO_FATAL_FAILURE(xKeyDown("Return"));
+            const bool repeatedWith = settleUntil([&] { return held.count >= 2; });
+            ASSERT_NO_FATAL_FAILURE(xKeyUp(c.modifier));
+            // About half a second of repeats: Qt does not tell every one of them as a repeat.
+            const bool repeatedAlone = repeatedWith && settleUntil([&] { return held.plain >= 12; });
+            const int releasesWhileHeld = held.releases;
+            ASSERT_NO_FATAL_FAILURE(xKeyUp("Return"));
+            ASSERT_TRUE(repeatedWith) << "the held key repeats with the modifier";
+            ASSERT_TRUE(repeatedAlone) << "and without it once it is let go";
+            EXPECT_EQ(releasesWhileHeld == 0, withoutReleases) << "releases between the repeats";
+            advance(1.0);
+            ASSERT_TRUE(dialog && dialog->isVisible()) << "the dialog is still up";
+            ASSERT_FALSE(dialog->replaceView()->isVisible()) << "Export was not pressed";
+            ASSERT_FALSE(shown<ZQAVExportProgressWindow>()) << "no export started";
+        }
         // Released, Return is itself again.
         ASSERT_NO_FATAL_FAILURE(xKey("Return"));
         ASSERT_TRUE(settleUntil([&] { return dialog && dialog->replaceView()->isVisible(); }))
