@@ -88,6 +88,16 @@ bool heldHere(const struct stat& st) {
 // The failures tests put in the place of the file system's answers (0: none).
 std::atomic<int> lockFailure{0}, markFailure{0};
 
+// The user a test has the clean-up act for (-1: none).
+std::atomic<long long> userForTesting{-1};
+
+// The user whose files the clean-up may take: the process's effective user, or the one a test has it act
+// for.
+uid_t thisUser() {
+    const long long user = userForTesting.load();
+    return user >= 0 ? uid_t(user) : ::geteuid();
+}
+
 // flock, retried when a signal interrupts it; answers 0 or the errno.
 int lockNow(int fd) {
     if (const int failure = lockFailure.load()) return failure;
@@ -204,6 +214,10 @@ void FileReplacement::setFailuresForTesting(int lockError, int markError) {
     markFailure.store(markError);
 }
 
+void FileReplacement::setUserForTesting(long long user) {
+    userForTesting.store(user < 0 ? -1 : user);
+}
+
 FileReplacement::Created FileReplacement::createUnique(const QString& pattern) {
     const int at = pattern.lastIndexOf(QStringLiteral("XXXXXX"));
     if (at < 0)
@@ -251,8 +265,8 @@ QStringList FileReplacement::removeAbandoned(const QString& folder, const QRegul
         const QByteArray encoded = QFile::encodeName(path);
         // Only what this program's writers make: a plain file of this user, never linked elsewhere.
         struct stat seen {};
-        if (::lstat(encoded.constData(), &seen) != 0 || !S_ISREG(seen.st_mode) ||
-            seen.st_uid != ::geteuid() || seen.st_nlink != 1 || heldHere(seen))
+        if (::lstat(encoded.constData(), &seen) != 0 || !S_ISREG(seen.st_mode) || seen.st_uid != thisUser() ||
+            seen.st_nlink != 1 || heldHere(seen))
             continue;
         const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;

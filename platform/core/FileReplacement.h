@@ -102,6 +102,10 @@ class FileReplacement {
     // Makes every lock, or every call on extended attributes, fail with `lockError` / `markError` (an
     // errno; 0 for the file system's own answers), as a file system without them does. For tests.
     static void setFailuresForTesting(int lockError, int markError);
+    // Makes removeAbandoned act for the user of that id, as if that user ran it: only that user's files are
+    // this user's (a negative id: the process's effective user again). Only root can give a file to
+    // someone else; with this, a test run by anyone has another user's file before the clean-up. For tests.
+    static void setUserForTesting(long long user);
 };
 
 }  // namespace core

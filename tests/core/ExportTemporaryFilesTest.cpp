@@ -22,6 +22,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -45,7 +46,7 @@ enum class Made {
     SymbolicLink,      // a link to a file as a dead export left it (in a folder below)
     SecondName,        // another name of a file as a dead export left it (in a folder below)
     Folder,            // a folder, marked
-    OtherUsers,        // a file as a dead export left it, given to another user (only root can)
+    OtherUsers,        // a file as a dead export left it, another user's (see Folder::make)
 };
 
 // Each row on each file system: with marks and locks, without marks, without locks.
@@ -91,7 +92,7 @@ const Row kRows[] = {
     {"holiday.mp4", ".holiday.export-Link01.mp4", Made::SymbolicLink, false, false},
     {"holiday.mp4", ".holiday.export-Hard01.mp4", Made::SecondName, false, false},
     {"holiday.mp4", ".holiday.export-Dir001.mp4", Made::Folder, false, false},
-    {"holiday.mp4", ".holiday.export-Other1.mp4", Made::OtherUsers, false, false},
+    {"others.mp4", ".others.export-Other1.mp4", Made::OtherUsers, false, false},
 };
 
 QByteArray partialMovie() {
@@ -106,17 +107,18 @@ class Folder {
         const QString below = dir_.filePath(QStringLiteral("below/") + QString::fromUtf8(row.name));
         QDir(dir_.path()).mkpath(QStringLiteral("below"));
         QString made = path;
-        if (row.made == Made::OtherUsers && ::geteuid() != 0) {
-            paths_.push_back({});  // only root can give a file away: no such file here
-            return;
-        }
         switch (row.made) {
             case Made::Left:
             case Made::OtherUsers:
                 ASSERT_NO_FATAL_FAILURE(write(path, partialMovie()));
                 ASSERT_NO_FATAL_FAILURE(mark(path));
+                // Root gives it away. Anyone else cannot: it stays theirs, and the clean-up of its target
+                // acts for another user, to whom it is then another user's file.
                 if (row.made == Made::OtherUsers) {
-                    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+                    if (::geteuid() == 0)
+                        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+                    else
+                        othersTargets_ << QString::fromUtf8(row.target);
                 }
                 break;
             case Made::LeftEmpty:
@@ -166,15 +168,18 @@ class Folder {
         }
         paths_.push_back(made);
     }
-    // The path of the file the row at `index` made; empty when it could make none.
+    // The path of the file the row at `index` made.
     const QString& path(size_t index) const { return paths_.at(index); }
     QString path() const { return dir_.path(); }
+    // Whether the clean-up of `target` must act for another user (see make).
+    bool cleanedUpForAnotherUser(const QString& target) const { return othersTargets_.contains(target); }
 
   private:
     QTemporaryDir dir_;
     std::vector<std::unique_ptr<testsupport::TemporaryFileWriterChild>> writers_;
     std::vector<FileReplacement::Hold> holds_;
     std::vector<QString> paths_;
+    QStringList othersTargets_;
 };
 
 bool exists(const QString& path) {
@@ -209,6 +214,8 @@ TEST(ExportTemporaryFiles, TheCleanUpTakesOnlyWhatADeadExportToTheSameTargetLeft
         QStringList removed;
         for (const QString& target : targets) {
             const QString type = QFileInfo(target).suffix();
+            std::optional<tempfiles::CleanUpFor> anotherUser;
+            if (folder.cleanedUpForAnotherUser(target)) anotherUser.emplace(::geteuid() + 1);
             const QStringList taken =
                 ExportTemporaryFiles::removeAbandoned(QDir(folder.path()).filePath(target), type);
             for (const QString& path : taken)
@@ -223,7 +230,6 @@ TEST(ExportTemporaryFiles, TheCleanUpTakesOnlyWhatADeadExportToTheSameTargetLeft
                                   : fileSystem.fileSystem == FileSystem::NoMarks ? row.removedWithoutMarks
                                                                                  : row.removedWithMarks;
             const QString& path = folder.path(i);
-            if (path.isEmpty()) continue;
             EXPECT_EQ(removed.contains(path), expected) << row.name << " (row " << i << ")";
             EXPECT_EQ(exists(path), !expected) << row.name << " (row " << i << ")";
         }

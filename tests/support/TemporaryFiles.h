@@ -1,5 +1,6 @@
 // What the cases on temporary files share: writing a file, the mark of a temporary file given and read
-// as FileReplacement gives and reads it, and a file system without locks or marks for a while.
+// as FileReplacement gives and reads it, a file system without locks or marks for a while, and a clean-up
+// acting for another user.
 #pragma once
 
 #include "platform/core/FileReplacement.h"
@@ -50,6 +51,15 @@ class FileSystemFailures {
     ~FileSystemFailures() { core::FileReplacement::setFailuresForTesting(0, 0); }
     FileSystemFailures(const FileSystemFailures&) = delete;
     FileSystemFailures& operator=(const FileSystemFailures&) = delete;
+};
+
+// The clean-up acts for the user of that id while it lives, as if that user ran it.
+class CleanUpFor {
+  public:
+    explicit CleanUpFor(long long user) { core::FileReplacement::setUserForTesting(user); }
+    ~CleanUpFor() { core::FileReplacement::setUserForTesting(-1); }
+    CleanUpFor(const CleanUpFor&) = delete;
+    CleanUpFor& operator=(const CleanUpFor&) = delete;
 };
 
 }  // namespace tempfiles
