@@ -238,19 +238,6 @@ TEST(AssetDuration, AMovieInFragmentsCutBeforeItsPicturesIsDamaged) {
     EXPECT_GT(refused, 0);
 }
 
-// The ID of the first track of the movie in `file` whose handler is of `kind` ("vide", "soun"); 0 for none.
-quint32 trackIdOf(const QByteArray& file, const char* kind) {
-    namespace mp4 = testsupport::mp4;
-    for (int n = 0;; ++n) {
-        const auto handler = mp4::find(file, "moov/trak/mdia/hdlr", n);
-        const auto header = mp4::find(file, "moov/trak/tkhd", n);
-        if (!handler || !header) return 0;
-        // The handler's type follows its version, flags and 4 bytes kept at 0; a version 0 track header
-        // gives the ID after its version, flags and two times.
-        if (file.mid(handler->at + 16, 4) == kind) return mp4::get32(file, header->at + 20);
-    }
-}
-
 TEST(AssetDuration, AMovieInFragmentsCutShortSaysSoAndOneThatLostATrackIsDamaged) {
     namespace mp4 = testsupport::mp4;
     // The 2 s clip in fragments, each track's in a box of its own (the pictures', then the sound's, every
@@ -261,9 +248,9 @@ TEST(AssetDuration, AMovieInFragmentsCutShortSaysSoAndOneThatLostATrackIsDamaged
     QTemporaryDir dir;
     const QByteArray movie = fileBytes(fixture("clip_fragments.mp4"));
     const QByteArray sound = fileBytes(fixture("audio_fragments.m4a"));
-    const QList<mp4::Fragment> pictures = mp4::fragmentsOf(movie, trackIdOf(movie, "vide"));
-    const QList<mp4::Fragment> tones = mp4::fragmentsOf(movie, trackIdOf(movie, "soun"));
-    const QList<mp4::Fragment> alone = mp4::fragmentsOf(sound, trackIdOf(sound, "soun"));
+    const QList<mp4::Fragment> pictures = mp4::fragmentsOf(movie, mp4::trackIdOf(movie, "vide"));
+    const QList<mp4::Fragment> tones = mp4::fragmentsOf(movie, mp4::trackIdOf(movie, "soun"));
+    const QList<mp4::Fragment> alone = mp4::fragmentsOf(sound, mp4::trackIdOf(sound, "soun"));
     ASSERT_GE(pictures.size(), 2);
     ASSERT_GE(tones.size(), 2);
     ASSERT_GE(alone.size(), 1);

@@ -98,6 +98,18 @@ inline void rename(QByteArray& file, const Box& box, const char* type) {
     file.replace(box.at + 4, 4, type, 4);
 }
 
+// The ID of the first track of the movie in `file` whose handler is of `kind` ("vide", "soun"); 0 for none.
+inline quint32 trackIdOf(const QByteArray& file, const char* kind) {
+    for (int n = 0;; ++n) {
+        const std::optional<Box> handler = find(file, "moov/trak/mdia/hdlr", n);
+        const std::optional<Box> header = find(file, "moov/trak/tkhd", n);
+        if (!handler || !header || header->at + 24 > file.size()) return 0;
+        // The handler's type follows its version, flags and 4 bytes kept at 0; a version 0 track header
+        // gives the ID after its version, flags and two times.
+        if (file.mid(handler->at + 16, 4) == kind) return get32(file, header->at + 20);
+    }
+}
+
 // A fragment of a movie in fragments: its movie fragment box and the media data box right after it.
 struct Fragment {
     Box moof;
