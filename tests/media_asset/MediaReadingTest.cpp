@@ -322,6 +322,38 @@ TEST(AssetDuration, AMovieInFragmentsCutShortSaysSoAndOneThatLostATrackIsDamaged
     }
 }
 
+TEST(AssetDuration, AMovieInFragmentsCutInsideAnyOfItsFragmentsIsCutShortOrDamaged) {
+    namespace mp4 = testsupport::mp4;
+    // Every box after the movie box (fragments, their media data, the fragments' index at the end) cut in
+    // its header, just after it and in its middle: the movie either plays and says it is cut short, or is
+    // refused as damaged.
+    QTemporaryDir dir;
+    const QByteArray movie = fileBytes(fixture("clip_fragments.mp4"));
+    const auto index = mp4::find(movie, "moov");
+    ASSERT_TRUE(index);
+    QList<qsizetype> cuts;
+    for (qsizetype at = index->at + index->size; at + 8 <= movie.size();) {
+        const qsizetype size = mp4::get32(movie, at);
+        ASSERT_GE(size, 8);
+        cuts << at + 4 << at + 12 << at + size / 2;
+        at += size;
+    }
+    ASSERT_GE(cuts.size(), 3 * 16);
+    for (const qsizetype cut : cuts) {
+        SCOPED_TRACE(cut);
+        const auto asset =
+            Asset::load(writeFile(dir, QStringLiteral("cut_%1.mp4").arg(cut), movie.left(cut)));
+        if (asset->isReadable()) {
+            EXPECT_TRUE(asset->isCutShort());
+            EXPECT_EQ(asset->tracksWithMediaType(MediaType::Video).size(), 1);
+            EXPECT_EQ(asset->tracksWithMediaType(MediaType::Audio).size(), 1);
+        } else {
+            EXPECT_EQ(asset->error().code, int(AssetError::Damaged))
+                << asset->error().toString().toStdString();
+        }
+    }
+}
+
 TEST(AssetDuration, AMovieCutShortSaysSoAndOneCutBeforeItsPicturesIsDamaged) {
     namespace mp4 = testsupport::mp4;
     QTemporaryDir dir;
