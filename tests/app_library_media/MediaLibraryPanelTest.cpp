@@ -572,6 +572,9 @@ TEST_F(CutShortImportTest, FilesInFragmentsCutShortAreListedAsOtherCutFilesAre) 
                                                          "sound.m4a: " + text("import_cut_short")}));
     EXPECT_EQ(lines(sheet->refusalList()), QStringList{"silent.mp4: " + text("import_refused_damaged")});
     EXPECT_TRUE(sheet->cutShortList()->isVisible());
+    if (qEnvironmentVariableIsSet("VT_SCREENSHOT_DIR"))
+        sheet->grab().save(
+            QDir(qEnvironmentVariable("VT_SCREENSHOT_DIR")).filePath("import-cut-short-fragments.png"));
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(advanceUntil([&] { return sheet.isNull(); }));
     for (const QString& path : {whole, movie, sound}) EXPECT_TRUE(stored(path)) << path.toStdString();
