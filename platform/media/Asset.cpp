@@ -176,6 +176,9 @@ void Asset::read() {
         error_ = makeAssetError(AssetError::NotMedia, QStringLiteral("\"%1\" holds no audio or video.").arg(info.fileName()));
         return;
     }
+    // A movie whose last box runs past the end of the file was cut short, whatever its index says of what
+    // is left (a movie in fragments lists nothing of its samples there).
+    if (std::strstr(ctx->iformat->name, "mov") && ff::movieEndsInsideABox(path_)) cutShort_ = true;
     // Last, as it may read the file through.
     const QList<AssetTrack> lost = keepTracksWithData(ctx, mustRead, guessed);
     if (!lost.isEmpty()) {
@@ -210,9 +213,11 @@ void Asset::read() {
 
 QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed) {
     const std::vector<ff::StreamExtent> extents = ff::measureStreamExtents(ctx, fileStamp_.size, mustRead);
-    // An MPEG-4 track whose own sample table lists no sample, and of which FFmpeg found none in fragments
-    // either, was made empty (the length it is given is then the file's); one whose table FFmpeg could not
-    // read holds nothing by damage. The index is read only for a track that holds nothing.
+    // An MPEG-4 track whose own sample table lists no sample, and that no fragment of the file names, was
+    // made empty (the length it is given is then the file's); one whose table FFmpeg could not read, or
+    // whose fragments it could not, holds nothing by damage. In a movie of fragments cut short the
+    // fragments lost with the end may have named it, so there it counts as lost. The index is read only for
+    // a track that holds nothing.
     std::optional<ff::MovieTrackLengths> movieIndex;
     const auto madeEmpty = [&](const AssetTrack& track) {
         AVStream* stream = ctx->streams[track.streamIndex_];
@@ -220,7 +225,8 @@ QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead,
             return false;
         if (!movieIndex) movieIndex = ff::readMovieIndex(path_);
         const auto* listed = movieIndex->trackOf(unsigned(track.streamIndex_), stream->id);
-        return listed && listed->listsNoSample;
+        return listed && listed->listsNoSample && !movieIndex->fragmentsMayName(listed->id) &&
+               !(movieIndex->inFragments && movieIndex->endsInsideABox);
     };
     QList<AssetTrack> kept, lost;
     for (AssetTrack& track : tracks_) {

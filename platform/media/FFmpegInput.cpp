@@ -44,6 +44,14 @@ MovieTrackLengths readMovieIndex(const QString& path) {
     return lengths;
 }
 
+bool movieEndsInsideABox(const QString& path) {
+    AVIOContext* io = nullptr;
+    if (openFileReader(fileUrl(path), &io) < 0) return false;
+    const bool cut = fileEndsInsideABox(io);
+    avio_closep(&io);
+    return cut;
+}
+
 bool isRefusedDemuxer(const char* name) {
     static const char* const refused[] = {"hls", "applehttp", "dash", "concat", "imf", "sdp", "rtsp",
                                           "rtp", "avisynth", "vapoursynth", "ffmetadata"};

@@ -36,6 +36,7 @@ struct BoxHeader {
     uint32_t type = 0;
     uint64_t header = 8;
     uint64_t contents = 0;
+    bool runsPastRoom = false;  // the size it gives runs past `room`; its contents were cut there
     uint64_t size() const { return header + contents; }
 };
 
@@ -64,6 +65,7 @@ std::optional<BoxHeader> readBoxHeader(const uint8_t* head, uint64_t room) {
         if (size < 8) return std::nullopt;
         box.contents = size - 8;
     }
+    box.runsPastRoom = box.contents > room - box.header;
     box.contents = std::min(box.contents, room - box.header);
     return box;
 }
@@ -191,22 +193,27 @@ struct TopLevelBox {
 };
 
 // Calls f(box) for each box at the top of `io` (a file of `fileSize` bytes), until the file ends or FFmpeg
-// would stop. Each step moves forward by at least a box header.
+// would stop. Each step moves forward by at least a box header. True when the file ends inside the last
+// box: in its header (fewer than 8 bytes left, or fewer than 16 for a 64-bit size), or before the end its
+// size gives.
 template <typename F>
-void forEachTopLevelBox(AVIOContext* io, int64_t fileSize, F&& f) {
-    for (int64_t at = 0; fileSize - at >= 8;) {
+bool forEachTopLevelBox(AVIOContext* io, int64_t fileSize, F&& f) {
+    for (int64_t at = 0; at < fileSize;) {
         uint8_t head[16] = {};
         const uint64_t room = uint64_t(fileSize - at);
         const int wanted = int(std::min<uint64_t>(room, sizeof head));
-        if (avio_seek(io, at, SEEK_SET) < 0 || avio_read(io, head, wanted) != wanted) return;
+        if (avio_seek(io, at, SEEK_SET) < 0 || avio_read(io, head, wanted) != wanted) return false;
+        if (room < 8 || (bigEndian(head, 4) == 1 && room < 16)) return true;
         const std::optional<BoxHeader> header = readBoxHeader(head, room);
-        if (!header) return;
+        if (!header) return false;
         const uint32_t firstInside = room >= 16 ? uint32_t(bigEndian(head + 12, 4)) : 0;
         f(TopLevelBox{*header, at + int64_t(header->header),
                       bigEndian(head, 4) >= 8 && (firstInside == MKBETAG('m', 'v', 'h', 'd') ||
                                                   firstInside == MKBETAG('c', 'm', 'o', 'v'))});
+        if (header->runsPastRoom) return true;
         at += int64_t(header->size());
     }
+    return false;
 }
 
 // Reads the contents of `box` while `budget` (bytes) lasts, and takes them from it; none past it or when
@@ -229,12 +236,31 @@ struct Walk {
     // FFmpeg a track box at the top of the file makes a stream as one in the movie box does, and a movie
     // header there, as in the movie box, replaces the one before it for the tracks that follow.
     void add(uint32_t type, std::optional<Bytes> contents) {
-        if (type == MKBETAG('m', 'v', 'h', 'd')) {
+        if (type == MKBETAG('m', 'v', 'e', 'x')) {
+            lengths.inFragments = true;
+        } else if (type == MKBETAG('m', 'v', 'h', 'd')) {
             movie = readMovieHeader(contents.value_or(Bytes()));
         } else if (type == MKBETAG('t', 'r', 'a', 'k')) {
             lengths.tracks.push_back(contents ? trackLength(*contents) : MovieTrackLengths::Track{});
             lengths.tracks.back().movie = movie;
         }
+    }
+
+    // Adds the tracks that the movie fragment in `contents` (none when it could not be read) names.
+    void addFragment(std::optional<Bytes> contents) {
+        lengths.inFragments = true;
+        if (!contents) {
+            lengths.fragmentsUnread = true;
+            return;
+        }
+        forEachBox(*contents, Container::Other, [&](uint32_t type, Bytes trackFragment) {
+            if (type != MKBETAG('t', 'r', 'a', 'f')) return;
+            forEachBox(trackFragment, Container::Other, [&](uint32_t inner, Bytes header) {
+                // Its version and flags, then the track's ID.
+                if (inner == MKBETAG('t', 'f', 'h', 'd') && header.size() >= 8)
+                    lengths.fragmentTrackIds.push_back(int64_t(bigEndian(&header[4], 4)));
+            });
+        });
     }
 };
 
@@ -254,6 +280,11 @@ MovieTrackLengths::MovieHeader MovieTrackLengths::movieHeaderAt(unsigned index) 
     return index < tracks.size() ? tracks[index].movie : MovieHeader{};
 }
 
+bool MovieTrackLengths::fragmentsMayName(int64_t trackId) const {
+    return fragmentsUnread ||
+           std::find(fragmentTrackIds.begin(), fragmentTrackIds.end(), trackId) != fragmentTrackIds.end();
+}
+
 MovieTrackLengths readMovieTrackLengths(AVIOContext* io) {
     Walk walk;
     const int64_t fileSize = avio_size(io);
@@ -261,10 +292,10 @@ MovieTrackLengths readMovieTrackLengths(AVIOContext* io) {
     uint64_t budget = kLargestIndex;
     // FFmpeg walks the top of the file taking the first box named "moov" or "hoov" for the movie box (a
     // later one is skipped); finding none, it walks once more taking one named "free" too, and the streams
-    // of the first walk's track boxes stay.
+    // of the first walk's track boxes stay. The fragments are read on the first walk.
     for (const bool freeIsAMovie : {false, true}) {
         bool foundMovie = false;
-        forEachTopLevelBox(io, fileSize, [&](const TopLevelBox& box) {
+        const bool endsInsideABox = forEachTopLevelBox(io, fileSize, [&](const TopLevelBox& box) {
             const uint32_t type = box.header.type;
             const bool renamed =
                 type == MKBETAG('h', 'o', 'o', 'v') || (freeIsAMovie && type == MKBETAG('f', 'r', 'e', 'e'));
@@ -278,11 +309,20 @@ MovieTrackLengths readMovieTrackLengths(AVIOContext* io) {
             } else if (type == MKBETAG('m', 'v', 'h', 'd') || type == MKBETAG('t', 'r', 'a', 'k')) {
                 const std::optional<std::vector<uint8_t>> contents = readContents(io, box, budget);
                 walk.add(type, contents ? std::optional<Bytes>(*contents) : std::nullopt);
+            } else if (type == MKBETAG('m', 'o', 'o', 'f') && !freeIsAMovie) {
+                const std::optional<std::vector<uint8_t>> contents = readContents(io, box, budget);
+                walk.addFragment(contents ? std::optional<Bytes>(*contents) : std::nullopt);
             }
         });
+        if (!freeIsAMovie) walk.lengths.endsInsideABox = endsInsideABox;
         if (foundMovie) break;
     }
     return walk.lengths;
+}
+
+bool fileEndsInsideABox(AVIOContext* io) {
+    const int64_t fileSize = avio_size(io);
+    return fileSize > 0 && forEachTopLevelBox(io, fileSize, [](const TopLevelBox&) {});
 }
 
 }  // namespace media::ff

@@ -40,6 +40,18 @@ struct MovieTrackLengths {
     // The tracks in the order FFmpeg makes their streams: those at the top of the file and in the movie box,
     // in the file's order.
     std::vector<Track> tracks;
+    // The movie is in fragments: its movie box says fragments extend it, or a fragment is at the top.
+    bool inFragments = false;
+    // The IDs the track fragments' headers name, in the fragments at the top of the file, in file order
+    // (repeats kept).
+    std::vector<int64_t> fragmentTrackIds;
+    // A fragment box could not be read (past the bytes this reader holds): which tracks it names is unknown.
+    bool fragmentsUnread = false;
+    // The file ends inside a box at its top (see fileEndsInsideABox).
+    bool endsInsideABox = false;
+
+    // Whether a fragment may list samples of the track with this ID: one names it, or one could not be read.
+    bool fragmentsMayName(int64_t trackId) const;
 
     // The presented length of the `index`-th track, in ticks of its movie header, provided that track has
     // the ID its stream has (FFmpeg keeps it as an int); -1 otherwise, so a repeated or a missing track ID,
@@ -55,8 +67,14 @@ struct MovieTrackLengths {
 
 // Reads the index of the file that `io` reads (the caller opens and closes it) as FFmpeg reads it, in order:
 // the movie headers and tracks at the top of the file and in the movie box, which is the first box named
-// "moov", or "hoov" when it opens with a movie header; failing both, the first "free" box that does. Empty
-// when there are none; a track or movie box past the 64 MB this reader holds counts as unreadable.
+// "moov", or "hoov" when it opens with a movie header; failing both, the first "free" box that does; and the
+// tracks the fragments at the top name. Empty when there are none; a track, movie or fragment box past the
+// 64 MB this reader holds counts as unreadable.
 MovieTrackLengths readMovieTrackLengths(AVIOContext* io);
+
+// Whether the file that `io` reads ends inside a box at its top, as a file cut short does: the last box's
+// header, or the size it gives, runs past the end (a size that runs "to the end" does not). Reads only the
+// headers of the boxes at the top, from the first on, and stops where FFmpeg's walk stops.
+bool fileEndsInsideABox(AVIOContext* io);
 
 }  // namespace media::ff

@@ -2,6 +2,9 @@
 // menus, delete and the missing-file notice (which remove only what the library owns), drops, the import
 // menu through the scripted chooser, the selection after an import, the context menu's entries, and files
 // cut short, imported and listed on the sheet.
+#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
+#include "Veltrane/Edit/Settings/ZQAVEditTools.h"
+#include "Veltrane/Play/ZQAVVideoPlayer.h"
 #include "app/library/ZQDatabaseUtil.h"
 #include "app/library/grid/JXGridView.h"
 #include "app/library/grid/JXGridViewItem.h"
@@ -14,11 +17,10 @@
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackResourceInfo.h"
-#include "Veltrane/Edit/Builder/ZQAVBuilder.h"
-#include "Veltrane/Edit/Settings/ZQAVEditTools.h"
-#include "Veltrane/Play/ZQAVVideoPlayer.h"
 #include "tests/app_library_media/MediaTestSupport.h"
 #include "tests/app_library_templates/ShownToolTip.h"
+#include "tests/support/Mp4Boxes.h"
+#include "tests/support/TestSupport.h"
 
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQMenu.h"
@@ -478,6 +480,19 @@ class CutShortImportTest : public MediaLibraryPanelTest {
         QFile::remove(whole);
         return writeFile(inRoot(folder + QLatin1Char('/') + name), bytes.left(bytes.size() * percent / 100));
     }
+    // The fixture, a movie in fragments, cut in the middle of the media data of the first fragment of its
+    // track of `kind` ("vide", "soun"), at <root>/<folder>/<name>.
+    QString fragmentCutCopy(const QString& fixture, const char* kind, const QString& folder,
+                            const QString& name) {
+        namespace mp4 = testsupport::mp4;
+        QFile in(testsupport::fixture(fixture));
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        const QList<mp4::Fragment> fragments = mp4::fragmentsOf(bytes, mp4::trackIdOf(bytes, kind));
+        EXPECT_FALSE(fragments.isEmpty()) << fixture.toStdString() << " " << kind;
+        const mp4::Box data = fragments.value(0).mdat;
+        return writeFile(inRoot(folder + QLatin1Char('/') + name), bytes.left(data.at + data.size / 2));
+    }
     // The Import button, its "files" entry and the chooser's answer: answers the sheet that opened.
     ZQSourceImportController* importWithTheButton(ZQMediaLibraryView* panel, const QStringList& paths) {
         chooser().scriptAnswer(paths);
@@ -536,6 +551,34 @@ TEST_F(CutShortImportTest, FilesCutShortAreImportedAndListedUntilOK) {
     QStringList listed = listedPaths(panel);
     listed.sort();
     EXPECT_EQ(listed, (QStringList{"part.mp4", "sound.m4a", "third.mp4", "whole.mp4"}));
+}
+
+TEST_F(CutShortImportTest, FilesInFragmentsCutShortAreListedAsOtherCutFilesAre) {
+    // Movies and sound in fragments list their samples in the fragments, not in their index: cut inside a
+    // fragment, they play as far as their data goes and are listed as cut short; a movie cut before any of
+    // its sound is refused as damaged.
+    const QString movie = fragmentCutCopy("clip_fragments.mp4", "soun", "fragments", "movie.mp4");
+    const QString sound = fragmentCutCopy("audio_fragments.m4a", "soun", "fragments", "sound.m4a");
+    const QString silent = fragmentCutCopy("clip_fragments.mp4", "vide", "fragments", "silent.mp4");
+    const QString whole = copyFixture("clip_fragments.mp4", "fragments", "whole.mp4");
+    auto* panel = makePanel();
+
+    QPointer<ZQSourceImportController> sheet = importWithTheButton(panel, {whole, movie, silent, sound});
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(advanceUntil([&] { return sheet->isShowingRefusals(); }));
+    auto text = [](const char* key) { return AppSettings::GetAppLang(QLatin1String(key)); };
+    EXPECT_EQ(sheet->cutShortFiles(), (QStringList{movie, sound}));
+    EXPECT_EQ(lines(sheet->cutShortList()), (QStringList{"movie.mp4: " + text("import_cut_short"),
+                                                         "sound.m4a: " + text("import_cut_short")}));
+    EXPECT_EQ(lines(sheet->refusalList()), QStringList{"silent.mp4: " + text("import_refused_damaged")});
+    EXPECT_TRUE(sheet->cutShortList()->isVisible());
+    if (qEnvironmentVariableIsSet("VT_SCREENSHOT_DIR"))
+        sheet->grab().save(
+            QDir(qEnvironmentVariable("VT_SCREENSHOT_DIR")).filePath("import-cut-short-fragments.png"));
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(advanceUntil([&] { return sheet.isNull(); }));
+    for (const QString& path : {whole, movie, sound}) EXPECT_TRUE(stored(path)) << path.toStdString();
+    EXPECT_FALSE(stored(silent));
 }
 
 TEST_F(CutShortImportTest, AFileCutShortAloneKeepsTheSheetAndSpeaksTheUsersLanguage) {

@@ -127,15 +127,22 @@ TEST(AssetDuration, ATrackWithoutSamplesIsLeftOutAndTheWholeOnesPlay) {
                                      QStringList{"-map", "0:v", "-map", "0:v", "-map", "1:a", "-c:v", "copy",
                                                  "-c:a", "aac", "-b:a", "64k", copies}));
     // The `nth` track with its sample tables, all but `kept`, its track and media headers' lengths and its
-    // edits listing nothing.
+    // edits listing nothing; the table `gone` (or the whole sample table, "stbl") is then no table, renamed
+    // "free".
     int made = 0;
-    const auto emptied = [&](int nth, const QString& kept = {}) {
+    const auto emptied = [&](int nth, const QString& kept = {}, const QString& gone = {}) {
         QByteArray file = fileBytes(copies);
         // Where each table's count is.
         for (const auto& [table, countAt] : {std::pair{"stts", 12}, {"stsc", 12}, {"stco", 12}, {"stss", 12},
                                              {"stsz", 16}}) {
             const auto box = mp4::find(file, QStringLiteral("moov/trak/mdia/minf/stbl/%1").arg(table), nth);
             if (box && table != kept) mp4::put32(file, box->at + countAt, 0);
+            if (box && table == gone) mp4::rename(file, *box, "free");
+        }
+        if (gone == "stbl") {
+            const auto table = mp4::find(file, "moov/trak/mdia/minf/stbl", nth);
+            EXPECT_TRUE(table);
+            if (table) mp4::rename(file, *table, "free");
         }
         const auto track = mp4::find(file, "moov/trak/tkhd", nth);
         const auto media = mp4::find(file, "moov/trak/mdia/mdhd", nth);
@@ -159,6 +166,12 @@ TEST(AssetDuration, ATrackWithoutSamplesIsLeftOutAndTheWholeOnesPlay) {
         {"the second video track's tables but its sample times emptied", emptied(1, "stts"), 0},
         {"the second video track's tables but its samples' chunks emptied", emptied(1, "stsc"), 0},
         {"the second video track's tables but its chunk offsets emptied", emptied(1, "stco"), 0},
+        // A table that is not there lists nothing either; but a track without it is damaged, not empty.
+        {"the second video track's tables emptied, its sample sizes' gone", emptied(1, {}, "stsz"), 0},
+        {"the second video track's tables emptied, its sample times' gone", emptied(1, {}, "stts"), 0},
+        {"the second video track's tables emptied, its samples' chunks' gone", emptied(1, {}, "stsc"), 0},
+        {"the second video track's tables emptied, its chunk offsets' gone", emptied(1, {}, "stco"), 0},
+        {"the second video track's tables emptied, its sample table gone", emptied(1, {}, "stbl"), 0},
     };
     // Each case to its end, whatever the others do.
     const auto check = [&](const auto& c) {
@@ -223,6 +236,122 @@ TEST(AssetDuration, AMovieInFragmentsCutBeforeItsPicturesIsDamaged) {
     }
     // Some cuts fell between the sound and the first picture.
     EXPECT_GT(refused, 0);
+}
+
+TEST(AssetDuration, AMovieInFragmentsCutShortSaysSoAndOneThatLostATrackIsDamaged) {
+    namespace mp4 = testsupport::mp4;
+    // The 2 s clip in fragments, each track's in a box of its own (the pictures', then the sound's, every
+    // half second), and 1 s of sound alone in fragments. Their indexes list no sample: a cut shows only in
+    // the box at the end that the file ends inside. A movie cut before any part of a track is damaged (no
+    // sound file made of a fragment of pictures, nor the reverse), as is one whose fragments name a track
+    // of which no sample could be read; one cut after a part of each track plays that part.
+    QTemporaryDir dir;
+    const QByteArray movie = fileBytes(fixture("clip_fragments.mp4"));
+    const QByteArray sound = fileBytes(fixture("audio_fragments.m4a"));
+    const QList<mp4::Fragment> pictures = mp4::fragmentsOf(movie, mp4::trackIdOf(movie, "vide"));
+    const QList<mp4::Fragment> tones = mp4::fragmentsOf(movie, mp4::trackIdOf(movie, "soun"));
+    const QList<mp4::Fragment> alone = mp4::fragmentsOf(sound, mp4::trackIdOf(sound, "soun"));
+    ASSERT_GE(pictures.size(), 2);
+    ASSERT_GE(tones.size(), 2);
+    ASSERT_GE(alone.size(), 1);
+    ASSERT_LT(pictures[0].mdat.at, tones[0].moof.at);
+    const mp4::Fragment& last =
+        pictures.last().mdat.at > tones.last().mdat.at ? pictures.last() : tones.last();
+    ASSERT_LE(last.mdat.at + last.mdat.size, movie.size());
+    const auto middle = [](const mp4::Box& box) { return box.at + box.size / 2; };
+    const auto threeQuarters = [](const mp4::Box& box) { return box.at + box.size * 3 / 4; };
+    // The pictures' fragments with their runs of samples hidden: the fragments name the track, and list none
+    // of its samples.
+    QByteArray runless = movie;
+    QList<mp4::Box> parents;
+    for (int n = 0; const auto run = mp4::find(runless, "moof/traf/trun", n, &parents); ++n)
+        if (std::any_of(pictures.begin(), pictures.end(),
+                        [&](const mp4::Fragment& f) { return f.moof.at == parents.first().at; }))
+            mp4::rename(runless, *run, "free");
+
+    enum class Outcome { Whole, CutShort, Damaged };
+    const struct {
+        const char* name;
+        const QByteArray* file;
+        qsizetype kept;  // bytes of it
+        Outcome outcome;
+        double seconds;  // its length, or the most a file cut short may play
+    } cases[] = {
+        {"the movie whole", &movie, movie.size(), Outcome::Whole, 2.0},
+        {"the movie cut inside the first pictures' fragment box", &movie, middle(pictures[0].moof),
+         Outcome::Damaged, 0},
+        {"the movie cut inside the first pictures' media data", &movie, middle(pictures[0].mdat),
+         Outcome::Damaged, 0},
+        {"the movie cut inside the first sound's media data", &movie, middle(tones[0].mdat),
+         Outcome::CutShort, 0.6},
+        {"the movie cut inside the second pictures' fragment box's header", &movie, pictures[1].moof.at + 4,
+         Outcome::CutShort, 0.6},
+        // Its claim stands: the data ends less than half a second before it.
+        {"the movie cut inside its last media data", &movie, middle(last.mdat), Outcome::CutShort, 2.0},
+        {"the movie whose pictures' fragments list no sample", &runless, runless.size(), Outcome::Damaged, 0},
+        {"the sound whole", &sound, sound.size(), Outcome::Whole, 1.0},
+        // Its claim stands too.
+        {"the sound cut inside its first media data", &sound, threeQuarters(alone[0].mdat), Outcome::CutShort,
+         1.0},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto asset = Asset::load(
+            writeFile(dir, QStringLiteral("case_%1.%2").arg(made++).arg(c.file == &sound ? "m4a" : "mp4"),
+                      c.file->left(c.kept)));
+        if (c.outcome == Outcome::Damaged) {
+            EXPECT_FALSE(asset->isReadable());
+            EXPECT_EQ(asset->error().code, int(AssetError::Damaged))
+                << asset->error().toString().toStdString();
+            EXPECT_TRUE(asset->tracks().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+        EXPECT_EQ(asset->isCutShort(), c.outcome == Outcome::CutShort);
+        EXPECT_EQ(asset->tracksWithMediaType(MediaType::Video).size(), c.file == &sound ? 0 : 1);
+        ASSERT_EQ(asset->tracksWithMediaType(MediaType::Audio).size(), 1);
+        if (c.outcome == Outcome::Whole) {
+            EXPECT_NEAR(asset->duration().seconds(), c.seconds, 0.05);
+        } else {
+            EXPECT_GT(asset->duration().seconds(), 0.1);
+            EXPECT_LE(asset->duration().seconds(), c.seconds + 0.05);
+        }
+        // The sound that is there is the tone.
+        EXPECT_GT(risesInHalfASecond(asset->tracksWithMediaType(MediaType::Audio).first(), 0.0), 10);
+    }
+}
+
+TEST(AssetDuration, AMovieInFragmentsCutInsideAnyOfItsFragmentsIsCutShortOrDamaged) {
+    namespace mp4 = testsupport::mp4;
+    // Every box after the movie box (fragments, their media data, the fragments' index at the end) cut in
+    // its header, just after it and in its middle: the movie either plays and says it is cut short, or is
+    // refused as damaged.
+    QTemporaryDir dir;
+    const QByteArray movie = fileBytes(fixture("clip_fragments.mp4"));
+    const auto index = mp4::find(movie, "moov");
+    ASSERT_TRUE(index);
+    QList<qsizetype> cuts;
+    for (qsizetype at = index->at + index->size; at + 8 <= movie.size();) {
+        const qsizetype size = mp4::get32(movie, at);
+        ASSERT_GE(size, 8);
+        cuts << at + 4 << at + 12 << at + size / 2;
+        at += size;
+    }
+    ASSERT_GE(cuts.size(), 3 * 16);
+    for (const qsizetype cut : cuts) {
+        SCOPED_TRACE(cut);
+        const auto asset =
+            Asset::load(writeFile(dir, QStringLiteral("cut_%1.mp4").arg(cut), movie.left(cut)));
+        if (asset->isReadable()) {
+            EXPECT_TRUE(asset->isCutShort());
+            EXPECT_EQ(asset->tracksWithMediaType(MediaType::Video).size(), 1);
+            EXPECT_EQ(asset->tracksWithMediaType(MediaType::Audio).size(), 1);
+        } else {
+            EXPECT_EQ(asset->error().code, int(AssetError::Damaged))
+                << asset->error().toString().toStdString();
+        }
+    }
 }
 
 TEST(AssetDuration, AMovieCutShortSaysSoAndOneCutBeforeItsPicturesIsDamaged) {

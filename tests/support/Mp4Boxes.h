@@ -23,7 +23,7 @@ struct Box {
 // The boxes that hold other boxes, as far as these tests go into a file.
 inline bool isContainer(const QByteArray& type) {
     return type == "moov" || type == "trak" || type == "mdia" || type == "minf" || type == "stbl" ||
-           type == "edts";
+           type == "edts" || type == "moof" || type == "traf";
 }
 
 // The box at `path` ("moov/trak/edts/elst"); `nth` counts the boxes of the path's last name in file order
@@ -91,6 +91,45 @@ inline bool replace(QByteArray& file, const QString& path, const QByteArray& box
     for (const Box& parent : parents) put32(file, parent.at, quint32(parent.size + delta));
     file.replace(old->at, old->size, box);
     return true;
+}
+
+// Gives `box` another name (its size stays, so nothing moves): "free" hides it from a reader.
+inline void rename(QByteArray& file, const Box& box, const char* type) {
+    file.replace(box.at + 4, 4, type, 4);
+}
+
+// The ID of the first track of the movie in `file` whose handler is of `kind` ("vide", "soun"); 0 for none.
+inline quint32 trackIdOf(const QByteArray& file, const char* kind) {
+    for (int n = 0;; ++n) {
+        const std::optional<Box> handler = find(file, "moov/trak/mdia/hdlr", n);
+        const std::optional<Box> header = find(file, "moov/trak/tkhd", n);
+        if (!handler || !header || header->at + 24 > file.size()) return 0;
+        // The handler's type follows its version, flags and 4 bytes kept at 0; a version 0 track header
+        // gives the ID after its version, flags and two times.
+        if (file.mid(handler->at + 16, 4) == kind) return get32(file, header->at + 20);
+    }
+}
+
+// A fragment of a movie in fragments: its movie fragment box and the media data box right after it.
+struct Fragment {
+    Box moof;
+    Box mdat;
+};
+
+// The fragments at the top of `file` that hold a track fragment of the track with this ID, in file order.
+inline QList<Fragment> fragmentsOf(const QByteArray& file, quint32 trackId) {
+    QList<Fragment> found;
+    QList<Box> parents;
+    for (int n = 0; const std::optional<Box> header = find(file, "moof/traf/tfhd", n, &parents); ++n) {
+        const Box moof = parents.first();
+        const qsizetype after = moof.at + moof.size;
+        // The track's ID follows the header's version and flags.
+        if (header->at + 16 > file.size() || get32(file, header->at + 12) != trackId) continue;
+        if (after + 8 > file.size() || file.mid(after + 4, 4) != "mdat") continue;
+        if (!found.isEmpty() && found.last().moof.at == moof.at) continue;
+        found.append({moof, Box{after, qsizetype(get32(file, after)), 8}});
+    }
+    return found;
 }
 
 // An edit list box of (duration in the movie's time scale, start in the media's time scale; -1 for an
