@@ -189,7 +189,9 @@ void ExportSession::exportAsynchronously(std::function<void()> completion) {
     worker_ = std::thread([job = job_] { job->run(); });
 }
 
-void ExportSession::cancelExport() { job_->cancelRequested_.store(true); }
+void ExportSession::cancelExport() {
+    job_->cancelRequested_.store(true);
+}
 
 void ExportSession::Job::end(Status status, const core::Error& error) {
     {

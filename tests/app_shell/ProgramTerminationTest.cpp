@@ -3,7 +3,9 @@
 // in the auto-save file when SIGTERM comes, and the next launch offers it and recovers every clip. An
 // export under way when SIGTERM or SIGHUP comes stops, and its folder holds neither the hidden partial
 // file nor an output afterwards; so too when the export's worker is stuck past the end's limit in a
-// write to a slow mount (a preloaded library holds it): the program then ends at once, normally.
+// write to a slow mount (a preloaded library holds it): the program then ends at once, normally. Cancel
+// and Yes clicked in the progress window while that worker is held close the window at once, the main
+// window answers, and the held worker's file goes when it stops or at the end.
 #include "tests/app_shell/ScreenReading.h"
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -445,7 +447,8 @@ TEST_F(ProgramTerminationTest, CancelOfAnExportHeldInAReadAnswersAtOnceAndItsFil
         clickAt(progress.frame.topLeft() + kCancelButton);
         ASSERT_TRUE(testsupport::waitUntil(
             [&] {
-                return allWhite(screenreading::screenAt(kFinishActionRow.translated(progress.frame.topLeft())));
+                return allWhite(
+                    screenreading::screenAt(kFinishActionRow.translated(progress.frame.topLeft())));
             },
             30000))
             << "the question shows";
@@ -482,9 +485,9 @@ TEST_F(ProgramTerminationTest, CancelOfAnExportHeldInAReadAnswersAtOnceAndItsFil
             EXPECT_EQ(running.state(), QProcess::Running);
             EXPECT_FALSE(QFileInfo::exists(partial)) << "the stopped worker's partial file goes";
         }
-        EXPECT_TRUE(endWith(SIGTERM)) << "exit status " << running.exitStatus() << ", code "
-                                      << running.exitCode() << "\n"
-                                      << log.toStdString();
+        EXPECT_TRUE(endWith(SIGTERM))
+            << "exit status " << running.exitStatus() << ", code " << running.exitCode() << "\n"
+            << log.toStdString();
         EXPECT_EQ(log.contains("did not stop within 5000 ms"), !c.mountAnswersAgain) << log.toStdString();
         const QStringList left = exportFilesUnder(root());
         EXPECT_TRUE(left.isEmpty()) << "no partial file, no output: " << left.join(' ').toStdString();
