@@ -288,7 +288,8 @@ void ZQAssetExport::endSteps() {
     core::MainQueue::cancel(pollStep_);
     pollStep_ = 0;
     std::unique_ptr<Run> run = std::move(run_);
-    // The worker stops (and its unplaced file goes) before the builder takes its layers back.
+    // The session goes without waiting for its worker: one still exporting (held in a read of a clip) goes
+    // on alone with its copies, the frozen layers included, and removes its file once it stops.
     run->session.reset();
     if (run->fileType != "m4a" && run->renderSizeSet) timeline_->resetRenderView();
 }

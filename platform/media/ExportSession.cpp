@@ -29,36 +29,100 @@ core::Error cancelledError() {
     return makeExportError(ExportError::Cancelled, QStringLiteral("The export was cancelled."));
 }
 
-// The started sessions of the process, for endAll: each from its start until its end. A session's
-// `workerDone_` is written under this mutex too.
-struct StartedSessions {
-    std::mutex mutex;
-    std::condition_variable workerEnded;
-    std::set<ExportSession*> sessions;
-};
-
-StartedSessions& startedSessions() {
-    static StartedSessions* started = new StartedSessions;  // sessions may end in static destructors
-    return *started;
-}
-
 }  // namespace
 
-ExportSession::ExportSession(std::shared_ptr<FrameSource> source) : source_(std::move(source)) {}
+struct ExportSession::Job {
+    void run();
+    void runExport();
+    // Removes the temporary file unless it was moved into place, and ends its hold. Under mutex_.
+    void discardTemporaryFileLocked();
+    // Opens the writer for `settings`, writes `range` of the source into it and completes the file.
+    core::Error encode(const MediaWriter::Settings& settings, const TimeRange& range);
+    void end(Status status, const core::Error& error);
 
-ExportSession::~ExportSession() {
-    {
-        StartedSessions& started = startedSessions();
-        std::lock_guard lock(started.mutex);
-        started.sessions.erase(this);
+    // Given at the start; read by the worker only.
+    std::shared_ptr<FrameSource> source_;
+    QString outputPath_, type_;
+    QSize renderSize_;
+    TimeRange timeRange_ = TimeRange::invalid();
+    bool fastStart_ = true;
+    MediaWriter::AudioSettings audio_;
+    std::function<void()> completion_;
+    core::QueueGuard completionGuard_;
+
+    std::atomic<Status> status_{Status::Waiting};
+    std::atomic<float> progress_{0.0f};
+    std::atomic<bool> cancelRequested_{false};
+    mutable std::mutex mutex_;  // guards error_, temporaryPath_, hold_, moved_
+    core::Error error_;
+    QString temporaryPath_;
+    core::FileReplacement::Hold hold_;
+    bool moved_ = false;
+    // Under the workers' mutex: the worker has stopped; its session has let go of it before that.
+    bool workerDone_ = false;
+    bool leftRunning_ = false;
+};
+
+// The started workers of the process, for endAll: each job from its worker's start until the worker is
+// joined. A job's workerDone_ and leftRunning_ are written under this mutex too.
+struct ExportSession::Workers {
+    std::mutex mutex;
+    std::condition_variable workerEnded;
+    std::set<Job*> started;
+    // The workers of dropped sessions that had not stopped, with the jobs they go on with.
+    struct Left {
+        std::thread worker;
+        std::shared_ptr<Job> job;
+    };
+    std::vector<Left> left;
+
+    static Workers& instance() {
+        static Workers* workers = new Workers;  // sessions may end in static destructors
+        return *workers;
     }
-    cancelExport();
-    if (worker_.joinable()) worker_.join();
-    std::lock_guard lock(mutex_);
-    discardTemporaryFileLocked();
+    // Joins the workers left running that have stopped since, and lets go of their jobs.
+    void joinStopped() {
+        std::vector<Left> stopped;
+        {
+            std::lock_guard lock(mutex);
+            for (auto it = left.begin(); it != left.end();) {
+                if (!it->job->workerDone_) {
+                    ++it;
+                    continue;
+                }
+                started.erase(it->job.get());
+                stopped.push_back(std::move(*it));
+                it = left.erase(it);
+            }
+        }
+        for (Left& done : stopped) done.worker.join();
+    }
+};
+
+ExportSession::ExportSession(std::shared_ptr<FrameSource> source) : job_(std::make_shared<Job>()) {
+    job_->source_ = std::move(source);
 }
 
-void ExportSession::discardTemporaryFileLocked() {
+ExportSession::~ExportSession() {
+    cancelExport();
+    if (!worker_.joinable()) return;  // never started: no file
+    Workers& workers = Workers::instance();
+    std::unique_lock lock(workers.mutex);
+    if (!job_->workerDone_ && !hasEnded(job_->status_.load())) {
+        // Still exporting, perhaps in a read that does not return: it removes its file when it stops.
+        job_->leftRunning_ = true;
+        workers.left.push_back({std::move(worker_), job_});
+        return;
+    }
+    // Ended: the worker has at most its report to post.
+    workers.started.erase(job_.get());
+    lock.unlock();
+    worker_.join();
+    std::lock_guard jobLock(job_->mutex_);
+    job_->discardTemporaryFileLocked();
+}
+
+void ExportSession::Job::discardTemporaryFileLocked() {
     // The file goes before its hold: a file nobody holds is free for any export's clean-up to take.
     if (!moved_ && !temporaryPath_.isEmpty()) QFile::remove(temporaryPath_);
     temporaryPath_.clear();
@@ -66,19 +130,21 @@ void ExportSession::discardTemporaryFileLocked() {
 }
 
 bool ExportSession::endAll(std::chrono::milliseconds limit) {
-    StartedSessions& started = startedSessions();
-    std::unique_lock lock(started.mutex);
-    for (ExportSession* session : started.sessions) session->cancelExport();
-    const bool stopped = started.workerEnded.wait_for(lock, limit, [&] {
-        return std::all_of(started.sessions.begin(), started.sessions.end(),
-                           [](const ExportSession* session) { return session->workerDone_; });
+    Workers& workers = Workers::instance();
+    std::unique_lock lock(workers.mutex);
+    for (Job* job : workers.started) job->cancelRequested_.store(true);
+    const bool stopped = workers.workerEnded.wait_for(lock, limit, [&] {
+        return std::all_of(workers.started.begin(), workers.started.end(),
+                           [](const Job* job) { return job->workerDone_; });
     });
     // What the cancelled workers left (none when they ended), a completed file not yet moved into place,
     // and the file of a worker stuck in its source: none may outlive the application.
-    for (ExportSession* session : started.sessions) {
-        std::lock_guard sessionLock(session->mutex_);
-        session->discardTemporaryFileLocked();
+    for (Job* job : workers.started) {
+        std::lock_guard jobLock(job->mutex_);
+        job->discardTemporaryFileLocked();
     }
+    lock.unlock();
+    workers.joinStopped();
     return stopped;
 }
 
@@ -86,30 +152,48 @@ QString ExportSession::outputFileType() const {
     return (fileType_.isEmpty() ? QFileInfo(outputPath_).suffix() : fileType_).toLower();
 }
 
+ExportSession::Status ExportSession::status() const {
+    return job_->status_.load();
+}
+
+float ExportSession::progress() const {
+    return job_->progress_.load();
+}
+
 core::Error ExportSession::error() const {
-    std::lock_guard lock(mutex_);
-    return error_;
+    std::lock_guard lock(job_->mutex_);
+    return job_->error_;
 }
 
 QString ExportSession::temporaryOutputPath() const {
-    std::lock_guard lock(mutex_);
-    return temporaryPath_;
+    std::lock_guard lock(job_->mutex_);
+    return job_->temporaryPath_;
 }
 
 void ExportSession::exportAsynchronously(std::function<void()> completion) {
-    if (worker_.joinable() || status_.load() != Status::Waiting) return;
-    completion_ = std::move(completion);
+    if (worker_.joinable() || job_->status_.load() != Status::Waiting) return;
+    Job& job = *job_;
+    job.outputPath_ = outputPath_;
+    job.type_ = outputFileType();
+    job.renderSize_ = renderSize_;
+    job.timeRange_ = timeRange_;
+    job.fastStart_ = fastStart_;
+    job.audio_ = audio_;
+    job.completion_ = std::move(completion);
+    job.completionGuard_ = core::QueueGuard(alive_);
     {
-        StartedSessions& started = startedSessions();
-        std::lock_guard lock(started.mutex);
-        started.sessions.insert(this);
+        Workers& workers = Workers::instance();
+        std::lock_guard lock(workers.mutex);
+        workers.started.insert(job_.get());
     }
-    worker_ = std::thread([this] { run(); });
+    worker_ = std::thread([job = job_] { job->run(); });
 }
 
-void ExportSession::cancelExport() { cancelRequested_.store(true); }
+void ExportSession::cancelExport() {
+    job_->cancelRequested_.store(true);
+}
 
-void ExportSession::end(Status status, const core::Error& error) {
+void ExportSession::Job::end(Status status, const core::Error& error) {
     {
         std::lock_guard lock(mutex_);
         error_ = error;
@@ -117,19 +201,29 @@ void ExportSession::end(Status status, const core::Error& error) {
     }
     if (status == Status::Completed) progress_.store(1.0f);
     status_.store(status);
-    if (completion_) core::MainQueue::async(completion_, core::QueueGuard(alive_));
+    if (completion_) core::MainQueue::async(completion_, completionGuard_);
 }
 
-void ExportSession::run() {
+void ExportSession::Job::run() {
     runExport();
-    StartedSessions& started = startedSessions();
-    std::lock_guard lock(started.mutex);
-    workerDone_ = true;
-    started.workerEnded.notify_all();
+    Workers& workers = Workers::instance();
+    bool left = false;
+    {
+        std::lock_guard lock(workers.mutex);
+        left = leftRunning_;
+        if (left) {
+            // Nobody moves the file into place any more: an export that completed as its session went.
+            std::lock_guard jobLock(mutex_);
+            discardTemporaryFileLocked();
+        }
+        workerDone_ = true;
+        workers.workerEnded.notify_all();
+    }
+    if (left) core::MainQueue::async([] { Workers::instance().joinStopped(); });
 }
 
-void ExportSession::runExport() {
-    const QString type = outputFileType();
+void ExportSession::Job::runExport() {
+    const QString type = type_;
     if (type != "mp4" && type != "mov" && type != "m4a")
         return end(Status::Failed, makeExportError(ExportError::InvalidSettings,
                                                    QStringLiteral("Cannot export files of type \"%1\".").arg(type)));
@@ -248,7 +342,7 @@ struct AudioChunk {
 
 }  // namespace
 
-core::Error ExportSession::encode(const MediaWriter::Settings& settings, const TimeRange& range) {
+core::Error ExportSession::Job::encode(const MediaWriter::Settings& settings, const TimeRange& range) {
     // Three stages run beside the encoding, each on a thread of its own: the pictures are composed, then
     // converted to the encoder's format, while the audio is mixed; this thread only encodes and writes.
     // Composing and mixing start before the encoders are opened, so the first pictures and samples are on
@@ -373,18 +467,19 @@ core::Error ExportSession::encode(const MediaWriter::Settings& settings, const T
 }
 
 core::Error ExportSession::moveOutputIntoPlace() {
-    std::lock_guard lock(mutex_);
-    if (status_.load() != Status::Completed || temporaryPath_.isEmpty() || moved_)
+    Job& job = *job_;
+    std::lock_guard lock(job.mutex_);
+    if (job.status_.load() != Status::Completed || job.temporaryPath_.isEmpty() || job.moved_)
         return makeExportError(ExportError::NoOutput,
                                QStringLiteral("There is no completed export to move into place."));
     // One rename replaces an existing target; the file it replaces hands on its mode.
-    if (const core::Error error = core::FileReplacement::replace(temporaryPath_, outputPath_);
+    if (const core::Error error = core::FileReplacement::replace(job.temporaryPath_, job.outputPath_);
         !error.isNull())
         return makeExportError(
             ExportError::WriteFailed,
-            QStringLiteral("Cannot move the export to \"%1\": %2").arg(outputPath_, error.message));
-    moved_ = true;
-    hold_.release();  // the file bears its own name now
+            QStringLiteral("Cannot move the export to \"%1\": %2").arg(job.outputPath_, error.message));
+    job.moved_ = true;
+    job.hold_.release();  // the file bears its own name now
     return {};
 }
 

@@ -16,6 +16,11 @@
 // `endAll` ends every export of the process, files and all, when the application ends, and tells whether
 // every worker has stopped.
 //
+// Dropping a session never waits for a worker that is still exporting (one stuck in a read of its source
+// would hold the caller as long): the worker is cancelled and goes on alone with what it uses, its source
+// and its settings included, until it notices; then it removes its temporary file and is joined on the
+// main queue. endAll still counts it.
+//
 // The source must be the export's own (for a composition: a CompositionReader made on copies of the
 // composition, audio mix and video composition), since the worker reads it while the main thread goes
 // on editing. Configure the session, then call exportAsynchronously once; status, progress and error
@@ -48,7 +53,9 @@ public:
     }
 
     explicit ExportSession(std::shared_ptr<FrameSource> source);
-    // Cancels a running export and waits for its worker; removes a temporary file not moved into place.
+    // Cancels a running export; removes a temporary file not moved into place. Waits for the worker only
+    // once its export has ended (it then only has its report to post); one still exporting removes its
+    // file itself when it stops.
     ~ExportSession();
     ExportSession(const ExportSession&) = delete;
     ExportSession& operator=(const ExportSession&) = delete;
@@ -75,8 +82,8 @@ public:
     // file is removed. Any thread.
     void cancelExport();
 
-    Status status() const { return status_.load(); }
-    float progress() const { return progress_.load(); }
+    Status status() const;
+    float progress() const;
     core::Error error() const;
     // Where the worker writes; empty before the export starts.
     QString temporaryOutputPath() const;
@@ -87,38 +94,29 @@ public:
     // Ends every export of this process, for the end of the application: each one under way is cancelled
     // and its worker given up to `limit` to stop, which removes its temporary file; then every temporary
     // file still there goes, a completed one not yet moved into place and one whose worker has not
-    // stopped included. Answers whether every worker has stopped; a worker that has not (one stuck in a
-    // read) goes on running and uses its source, which the caller must then not destroy. Any thread but a
-    // worker's.
+    // stopped included; the workers of dropped sessions count as well, and those that have stopped are
+    // joined. Answers whether every worker has stopped; a worker that has not (one stuck in a read) goes
+    // on running with its source, and what the source relies on (the engine the compositor calls) must
+    // then not be destroyed. Any thread but a worker's.
     static bool endAll(std::chrono::milliseconds limit);
 
 private:
-    void run();
-    void runExport();
-    // Removes the temporary file unless it was moved into place, and ends its hold. Under mutex_.
-    void discardTemporaryFileLocked();
-    // Opens the writer for `settings`, writes `range` of the source into it and completes the file.
-    core::Error encode(const MediaWriter::Settings& settings, const TimeRange& range);
-    void end(Status status, const core::Error& error);
+    // What the worker works on: the source, the settings as they were at the start, the state it reports
+    // and its temporary file. Shared by the session and its worker, so that a worker the session no longer
+    // waits for has all it uses.
+    struct Job;
+    // The started workers of the process (endAll, and the joining of those left running).
+    struct Workers;
 
-    std::shared_ptr<FrameSource> source_;
     QString outputPath_, fileType_;
     QSize renderSize_;
     TimeRange timeRange_ = TimeRange::invalid();
     bool fastStart_ = true;
     MediaWriter::AudioSettings audio_;
-    std::function<void()> completion_;
 
-    std::atomic<Status> status_{Status::Waiting};
-    std::atomic<float> progress_{0.0f};
-    std::atomic<bool> cancelRequested_{false};
-    mutable std::mutex mutex_;  // guards error_, temporaryPath_, hold_, moved_
-    core::Error error_;
-    QString temporaryPath_;
-    core::FileReplacement::Hold hold_;
-    bool moved_ = false;
+    std::shared_ptr<Job> job_;
     std::thread worker_;
-    bool workerDone_ = false;  // under the started sessions' mutex (see endAll)
+    // The completion runs only while the session exists.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -3,7 +3,10 @@
 // in the auto-save file when SIGTERM comes, and the next launch offers it and recovers every clip. An
 // export under way when SIGTERM or SIGHUP comes stops, and its folder holds neither the hidden partial
 // file nor an output afterwards; so too when the export's worker is stuck past the end's limit in a
-// write to a slow mount (a preloaded library holds it): the program then ends at once, normally.
+// write to a slow mount (a preloaded library holds it): the program then ends at once, normally. Cancel
+// and Yes clicked in the progress window while that worker is held close the window at once, the main
+// window answers, and the held worker's file goes when it stops or at the end.
+#include "tests/app_shell/ScreenReading.h"
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,6 +29,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 // A namespace of its own: the suite's sources are compiled together.
@@ -208,6 +212,13 @@ class ProgramTerminationTest : public ShellFixture {
     }
 
     QString writeFilm();
+    // Clicks File in the main window's menu bar; answers the menu's window once it shows (empty if none).
+    QString openFileMenu(const XWindow& main);
+    // The program's environment in which the fixture "clip_av.mp4" lies on a mount that stops answering
+    // while `flag` exists (libvt_slow_mount.so).
+    static QProcessEnvironment clipOnSlowMount(const QString& flag);
+    // Stops the mount and waits until the export's worker is held in a read of the clip.
+    void stopMount(const QString& flag);
     // `added`: more of the program's environment.
     QString startExport(const QString& file, const QProcessEnvironment& added = {});
 
@@ -261,6 +272,12 @@ TEST_F(ProgramTerminationTest, ASigtermThatCannotWriteTheProjectKeepsItForTheNex
         << log.toStdString();
 }
 
+QString ProgramTerminationTest::openFileMenu(const XWindow& main) {
+    const QPoint fileMenu = main.frame.topLeft() + QPoint(20, 44);
+    xdotool({"mousemove", QString::number(fileMenu.x()), QString::number(fileMenu.y()), "click", "1"});
+    return waitForWindowWithin(running, main.frame, main.id);
+}
+
 // Starts the program on `file` and its export as a user does: File, then Export, then Export as video,
 // with the keyboard once the File menu is open; then Return on the export dialog, whose default button
 // exports. Answers the export's partial file once data has gone into it.
@@ -276,9 +293,7 @@ QString ProgramTerminationTest::startExport(const QString& file, const QProcessE
     if (windows.isEmpty()) return {};
     const XWindow main = windows.first();
     EXPECT_TRUE(waitForFocus(main));
-    const QPoint fileMenu = main.frame.topLeft() + QPoint(20, 44);
-    xdotool({"mousemove", QString::number(fileMenu.x()), QString::number(fileMenu.y()), "click", "1"});
-    EXPECT_FALSE(waitForWindowWithin(running, main.frame, main.id).isEmpty()) << "the File menu opened";
+    EXPECT_FALSE(openFileMenu(main).isEmpty()) << "the File menu opened";
     for (int i = 0; i < 7; ++i) xdotool({"key", "Down"});  // New, Open, Recent, Save, Save as, Import, Export
     xdotool({"key", "Right"});
     xdotool({"key", "Return"});
@@ -311,6 +326,24 @@ QString ProgramTerminationTest::writeFilm() {
     const QString file = path(QStringLiteral("Film.ve"));
     writeProject(file, {track(ZQTrackTypeVideo, 0, clips)});
     return file;
+}
+
+QProcessEnvironment ProgramTerminationTest::clipOnSlowMount(const QString& flag) {
+    QProcessEnvironment slowMount;
+    slowMount.insert("LD_PRELOAD", testsupport::buildDir() + "/lib/libvt_slow_mount.so");
+    slowMount.insert("VT_SLOW_MOUNT_FILES", testsupport::fixture("clip_av.mp4"));
+    slowMount.insert("VT_SLOW_MOUNT_FLAG", flag);
+    return slowMount;
+}
+
+void ProgramTerminationTest::stopMount(const QString& flag) {
+    {
+        QFile stopped(flag);
+        ASSERT_TRUE(stopped.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(flag + ".held"); }, 60000))
+        << "the export is held in a read\n"
+        << log.toStdString();
 }
 
 TEST_F(ProgramTerminationTest, AnExportEndedBySignalLeavesNoFileAndTheNextExportClearsWhatAKilledOneLeft) {
@@ -350,18 +383,8 @@ TEST_F(ProgramTerminationTest, AnExportStuckPastTheEndsLimitEndsTheProgramCleanl
     // read of it waits, and its worker with it, past the end's limit. The mount answers again only as the
     // process runs its exit handlers, where a worker that goes on finds the objects it uses destroyed.
     const QString flag = path(QStringLiteral("mount-stopped"));
-    QProcessEnvironment slowMount;
-    slowMount.insert("LD_PRELOAD", testsupport::buildDir() + "/lib/libvt_slow_mount.so");
-    slowMount.insert("VT_SLOW_MOUNT_FILES", testsupport::fixture("clip_av.mp4"));
-    slowMount.insert("VT_SLOW_MOUNT_FLAG", flag);
-    ASSERT_FALSE(startExport(file, slowMount).isEmpty());
-    {
-        QFile stopped(flag);
-        ASSERT_TRUE(stopped.open(QIODevice::WriteOnly));
-    }
-    ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(flag + ".held"); }, 60000))
-        << "the export is held in a read\n"
-        << log.toStdString();
+    ASSERT_FALSE(startExport(file, clipOnSlowMount(flag)).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(stopMount(flag));
 
     EXPECT_TRUE(endWith(SIGTERM)) << "exit status " << running.exitStatus() << ", code " << running.exitCode()
                                   << "\n"
@@ -376,6 +399,100 @@ TEST_F(ProgramTerminationTest, AnExportStuckPastTheEndsLimitEndsTheProgramCleanl
     program().start(running, {file});
     EXPECT_TRUE(Program::waitForLog(running, log, "project opened: " + file)) << log.toStdString();
     EXPECT_TRUE(endWith(SIGTERM)) << log.toStdString();
+}
+
+// The export progress window as a user sees it: 540 x 270, a title bar of 36 over its body. Cancel lies at
+// the bottom right of the body; the question it brings covers the whole body, the row of the finish action
+// included (blank on the question), and has Yes right of the centre. In the window's own coordinates.
+const QPoint kCancelButton(460, 230);
+const QPoint kYesButton(328, 230);
+const QRect kFinishActionRow(30, 140, 480, 22);
+
+// Whether every pixel of `image` is white, as the question's panel is.
+bool allWhite(const QImage& image) {
+    if (image.isNull()) return false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qRed(pixel) < 250 || qGreen(pixel) < 250 || qBlue(pixel) < 250) return false;
+        }
+    return true;
+}
+
+void clickAt(const QPoint& at) {
+    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
+// Cancel, then Yes, clicked in the progress window while the export's worker is held in a read of its clip:
+// the window closes at once and the main window answers the next click, while the worker is still held.
+// When the mount answers again, the worker stops and its partial file goes while the program runs on; when
+// it does not, SIGTERM ends the program through the end's limit. Either way the program ends normally on
+// SIGTERM and leaves no partial file.
+TEST_F(ProgramTerminationTest, CancelOfAnExportHeldInAReadAnswersAtOnceAndItsFileGoesWhenTheWorkerStops) {
+    QString file;
+    ASSERT_NO_FATAL_FAILURE(file = writeFilm());
+    const struct Case {
+        const char* name;
+        bool mountAnswersAgain;
+    } cases[] = {{"the mount answers again before the end", true}, {"the mount stays stopped", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString flag = path(QStringLiteral("mount-stopped-%1").arg(int(c.mountAnswersAgain)));
+        const QString partial = startExport(file, clipOnSlowMount(flag));
+        ASSERT_FALSE(partial.isEmpty());
+        const XWindow progress = waitForWindowOfSize(running, QSize(540, 270));
+        ASSERT_FALSE(progress.id.isEmpty()) << "the progress window shows";
+        ASSERT_NO_FATAL_FAILURE(stopMount(flag));
+
+        clickAt(progress.frame.topLeft() + kCancelButton);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                return allWhite(
+                    screenreading::screenAt(kFinishActionRow.translated(progress.frame.topLeft())));
+            },
+            30000))
+            << "the question shows";
+        clickAt(progress.frame.topLeft() + kYesButton);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                const QList<XWindow> windows = visibleWindowsOf(running.processId());
+                return std::none_of(windows.begin(), windows.end(),
+                                    [&](const XWindow& window) { return window.id == progress.id; });
+            },
+            30000))
+            << "Yes closes the window without waiting for the held read\n"
+            << log.toStdString();
+
+        // The main window answers a click: its File menu opens, and Escape closes it.
+        const QList<XWindow> windows = visibleWindowsOf(running.processId());
+        ASSERT_FALSE(windows.isEmpty());
+        const QString menu = openFileMenu(windows.first());
+        ASSERT_FALSE(menu.isEmpty()) << "the File menu opens";
+        xdotool({"key", "Escape"});
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                const QList<XWindow> shown = visibleWindowsOf(running.processId());
+                return std::none_of(shown.begin(), shown.end(),
+                                    [&](const XWindow& window) { return window.id == menu; });
+            },
+            30000))
+            << "the File menu closes";
+
+        if (c.mountAnswersAgain) {
+            ASSERT_TRUE(QFile::remove(flag));
+            EXPECT_TRUE(testsupport::waitUntil(
+                [&] { return !QFileInfo::exists(partial) || running.state() != QProcess::Running; }, 60000));
+            EXPECT_EQ(running.state(), QProcess::Running);
+            EXPECT_FALSE(QFileInfo::exists(partial)) << "the stopped worker's partial file goes";
+        }
+        EXPECT_TRUE(endWith(SIGTERM))
+            << "exit status " << running.exitStatus() << ", code " << running.exitCode() << "\n"
+            << log.toStdString();
+        EXPECT_EQ(log.contains("did not stop within 5000 ms"), !c.mountAnswersAgain) << log.toStdString();
+        const QStringList left = exportFilesUnder(root());
+        EXPECT_TRUE(left.isEmpty()) << "no partial file, no output: " << left.join(' ').toStdString();
+        QFile::remove(flag);
+    }
 }
 
 }  // namespace programtermination

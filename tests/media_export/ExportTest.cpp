@@ -6,6 +6,7 @@
 // whose worker is stuck in its source (the end is told that one has not stopped) or one completed but not
 // yet moved.
 #include "MediaTestSupport.h"
+#include "StuckSource.h"
 #include "TestSupport.h"
 
 #include "platform/core/ExportTemporaryFiles.h"
@@ -27,8 +28,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
 
 #include <sys/stat.h>
 
@@ -484,50 +483,7 @@ TEST(ExportSession, OnAFileSystemWithoutLocksTheExportIsWrittenAllTheSame) {
     }
 }
 
-namespace {
-
-// A source whose pictures (or, for `sound`, whose audio spans) wait from the `stopAt`-th on until
-// `release`: its export's worker is stuck.
-class StuckSource : public AssetFrameSource {
-public:
-    StuckSource(std::shared_ptr<const Asset> asset, int stopAt, bool sound = false)
-        : AssetFrameSource(std::move(asset)), stopAt_(stopAt), sound_(sound) {}
-    Picture videoFrameAt(const Time& time, const QSize& size) override {
-        if (!sound_) holdFrom(frames_++);
-        return AssetFrameSource::videoFrameAt(time, size);
-    }
-    core::Error audioSamples(const Time& start, int frameCount, const AudioFormat& format, float* out) override {
-        if (sound_) holdFrom(spans_++);
-        return AssetFrameSource::audioSamples(start, frameCount, format, out);
-    }
-    bool waitUntilStuck() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return stuck_; });
-    }
-    void release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    void holdFrom(int call) {
-        if (call < stopAt_) return;
-        std::unique_lock lock(mutex_);
-        stuck_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return released_; });
-    }
-
-    const int stopAt_;
-    const bool sound_;
-    int frames_ = 0, spans_ = 0;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool stuck_ = false, released_ = false;
-};
-
-}  // namespace
+using mediatest::StuckSource;
 
 TEST(ExportSession, ATemporaryFileBearsItsMarkAndBeginsAsAnUnfinishedMovie) {
     // What the clean-up goes by once a writer is killed: the mark, there from the file's creation on, and,

@@ -1,6 +1,8 @@
 // One file used from several threads at once: pooled decoders, a reader-like loop, an export and a
-// thumbnail batch. Run under ThreadSanitizer.
+// thumbnail batch; and an export session dropped while its worker is held in its source, which the worker
+// outlives. Run under ThreadSanitizer.
 #include "MediaTestSupport.h"
+#include "StuckSource.h"
 #include "TestSupport.h"
 
 #include "platform/media/Asset.h"
@@ -11,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -107,4 +112,56 @@ TEST(MediaConcurrency, ReaderExportAndThumbnailsOnOneFileAtOnce) {
     }
     ASSERT_TRUE(session.moveOutputIntoPlace().isNull());
     EXPECT_NEAR(Asset::load(dir.filePath("out.mp4"))->duration().seconds(), 2.0, 1.0 / 30);
+}
+
+// A session dropped while its worker is held in a read of its source does not wait for the worker: the
+// worker goes on with the source it was given, the session's completion never runs, and once the worker
+// stops, its temporary file goes and the worker is joined (on the main queue, or by the end). The end
+// counts such a worker: while it is held the end answers that not every worker stopped, and removes its
+// file all the same.
+TEST(MediaConcurrency, ASessionDroppedWhileItsWorkerIsHeldLeavesItToStopAlone) {
+    const struct Case {
+        const char* name;
+        bool endWhileHeld;
+    } cases[] = {{"released, the worker stops on its own", false}, {"the end comes while it is held", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        auto source = std::make_shared<mediatest::StuckSource>(Asset::forUrl(fixture("clip_av.mp4")), 10);
+        auto session = std::make_unique<ExportSession>(source);
+        session->setOutputPath(dir.filePath("movie.mp4"));
+        auto completed = std::make_shared<std::atomic<bool>>(false);
+        session->exportAsynchronously([completed] { completed->store(true); });
+        ASSERT_TRUE(source->waitUntilStuck());
+        const QString partial = session->temporaryOutputPath();
+        ASSERT_TRUE(QFile::exists(partial));
+
+        // Dropped from another thread, so that a drop that waited for the held worker shows as one that does
+        // not come back, instead of holding this case.
+        std::atomic<bool> dropped{false};
+        std::thread dropper([&] {
+            session.reset();
+            dropped.store(true);
+        });
+        const bool droppedWhileHeld = testsupport::waitUntil([&] { return dropped.load(); }, 60000);
+        if (!droppedWhileHeld) source->release();
+        dropper.join();
+        ASSERT_TRUE(droppedWhileHeld) << "the drop waited for the held worker";
+        EXPECT_GT(source.use_count(), 1) << "the held worker still has its source";
+
+        if (c.endWhileHeld) {
+            EXPECT_FALSE(ExportSession::endAll(std::chrono::milliseconds(20))) << "the held worker counts";
+            EXPECT_FALSE(QFile::exists(partial)) << "its file goes at the end, held or not";
+            source->release();
+            EXPECT_TRUE(ExportSession::endAll(std::chrono::milliseconds(60000)));
+        } else {
+            source->release();
+        }
+        // Once stopped, the worker is joined and lets go of the source.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return source.use_count() == 1; }, 60000));
+        EXPECT_FALSE(QFile::exists(partial)) << "the stopped worker's file goes";
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_TRUE(ExportSession::endAll(std::chrono::milliseconds(20))) << "every worker has stopped";
+        EXPECT_FALSE(completed->load()) << "a dropped session reports nothing";
+    }
 }
