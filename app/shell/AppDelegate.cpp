@@ -252,8 +252,9 @@ core::Error AppDelegate::saveForTermination() {
     const bool writes = !manager.autoSaveTarget().isEmpty();
     if (core::Error error = manager.autoSaveFile(); !error.isNull()) return error;
     // The marker goes only when this run wrote the project with nothing left unsaved; a run that wrote
-    // nothing (the start window closed, or a recovery offer still unanswered) keeps the offer for the next.
-    if (writes && !manager.projectChange()) AppSettings::clearDefoultSave();
+    // nothing (the start window closed, or a recovery offer still unanswered) keeps the offer for the next,
+    // and so does one that wrote a project of its own while an earlier run's work waits for its offer.
+    if (writes && !manager.projectChange()) manager.clearOwnRecoveryMarker();
     return {};
 }
 

@@ -224,6 +224,152 @@ TEST_F(RecoveryHandOverTest, ARecoveredProjectIsAskedAboutUntilItIsSaved) {
     closeAllWindows();
 }
 
+// Every way into the main window meets the earlier run's work, which nothing of this run has offered yet:
+// the aspect choice (a button of the start window, or the ratio stored), "Open project…" in the start
+// window, a document given at launch, and a document opened from the file manager (a second launch hands
+// it over while the start window shows). Whichever way, the work is offered once the main window shows,
+// before anything settles the marker. Recovering loads it as the untitled project, over whatever the way
+// opened (a document handed over is asked about after it); declining drops the marker, leaves the file
+// and keeps the project the way opened; a program that ends with the offer unanswered leaves both, for the
+// next launch to offer.
+enum class Way { RatioButton, StoredRatio, OpenProject, DocumentAtLaunch, DocumentFromFileManager };
+enum class Reply { Recover, Decline, EndUnanswered };
+
+const char* nameOf(Way way) {
+    switch (way) {
+        case Way::RatioButton:
+            return "RatioButton";
+        case Way::StoredRatio:
+            return "StoredRatio";
+        case Way::OpenProject:
+            return "OpenProject";
+        case Way::DocumentAtLaunch:
+            return "DocumentAtLaunch";
+        case Way::DocumentFromFileManager:
+            break;
+    }
+    return "DocumentFromFileManager";
+}
+
+const char* nameOf(Reply reply) {
+    switch (reply) {
+        case Reply::Recover:
+            return "Recover";
+        case Reply::Decline:
+            return "Decline";
+        case Reply::EndUnanswered:
+            break;
+    }
+    return "EndUnanswered";
+}
+
+class EveryWayInTest : public RecoveryHandOverTest,
+                       public testing::WithParamInterface<std::tuple<Way, Reply>> {};
+
+TEST_P(EveryWayInTest, OffersTheEarlierRunsWorkOnceTheMainWindowShows) {
+    const auto [way, reply] = GetParam();
+    const QByteArray offered = read(autoSaved);
+    const QByteArray otherBytes = read(other);
+    if (way == Way::StoredRatio) AppSettings::setDefaultFrameRatio(0);
+    QStringList arguments{QStringLiteral("Morvella")};
+    if (way == Way::DocumentAtLaunch) arguments << other;
+    ShellProgram program(arguments);
+    ASSERT_FALSE(program.handOver()) << "the first instance";
+    program.start(ShellProgram::Services::Keep);
+    drain();
+    AppDelegate& app = program.delegate();
+    const bool startWindow =
+        way == Way::RatioButton || way == Way::OpenProject || way == Way::DocumentFromFileManager;
+    QPointer<ZQMainSelectWindow> start = app.mainSelectWindow();
+    ASSERT_EQ(bool(start), startWindow);
+    switch (way) {
+        case Way::RatioButton:
+            click(start->ratio169Button());
+            break;
+        case Way::OpenProject:
+            chooser().scriptAnswer({other});
+            click(start->openButton());
+            drain();
+            ASSERT_EQ(manager().currentFileName(), other) << "the project chosen is open";
+            break;
+        case Way::DocumentFromFileManager:
+            ASSERT_NO_FATAL_FAILURE(launchSecond(other, true));
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                drain();
+                return bool(app.window());
+            })) << "the document handed over brings the main window";
+            break;
+        case Way::StoredRatio:
+        case Way::DocumentAtLaunch:
+            break;
+    }
+    QPointer<ZQMainWindow> window = app.window();
+    ASSERT_TRUE(window && window->isVisible());
+    advance(ZQMainWindow::kRecoveryOfferDelay + 0.05);
+    auto* offer = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
+    ASSERT_TRUE(offer) << "the earlier run's work is offered";
+    EXPECT_EQ(offers(), 1);
+    EXPECT_EQ(marker(), autoSaved) << "nothing settled the marker before the answer";
+    const bool document = way == Way::DocumentAtLaunch || way == Way::DocumentFromFileManager;
+    EXPECT_EQ(app.recoveryFile(), document) << "a document handed over waits for the answer";
+
+    switch (reply) {
+        case Reply::Recover: {
+            click(offer->saveBtn());
+            advance(std::max(ZQMainWindow::kRecoveryOpenDelay, AppDelegate::kRecoveryChoiceDelay) + 0.1);
+            EXPECT_EQ(manager().tracklists().size(), 8) << "the earlier run's work was recovered";
+            EXPECT_TRUE(manager().currentFileName().isEmpty()) << "as the untitled project";
+            EXPECT_EQ(window->title(), AppSettings::GetAppLang(QStringLiteral("untitled")));
+            EXPECT_EQ(marker(), autoSaved) << "until it is saved, an end without a save offers it again";
+            if (document) {
+                advance(AppDelegate::kDocumentPromptDelay + 0.1);
+                ZQWorkChangeSaveWindow* ask = savePrompt();
+                ASSERT_TRUE(ask) << "the document replaces the recovered work only once asked";
+                EXPECT_EQ(ask->openNewUrl(), other);
+                click(ask->cancelBtn());
+                drain();
+            }
+            // The recovered work goes on in the auto-save file, never in the project opened before it.
+            manager().tracklists().append(ZQTrackModel::create(ZQTrackTypeText, 8));
+            manager().setProjectChange(true);
+            advance(ZQTrackManager::kAutoSaveTickSeconds);
+            EXPECT_EQ(ZQProjectFile::read(autoSaved).tracks.size(), 9);
+            EXPECT_EQ(read(other), otherBytes);
+            break;
+        }
+        case Reply::Decline:
+            click(offer->cancelBtn());
+            advance(AppDelegate::kRecoveryChoiceDelay + 0.1);
+            EXPECT_TRUE(marker().isEmpty()) << "declined: the next launch offers nothing";
+            EXPECT_EQ(read(autoSaved), offered) << "the file stays where it is";
+            EXPECT_EQ(manager().currentFileName(), way == Way::OpenProject || document ? other : QString())
+                << "the project the way opened";
+            EXPECT_EQ(manager().tracklists().size(), 4);
+            break;
+        case Reply::EndUnanswered:
+            // The main window's close, as the window manager sends it, while the offer waits.
+            ASSERT_TRUE(window->windowHandle());
+            window->windowHandle()->close();
+            drain();
+            EXPECT_EQ(exits, QList<int>{0}) << "the program ends";
+            EXPECT_EQ(marker(), autoSaved) << "the next launch offers the work";
+            EXPECT_EQ(read(autoSaved), offered) << "whole";
+            EXPECT_EQ(read(other), otherBytes);
+            break;
+    }
+    EXPECT_FALSE(errorAlert());
+    closeAllWindows();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EveryWayInTest,
+    testing::Combine(testing::Values(Way::RatioButton, Way::StoredRatio, Way::OpenProject,
+                                     Way::DocumentAtLaunch, Way::DocumentFromFileManager),
+                     testing::Values(Reply::Recover, Reply::Decline, Reply::EndUnanswered)),
+    [](const testing::TestParamInfo<std::tuple<Way, Reply>>& info) {
+        return std::string(nameOf(std::get<0>(info.param))) + nameOf(std::get<1>(info.param));
+    });
+
 // The user's own session: the program started here with nothing of an earlier run, an auto-save tick
 // every minute, the aspect choice first; other.ve is the document a second launch hands over.
 class OwnAutoSaveTest : public HandOverFixture {
