@@ -263,6 +263,14 @@ const char* nameOf(Reply reply) {
     return "EndUnanswered";
 }
 
+void PrintTo(Way way, std::ostream* out) {
+    *out << nameOf(way);
+}
+
+void PrintTo(Reply reply, std::ostream* out) {
+    *out << nameOf(reply);
+}
+
 class EveryWayInTest : public RecoveryHandOverTest,
                        public testing::WithParamInterface<std::tuple<Way, Reply>> {};
 
