@@ -1,9 +1,9 @@
 // The real program after a run that ended without a chance to save (killed while an untitled project was
 // auto-saved): its auto-save file and the marker naming it are what that run left. The next start opens
 // another project with "Open project…" in the start window, as a user does after a crash: the killed run's
-// work is offered as soon as the main window shows, and a quit with the offer unanswered leaves it for the
-// start after, which offers it again after the aspect choice and recovers every clip. Driven with the X
-// pointer and keyboard on the test display.
+// work is offered as soon as the main window shows (the project chosen waits for the answer), and a quit
+// with the offer unanswered leaves it for the start after, which offers it again after the aspect choice
+// and recovers every clip. Driven with the X pointer and keyboard on the test display.
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -161,10 +161,10 @@ TEST_F(ProgramRecoveryTest, OpeningAProjectAfterACrashOffersTheCrashedRunsWorkAn
         })) << "the chooser has the keyboard";
         xdotool({"type", "--delay", "20", other});
         xdotool({"key", "Return"});
-        ASSERT_TRUE(waitForLog("project opened: " + other)) << log.toStdString();
         const XWindow offer = waitForWindowOfSize(QSize(580, 180));
         ASSERT_FALSE(offer.id.isEmpty()) << "the crashed run's work is offered\n" << log.toStdString();
         EXPECT_TRUE(waitForKeyboard(offer)) << "the offer has the keyboard";
+        EXPECT_FALSE(log.contains("project opened")) << "the project chosen waits for the answer";
         // A quit while the offer waits (the desktop's log-out): the program ends normally.
         ::kill(running.processId(), SIGTERM);
         ASSERT_TRUE(running.waitForFinished(30000));

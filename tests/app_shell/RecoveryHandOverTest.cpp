@@ -227,12 +227,20 @@ TEST_F(RecoveryHandOverTest, ARecoveredProjectIsAskedAboutUntilItIsSaved) {
 // Every way into the main window meets the earlier run's work, which nothing of this run has offered yet:
 // the aspect choice (a button of the start window, or the ratio stored), "Open project…" in the start
 // window, a document given at launch, and a document opened from the file manager (a second launch hands
-// it over while the start window shows). Whichever way, the work is offered once the main window shows,
-// before anything settles the marker. Recovering loads it as the untitled project, over whatever the way
-// opened (a document handed over is asked about after it); declining drops the marker, leaves the file
-// and keeps the project the way opened; a program that ends with the offer unanswered leaves both, for the
-// next launch to offer.
-enum class Way { RatioButton, StoredRatio, OpenProject, DocumentAtLaunch, DocumentFromFileManager };
+// it over while the start window shows); and a project opened with Ctrl+O before the offer shows. The work
+// is offered once the main window shows, before anything settles the marker. A project asked for waits for
+// the answer, as a document does. Recovering loads the work as the untitled project (a project asked for
+// is asked about after it; one opened before the offer is replaced, and its file never receives the
+// recovered work); declining drops the marker, leaves the file and opens the project asked for; a program
+// that ends with the offer unanswered leaves both, for the next launch to offer.
+enum class Way {
+    RatioButton,
+    StoredRatio,
+    OpenProject,
+    DocumentAtLaunch,
+    DocumentFromFileManager,
+    CtrlOFirst
+};
 enum class Reply { Recover, Decline, EndUnanswered };
 
 const char* nameOf(Way way) {
@@ -246,9 +254,11 @@ const char* nameOf(Way way) {
         case Way::DocumentAtLaunch:
             return "DocumentAtLaunch";
         case Way::DocumentFromFileManager:
+            return "DocumentFromFileManager";
+        case Way::CtrlOFirst:
             break;
     }
-    return "DocumentFromFileManager";
+    return "CtrlOFirst";
 }
 
 const char* nameOf(Reply reply) {
@@ -278,7 +288,7 @@ TEST_P(EveryWayInTest, OffersTheEarlierRunsWorkOnceTheMainWindowShows) {
     const auto [way, reply] = GetParam();
     const QByteArray offered = read(autoSaved);
     const QByteArray otherBytes = read(other);
-    if (way == Way::StoredRatio) AppSettings::setDefaultFrameRatio(0);
+    if (way == Way::StoredRatio || way == Way::CtrlOFirst) AppSettings::setDefaultFrameRatio(0);
     QStringList arguments{QStringLiteral("Morvella")};
     if (way == Way::DocumentAtLaunch) arguments << other;
     ShellProgram program(arguments);
@@ -298,8 +308,19 @@ TEST_P(EveryWayInTest, OffersTheEarlierRunsWorkOnceTheMainWindowShows) {
             chooser().scriptAnswer({other});
             click(start->openButton());
             drain();
+            break;
+        case Way::CtrlOFirst: {
+            QPointer<ZQMainWindow> first = app.window();
+            ASSERT_TRUE(first);
+            first->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+            chooser().scriptAnswer({other});
+            QTest::keyClick(first, Qt::Key_O, Qt::ControlModifier);
+            drain();
+            ASSERT_FALSE(recoveryPrompt()) << "before the offer";
             ASSERT_EQ(manager().currentFileName(), other) << "the project chosen is open";
             break;
+        }
         case Way::DocumentFromFileManager:
             ASSERT_NO_FATAL_FAILURE(launchSecond(other, true));
             ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -318,8 +339,12 @@ TEST_P(EveryWayInTest, OffersTheEarlierRunsWorkOnceTheMainWindowShows) {
     ASSERT_TRUE(offer) << "the earlier run's work is offered";
     EXPECT_EQ(offers(), 1);
     EXPECT_EQ(marker(), autoSaved) << "nothing settled the marker before the answer";
-    const bool document = way == Way::DocumentAtLaunch || way == Way::DocumentFromFileManager;
-    EXPECT_EQ(app.recoveryFile(), document) << "a document handed over waits for the answer";
+    // A project asked for on the way in waits for the answer.
+    const bool asked =
+        way == Way::OpenProject || way == Way::DocumentAtLaunch || way == Way::DocumentFromFileManager;
+    EXPECT_EQ(app.recoveryFile(), asked);
+    EXPECT_EQ(manager().currentFileName(), way == Way::CtrlOFirst ? other : QString());
+    EXPECT_FALSE(errorAlert());
 
     switch (reply) {
         case Reply::Recover: {
@@ -329,10 +354,10 @@ TEST_P(EveryWayInTest, OffersTheEarlierRunsWorkOnceTheMainWindowShows) {
             EXPECT_TRUE(manager().currentFileName().isEmpty()) << "as the untitled project";
             EXPECT_EQ(window->title(), AppSettings::GetAppLang(QStringLiteral("untitled")));
             EXPECT_EQ(marker(), autoSaved) << "until it is saved, an end without a save offers it again";
-            if (document) {
+            if (asked) {
                 advance(AppDelegate::kDocumentPromptDelay + 0.1);
                 ZQWorkChangeSaveWindow* ask = savePrompt();
-                ASSERT_TRUE(ask) << "the document replaces the recovered work only once asked";
+                ASSERT_TRUE(ask) << "the project asked for replaces the recovered work only once asked";
                 EXPECT_EQ(ask->openNewUrl(), other);
                 click(ask->cancelBtn());
                 drain();
@@ -350,8 +375,8 @@ TEST_P(EveryWayInTest, OffersTheEarlierRunsWorkOnceTheMainWindowShows) {
             advance(AppDelegate::kRecoveryChoiceDelay + 0.1);
             EXPECT_TRUE(marker().isEmpty()) << "declined: the next launch offers nothing";
             EXPECT_EQ(read(autoSaved), offered) << "the file stays where it is";
-            EXPECT_EQ(manager().currentFileName(), way == Way::OpenProject || document ? other : QString())
-                << "the project the way opened";
+            EXPECT_EQ(manager().currentFileName(), asked || way == Way::CtrlOFirst ? other : QString())
+                << "the project asked for is open";
             EXPECT_EQ(manager().tracklists().size(), 4);
             break;
         case Reply::EndUnanswered:
@@ -372,11 +397,38 @@ TEST_P(EveryWayInTest, OffersTheEarlierRunsWorkOnceTheMainWindowShows) {
 INSTANTIATE_TEST_SUITE_P(
     Table, EveryWayInTest,
     testing::Combine(testing::Values(Way::RatioButton, Way::StoredRatio, Way::OpenProject,
-                                     Way::DocumentAtLaunch, Way::DocumentFromFileManager),
+                                     Way::DocumentAtLaunch, Way::DocumentFromFileManager, Way::CtrlOFirst),
                      testing::Values(Reply::Recover, Reply::Decline, Reply::EndUnanswered)),
     [](const testing::TestParamInfo<std::tuple<Way, Reply>>& info) {
         return std::string(nameOf(std::get<0>(info.param))) + nameOf(std::get<1>(info.param));
     });
+
+// A project chosen in the start window that turns out damaged is opened only once the offer is answered:
+// its error then shows over a window that takes the answer, never under the offer, which it would block.
+TEST_F(RecoveryHandOverTest, ADamagedProjectChosenInTheStartWindowShowsItsErrorAfterTheOffer) {
+    const QString damaged = path(QStringLiteral("Damaged.ve"));
+    writeFile(damaged, "bplist00 this is no project");
+    ShellProgram program({QStringLiteral("Morvella")});
+    ASSERT_FALSE(program.handOver());
+    program.start(ShellProgram::Services::Keep);
+    drain();
+    QPointer<ZQMainSelectWindow> start = program.delegate().mainSelectWindow();
+    ASSERT_TRUE(start);
+    chooser().scriptAnswer({damaged});
+    click(start->openButton());
+    drain();
+    advance(ZQMainWindow::kRecoveryOfferDelay + 0.05);
+    auto* offer = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
+    ASSERT_TRUE(offer);
+    EXPECT_FALSE(errorAlert()) << "nothing stands between the user and the offer";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    click(offer->cancelBtn());
+    advance(AppDelegate::kRecoveryChoiceDelay + 0.1);
+    EXPECT_TRUE(errorAlert()) << "the damaged project's error shows once the offer is answered";
+    EXPECT_TRUE(manager().currentFileName().isEmpty());
+    EXPECT_TRUE(marker().isEmpty());
+    closeAllWindows();
+}
 
 // The user's own session: the program started here with nothing of an earlier run, an auto-save tick
 // every minute, the aspect choice first; other.ve is the document a second launch hands over.
