@@ -1,6 +1,7 @@
 // The application delegate: the launch table, the quit decision (with a failing auto-save, the start
 // window's close and signals; an end nobody can be asked about keeps a project it cannot write for the
-// next launch's recovery; no end writes over an earlier run's work not yet offered), documents handed over
+// next launch's recovery; no end writes over an earlier run's work not yet offered, nor over a file
+// beside it, and an earlier run's file that is gone holds nothing back), documents handed over
 // (recovery first, the document after the answer, no quit refused by an answered offer, the prompt for
 // unsaved changes, the timed open) and the recent list through the delegate.
 #include "tests/app_shell/ShellTestSupport.h"

@@ -114,6 +114,39 @@ class ProgramRecoveryTest : public ShellFixture {
         return start;
     }
     bool waitForLog(const QString& text) { return Program::waitForLog(running, log, text); }
+    // Starts the program and chooses `project` with "Open project…" in its start window: its path typed
+    // into the chooser, then Return.
+    void openFromTheStartWindow(Program& run, const QString& project) {
+        const XWindow start = startAtTheStartWindow(run);
+        ASSERT_FALSE(start.id.isEmpty());
+        clickAt(start.frame.topLeft() + kOpenProjectButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            const QByteArray focus = xdotool({"getwindowfocus"});
+            return !focus.isEmpty() && focus != start.id;
+        })) << "the chooser has the keyboard";
+        xdotool({"type", "--delay", "20", project});
+        xdotool({"key", "Return"});
+    }
+    // What a run killed while its untitled project of five clips was auto-saved leaves: the auto-save file
+    // and the marker naming it, in `run`'s folders; answers the file (empty when it could not be made).
+    QString leaveKilledRunsWork(const Program& run) {
+        const QString autoSaved =
+            run.dataHome + QStringLiteral("/Morvella/File/") + ZQTrackManager::kAutoSaveFileName;
+        QList<std::shared_ptr<ZQAVBaseItem>> clips;
+        for (int i = 0; i < 5; ++i)
+            clips << ZQAVTextLayerItem::create(QStringLiteral("Clip %1").arg(i), 40,
+                                               media::Time::makeWithSeconds(i));
+        auto texts = ZQTrackModel::create(ZQTrackTypeText, 0);
+        texts->setTrackItems(clips);
+        const auto archive = ZQProjectFile::encode(ZQAVBuilder::sharedInstance().preViewRatio(), {texts});
+        if (!archive.ok() || !QDir().mkpath(QFileInfo(autoSaved).path()) ||
+            !ZQProjectFile::Writer().write(autoSaved, archive.data).isNull())
+            return {};
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue(AppSettings::kKeyDefoultSaveFilePath, autoSaved);
+        settings.setValue(QStringLiteral("userdefaultAppLanguage"), QStringLiteral("en"));
+        return autoSaved;
+    }
 
     // The start window and, in its own area, the 16:9 button's centre and "Open project…"'s.
     static constexpr QSize kStartWindowSize{800, 500};
@@ -125,25 +158,9 @@ class ProgramRecoveryTest : public ShellFixture {
 };
 
 TEST_F(ProgramRecoveryTest, OpeningAProjectAfterACrashOffersTheCrashedRunsWorkAndAQuitKeepsItOnOffer) {
-    // What the killed run left: its untitled project of five clips in the auto-save file, and the marker.
     Program run(path(QStringLiteral("run")));
-    const QString autoSaved =
-        run.dataHome + QStringLiteral("/Morvella/File/") + ZQTrackManager::kAutoSaveFileName;
-    QList<std::shared_ptr<ZQAVBaseItem>> clips;
-    for (int i = 0; i < 5; ++i)
-        clips << ZQAVTextLayerItem::create(QStringLiteral("Clip %1").arg(i), 40,
-                                           media::Time::makeWithSeconds(i));
-    auto texts = ZQTrackModel::create(ZQTrackTypeText, 0);
-    texts->setTrackItems(clips);
-    const auto archive = ZQProjectFile::encode(ZQAVBuilder::sharedInstance().preViewRatio(), {texts});
-    ASSERT_TRUE(archive.ok());
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(autoSaved).path()));
-    ASSERT_TRUE(ZQProjectFile::Writer().write(autoSaved, archive.data).isNull());
-    {
-        QSettings settings(settingsFile(), QSettings::IniFormat);
-        settings.setValue(AppSettings::kKeyDefoultSaveFilePath, autoSaved);
-        settings.setValue(QStringLiteral("userdefaultAppLanguage"), QStringLiteral("en"));
-    }
+    const QString autoSaved = leaveKilledRunsWork(run);
+    ASSERT_FALSE(autoSaved.isEmpty());
     const QString other = writeProject(QStringLiteral("other.ve"));
     const QByteArray crashed = [&] {
         QFile in(autoSaved);
@@ -152,15 +169,7 @@ TEST_F(ProgramRecoveryTest, OpeningAProjectAfterACrashOffersTheCrashedRunsWorkAn
 
     // The next start: "Open project…", the project's path typed into the chooser, Return.
     {
-        const XWindow start = startAtTheStartWindow(run);
-        ASSERT_FALSE(start.id.isEmpty());
-        clickAt(start.frame.topLeft() + kOpenProjectButton);
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            const QByteArray focus = xdotool({"getwindowfocus"});
-            return !focus.isEmpty() && focus != start.id;
-        })) << "the chooser has the keyboard";
-        xdotool({"type", "--delay", "20", other});
-        xdotool({"key", "Return"});
+        ASSERT_NO_FATAL_FAILURE(openFromTheStartWindow(run, other));
         const XWindow offer = waitForWindowOfSize(QSize(580, 180));
         ASSERT_FALSE(offer.id.isEmpty()) << "the crashed run's work is offered\n" << log.toStdString();
         EXPECT_TRUE(waitForKeyboard(offer)) << "the offer has the keyboard";
@@ -186,6 +195,31 @@ TEST_F(ProgramRecoveryTest, OpeningAProjectAfterACrashOffersTheCrashedRunsWorkAn
     ASSERT_TRUE(waitForKeyboard(offer));
     xdotool({"key", "Return"});
     EXPECT_TRUE(waitForLog("project recovered from " + autoSaved + ": 5 clip(s)")) << log.toStdString();
+}
+
+// A project chosen after the crash that turns out damaged: the offer comes first and takes the answer
+// (Escape declines it); the project's error comes after it, with the keyboard.
+TEST_F(ProgramRecoveryTest, ADamagedProjectChosenAfterACrashLeavesTheOfferAnswerable) {
+    Program run(path(QStringLiteral("run")));
+    ASSERT_FALSE(leaveKilledRunsWork(run).isEmpty());
+    const QString damaged = writeFile(path(QStringLiteral("Damaged.ve")), "bplist00 this is no project");
+    ASSERT_NO_FATAL_FAILURE(openFromTheStartWindow(run, damaged));
+    const XWindow offer = waitForWindowOfSize(QSize(580, 180));
+    ASSERT_FALSE(offer.id.isEmpty()) << "the crashed run's work is offered\n" << log.toStdString();
+    ASSERT_TRUE(waitForKeyboard(offer)) << "the offer has the keyboard";
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitForLog("open project " + damaged)) << log.toStdString();
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            const QByteArray focus = xdotool({"getwindowfocus"});
+            if (focus.isEmpty() || focus == offer.id) return false;
+            QProcess name;
+            name.start(QStringLiteral("xdotool"), {"getwindowname", QString::fromLatin1(focus)});
+            return name.waitForFinished(10000) && name.readAllStandardOutput().trimmed() == "File";
+        },
+        30000))
+        << "the error has the keyboard";
+    EXPECT_TRUE(storedMarker().isEmpty()) << "declined";
 }
 
 }  // namespace programrecovery

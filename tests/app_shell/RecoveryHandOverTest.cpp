@@ -5,7 +5,9 @@
 // screen; the document opens once the offer is answered; "Do not save" on the way out ends the program and
 // writes nothing. The running program's own auto-save is no earlier run's work: a document handed over after
 // a tick meets the save prompt, never an offer, and each answer keeps or drops exactly what it says; a run
-// killed after a tick leaves its work on offer to the next launch.
+// killed after a tick leaves its work on offer to the next launch. Every way into the main window (a
+// ratio, "Open project…", a document at launch or from the file manager) meets an earlier run's work with
+// the offer, and a project asked for on the way waits for the answer.
 #include "tests/app_shell/ShellTestSupport.h"
 
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
