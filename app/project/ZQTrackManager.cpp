@@ -299,7 +299,8 @@ core::Error ZQTrackManager::openProject(const QString& path, bool recovery) {
     // on disk as it stands.
     canQuit_ = !recovery;
     // A recovered project is untitled, whatever was open before the offer was answered (a project opened
-    // from the start window): its work goes on in the auto-save file, never into that project's file.
+    // from the menu before the offer showed): its work goes on in the auto-save file, never into that
+    // project's file.
     currentFileName_ = recovery ? QString() : path;
     tracklists_.clear();
     auto& builder = ZQAVBuilder::sharedInstance();

@@ -97,7 +97,8 @@ class AppDelegate : public QObject {
     ZQMainSelectWindow* mainSelectWindow() const { return mainSelectWindow_; }
     // The main window, else the start window.
     QWidget* frontWindow() const;
-    // A document handed over waits for the answer to the recovery offer.
+    // A document handed over (or a project chosen in the start window) waits for the answer to the
+    // recovery offer.
     bool recoveryFile() const { return !documentAfterOffer_.isEmpty(); }
     bool hasTerminated() const { return terminated_; }
     QSystemTrayIcon* trayIcon() const { return tray_; }
