@@ -175,7 +175,7 @@ core::Error ZQTrackManager::saveCurrentVallueWithFilePath(const QString& path) {
         filePathList_.append(path);
         saveFileNameLists();
     }
-    AppSettings::setDefoultSavework(QString());
+    clearOwnRecoveryMarker();
     projectChange_ = false;
     // The project is on disk as it stands, a recovered one included: quitting has nothing left to ask about.
     canQuit_ = true;
@@ -216,6 +216,13 @@ bool ZQTrackManager::ownsRecoveryMarker() const {
 
 void ZQTrackManager::claimRecoveryMarker(const QString& path) {
     ownRecoveryMarker_ = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+}
+
+void ZQTrackManager::clearOwnRecoveryMarker() {
+    const QString marker = ZQUserDefaultKit::getFromUserDefaults_NSStringWithDefaultValue(
+        AppSettings::kKeyDefoultSaveFilePath, QString());
+    if (marker.isEmpty() || holdsEarlierRunsWork(marker)) return;
+    AppSettings::setDefoultSavework(QString());
 }
 
 core::Error ZQTrackManager::autoSaveFile() {
@@ -291,7 +298,10 @@ core::Error ZQTrackManager::openProject(const QString& path, bool recovery) {
     // The recovered project was never saved by the user, so quitting asks; any other project opened is
     // on disk as it stands.
     canQuit_ = !recovery;
-    if (!recovery) currentFileName_ = path;
+    // A recovered project is untitled, whatever was open before the offer was answered (a project opened
+    // from the menu before the offer showed): its work goes on in the auto-save file, never into that
+    // project's file.
+    currentFileName_ = recovery ? QString() : path;
     tracklists_.clear();
     auto& builder = ZQAVBuilder::sharedInstance();
     if (project.ratio) {
@@ -306,9 +316,10 @@ core::Error ZQTrackManager::openProject(const QString& path, bool recovery) {
     // Known before the views rebuild, which may tell the user.
     missingMedia_ = findMissingMedia();
     post(AppNotification::OpenFileRelaodTrackView);
-    if (!recovery) AppSettings::setDefoultSavework(QString());
+    if (!recovery) clearOwnRecoveryMarker();
     projectChange_ = false;
     if (recovery) {
+        ShellServices::instance().setMainWindowTitle(AppSettings::GetAppLang(QStringLiteral("untitled")));
         qsizetype clips = 0;
         for (const auto& track : tracklists_) clips += track->trackItems().size();
         core::SystemLog::info(QStringLiteral("project recovered from %1: %2 clip(s)").arg(path).arg(clips));

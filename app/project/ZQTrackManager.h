@@ -89,15 +89,18 @@ class ZQTrackManager {
     // Appends the four default tracks (main video, picture-in-picture, text, audio), (re)starts the
     // auto-save clock and sets canQuit.
     void reloadData();
-    // Opens a ".ve" file as the project, titled by `path`. On error nothing has changed.
+    // Opens a ".ve" file as the project, titled by `path`; clears the recovery marker as a save does. On
+    // error nothing has changed.
     core::Error openFile(const QString& path);
-    // Opens the auto-save file as the still untitled project (canQuit NO, the marker kept). On error
+    // Opens the auto-save file as the untitled project (canQuit NO, the marker kept), also over a titled
+    // project opened before the recovery offer was answered; titles the main window "untitled". On error
     // nothing has changed, the marker included, so the recovery is offered again.
     core::Error openRecoveryWrok(const QString& path);
     // Replaces the project with a new untitled one of the ratio; titles the main window "untitled".
     void openNewProjectWithRatioType(int64_t ratio);
     // Writes the project to `path` and makes it the project's file, which leaves nothing for a quit to ask
-    // about (canQuit). On error nothing has changed.
+    // about (canQuit); clears the recovery marker (see clearOwnRecoveryMarker). On error nothing has
+    // changed.
     core::Error saveCurrentVallueWithFilePath(const QString& path);
     // Saves to the project's file, or to the auto-save file while untitled (the marker set before the
     // write, so that a run killed mid-write still offers the file's earlier, whole project). Writes nothing
@@ -131,6 +134,11 @@ class ZQTrackManager {
     // about (`claimRecoveryMarker` once an offer is answered): nothing an earlier run left behind.
     bool ownsRecoveryMarker() const;
     void claimRecoveryMarker(const QString& path);
+    // Clears the recovery marker once the work it names is settled (a save, an open, a quit that wrote
+    // the project): the marker of this run's own auto-save, of an answered offer, or of a file that is
+    // gone. The marker of an earlier run's work that this run has not offered yet, or whose offer is not
+    // answered, stays (see holdsEarlierRunsWork): that work was never asked about.
+    void clearOwnRecoveryMarker();
     // While an edit panel shows `item` altered for its own display, every save (menu, auto-save, the
     // prompt, quitting) writes what `form` answers in its place: the item as the user last confirmed it.
     // An empty `form` (or one answering nullptr) writes the item itself again.

@@ -130,25 +130,35 @@ void AppDelegate::applicationOpenUrls(const QStringList& paths) {
     handleDocument(paths.first());
 }
 
-void AppDelegate::handleDocument(const QString& path) {
-    // One recovery offer at a time: a document handed over while one is up (or while its answer is being
+bool AppDelegate::offerBeforeOpening(const QString& path) {
+    // One recovery offer at a time: a project asked for while one is up (or while its answer is being
     // carried out) waits for it.
     if (RecoveryOffer::isPending()) {
         openAfterRecoveryOffer(path);
-        return;
+        return true;
     }
     // Only an earlier run's work is offered: a marker of this run's own auto-save names the project on the
-    // screen, which the save prompt below protects.
+    // screen, which the save prompt protects.
     if (RecoveryOffer::hasEarlierRunsWork()) {
         if (ZQFileRecoveryWindow* prompt =
                 RecoveryOffer::present(ShellProject::dialogParentView(), kRecoveryChoiceDelay)) {
             centre(prompt);
             openAfterRecoveryOffer(path);
-            return;
+            return true;
         }
         core::SystemLog::warning(
             QStringLiteral("no window for the recovery offer: %1 opens without it").arg(path));
     }
+    return false;
+}
+
+void AppDelegate::openChosenProject(const QString& path) {
+    if (offerBeforeOpening(path)) return;
+    ShellProject::openNow(path);
+}
+
+void AppDelegate::handleDocument(const QString& path) {
+    if (offerBeforeOpening(path)) return;
     // Unsaved changes, or a recovered project that so far lives only in the auto-save file (quitting
     // would ask about it too): the document replaces it only once asked.
     if (project().hasWorkToLose()) {
@@ -252,8 +262,9 @@ core::Error AppDelegate::saveForTermination() {
     const bool writes = !manager.autoSaveTarget().isEmpty();
     if (core::Error error = manager.autoSaveFile(); !error.isNull()) return error;
     // The marker goes only when this run wrote the project with nothing left unsaved; a run that wrote
-    // nothing (the start window closed, or a recovery offer still unanswered) keeps the offer for the next.
-    if (writes && !manager.projectChange()) AppSettings::clearDefoultSave();
+    // nothing (the start window closed, or a recovery offer still unanswered) keeps the offer for the next,
+    // and so does one that wrote a project of its own while an earlier run's work waits for its offer.
+    if (writes && !manager.projectChange()) manager.clearOwnRecoveryMarker();
     return {};
 }
 

@@ -70,6 +70,11 @@ class AppDelegate : public QObject {
     // The quit decision: true to end now, false to cancel.
     bool applicationShouldTerminate(TerminationSource source);
     void applicationWillTerminate();
+    // The project chosen with "Open project…" in the start window, once the main window shows: an earlier
+    // run's work not yet offered is offered first, and the project opens once the offer is answered, as a
+    // document handed over does (an error of its open then shows over a window that takes the answer);
+    // otherwise it opens at once.
+    void openChosenProject(const QString& path);
     // The recent project at that index of the list.
     void openSubFile(int tag);
     // A new menu of the recent projects, oldest first, each titled by its file name without extension and
@@ -92,7 +97,8 @@ class AppDelegate : public QObject {
     ZQMainSelectWindow* mainSelectWindow() const { return mainSelectWindow_; }
     // The main window, else the start window.
     QWidget* frontWindow() const;
-    // A document handed over waits for the answer to the recovery offer.
+    // A document handed over (or a project chosen in the start window) waits for the answer to the
+    // recovery offer.
     bool recoveryFile() const { return !documentAfterOffer_.isEmpty(); }
     bool hasTerminated() const { return terminated_; }
     QSystemTrayIcon* trayIcon() const { return tray_; }
@@ -100,6 +106,9 @@ class AppDelegate : public QObject {
   private:
     void presentMainWindow();
     void handleDocument(const QString& path);
+    // When an earlier run's work waits for its offer (shown now, or already up), `path` opens once the
+    // offer is answered (openAfterRecoveryOffer) and this answers true; otherwise false.
+    bool offerBeforeOpening(const QString& path);
     // Opens `path` once the recovery offer on the screen is answered: at once after a refusal (through the
     // save prompt with unsaved changes), through the save prompt after a recovery.
     void openAfterRecoveryOffer(const QString& path);

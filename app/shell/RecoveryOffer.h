@@ -1,13 +1,16 @@
-// RecoveryOffer — the one offer of the process to recover the untitled project an earlier run auto-saved
-// (the recovery marker). The main window makes it at start-up, the application delegate when a document is
-// handed over while an earlier run's marker is set; a second request while one is up joins it instead of
-// stacking a second dialog. A marker this run's own auto-save wrote is never offered: it names the work on
-// the screen, and once an offer is answered the marker is this run's too. No auto-save touches the offered
-// file until the answer has been carried out: before the offer shows, the marker of an earlier run keeps
-// it off the file; from then on, the offer holds it. OK opens the very file that was offered (as the still
-// untitled project); Cancel or the close box drop the marker and leave the file where it is. Whatever waits
-// for the answer (a document handed over meanwhile) runs once the answer has been carried out, told how it
-// went. Main thread only.
+// RecoveryOffer — the one offer of the process to recover the untitled project an earlier run auto-saved (the
+// recovery marker). The main window makes it at start-up, the application delegate when a document is handed
+// over or a project chosen in the start window while an earlier run's marker is set; a second request while
+// one is up joins it instead of stacking a second dialog. A marker this run's own auto-save wrote is never
+// offered: it names the work on the screen, and once an offer is answered the marker is this run's too.
+// Nothing that settles this run's own work (opening or saving a project, a quit that wrote it) drops an
+// earlier run's marker that no answer has settled, so the offer comes whichever way the main window was
+// reached (a ratio, a project chosen in the start window, a document). No auto-save touches the offered file
+// until the answer has been carried out: before the offer shows, the marker of an earlier run keeps it off
+// the file; from then on, the offer holds it. OK opens the very file that was offered (as the still untitled
+// project); Cancel or the close box drop the marker and leave the file where it is. Whatever waits for the
+// answer (a document handed over meanwhile) runs once the answer has been carried out, told how it went. Main
+// thread only.
 //
 //   if (ZQFileRecoveryWindow* offer = RecoveryOffer::present(window->contextView(), 0.5)) ...
 //   RecoveryOffer::whenSettled([](RecoveryOffer::Outcome outcome) { ... });

@@ -4,6 +4,7 @@
 #include "app/project/ZQTrackManager.h"
 #include "app/services/FileChooserService.h"
 #include "app/services/ShellServices.h"
+#include "app/shell/AppDelegate.h"
 #include "app/shell/MainWindowFocus.h"
 #include "app/shell/ShellHooks.h"
 #include "app/shell/ShellProject.h"
@@ -165,7 +166,11 @@ void ZQMainSelectWindow::onOpenRecentAction() {
             if (!self || paths.isEmpty()) return;
             ZQAVEditTools::instance().setOpenWorkType(true);
             self->changeToEditWindow();
-            ShellProject::openNow(paths.first());
+            // An earlier run's work not offered yet comes first; the project opens once it is answered.
+            if (AppDelegate* app = AppDelegate::shared())
+                app->openChosenProject(paths.first());
+            else
+                ShellProject::openNow(paths.first());
         });
 }
 

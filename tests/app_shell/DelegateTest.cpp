@@ -1,6 +1,7 @@
 // The application delegate: the launch table, the quit decision (with a failing auto-save, the start
 // window's close and signals; an end nobody can be asked about keeps a project it cannot write for the
-// next launch's recovery; no end writes over an earlier run's work not yet offered), documents handed over
+// next launch's recovery; no end writes over an earlier run's work not yet offered, nor over a file
+// beside it, and an earlier run's file that is gone holds nothing back), documents handed over
 // (recovery first, the document after the answer, no quit refused by an answered offer, the prompt for
 // unsaved changes, the timed open) and the recent list through the delegate.
 #include "tests/app_shell/ShellTestSupport.h"
@@ -395,6 +396,76 @@ TEST_F(ShellFixture, AnEndBeforeAnEarlierRunsWorkIsSettledLeavesItWholeAndOnOffe
         // The steps the ended run left (the document's open) run out here, not in the next case.
         advance(AppDelegate::kDocumentOpenDelay + AppDelegate::kDocumentSettleDelay);
     }
+}
+
+// An earlier run's auto-save file that is gone holds no work to keep this run's from: an end in the quarter
+// second before the main window's offer, after the file went, writes this run's unsaved work into the
+// auto-save file and points the marker at it, so that the next launch offers it (a file beside it would be
+// offered by nobody: the marker of a file that is gone reads as none).
+TEST_F(ShellFixture, AnEarlierRunsAutoSaveFileThatIsGoneKeepsNoEndFromTheAutoSaveFile) {
+    const QString autoSaved = ZQTrackManager::autoSaveFilePath();
+    writeFile(autoSaved, kEarlierWork);
+    AppSettings::setDefoultSavework(autoSaved);
+    AppSettings::setDefaultFrameRatio(0);
+    AppDelegate& app = makeDelegate();
+    app.applicationDidFinishLaunching();
+    ASSERT_TRUE(app.window());
+    advance(ZQMainWindow::kRecoveryOfferDelay - 0.05);
+    ASSERT_FALSE(recoveryPrompt()) << "nothing has offered the earlier work yet";
+    ASSERT_TRUE(QFile::remove(autoSaved)) << "the earlier run's file goes";
+    manager().tracklists().removeLast();  // the work: three tracks
+    manager().setProjectChange(true);
+    appkit::LogCatcher log;
+    app.requestTermination(TerminationSource::Signal);
+    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_EQ(log.count(QStringLiteral("could not be saved")), 0) << log.lines().join("\n").toStdString();
+    const ZQProjectFile::Contents kept = ZQProjectFile::read(autoSaved);
+    ASSERT_TRUE(kept.ok()) << kept.error.message.toStdString();
+    EXPECT_EQ(kept.tracks.size(), 3) << "this run's work is in the auto-save file";
+    EXPECT_EQ(AppSettings::defoultSaveWork(), autoSaved) << "and the next launch offers it";
+    EXPECT_EQ(projectsBesideAutoSaveFile().join(" ").toStdString(), "");
+}
+
+// Work kept beside an earlier run's work goes to a file of its own: a file already there (the work an end
+// of another run kept beside it) or a link, even one to nothing, is left as it is.
+TEST_F(ShellFixture, WorkKeptBesideAnEarlierRunsWorkReplacesNoFileThatIsThere) {
+    const QString autoSaved = ZQTrackManager::autoSaveFilePath();
+    const QFileInfo autoSavedInfo(autoSaved);
+    const auto beside = [&](int n) {
+        return autoSavedInfo.dir().filePath(QStringLiteral("%1-%2.%3")
+                                                .arg(autoSavedInfo.completeBaseName())
+                                                .arg(n)
+                                                .arg(autoSavedInfo.suffix()));
+    };
+    writeFile(autoSaved, kEarlierWork);
+    const QByteArray keptBefore("work another run's end kept beside it");
+    writeFile(beside(2), keptBefore);
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("nowhere.ve")), beside(3))) << "a link to nothing";
+    const QString linked = writeFile(path(QStringLiteral("linked.ve")), "a file a link names");
+    ASSERT_TRUE(QFile::link(linked, beside(4)));
+    AppSettings::setDefoultSavework(autoSaved);
+    AppSettings::setDefaultFrameRatio(0);
+    AppDelegate& app = makeDelegate();
+    app.applicationDidFinishLaunching();
+    ASSERT_TRUE(app.window());
+    // The untitled work, with unsaved changes, before the main window's offer: it may not go into the
+    // auto-save file.
+    manager().tracklists().removeLast();
+    manager().setProjectChange(true);
+    appkit::LogCatcher log;
+    app.requestTermination(TerminationSource::SessionEnd);
+    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_EQ(bytesOf(autoSaved).toStdString(), kEarlierWork.toStdString());
+    EXPECT_EQ(bytesOf(beside(2)).toStdString(), keptBefore.toStdString()) << "the file there is whole";
+    EXPECT_TRUE(QFileInfo(beside(3)).isSymLink()) << "the link to nothing is left";
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("nowhere.ve")))) << "and made nothing";
+    EXPECT_TRUE(QFileInfo(beside(4)).isSymLink());
+    EXPECT_EQ(bytesOf(linked).toStdString(), "a file a link names");
+    const ZQProjectFile::Contents kept = ZQProjectFile::read(beside(5));
+    ASSERT_TRUE(kept.ok()) << kept.error.message.toStdString();
+    EXPECT_EQ(kept.tracks.size(), 3) << "the work went to the first free name";
+    EXPECT_EQ(log.count(beside(5)), 1) << "the log says where it is";
+    EXPECT_EQ(marker(), autoSaved) << "the next launch offers the earlier work";
 }
 
 TEST_F(ShellFixture, ASignalWithUnsavedChangesWritesTheProjectWithoutAPrompt) {

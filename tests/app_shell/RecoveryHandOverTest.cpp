@@ -5,7 +5,9 @@
 // screen; the document opens once the offer is answered; "Do not save" on the way out ends the program and
 // writes nothing. The running program's own auto-save is no earlier run's work: a document handed over after
 // a tick meets the save prompt, never an offer, and each answer keeps or drops exactly what it says; a run
-// killed after a tick leaves its work on offer to the next launch.
+// killed after a tick leaves its work on offer to the next launch. Every way into the main window (a
+// ratio, "Open project…", a document at launch or from the file manager) meets an earlier run's work with
+// the offer, and a project asked for on the way waits for the answer.
 #include "tests/app_shell/ShellTestSupport.h"
 
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
@@ -221,6 +223,212 @@ TEST_F(RecoveryHandOverTest, ARecoveredProjectIsAskedAboutUntilItIsSaved) {
     drain();
     EXPECT_FALSE(savePrompt()) << "the saved project leaves nothing to ask about";
     EXPECT_EQ(exits, QList<int>{0});
+    closeAllWindows();
+}
+
+// Every way into the main window meets the earlier run's work, which nothing of this run has offered yet:
+// the aspect choice (a button of the start window, or the ratio stored), "Open project…" in the start
+// window, a document given at launch, and a document opened from the file manager (a second launch hands
+// it over while the start window shows); and a project opened with Ctrl+O before the offer shows. The work
+// is offered once the main window shows, before anything settles the marker. A project asked for waits for
+// the answer, as a document does. Recovering loads the work as the untitled project (a project asked for
+// is asked about after it; one opened before the offer is replaced, and its file never receives the
+// recovered work); declining drops the marker, leaves the file and opens the project asked for; a program
+// that ends with the offer unanswered leaves both, for the next launch to offer.
+enum class Way {
+    RatioButton,
+    StoredRatio,
+    OpenProject,
+    DocumentAtLaunch,
+    DocumentFromFileManager,
+    CtrlOFirst
+};
+enum class Reply { Recover, Decline, EndUnanswered };
+
+const char* nameOf(Way way) {
+    switch (way) {
+        case Way::RatioButton:
+            return "RatioButton";
+        case Way::StoredRatio:
+            return "StoredRatio";
+        case Way::OpenProject:
+            return "OpenProject";
+        case Way::DocumentAtLaunch:
+            return "DocumentAtLaunch";
+        case Way::DocumentFromFileManager:
+            return "DocumentFromFileManager";
+        case Way::CtrlOFirst:
+            break;
+    }
+    return "CtrlOFirst";
+}
+
+const char* nameOf(Reply reply) {
+    switch (reply) {
+        case Reply::Recover:
+            return "Recover";
+        case Reply::Decline:
+            return "Decline";
+        case Reply::EndUnanswered:
+            break;
+    }
+    return "EndUnanswered";
+}
+
+void PrintTo(Way way, std::ostream* out) {
+    *out << nameOf(way);
+}
+
+void PrintTo(Reply reply, std::ostream* out) {
+    *out << nameOf(reply);
+}
+
+class EveryWayInTest : public RecoveryHandOverTest,
+                       public testing::WithParamInterface<std::tuple<Way, Reply>> {};
+
+TEST_P(EveryWayInTest, OffersTheEarlierRunsWorkOnceTheMainWindowShows) {
+    const auto [way, reply] = GetParam();
+    const QByteArray offered = read(autoSaved);
+    const QByteArray otherBytes = read(other);
+    if (way == Way::StoredRatio || way == Way::CtrlOFirst) AppSettings::setDefaultFrameRatio(0);
+    QStringList arguments{QStringLiteral("Morvella")};
+    if (way == Way::DocumentAtLaunch) arguments << other;
+    ShellProgram program(arguments);
+    ASSERT_FALSE(program.handOver()) << "the first instance";
+    program.start(ShellProgram::Services::Keep);
+    drain();
+    AppDelegate& app = program.delegate();
+    const bool startWindow =
+        way == Way::RatioButton || way == Way::OpenProject || way == Way::DocumentFromFileManager;
+    QPointer<ZQMainSelectWindow> start = app.mainSelectWindow();
+    ASSERT_EQ(bool(start), startWindow);
+    switch (way) {
+        case Way::RatioButton:
+            click(start->ratio169Button());
+            break;
+        case Way::OpenProject:
+            chooser().scriptAnswer({other});
+            click(start->openButton());
+            drain();
+            break;
+        case Way::CtrlOFirst: {
+            QPointer<ZQMainWindow> first = app.window();
+            ASSERT_TRUE(first);
+            first->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+            chooser().scriptAnswer({other});
+            QTest::keyClick(first, Qt::Key_O, Qt::ControlModifier);
+            drain();
+            ASSERT_FALSE(recoveryPrompt()) << "before the offer";
+            ASSERT_EQ(manager().currentFileName(), other) << "the project chosen is open";
+            break;
+        }
+        case Way::DocumentFromFileManager:
+            ASSERT_NO_FATAL_FAILURE(launchSecond(other, true));
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                drain();
+                return bool(app.window());
+            })) << "the document handed over brings the main window";
+            break;
+        case Way::StoredRatio:
+        case Way::DocumentAtLaunch:
+            break;
+    }
+    QPointer<ZQMainWindow> window = app.window();
+    ASSERT_TRUE(window && window->isVisible());
+    advance(ZQMainWindow::kRecoveryOfferDelay + 0.05);
+    auto* offer = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
+    ASSERT_TRUE(offer) << "the earlier run's work is offered";
+    EXPECT_EQ(offers(), 1);
+    EXPECT_EQ(marker(), autoSaved) << "nothing settled the marker before the answer";
+    // A project asked for on the way in waits for the answer.
+    const bool asked =
+        way == Way::OpenProject || way == Way::DocumentAtLaunch || way == Way::DocumentFromFileManager;
+    EXPECT_EQ(app.recoveryFile(), asked);
+    EXPECT_EQ(manager().currentFileName(), way == Way::CtrlOFirst ? other : QString());
+    EXPECT_FALSE(errorAlert());
+
+    switch (reply) {
+        case Reply::Recover: {
+            click(offer->saveBtn());
+            advance(std::max(ZQMainWindow::kRecoveryOpenDelay, AppDelegate::kRecoveryChoiceDelay) + 0.1);
+            EXPECT_EQ(manager().tracklists().size(), 8) << "the earlier run's work was recovered";
+            EXPECT_TRUE(manager().currentFileName().isEmpty()) << "as the untitled project";
+            EXPECT_EQ(window->title(), AppSettings::GetAppLang(QStringLiteral("untitled")));
+            EXPECT_EQ(marker(), autoSaved) << "until it is saved, an end without a save offers it again";
+            if (asked) {
+                advance(AppDelegate::kDocumentPromptDelay + 0.1);
+                ZQWorkChangeSaveWindow* ask = savePrompt();
+                ASSERT_TRUE(ask) << "the project asked for replaces the recovered work only once asked";
+                EXPECT_EQ(ask->openNewUrl(), other);
+                click(ask->cancelBtn());
+                drain();
+            }
+            // The recovered work goes on in the auto-save file, never in the project opened before it.
+            manager().tracklists().append(ZQTrackModel::create(ZQTrackTypeText, 8));
+            manager().setProjectChange(true);
+            advance(ZQTrackManager::kAutoSaveTickSeconds);
+            EXPECT_EQ(ZQProjectFile::read(autoSaved).tracks.size(), 9);
+            EXPECT_EQ(read(other), otherBytes);
+            break;
+        }
+        case Reply::Decline:
+            click(offer->cancelBtn());
+            advance(AppDelegate::kRecoveryChoiceDelay + 0.1);
+            EXPECT_TRUE(marker().isEmpty()) << "declined: the next launch offers nothing";
+            EXPECT_EQ(read(autoSaved), offered) << "the file stays where it is";
+            EXPECT_EQ(manager().currentFileName(), asked || way == Way::CtrlOFirst ? other : QString())
+                << "the project asked for is open";
+            EXPECT_EQ(manager().tracklists().size(), 4);
+            break;
+        case Reply::EndUnanswered:
+            // The main window's close, as the window manager sends it, while the offer waits.
+            ASSERT_TRUE(window->windowHandle());
+            window->windowHandle()->close();
+            drain();
+            EXPECT_EQ(exits, QList<int>{0}) << "the program ends";
+            EXPECT_EQ(marker(), autoSaved) << "the next launch offers the work";
+            EXPECT_EQ(read(autoSaved), offered) << "whole";
+            EXPECT_EQ(read(other), otherBytes);
+            break;
+    }
+    EXPECT_FALSE(errorAlert());
+    closeAllWindows();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EveryWayInTest,
+    testing::Combine(testing::Values(Way::RatioButton, Way::StoredRatio, Way::OpenProject,
+                                     Way::DocumentAtLaunch, Way::DocumentFromFileManager, Way::CtrlOFirst),
+                     testing::Values(Reply::Recover, Reply::Decline, Reply::EndUnanswered)),
+    [](const testing::TestParamInfo<std::tuple<Way, Reply>>& info) {
+        return std::string(nameOf(std::get<0>(info.param))) + nameOf(std::get<1>(info.param));
+    });
+
+// A project chosen in the start window that turns out damaged is opened only once the offer is answered:
+// its error then shows over a window that takes the answer, never under the offer, which it would block.
+TEST_F(RecoveryHandOverTest, ADamagedProjectChosenInTheStartWindowShowsItsErrorAfterTheOffer) {
+    const QString damaged = path(QStringLiteral("Damaged.ve"));
+    writeFile(damaged, "bplist00 this is no project");
+    ShellProgram program({QStringLiteral("Morvella")});
+    ASSERT_FALSE(program.handOver());
+    program.start(ShellProgram::Services::Keep);
+    drain();
+    QPointer<ZQMainSelectWindow> start = program.delegate().mainSelectWindow();
+    ASSERT_TRUE(start);
+    chooser().scriptAnswer({damaged});
+    click(start->openButton());
+    drain();
+    advance(ZQMainWindow::kRecoveryOfferDelay + 0.05);
+    auto* offer = qobject_cast<ZQFileRecoveryWindow*>(recoveryPrompt());
+    ASSERT_TRUE(offer);
+    EXPECT_FALSE(errorAlert()) << "nothing stands between the user and the offer";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    click(offer->cancelBtn());
+    advance(AppDelegate::kRecoveryChoiceDelay + 0.1);
+    EXPECT_TRUE(errorAlert()) << "the damaged project's error shows once the offer is answered";
+    EXPECT_TRUE(manager().currentFileName().isEmpty());
+    EXPECT_TRUE(marker().isEmpty());
     closeAllWindows();
 }
 
