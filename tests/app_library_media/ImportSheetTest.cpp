@@ -23,7 +23,11 @@
 #include <QTest>
 #include <QThread>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <future>
+#include <optional>
 
 namespace {
 
@@ -60,6 +64,23 @@ struct ImportRun {
     QString count() const { return sheet ? sheet->countField()->text() : QString(); }
     int bar() const { return sheet ? sheet->prgressView()->value() : -1; }
     QString name() const { return sheet ? sheet->fileNameField()->text() : QString(); }
+};
+
+// Keeps every thread of a worker pool busy while it lives: work handed to the pool meanwhile waits (work
+// items start in the order given).
+class PoolHold {
+  public:
+    explicit PoolHold(core::WorkerPool& pool) {
+        for (int thread = 0; thread < pool.threadCount(); ++thread)
+            pool.async([released = released_] { released.wait(); });
+    }
+    ~PoolHold() { release_.set_value(); }
+    PoolHold(const PoolHold&) = delete;
+    PoolHold& operator=(const PoolHold&) = delete;
+
+  private:
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
 };
 
 class ImportSheetTest : public mediatest::MediaFixture {
@@ -244,37 +265,66 @@ TEST_F(ImportSheetTest, ListsThatStoreNothingNewCompleteOnceOnTheMainThread) {
 }
 
 TEST_F(ImportSheetTest, CancelStoresNothingMoreKeepsWhatWasStoredAndPostsAtOnce) {
-    const QStringList files = makeFolder("list", {{"a.png", "picture.png"},
-                                                  {"b.mp4", "clip_av.mp4"},
-                                                  {"c.jpg", "picture.jpg"}});
-    apptest::NotificationRecorder posts({AppNotification::NotificationReloadResource});
-    ImportRun run;
-    run.make()->showForWindow(host.get(), asItems(files), {}, run.completion());
-    // The picture is shown and stored; then the video is shown, waiting for its store.
-    ASSERT_TRUE(pumpUntil([&] { return run.sheet->currentItem() != nullptr; }));
-    advance(0.3);
-    ASSERT_TRUE(pumpUntil([&] { return stored(files[0]); }));
-    ASSERT_TRUE(pumpUntil([&] {
-        const auto item = run.sheet->currentItem();
-        return item && item->filePath() != files[0];
-    }));
-    EXPECT_FALSE(stored(files[1]));
-    const QString thumbs = MediaLibraryRemoval::thumbFolderForPath(files[1]);
-    EXPECT_TRUE(QFileInfo(thumbs).isDir()) << "the video record made its thumbnail folder";
+    // Cancel comes while every file waits out its pause; just after the picture was written, before the
+    // sheet has heard of it (the worker's report still waits on the main queue); or after that report,
+    // while the video and the second picture wait for the store.
+    enum class Moment { InThePause, BeforeTheReport, AfterTheReport };
+    struct Case {
+        const char* name;
+        Moment moment;
+    };
+    const QList<Case> cases = {{"in the pause", Moment::InThePause},
+                               {"before the report", Moment::BeforeTheReport},
+                               {"after the report", Moment::AfterTheReport}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QStringLiteral("list-%1").arg(int(c.moment));
+        const QStringList files = makeFolder(
+            folder, {{"a.png", "picture.png"}, {"b.mp4", "clip_av.mp4"}, {"c.jpg", "picture.jpg"}});
+        apptest::NotificationRecorder posts({AppNotification::NotificationReloadResource});
+        ImportRun run;
+        run.make()->showForWindow(host.get(), asItems(files), {}, run.completion());
+        // Every file is read and shown at once, so their pauses end together.
+        ASSERT_TRUE(ImportSheet::waitForAnalyses());
+        drain();
+        ASSERT_TRUE(run.sheet->currentItem());
+        EXPECT_EQ(run.sheet->currentItem()->filePath(), files[2]);
+        const QString thumbs = MediaLibraryRemoval::thumbFolderForPath(files[1]);
+        EXPECT_TRUE(QFileInfo(thumbs).isDir()) << "the video record made its thumbnail folder";
 
-    QTest::mouseClick(run.sheet->cancelButton(), Qt::LeftButton);
-    EXPECT_EQ(posts.count(AppNotification::NotificationReloadResource), 1) << "posted at once";
-    EXPECT_EQ(run.storedReports, 1);
-    EXPECT_EQ(run.stored, QStringList{files[0]});
-    // The stores still due store nothing, and nothing more ends.
-    ASSERT_TRUE(advanceUntil([&] { return run.sheet.isNull(); }));
-    advance(1.0);
-    EXPECT_TRUE(stored(files[0]));
-    EXPECT_FALSE(stored(files[1]));
-    EXPECT_FALSE(stored(files[2]));
-    EXPECT_FALSE(QFileInfo::exists(thumbs)) << "the cancelled video's thumbnail folder goes";
-    EXPECT_EQ(run.completions, 0);
-    EXPECT_EQ(posts.count(AppNotification::NotificationReloadResource), 1);
+        std::optional<PoolHold> hold;
+        if (c.moment != Moment::InThePause) {
+            // The pauses end: the picture goes to a worker alone, the others wait for it. The main loop does
+            // not run, so the worker's report of the write stays queued.
+            clock.advance(0.3);
+            ASSERT_TRUE(core::WorkerPool::global().waitUntilIdle());
+            ASSERT_TRUE(stored(files[0]));
+            ASSERT_EQ(run.count(), "0/3") << "the sheet has not heard of the write";
+            // The next batch, handed to a worker once the report is in, waits.
+            hold.emplace(core::WorkerPool::global());
+        }
+        if (c.moment == Moment::AfterTheReport) {
+            ASSERT_TRUE(pumpUntil([&] { return run.count() == "1/3"; }));
+        }
+
+        QTest::mouseClick(run.sheet->cancelButton(), Qt::LeftButton);
+        EXPECT_EQ(posts.count(AppNotification::NotificationReloadResource), 1) << "posted at once";
+        EXPECT_EQ(run.storedReports, 1);
+        EXPECT_EQ(run.stored, c.moment == Moment::InThePause ? QStringList{} : QStringList{files[0]});
+        // The stores still due store nothing, and nothing more ends.
+        hold.reset();
+        ASSERT_TRUE(advanceUntil([&] { return run.sheet.isNull(); }));
+        advance(1.0);
+        core::WorkerPool::global().waitUntilIdle();
+        drain();
+        EXPECT_EQ(stored(files[0]), c.moment != Moment::InThePause);
+        EXPECT_FALSE(stored(files[1]));
+        EXPECT_FALSE(stored(files[2]));
+        EXPECT_FALSE(QFileInfo::exists(thumbs)) << "the cancelled video's thumbnail folder goes";
+        EXPECT_EQ(run.completions, 0);
+        EXPECT_EQ(run.storedReports, 1);
+        EXPECT_EQ(posts.count(AppNotification::NotificationReloadResource), 1);
+    }
 }
 
 TEST_F(ImportSheetTest, OneFileIsReadInTheBackgroundAndStoredAfterItsPause) {
@@ -367,6 +417,13 @@ TEST_F(ImportSheetTest, AFailingLibraryAnswersNoWithOneLogLinePerFile) {
     ASSERT_TRUE(advanceUntil([&] { return single.completions == 1; }));
     EXPECT_FALSE(single.answer);
     EXPECT_EQ(log.count("could not store"), 3);
+}
+
+// The cases above compare lists of paths: a mismatch names the paths as text, not as rows of 2-byte values.
+TEST(ImportSheetMessages, AListOfPathsThatDiffersIsPrintedAsText) {
+    EXPECT_EQ(::testing::PrintToString(QStringList{"/media/a.png", "b.mp4"}),
+              R"({ "/media/a.png", "b.mp4" })");
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(QStringList{}, QStringList{"/media/a.png"}), R"({ "/media/a.png" })");
 }
 
 }  // namespace

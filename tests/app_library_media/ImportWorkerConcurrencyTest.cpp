@@ -1,6 +1,7 @@
 // The import sheet's workers under ThreadSanitizer: files are analysed and their records made on several
 // workers at once and handed to the main thread through the main queue; Cancel and the end of the sheet's
-// window stop what has not begun; every worker leaves, and nothing is stored after Cancel.
+// window stop what has not begun; every worker leaves, nothing is stored after Cancel, and Cancel names
+// every file stored before it.
 #include "app/library/media/ZQSourceImportController.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/WorkerPool.h"
@@ -90,12 +91,18 @@ TEST_F(ImportWorkerConcurrencyTest, CancelWhileTheWorkerReadsStopsItAndStoresNot
         paths.clear();
         QPointer<ZQSourceImportController> sheet = new ZQSourceImportController;
         int completions = 0;
+        QStringList reported;
+        sheet->setStoredPathsHandler([&](const QStringList& stored) { reported = stored; });
         sheet->showForWindow(host.get(), files(5, QStringLiteral("list%1").arg(step)), {},
                              [&](bool) { ++completions; });
-        // Let a few stores pass, then cancel while workers may still be reading.
+        // Let a few stores pass, then cancel while workers may still be reading or writing.
         for (int k = 0; k < step; ++k) advance(0.35);
         sheet->onCancelAction();
         const int storedAtCancel = storedCount();
+        QStringList storedPaths;
+        for (const QString& path : paths)
+            if (stored(path)) storedPaths.append(path);
+        EXPECT_EQ(reported, storedPaths) << "Cancel names every file written, also one not yet counted";
         ASSERT_TRUE(advanceUntil([&] { return sheet.isNull(); }));
         advance(1.0);
         EXPECT_TRUE(ZQSourceImportController::waitForAnalyses());

@@ -17,6 +17,7 @@
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackResourceInfo.h"
+#include "platform/core/WorkerPool.h"
 #include "tests/app_library_media/MediaTestSupport.h"
 #include "tests/app_library_templates/ShownToolTip.h"
 #include "tests/support/Mp4Boxes.h"
@@ -271,6 +272,34 @@ TEST_F(MediaLibraryPanelTest, TwoVideosAndAFolderDroppedTogetherShareOneSheetAnd
     EXPECT_TRUE(selected(panel).empty());
     advance(1.0);
     EXPECT_EQ(selected(panel), std::vector<int64_t>({2, 3, 4, 5})) << "the four new entries, not the last three";
+}
+
+TEST_F(MediaLibraryPanelTest, CancelJustAfterAFileWasStoredListsAndSelectsThatFile) {
+    const QString a = copyFixture("picture.png", "late", "a.png");
+    const QString b = copyFixture("clip_noaudio.mp4", "late", "b.mp4");
+    auto* panel = makePanel();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(panel)->event(&drop);
+    ASSERT_EQ(sheets().size(), 1);
+    const QPointer<ZQSourceImportController> sheet = sheets().first();
+
+    // Both files are read and shown; their pauses end together and the picture goes to a worker alone. The
+    // main loop does not run, so the sheet has not heard of the write when Cancel is clicked.
+    ASSERT_TRUE(ZQSourceImportController::waitForAnalyses());
+    drain();
+    clock.advance(0.3);
+    ASSERT_TRUE(core::WorkerPool::global().waitUntilIdle());
+    ASSERT_TRUE(stored(a));
+    ASSERT_EQ(sheet->countField()->text(), "0/2");
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(advanceUntil([&] { return sheet.isNull(); }));
+    advance(1.0);
+    EXPECT_FALSE(stored(b));
+    EXPECT_EQ(listedPaths(panel), QStringList{"a.png"});
+    EXPECT_EQ(selected(panel), std::vector<int64_t>({0})) << "the picture stored before Cancel";
 }
 
 TEST_F(MediaLibraryPanelTest, TheImportMenuAsksForFilesOrAFolderAndACancelledChooserStartsNothing) {

@@ -1,5 +1,7 @@
 // Qt's strings, lists of strings and byte arrays in GoogleTest's messages as the text they hold; without
-// these, GoogleTest prints them element by element as raw bytes. Found by argument-dependent lookup.
+// these, GoogleTest prints them element by element as raw bytes. Found by argument-dependent lookup. Every
+// file of the test suites and their helpers reads this header before its own text (a forced include that
+// comes with vt_test_support), whether or not it includes it too.
 #pragma once
 
 #include <QByteArray>

@@ -63,6 +63,8 @@ struct SourceImportSteps {
 
     // Records to store, on a worker, in the order given: each gets its row key now (so that sorting by
     // import time keeps the list's order) and is written unless the import has been cancelled meanwhile.
+    // A record passed over is dropped here, with its thumbnail folder: the sheet that cancelled may have
+    // ended before this batch's report reaches it.
     static void store(const std::shared_ptr<SourceImportState>& state,
                       const QList<std::shared_ptr<ZQResourceEntity>>& records) {
         // The records that reach the store go in one transaction: the batch waits for the disk once.
@@ -74,6 +76,7 @@ struct SourceImportSteps {
                 ZQSourceImportController::StoreResult result{record->filePath(), false, false};
                 if (canceled(state) || record->isCanceledImport()) {
                     result.skipped = true;
+                    record->cancelImport();
                 } else {
                     record->setFid(ResourceIdentifier::next());
                     batch.append(record);
@@ -81,8 +84,11 @@ struct SourceImportSteps {
                 results.append(result);
             }
             const bool stored = batch.isEmpty() || ZQDatabaseUtil::instance().insertResources(batch);
-            for (auto& result : results)
-                if (!result.skipped) result.stored = stored;
+            for (auto& result : results) {
+                if (result.skipped) continue;
+                result.stored = stored;
+                if (stored) state->storedPaths.append(result.path);
+            }
         }
         post(state, [results](ZQSourceImportController& sheet) { sheet.recordsStored(results); });
     }
@@ -375,9 +381,7 @@ void ZQSourceImportController::storeNext() {
 void ZQSourceImportController::recordsStored(const QList<StoreResult>& results) {
     storing_ = false;
     for (const StoreResult& result : results) {
-        if (result.stored) {
-            storedPaths_.append(result.path);
-        } else if (!result.skipped) {
+        if (!result.stored && !result.skipped) {
             ++failedWrites_;
             core::SystemLog::warning(QStringLiteral("The media library could not store \"%1\"").arg(result.path));
         }
@@ -411,10 +415,15 @@ void ZQSourceImportController::finishIfDone() {
     if (done_ >= paths_.size() && waiting_.isEmpty() && toStore_.isEmpty() && !storing_) finish();
 }
 
+QStringList ZQSourceImportController::storedPaths() const {
+    std::lock_guard storing(state_->storeMutex);
+    return state_->storedPaths;
+}
+
 void ZQSourceImportController::finish() {
     if (ended_) return;
     ended_ = true;
-    if (storedPathsHandler_) storedPathsHandler_(storedPaths_);
+    if (storedPathsHandler_) storedPathsHandler_(storedPaths());
     if (completion_) completion_(failedWrites_ == 0 && refusals_.isEmpty());
     core::NotificationCenter::defaultCenter().post(AppNotification::NotificationReloadResource);
     if (refusals_.isEmpty() && cutShortFiles_.isEmpty()) {
@@ -440,15 +449,17 @@ void ZQSourceImportController::onCancelAction() {
         state_->canceled = true;
         item = state_->currentItem;
     }
-    // Waits for a write under way: once Cancel has returned, nothing more is stored.
-    { std::lock_guard storing(state_->storeMutex); }
+    // Waits for a write under way: once Cancel has returned, nothing more is stored. What the workers wrote
+    // is reported, also a batch whose own report is still on its way to the main thread (it is dropped when
+    // it comes).
+    const QStringList stored = storedPaths();
     if (item) item->cancelImport();
     for (const auto& record : waiting_) record->cancelImport();
     for (const auto& record : toStore_) record->cancelImport();
     toStore_.clear();
     endSheet();
     core::NotificationCenter::defaultCenter().post(AppNotification::NotificationReloadResource);
-    if (storedPathsHandler_) storedPathsHandler_(storedPaths_);
+    if (storedPathsHandler_) storedPathsHandler_(stored);
 }
 
 void ZQSourceImportController::reject() {

@@ -15,9 +15,10 @@
 // button, retitled) or Escape closes it.
 //
 // Whatever path the import takes, the completion, the stored-paths handler and "NotificationReloadResource"
-// run on the main thread, and no widget is touched from a worker. After Cancel nothing more is stored. The
-// completion answers NO when some file was refused or could not be written to the library (one log line
-// per failed write).
+// run on the main thread, and no widget is touched from a worker. After Cancel nothing more is stored, and
+// the stored-paths handler names every file written before it, also one whose write the sheet has not yet
+// counted. The completion answers NO when some file was refused or could not be written to the library
+// (one log line per failed write).
 //
 // The callers keep no reference: the controller is made with `new`, keeps itself alive until its sheet has
 // ended and every analysis has come back, and then releases itself with deleteLater. Main thread only.
@@ -121,6 +122,8 @@ class ZQSourceImportController : public ZQBaseSheetController {
     // The end of an import that was not cancelled: stored-paths handler, completion, notification, then
     // the sheet ends, or stays with its list of refused files.
     void finish();
+    // The paths the workers have written to the library, in order; waits for a write under way.
+    QStringList storedPaths() const;
     void finishIfDone();
     void releaseWhenDone();
 
@@ -141,7 +144,6 @@ class ZQSourceImportController : public ZQBaseSheetController {
     ProgressHandler progressHandler_;
     Completion completion_;
     StoredPathsHandler storedPathsHandler_;
-    QStringList storedPaths_;
     QList<Refusal> refusals_;
     QStringList cutShortFiles_;
     int failedWrites_ = 0;
