@@ -460,8 +460,11 @@ TEST_F(AnimationLibraryTest, ARingStaysWithItsClipWhenTheGridReusesViews) {
     settle();
     EXPECT_TRUE(ringShown(item(0)));
     EXPECT_FLOAT_EQ(float(item(0)->installView()->progress()), 0.4f);
-    for (int64_t index : panel()->gridView()->indexesForVisibleItems())
-        if (index != 0) EXPECT_FALSE(ringShown(item(index))) << index;
+    for (int64_t index : panel()->gridView()->indexesForVisibleItems()) {
+        if (index != 0) {
+            EXPECT_FALSE(ringShown(item(index))) << index;
+        }
+    }
 
     files.release();
     ASSERT_TRUE(testsupport::waitUntil([&] { return clip(0)->checkLocalFile(); }));
