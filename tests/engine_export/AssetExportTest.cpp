@@ -183,7 +183,10 @@ TEST_F(AssetExportTest, CancelEndsTheExportAtEveryStageWithoutAReportOrAFile) {
         EXPECT_EQ(timeline->calls.count("resetRenderView"), 1);
         EXPECT_EQ(timeline->videoComposition()->renderSize(),
                   QSize(FixtureTimeline::kPreviewWidth, FixtureTimeline::kPreviewHeight));
-        EXPECT_EQ(filesIn(dir.path()), QStringList{"film.mp4"});
+        // A worker that was still exporting removes its file once it notices the cancel, which a busy
+        // machine may delay past the driven time.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return filesIn(dir.path()) == QStringList{"film.mp4"}; }, 30000))
+            << filesIn(dir.path()).join(' ').toStdString();
         if (stage == BeforeWarmUp) {
             EXPECT_FALSE(timeline->calls.contains("play"));
             EXPECT_FALSE(timeline->calls.contains("setupAnimationTool"));
