@@ -6,8 +6,8 @@
 // file chooser that the start window opens, closed with Escape or its Cancel button, leaves the keyboard
 // with the start window. While that chooser is up the start window takes no input: a click on its
 // "Open project…" opens no second chooser and the keyboard stays with the chooser, and a second launch
-// brings the chooser to the front with the keyboard; a second launch handing over a project closes the
-// chooser with the start window.
+// brings the chooser to the front with the keyboard, as it does the main window's; a second launch handing
+// over a project closes the chooser with the start window.
 //
 // Each case starts its own server (never a window manager on the display the other suites share), the
 // window manager, and the program, so a case takes a few seconds.
@@ -235,6 +235,7 @@ enum class Path {
     chooserClickBehind,     // "Open project…", the chooser moved aside, "Open project…" clicked again
     chooserSecondLaunch,    // "Open project…", the program launched again, then a project's path typed
     chooserHandedProject,   // "Open project…", the program launched again with a project
+    ctrlOSecondLaunch,      // Ctrl+O in the main window, the program launched again, a project's path typed
 };
 
 struct DesktopCase {
@@ -267,6 +268,8 @@ const DesktopCase kCases[] = {
     {"OpenboxStartWindowUnderItsChooserTakesNoClick", Desktop::openbox, Path::chooserClickBehind},
     {"OpenboxSecondLaunchBringsTheChooserToTheFront", Desktop::openbox, Path::chooserSecondLaunch},
     {"OpenboxProjectHandedOverClosesTheChooser", Desktop::openbox, Path::chooserHandedProject},
+    {"BareSecondLaunchBringsTheMainWindowsChooserToTheFront", Desktop::bare, Path::ctrlOSecondLaunch},
+    {"OpenboxSecondLaunchBringsTheMainWindowsChooserToTheFront", Desktop::openbox, Path::ctrlOSecondLaunch},
 };
 
 // Where the centre of the Cancel button is in the platform's file chooser of `size`: the same chooser laid
@@ -340,8 +343,10 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     const QString project = writeProjectWithoutItsClip(QStringLiteral("missing.ve"));
     OwnDisplay& display = *this->display;
     ASSERT_NO_FATAL_FAILURE(display.start(c.desktop == Desktop::openbox));
-    const bool startWindow = c.path != Path::saveAsFromPrompt && c.path != Path::noticeFromCtrlO;
-    ASSERT_NO_FATAL_FAILURE(launch(startWindow, c.path == Path::chooserSecondLaunch));
+    const bool startWindow = c.path != Path::saveAsFromPrompt && c.path != Path::noticeFromCtrlO &&
+                             c.path != Path::ctrlOSecondLaunch;
+    const bool secondLaunch = c.path == Path::chooserSecondLaunch || c.path == Path::ctrlOSecondLaunch;
+    ASSERT_NO_FATAL_FAILURE(launch(startWindow, secondLaunch));
 
     if (c.path == Path::saveAsFromPrompt) {
         ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
@@ -384,12 +389,15 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
         return;
     }
 
-    if (c.path == Path::chooserClickBehind || c.path == Path::chooserSecondLaunch ||
-        c.path == Path::chooserHandedProject) {
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
-            << display.focusTitle().toStdString();
+    if (c.path == Path::chooserClickBehind || c.path == Path::chooserHandedProject || secondLaunch) {
+        // The window the chooser is modal to.
+        const QString below = QString::fromLatin1(startWindow ? "Morvella" : "Untitled");
+        ASSERT_TRUE(display.keyboardComesTo(below)) << display.focusTitle().toStdString();
         ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
-        display.clickAt(kOpenProjectButton);
+        if (startWindow)
+            display.clickAt(kOpenProjectButton);
+        else
+            display.key(QStringLiteral("ctrl+o"));
         ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Open"))) << display.focusTitle().toStdString();
         const xcb_window_t chooser = display.focus();
         if (c.path == Path::chooserClickBehind) {
@@ -408,7 +416,7 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
             EXPECT_EQ(display.countTitled(QStringLiteral("Open")), 1) << "no second chooser";
             EXPECT_TRUE(display.stackedAboveTitled(chooser, QStringLiteral("Morvella")))
                 << "the chooser is above the start window";
-        } else if (c.path == Path::chooserSecondLaunch) {
+        } else if (secondLaunch) {
             // Each later launch asks the running program for its window. The second one's request is read
             // once the program has dealt with the first and sent the X server what it did.
             QString log;
@@ -420,8 +428,8 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
             }
             EXPECT_EQ(display.focus(), chooser)
                 << "the chooser has the keyboard, not " << display.focusTitle().toStdString();
-            EXPECT_TRUE(display.stackedAboveTitled(chooser, QStringLiteral("Morvella")))
-                << "the chooser is above the start window";
+            EXPECT_TRUE(display.stackedAboveTitled(chooser, below))
+                << "the chooser is above the window it is modal to";
             EXPECT_EQ(display.countTitled(QStringLiteral("Open")), 1);
             // The keys typed reach it.
             display.type(project);
@@ -439,7 +447,8 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
                 << "the chooser went with the start window";
             EXPECT_FALSE(display.showsTitled(QStringLiteral("Morvella")));
         }
-        EXPECT_FALSE(display.showsTitled(QStringLiteral("Untitled"))) << "no new project was made";
+        if (startWindow)
+            EXPECT_FALSE(display.showsTitled(QStringLiteral("Untitled"))) << "no new project was made";
         EXPECT_EQ(program.state(), QProcess::Running);
         return;
     }
