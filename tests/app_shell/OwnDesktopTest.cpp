@@ -416,6 +416,7 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
             EXPECT_EQ(display.countTitled(QStringLiteral("Open")), 1) << "no second chooser";
             EXPECT_TRUE(display.stackedAboveTitled(chooser, QStringLiteral("Morvella")))
                 << "the chooser is above the start window";
+            EXPECT_FALSE(display.showsTitled(QStringLiteral("Untitled"))) << "no new project was made";
         } else if (secondLaunch) {
             // Each later launch asks the running program for its window. The second one's request is read
             // once the program has dealt with the first and sent the X server what it did.
@@ -440,15 +441,18 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
         } else {
             const QString handed = writeProject(QStringLiteral("Handed.ve"));
             ASSERT_NO_FATAL_FAILURE(launchAgain({handed}));
+            // The main window comes untitled, and opens the project a moment later. The chooser is gone
+            // before it comes: it goes with the start window.
+            ASSERT_TRUE(
+                testsupport::waitUntil([&] { return display.showsTitled(QStringLiteral("Untitled")); }));
+            EXPECT_FALSE(display.showsTitled(QStringLiteral("Open")))
+                << "the chooser went with the start window";
             EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Handed")))
                 << "the main window shows the project with the keyboard, not "
                 << display.focusTitle().toStdString();
-            EXPECT_TRUE(testsupport::waitUntil([&] { return !display.showsTitled(QStringLiteral("Open")); }))
-                << "the chooser went with the start window";
+            EXPECT_FALSE(display.showsTitled(QStringLiteral("Open")));
             EXPECT_FALSE(display.showsTitled(QStringLiteral("Morvella")));
         }
-        if (startWindow)
-            EXPECT_FALSE(display.showsTitled(QStringLiteral("Untitled"))) << "no new project was made";
         EXPECT_EQ(program.state(), QProcess::Running);
         return;
     }
