@@ -106,10 +106,10 @@ void AppDelegate::applicationDidFinishLaunching() {
         // A window that came meanwhile (the notice of the opened document, the file chooser the start
         // window opened) stays above with the keyboard.
         if (mainFirst && self->window_) {
-            MainWindowFocus::orderFrontAgain(self->window_);
+            MainWindowFocus::orderFront(self->window_);
             self->window_->initOpenGL();
         } else if (self->mainSelectWindow_ && !self->window_) {
-            MainWindowFocus::orderFrontAgain(self->mainSelectWindow_);
+            MainWindowFocus::orderFront(self->mainSelectWindow_);
         }
         if (!ZQAVEditTools::instance().openWorkType()) ShellHooks::current().checkSilent();
     });
@@ -403,8 +403,9 @@ void AppDelegate::hideApplication() {
 void AppDelegate::showApplication() {
     if (QWidget* front = frontWindow()) {
         front->showNormal();
-        front->raise();
-        front->activateWindow();
+        // A window it opened that is up (the start window's file chooser, a prompt) stays above it with
+        // the keyboard: the user has to answer it first.
+        MainWindowFocus::orderFront(front);
     }
     if (tray_) tray_->hide();
 }

@@ -90,7 +90,8 @@ class AppDelegate : public QObject {
 
     // Hides the windows into the tray when there is one, else minimises the main window.
     void hideApplication();
-    // Shows the main window again (the tray's first item).
+    // Shows the main window again, or the start window (the tray's first item, a second launch), with a
+    // window it opened that is up (its file chooser, a prompt) above it with the keyboard.
     void showApplication();
 
     ZQMainWindow* window() const { return window_; }

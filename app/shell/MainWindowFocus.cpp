@@ -17,16 +17,6 @@ bool takesKeys(const QWidget* window) {
            !(window->windowFlags() & Qt::WindowDoesNotAcceptFocus);
 }
 
-// Whether a window of the application other than `window` is up with the input: a pop-up, a modal window
-// or the active one.
-bool anotherIsUp(const QWidget* window) {
-    for (const QWidget* up : {static_cast<QWidget*>(QApplication::activePopupWidget()),
-                              QApplication::activeModalWidget(), QApplication::activeWindow()}) {
-        if (up && up != window && up->isVisible()) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 MainWindowFocus::MainWindowFocus(QWidget* window, Scope scope)
@@ -45,10 +35,6 @@ void MainWindowFocus::orderFront(QWidget* window) {
     auto* focus = window->findChild<MainWindowFocus*>(QString(), Qt::FindDirectChildrenOnly);
     QWidget* front = focus ? focus->raiseOpenedWindows() : nullptr;
     (front ? front : window)->activateWindow();
-}
-
-void MainWindowFocus::orderFrontAgain(QWidget* window) {
-    if (window && !anotherIsUp(window)) orderFront(window);
 }
 
 bool MainWindowFocus::openedByWindow(const QWidget* window) const {

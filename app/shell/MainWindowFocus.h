@@ -6,8 +6,8 @@
 // still up, the veil passes the keyboard on to its dialog. It also keeps the windows the main window opened
 // in the order they were shown, so that bringing the main window to the front (orderFront) leaves them above
 // it. Made by the main window, as its child, and by the start window: that one is the application's only
-// window while it is shown, so every other window shown meanwhile (its parentless file chooser) counts as one
-// it opened. Main thread only.
+// window while it is shown, so every other window shown meanwhile (its file chooser) counts as one it opened.
+// Main thread only.
 //
 // A click gives a window the window system's keyboard before Qt hears of it: a notice closed by a click on
 // its OK button goes while Qt still counts the main window as active, and the keyboard would go with it.
@@ -15,7 +15,6 @@
 // keyboard again even when Qt counts it as active.
 //
 //   MainWindowFocus::orderFront(mainWindow);  // the main window in front, and what it opened above it
-//   MainWindowFocus::orderFrontAgain(mainWindow);  // the same, unless another window has come meanwhile
 #pragma once
 
 #include <QList>
@@ -37,13 +36,10 @@ class MainWindowFocus : public QObject {
     // Shows `window` in front and gives it the keyboard; when a window it opened is shown (a notice that
     // an opened project raised, an alert), raises those above it again, in the order they came, and gives
     // the keyboard to the last of them that takes keys. Without a window manager raising the main window
-    // would otherwise bury them, and with one they would stay in front without the keyboard.
+    // would otherwise bury them, and with one they would stay in front without the keyboard. So a step
+    // that shows `window` again a moment after it first came (the end of launching, a second launch)
+    // leaves a window that came meanwhile (a file chooser, a prompt, a notice) above it with the keyboard.
     static void orderFront(QWidget* window);
-    // orderFront for a step that shows `window` again a moment after it first came (the end of
-    // launching), unless another window of the application came meanwhile and is up with the input: a
-    // modal one (a file chooser, a prompt), the active one, or a pop-up. That one keeps its place and the
-    // keyboard, and `window` is left as it is: it is no longer what the user works in.
-    static void orderFrontAgain(QWidget* window);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

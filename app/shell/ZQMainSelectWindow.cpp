@@ -19,6 +19,7 @@
 #include "frameworks/ZQCustomUI/ZQWindowTitleBarView.h"
 #include "platform/core/MainQueue.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -144,6 +145,30 @@ void ZQMainSelectWindow::layoutViews() {
     openButton_->setGeometry(centre - 90, area.height() - 90, 180, 36);
 }
 
+bool ZQMainSelectWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) passKeyboardToModal();
+    return ZQWindow::event(event);
+}
+
+void ZQMainSelectWindow::passKeyboardToModal() {
+    // A click on this window gives it the keyboard (Qt itself does on a bare X server, and so does a window
+    // manager) although the window takes none of the input: keys typed on would reach no window.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == this || !modal->isVisible()) return;
+    const QWidget* up = modal->parentWidget();
+    while (up && up != this) up = up->parentWidget();
+    if (!up) return;  // not one of this window's
+    // Once this activation is over.
+    QMetaObject::invokeMethod(
+        modal,
+        [modal] {
+            if (!modal->isVisible()) return;
+            modal->raise();
+            modal->activateWindow();
+        },
+        Qt::QueuedConnection);
+}
+
 void ZQMainSelectWindow::resizeEvent(QResizeEvent* event) {
     ZQWindow::resizeEvent(event);
     if (bgImageView_) layoutViews();
@@ -160,6 +185,9 @@ void ZQMainSelectWindow::onOpenRecentAction() {
     FileChooserRequest request{FileChooserMode::OpenFiles};
     request.folder = AppSettings::desktopDir();
     request.allowedTypes = {QStringLiteral("ve")};
+    // A window of its own, modal to this one: while it is up this window takes no click (a second click on
+    // "Open project…" would open a second chooser), and it goes with this window.
+    request.parent = this;
     ZQAVEditTools::instance().setOpenWorkType(true);
     FileChooserService::instance().choose(
         request, [self = QPointer<ZQMainSelectWindow>(this)](const QStringList& paths) {
@@ -177,6 +205,12 @@ void ZQMainSelectWindow::onOpenRecentAction() {
 void ZQMainSelectWindow::changeToEditWindow() {
     if (switched_) return;
     switched_ = true;
+    // A window it opened that is still up (its file chooser, when a document handed over replaces it)
+    // goes first, answered as cancelled: it would stay modal to a window no longer shown, over the main
+    // window.
+    for (QWidget* opened : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (opened->isWindow() && opened->isVisible()) opened->close();
+    }
     hide();
     window_ = ZQMainWindow::loadAndPresent();
     emit mainWindowLoaded(window_);
@@ -186,7 +220,7 @@ void ZQMainSelectWindow::changeToEditWindow() {
         if (self->window_) {
             // The notice or alert of a project opened meanwhile, or a window it opened, stays above it
             // with the keyboard.
-            MainWindowFocus::orderFrontAgain(self->window_);
+            MainWindowFocus::orderFront(self->window_);
             self->window_->initOpenGL();
         }
         self->close();

@@ -2,7 +2,9 @@
 // product's logo and name, three buttons for a new project in 16:9, 4:3 or 9:16, and a button that opens a
 // ".ve" project. Either choice replaces it with the main window (changeToEditWindow); its close button ends
 // the application without writing a project. The choice is not stored, so it comes again at the next
-// launch. Deletes itself once replaced; main thread only.
+// launch. Its file chooser is modal to it: while that is up the window takes no input, and the keyboard
+// it is given goes on to the chooser; the chooser goes when the main window replaces it. Deletes itself
+// once replaced; main thread only.
 #pragma once
 
 #include "frameworks/ZQCustomUI/ZQWindow.h"
@@ -48,6 +50,7 @@ class ZQMainSelectWindow : public ZQWindow {
     void mainWindowLoaded(ZQMainWindow* window);
 
   protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -56,6 +59,9 @@ class ZQMainSelectWindow : public ZQWindow {
     void configButton(ZQFrameOptionButton* button, int tag, const QString& image, const QString& hoverImage,
                       const QString& titleKey);
     void layoutViews();
+    // While a window modal to this one is up (its file chooser), the keyboard this window is given goes on
+    // to that window, above it.
+    void passKeyboardToModal();
 
     QLabel* logoImageView_ = nullptr;
     QLabel* titleTextField_ = nullptr;

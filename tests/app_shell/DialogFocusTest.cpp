@@ -451,9 +451,11 @@ INSTANTIATE_TEST_SUITE_P(EachWayOfOpening, MissingMediaNoticeTest, testing::Valu
 // keyboard. The step that shows the start window again at the end of launching may come while it is up
 // (a click in the start window's first moments): the chooser stays above the start window with the
 // keyboard. Closed with Escape or its Cancel button, it leaves the keyboard with the start window (a bare
-// X server gives it to no window), and a typed path opens the project.
+// X server gives it to no window), and a typed path opens the project. A project handed over meanwhile (a
+// second launch, the file manager) replaces the start window with the main window, and the chooser goes
+// with the start window there and then: it would stay up, modal to a window no longer shown.
 enum class FollowUp { beforeTheClick, underTheChooser };
-enum class Answer { escape, cancel, path };
+enum class Answer { escape, cancel, path, documentHandedOver };
 
 struct StartChooserCase {
     const char* name;
@@ -471,6 +473,7 @@ const StartChooserCase kStartChooserCases[] = {
     {"LaunchFollowUpUnderTheChooserThenEscape", FollowUp::underTheChooser, Answer::escape},
     {"LaunchFollowUpUnderTheChooserThenCancel", FollowUp::underTheChooser, Answer::cancel},
     {"LaunchFollowUpUnderTheChooserThenAPath", FollowUp::underTheChooser, Answer::path},
+    {"ADocumentHandedOverTakesItAway", FollowUp::beforeTheClick, Answer::documentHandedOver},
 };
 
 class StartWindowChooserTest : public MissingMediaFixture,
@@ -500,7 +503,8 @@ TEST_P(StartWindowChooserTest, TheChooserThenTheStartWindowHasTheKeyboard) {
     if (c.followUp == FollowUp::underTheChooser) {
         advance(followUp);
         ASSERT_TRUE(chooser);
-        EXPECT_GT(xStackingIndex(chooser), xStackingIndex(start)) << "the chooser stays above the start window";
+        EXPECT_GT(xStackingIndex(chooser), xStackingIndex(start))
+            << "the chooser stays above the start window";
         EXPECT_TRUE(hasXFocus(chooser)) << "the chooser keeps the keyboard";
     }
 
@@ -519,6 +523,18 @@ TEST_P(StartWindowChooserTest, TheChooserThenTheStartWindowHasTheKeyboard) {
             advance(ZQMainSelectWindow::kSwitchFollowUpDelay + 0.1);
             window = delegate->window();
             ASSERT_TRUE(window);
+            EXPECT_TRUE(hasXFocus(window)) << "the main window has the keyboard";
+            EXPECT_TRUE(exits.isEmpty());
+            return;
+        case Answer::documentHandedOver:
+            // The clock stands still: nothing that comes later can take the chooser away.
+            delegate->applicationOpenUrls({project});
+            window = delegate->window();
+            ASSERT_TRUE(window);
+            EXPECT_FALSE(openChooser()) << "the chooser went with the start window";
+            EXPECT_FALSE(start->isVisible());
+            EXPECT_TRUE(settleUntil([&] { return manager().currentFileName() == project; }))
+                << "the project handed over opened";
             EXPECT_TRUE(hasXFocus(window)) << "the main window has the keyboard";
             EXPECT_TRUE(exits.isEmpty());
             return;

@@ -4,7 +4,10 @@
 // Ctrl+O misses, each come up in front with the keyboard. A name typed in the chooser replaces the
 // proposed one; Escape or Enter answers the notice and the keyboard goes back to the main window. The
 // file chooser that the start window opens, closed with Escape or its Cancel button, leaves the keyboard
-// with the start window.
+// with the start window. While that chooser is up the start window takes no input: a click on its
+// "Open project…" opens no second chooser and the keyboard stays with the chooser, and a second launch
+// brings the chooser to the front with the keyboard, as it does the main window's; a second launch handing
+// over a project closes the chooser with the start window.
 //
 // Each case starts its own server (never a window manager on the display the other suites share), the
 // window manager, and the program, so a case takes a few seconds.
@@ -117,6 +120,40 @@ class OwnDisplay {
         return testsupport::waitUntil([&] { return titleOf(focus()) == title; }, 10000);
     }
     QString focusTitle() const { return titleOf(focus()); }
+    // How many shown top-level windows are titled `title`.
+    int countTitled(const QString& title) const {
+        int count = 0;
+        for (xcb_window_t window : stacking()) count += titleOf(window) == title && viewable(window);
+        return count;
+    }
+    // Starts hearing of the keyboard leaving and coming to `window`.
+    void watchKeyboardOf(xcb_window_t window) {
+        const uint32_t mask = XCB_EVENT_MASK_FOCUS_CHANGE;
+        xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection_);
+    }
+    // Whether the keyboard leaves the watched `window` and then comes back to it within a few seconds (the
+    // passing moves of a grab, and the pointer's, aside).
+    bool keyboardLeavesAndComesBackTo(xcb_window_t window) {
+        bool left = false;
+        bool back = false;
+        return testsupport::waitUntil(
+            [&] {
+                while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                    const uint8_t type = event->response_type & 0x7f;
+                    const auto* change = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+                    if ((type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT) && change->event == window &&
+                        change->mode == XCB_NOTIFY_MODE_NORMAL &&
+                        change->detail != XCB_NOTIFY_DETAIL_POINTER) {
+                        back = back || (left && type == XCB_FOCUS_IN);
+                        left = left || type == XCB_FOCUS_OUT;
+                    }
+                    std::free(event);
+                }
+                return back && focus() == window;
+            },
+            10000);
+    }
     // Where a top-level window's own area is on the screen (within the frame a window manager adds).
     QRect geometryOf(xcb_window_t window) const {
         const Reply<xcb_get_geometry_reply_t> geometry(
@@ -195,6 +232,10 @@ enum class Path {
     noticeFromCtrlO,        // Ctrl+O in the main window, the project's path typed, Enter
     chooserEscape,          // "Open project…" on the start window, Escape in the chooser
     chooserCancel,          // "Open project…" on the start window, a click on the chooser's Cancel
+    chooserClickBehind,     // "Open project…", the chooser moved aside, "Open project…" clicked again
+    chooserSecondLaunch,    // "Open project…", the program launched again, then a project's path typed
+    chooserHandedProject,   // "Open project…", the program launched again with a project
+    ctrlOSecondLaunch,      // Ctrl+O in the main window, the program launched again, a project's path typed
 };
 
 struct DesktopCase {
@@ -221,6 +262,14 @@ const DesktopCase kCases[] = {
     {"BareStartWindowChooserCancel", Desktop::bare, Path::chooserCancel},
     {"OpenboxStartWindowChooserEscape", Desktop::openbox, Path::chooserEscape},
     {"OpenboxStartWindowChooserCancel", Desktop::openbox, Path::chooserCancel},
+    {"BareStartWindowUnderItsChooserTakesNoClick", Desktop::bare, Path::chooserClickBehind},
+    {"BareSecondLaunchBringsTheChooserToTheFront", Desktop::bare, Path::chooserSecondLaunch},
+    {"BareProjectHandedOverClosesTheChooser", Desktop::bare, Path::chooserHandedProject},
+    {"OpenboxStartWindowUnderItsChooserTakesNoClick", Desktop::openbox, Path::chooserClickBehind},
+    {"OpenboxSecondLaunchBringsTheChooserToTheFront", Desktop::openbox, Path::chooserSecondLaunch},
+    {"OpenboxProjectHandedOverClosesTheChooser", Desktop::openbox, Path::chooserHandedProject},
+    {"BareSecondLaunchBringsTheMainWindowsChooserToTheFront", Desktop::bare, Path::ctrlOSecondLaunch},
+    {"OpenboxSecondLaunchBringsTheMainWindowsChooserToTheFront", Desktop::openbox, Path::ctrlOSecondLaunch},
 };
 
 // Where the centre of the Cancel button is in the platform's file chooser of `size`: the same chooser laid
@@ -250,8 +299,8 @@ class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<D
         ShellFixture::TearDown();
     }
     // Starts the real program on the display, in English, showing the main window at once (`startWindow`
-    // false) or the start window.
-    void launch(bool startWindow) {
+    // false) or the start window; its log goes to the test's unless `readLog` (for waitForLog).
+    void launch(bool startWindow, bool readLog = false) {
         shelltest::Program run(path(QStringLiteral("run")));
         dataHome = run.dataHome;
         QFile settings(path(QStringLiteral("run/config/Morvella/Morvella.conf")));
@@ -259,11 +308,20 @@ class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<D
         settings.write("[General]\nuserdefaultAppLanguage=en\n");
         if (!startWindow) settings.write("KFrameRatio=0\n");
         settings.close();
-        QProcessEnvironment env = display->environment(run.environment());
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        environment = display->environment(run.environment());
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(readLog ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         program.start(shelltest::morvellaProgram(), {});
         ASSERT_TRUE(program.waitForStarted(10000));
+    }
+    // Launches the program again on the display, as the user would, with these arguments: it hands them
+    // to the one running and ends.
+    void launchAgain(const QStringList& arguments) {
+        QProcess later;
+        later.setProcessEnvironment(environment);
+        later.start(shelltest::morvellaProgram(), arguments);
+        ASSERT_TRUE(later.waitForFinished(30000));
+        ASSERT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
     }
 
     // Whether the program has run the step that shows its first window again at the end of launching:
@@ -276,6 +334,7 @@ class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<D
 
     std::unique_ptr<OwnDisplay> display = std::make_unique<OwnDisplay>();
     QProcess program;
+    QProcessEnvironment environment;
     QString dataHome;
 };
 
@@ -284,9 +343,10 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     const QString project = writeProjectWithoutItsClip(QStringLiteral("missing.ve"));
     OwnDisplay& display = *this->display;
     ASSERT_NO_FATAL_FAILURE(display.start(c.desktop == Desktop::openbox));
-    const bool startWindow = c.path == Path::noticeFromStartWindow || c.path == Path::chooserEscape ||
-                             c.path == Path::chooserCancel;
-    ASSERT_NO_FATAL_FAILURE(launch(startWindow));
+    const bool startWindow = c.path != Path::saveAsFromPrompt && c.path != Path::noticeFromCtrlO &&
+                             c.path != Path::ctrlOSecondLaunch;
+    const bool secondLaunch = c.path == Path::chooserSecondLaunch || c.path == Path::ctrlOSecondLaunch;
+    ASSERT_NO_FATAL_FAILURE(launch(startWindow, secondLaunch));
 
     if (c.path == Path::saveAsFromPrompt) {
         ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
@@ -325,6 +385,74 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
             << "the chooser closed";
         EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
             << "the start window has the keyboard again, not " << display.focusTitle().toStdString();
+        EXPECT_EQ(program.state(), QProcess::Running);
+        return;
+    }
+
+    if (c.path == Path::chooserClickBehind || c.path == Path::chooserHandedProject || secondLaunch) {
+        // The window the chooser is modal to.
+        const QString below = QString::fromLatin1(startWindow ? "Morvella" : "Untitled");
+        ASSERT_TRUE(display.keyboardComesTo(below)) << display.focusTitle().toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
+        if (startWindow)
+            display.clickAt(kOpenProjectButton);
+        else
+            display.key(QStringLiteral("ctrl+o"));
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Open"))) << display.focusTitle().toStdString();
+        const xcb_window_t chooser = display.focus();
+        if (c.path == Path::chooserClickBehind) {
+            // Moved aside, it leaves the button it came from bare.
+            display.xdotool({QStringLiteral("windowmove"), QString::number(chooser), QStringLiteral("0"),
+                             QStringLiteral("0")});
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                return !display.geometryOf(chooser).adjusted(-8, -32, 8, 8).contains(kOpenProjectButton);
+            })) << "the chooser moved aside";
+            // The click gives the start window the keyboard (Qt itself does on a bare server, openbox does
+            // too): it passes it straight back to the chooser, and opens nothing.
+            display.watchKeyboardOf(chooser);
+            display.clickAt(kOpenProjectButton);
+            EXPECT_TRUE(display.keyboardLeavesAndComesBackTo(chooser))
+                << "the chooser has the keyboard again, not " << display.focusTitle().toStdString();
+            EXPECT_EQ(display.countTitled(QStringLiteral("Open")), 1) << "no second chooser";
+            EXPECT_TRUE(display.stackedAboveTitled(chooser, QStringLiteral("Morvella")))
+                << "the chooser is above the start window";
+            EXPECT_FALSE(display.showsTitled(QStringLiteral("Untitled"))) << "no new project was made";
+        } else if (secondLaunch) {
+            // Each later launch asks the running program for its window. The second one's request is read
+            // once the program has dealt with the first and sent the X server what it did.
+            QString log;
+            for (int launches = 1; launches <= 2; ++launches) {
+                ASSERT_NO_FATAL_FAILURE(launchAgain({}));
+                ASSERT_TRUE(shelltest::Program::waitForLog(
+                    program, log, QStringLiteral("a later launch asks for the window"), launches))
+                    << log.toStdString();
+            }
+            EXPECT_EQ(display.focus(), chooser)
+                << "the chooser has the keyboard, not " << display.focusTitle().toStdString();
+            EXPECT_TRUE(display.stackedAboveTitled(chooser, below))
+                << "the chooser is above the window it is modal to";
+            EXPECT_EQ(display.countTitled(QStringLiteral("Open")), 1);
+            // The keys typed reach it.
+            display.type(project);
+            display.key(QStringLiteral("Return"));
+            EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("File")))
+                << "the typed project opened, and its notice has the keyboard: "
+                << display.focusTitle().toStdString();
+        } else {
+            const QString handed = writeProject(QStringLiteral("Handed.ve"));
+            ASSERT_NO_FATAL_FAILURE(launchAgain({handed}));
+            // The main window comes untitled, and opens the project a moment later. The chooser is gone
+            // before it comes: it goes with the start window.
+            ASSERT_TRUE(
+                testsupport::waitUntil([&] { return display.showsTitled(QStringLiteral("Untitled")); }));
+            EXPECT_FALSE(display.showsTitled(QStringLiteral("Open")))
+                << "the chooser went with the start window";
+            EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Handed")))
+                << "the main window shows the project with the keyboard, not "
+                << display.focusTitle().toStdString();
+            EXPECT_FALSE(display.showsTitled(QStringLiteral("Open")));
+            EXPECT_FALSE(display.showsTitled(QStringLiteral("Morvella")));
+        }
         EXPECT_EQ(program.state(), QProcess::Running);
         return;
     }

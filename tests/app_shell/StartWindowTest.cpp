@@ -85,7 +85,8 @@ TEST_F(StartWindowTest, OpenButtonCancelledStaysAndConfirmedOpensTheFile) {
     ASSERT_EQ(chooser().requests.size(), 1);
     EXPECT_EQ(chooser().requests[0].folder, AppSettings::desktopDir());
     EXPECT_EQ(chooser().requests[0].allowedTypes, QStringList{"ve"});
-    EXPECT_FALSE(chooser().requests[0].parent) << "its own window, not a sheet";
+    EXPECT_EQ(chooser().requests[0].parent.data(), static_cast<QWidget*>(start.data()))
+        << "modal to the start window, which takes no click while it is up";
     EXPECT_TRUE(start->isVisible());
     EXPECT_FALSE(delegate->window());
 
