@@ -4,6 +4,7 @@
 // work is offered as soon as the main window shows (the project chosen waits for the answer), and a quit
 // with the offer unanswered leaves it for the start after, which offers it again after the aspect choice
 // and recovers every clip. Driven with the X pointer and keyboard on the test display.
+#include "tests/app_shell/ProgramWindows.h"
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,7 +21,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSettings>
 
 #include <csignal>
@@ -42,30 +42,7 @@ QByteArray xdotool(const QStringList& arguments) {
     return tool.readAllStandardOutput().trimmed();
 }
 
-// A shown top-level window of the process: its X id and where it is.
-struct XWindow {
-    QByteArray id;
-    QRect frame;
-};
-
-QList<XWindow> shownWindowsOf(qint64 pid) {
-    QList<XWindow> windows;
-    for (const QByteArray& id :
-         xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""}).split('\n')) {
-        if (id.trimmed().isEmpty()) continue;
-        QProcess question;
-        question.start(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", QString::fromLatin1(id)});
-        if (!question.waitForFinished(10000) || question.exitCode() != 0) continue;  // gone meanwhile
-        QMap<QString, int> geometry;
-        for (const QByteArray& line : question.readAllStandardOutput().split('\n')) {
-            const QList<QByteArray> pair = line.split('=');
-            if (pair.size() == 2) geometry[QString::fromLatin1(pair[0])] = pair[1].toInt();
-        }
-        windows << XWindow{id.trimmed(),
-                           QRect(geometry["X"], geometry["Y"], geometry["WIDTH"], geometry["HEIGHT"])};
-    }
-    return windows;
-}
+using programwindows::XWindow;
 
 class ProgramRecoveryTest : public ShellFixture {
   protected:
@@ -88,18 +65,11 @@ class ProgramRecoveryTest : public ShellFixture {
     }
     // Waits until the run shows a window of `size`; answers it (an empty id when none came).
     XWindow waitForWindowOfSize(const QSize& size) {
-        XWindow found;
-        testsupport::waitUntil(
-            [&] {
-                for (const XWindow& window : shownWindowsOf(running.processId()))
-                    if (window.frame.size() == size) found = window;
-                return !found.id.isEmpty() || running.state() != QProcess::Running;
-            },
-            30000);
-        return found;
+        return programwindows::waitForWindowOfSize(running, size);
     }
     bool waitForKeyboard(const XWindow& window) {
-        return testsupport::waitUntil([&] { return xdotool({"getwindowfocus"}) == window.id; }, 30000);
+        return testsupport::waitUntil([&] { return xdotool({"getwindowfocus"}) == window.id.toLatin1(); },
+                                      30000);
     }
     static void clickAt(QPoint at) {
         xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
@@ -122,7 +92,7 @@ class ProgramRecoveryTest : public ShellFixture {
         clickAt(start.frame.topLeft() + kOpenProjectButton);
         ASSERT_TRUE(testsupport::waitUntil([&] {
             const QByteArray focus = xdotool({"getwindowfocus"});
-            return !focus.isEmpty() && focus != start.id;
+            return !focus.isEmpty() && focus != start.id.toLatin1();
         })) << "the chooser has the keyboard";
         xdotool({"type", "--delay", "20", project});
         xdotool({"key", "Return"});
@@ -212,7 +182,7 @@ TEST_F(ProgramRecoveryTest, ADamagedProjectChosenAfterACrashLeavesTheOfferAnswer
     EXPECT_TRUE(testsupport::waitUntil(
         [&] {
             const QByteArray focus = xdotool({"getwindowfocus"});
-            if (focus.isEmpty() || focus == offer.id) return false;
+            if (focus.isEmpty() || focus == offer.id.toLatin1()) return false;
             QProcess name;
             name.start(QStringLiteral("xdotool"), {"getwindowname", QString::fromLatin1(focus)});
             return name.waitForFinished(10000) && name.readAllStandardOutput().trimmed() == "File";

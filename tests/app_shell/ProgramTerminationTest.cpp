@@ -6,6 +6,7 @@
 // write to a slow mount (a preloaded library holds it): the program then ends at once, normally. Cancel
 // and Yes clicked in the progress window while that worker is held close the window at once, the main
 // window answers, and the held worker's file goes when it stops or at the end.
+#include "tests/app_shell/ProgramWindows.h"
 #include "tests/app_shell/ScreenReading.h"
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -51,53 +52,9 @@ QByteArray xdotool(const QStringList& arguments) {
     return tool.readAllStandardOutput();
 }
 
-// A top-level window of the program as the X server has it.
-struct XWindow {
-    QString id;
-    QRect frame;
-};
-
-// The screen's root window, as xdotool names windows (a decimal number).
-QByteArray rootWindowId() {
-    QProcess info;
-    info.start(QStringLiteral("xwininfo"), {"-root", "-int"});
-    if (!info.waitForFinished(10000)) return {};
-    const QRegularExpressionMatch id = QRegularExpression(QStringLiteral("Window id: (\\d+)"))
-                                           .match(QString::fromLatin1(info.readAllStandardOutput()));
-    return id.hasMatch() ? id.captured(1).toLatin1() : QByteArray();
-}
-
-// The visible windows of the process, largest first.
-QList<XWindow> visibleWindowsOf(qint64 pid) {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""});
-    if (!search.waitForFinished(10000)) return {};
-    // The search also answers the root window, which is nobody's.
-    const QByteArray root = rootWindowId();
-    QList<XWindow> windows;
-    for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
-        if (id.trimmed().isEmpty() || id.trimmed() == root) continue;
-        // A window may go between the search and this question (a menu that closes): it is left out.
-        QProcess question;
-        question.start(QStringLiteral("xdotool"),
-                       {"getwindowgeometry", "--shell", QString::fromLatin1(id.trimmed())});
-        if (!question.waitForFinished(10000) || question.exitCode() != 0) continue;
-        QMap<QString, int> geometry;
-        for (const QByteArray& line : question.readAllStandardOutput().split('\n')) {
-            const QList<QByteArray> pair = line.split('=');
-            if (pair.size() == 2) geometry[QString::fromLatin1(pair[0])] = pair[1].toInt();
-        }
-        const QRect frame(geometry["X"], geometry["Y"], geometry["WIDTH"], geometry["HEIGHT"]);
-        // Qt's own helper windows are a pixel or so in size.
-        if (frame.width() >= 8 && frame.height() >= 8)
-            windows << XWindow{QString::fromLatin1(id.trimmed()), frame};
-    }
-    std::sort(windows.begin(), windows.end(), [](const XWindow& a, const XWindow& b) {
-        return a.frame.width() * a.frame.height() > b.frame.width() * b.frame.height();
-    });
-    return windows;
-}
+using programwindows::visibleWindowsOf;
+using programwindows::waitForWindowOfSize;
+using programwindows::XWindow;
 
 // Waits until the process shows a window; answers its windows, largest first.
 QList<XWindow> waitForWindows(QProcess& process) {
@@ -109,19 +66,6 @@ QList<XWindow> waitForWindows(QProcess& process) {
         },
         30000);
     return windows;
-}
-
-// Waits until the process shows a window of `size`; answers it (with an empty id when none came).
-XWindow waitForWindowOfSize(QProcess& process, const QSize& size) {
-    XWindow found;
-    testsupport::waitUntil(
-        [&] {
-            for (const XWindow& window : visibleWindowsOf(process.processId()))
-                if (window.frame.size() == size) found = window;
-            return !found.id.isEmpty() || process.state() != QProcess::Running;
-        },
-        30000);
-    return found;
 }
 
 // Waits until the process shows a window other than `other` inside `area` (a menu over the main window);
