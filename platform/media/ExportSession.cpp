@@ -4,6 +4,7 @@
 #include "platform/core/FileReplacement.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/SystemLog.h"
+#include "platform/core/WorkerShutdown.h"
 #include "platform/media/Prefetch.h"
 
 extern "C" {
@@ -97,6 +98,29 @@ struct ExportSession::Workers {
         }
         for (Left& done : stopped) done.worker.join();
     }
+    // Hands over the worker of a dropped session that has not stopped. Under mutex. Such workers are
+    // joined at the latest as the application object goes, before the exit handlers tear down what they
+    // use; a program that cannot wait for a stuck one ends through endAll first.
+    void leave(std::thread worker, std::shared_ptr<Job> job) {
+        job->leftRunning_ = true;
+        left.push_back({std::move(worker), std::move(job)});
+        if (!shutdown) shutdown = core::WorkerShutdown::add([] { instance().joinLeft(); });
+    }
+    // Cancels and joins every worker left running.
+    void joinLeft() {
+        std::vector<Left> leaving;
+        {
+            std::lock_guard lock(mutex);
+            shutdown = 0;
+            for (Left& running : left) {
+                running.job->cancelRequested_.store(true);
+                started.erase(running.job.get());
+            }
+            leaving.swap(left);
+        }
+        for (Left& running : leaving) running.worker.join();
+    }
+    core::WorkerShutdown::Registration shutdown = 0;  // under mutex
 };
 
 ExportSession::ExportSession(std::shared_ptr<FrameSource> source) : job_(std::make_shared<Job>()) {
@@ -110,8 +134,7 @@ ExportSession::~ExportSession() {
     std::unique_lock lock(workers.mutex);
     if (!job_->workerDone_ && !hasEnded(job_->status_.load())) {
         // Still exporting, perhaps in a read that does not return: it removes its file when it stops.
-        job_->leftRunning_ = true;
-        workers.left.push_back({std::move(worker_), job_});
+        workers.leave(std::move(worker_), job_);
         return;
     }
     // Ended: the worker has at most its report to post.
@@ -225,18 +248,23 @@ void ExportSession::Job::run() {
 void ExportSession::Job::runExport() {
     const QString type = type_;
     if (type != "mp4" && type != "mov" && type != "m4a")
-        return end(Status::Failed, makeExportError(ExportError::InvalidSettings,
-                                                   QStringLiteral("Cannot export files of type \"%1\".").arg(type)));
-    if (!source_) return end(Status::Failed, makeExportError(ExportError::InvalidSettings, QStringLiteral("Nothing to export.")));
+        return end(Status::Failed,
+                   makeExportError(ExportError::InvalidSettings,
+                                   QStringLiteral("Cannot export files of type \"%1\".").arg(type)));
+    if (!source_)
+        return end(Status::Failed,
+                   makeExportError(ExportError::InvalidSettings, QStringLiteral("Nothing to export.")));
     if (outputPath_.isEmpty())
-        return end(Status::Failed, makeExportError(ExportError::InvalidSettings, QStringLiteral("No output path.")));
+        return end(Status::Failed,
+                   makeExportError(ExportError::InvalidSettings, QStringLiteral("No output path.")));
     if (cancelRequested_.load()) return end(Status::Cancelled, cancelledError());
 
     const TimeRange range = timeRange_.isValid() && timeRange_.duration.isNumeric()
                                 ? timeRange_
                                 : TimeRange::make(Time::zero(), source_->duration());
     if (!range.duration.isNumeric() || range.duration <= Time::zero())
-        return end(Status::Failed, makeExportError(ExportError::InvalidSettings, QStringLiteral("Nothing to export: no duration.")));
+        return end(Status::Failed, makeExportError(ExportError::InvalidSettings,
+                                                   QStringLiteral("Nothing to export: no duration.")));
 
     const bool withVideo = type != "m4a" && source_->hasVideo();
     const bool withAudio = source_->hasAudio() || type == "m4a";
@@ -353,7 +381,8 @@ core::Error ExportSession::Job::encode(const MediaWriter::Settings& settings, co
     const Time duration = range.duration;
     const double total = duration.seconds();
     const int rate = withAudio ? settings.audio->sampleRate : 44100;
-    const AudioFormat format{rate, withAudio ? settings.audio->channels : 2, AudioFormat::SampleType::Float32};
+    const AudioFormat format{rate, withAudio ? settings.audio->channels : 2,
+                             AudioFormat::SampleType::Float32};
     const Time frameDuration = withVideo ? settings.video->frameDuration : Time::make(1, 30);
     AudioSpans spans(duration, frameDuration, withVideo, rate);
     const int64_t totalSamples = spans.total();
@@ -451,7 +480,8 @@ core::Error ExportSession::Job::encode(const MediaWriter::Settings& settings, co
                                : makeExportError(ExportError::SourceFailed,
                                                  QStringLiteral("The picture source ended early."));
                 if (frame->frame.isNull()) return frame->error;
-                if (core::Error e = writer.appendVideoFrame(std::move(frame->frame), at); !e.isNull()) return e;
+                if (core::Error e = writer.appendVideoFrame(std::move(frame->frame), at); !e.isNull())
+                    return e;
                 if (withAudio)
                     if (core::Error e = audioUpTo(spans.endOfFrame(i)); !e.isNull()) return e;
                 progress_.store(float(std::min(1.0, at.seconds() / total)));

@@ -19,7 +19,8 @@
 // Dropping a session never waits for a worker that is still exporting (one stuck in a read of its source
 // would hold the caller as long): the worker is cancelled and goes on alone with what it uses, its source
 // and its settings included, until it notices; then it removes its temporary file and is joined on the
-// main queue. endAll still counts it.
+// main queue, or at the latest as the application object goes (before the exit handlers tear down what
+// it uses). endAll still counts it.
 //
 // The source must be the export's own (for a composition: a CompositionReader made on copies of the
 // composition, audio mix and video composition), since the worker reads it while the main thread goes

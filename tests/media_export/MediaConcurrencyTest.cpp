@@ -5,6 +5,7 @@
 #include "StuckSource.h"
 #include "TestSupport.h"
 
+#include "platform/core/WorkerShutdown.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetFrameSource.h"
 #include "platform/media/DecoderPool.h"
@@ -75,8 +76,10 @@ TEST(MediaConcurrency, ReaderExportAndThumbnailsOnOneFileAtOnce) {
     // A player-like reader: frames in order, audio alongside.
     std::atomic<int> readerWrong{0};
     std::thread reader([&] {
-        auto video = DecoderPool::shared().checkOutVideo(asset->tracksWithMediaType(MediaType::Video).value(0));
-        auto audio = DecoderPool::shared().checkOutAudio(asset->tracksWithMediaType(MediaType::Audio).value(0), AudioFormat{});
+        auto video =
+            DecoderPool::shared().checkOutVideo(asset->tracksWithMediaType(MediaType::Video).value(0));
+        auto audio = DecoderPool::shared().checkOutAudio(
+            asset->tracksWithMediaType(MediaType::Audio).value(0), AudioFormat{});
         std::vector<float> samples(2 * 1470);
         for (int n = 0; n < 60; ++n) {
             auto r = video.decoder->frameAt(Time::make(n, 30));
@@ -90,7 +93,8 @@ TEST(MediaConcurrency, ReaderExportAndThumbnailsOnOneFileAtOnce) {
     QList<Time> times;
     for (int n = 0; n < 60; n += 5) times.append(Time::make(n, 30));
     QList<ImageGenerator::Result> thumbs;
-    generator.generateImagesAsynchronously(times, QSize(150, 100), [&](const ImageGenerator::Result& r) { thumbs.append(r); });
+    generator.generateImagesAsynchronously(times, QSize(150, 100),
+                                           [&](const ImageGenerator::Result& r) { thumbs.append(r); });
     // And a synchronous thumbnail from yet another thread.
     std::atomic<int> syncWrong{0};
     std::thread sync([&] {
@@ -100,7 +104,8 @@ TEST(MediaConcurrency, ReaderExportAndThumbnailsOnOneFileAtOnce) {
         }
     });
 
-    ASSERT_TRUE(testsupport::waitUntil([&] { return exported.load() && thumbs.size() == times.size(); }, 120000));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return exported.load() && thumbs.size() == times.size(); }, 120000));
     reader.join();
     sync.join();
     EXPECT_EQ(readerWrong.load(), 0);
@@ -164,4 +169,31 @@ TEST(MediaConcurrency, ASessionDroppedWhileItsWorkerIsHeldLeavesItToStopAlone) {
         EXPECT_TRUE(ExportSession::endAll(std::chrono::milliseconds(20))) << "every worker has stopped";
         EXPECT_FALSE(completed->load()) << "a dropped session reports nothing";
     }
+}
+
+TEST(MediaConcurrency, AWorkerLeftByADroppedSessionIsJoinedBeforeTheApplicationEnds) {
+    // The end of the application object (the shutdown's stop functions) waits for such a worker: one that
+    // went on past it would read its source while the exit handlers tear down what the source uses.
+    QTemporaryDir dir;
+    auto source = std::make_shared<mediatest::StuckSource>(Asset::forUrl(fixture("clip_av.mp4")), 10);
+    auto session = std::make_unique<ExportSession>(source);
+    session->setOutputPath(dir.filePath("movie.mp4"));
+    session->exportAsynchronously([] {});
+    ASSERT_TRUE(source->waitUntilStuck());
+    const QString partial = session->temporaryOutputPath();
+    session.reset();
+
+    std::atomic<bool> released{false};
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        released.store(true);
+        source->release();
+    });
+    core::WorkerShutdown::stopAll();
+    const bool waited = released.load();
+    releaser.join();
+    EXPECT_TRUE(waited) << "the end did not wait for the worker";
+    // Joined there and then, with no turn of the event loop: the worker has let go of its source and file.
+    EXPECT_EQ(source.use_count(), 1);
+    EXPECT_FALSE(QFile::exists(partial));
 }
