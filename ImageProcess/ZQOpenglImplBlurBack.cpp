@@ -17,6 +17,7 @@ constexpr int32_t kBlurReach = 13;
 // The pictures of one render: from the server's pool, and back to it, so that renders of one size reuse
 // them - but for the input and result of a channel code other than RGBA, which live for one render.
 struct TwoPassObjects {
+    explicit TwoPassObjects(ZQRenderTargetPool& pool) : pooled{pool, {}} {}
     ZQPooledPictures pooled;
     GLuint input = 0;
     ZQRenderTargetPool::Target background;
@@ -90,7 +91,7 @@ bool ZQOpenglImpl::renderTwoPass(uint8_t* out, int32_t outWidth, int32_t outHeig
         const int32_t backHeight = inHeight / 4;
         ZQOpenglServer* server = ZQOpenglServer::renderingServer();
         if (server == nullptr) return false;
-        TwoPassObjects objects{{server->renderTargets(), {}}};
+        TwoPassObjects objects(server->renderTargets());
         if (backWidth <= 0 || backHeight <= 0 || !objects.make(in, inWidth, inHeight, outWidth, outHeight, channels) ||
             !(objects.background = objects.pooled.take(backWidth, backHeight)).valid()) {
             WriteLogNew("Build fbos failed.");

@@ -30,6 +30,18 @@ core::Error cancelledError() {
     return makeExportError(ExportError::Cancelled, QStringLiteral("The export was cancelled."));
 }
 
+std::mutex completionHookMutex;
+std::function<void()> completionHook;
+
+void runCompletionHook() {
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(completionHookMutex);
+        hook = completionHook;
+    }
+    if (hook) hook();
+}
+
 }  // namespace
 
 struct ExportSession::Job {
@@ -306,6 +318,7 @@ void ExportSession::Job::runExport() {
     const core::Error error = encode(settings, range);
     if (cancelRequested_.load()) return end(Status::Cancelled, cancelledError());
     if (!error.isNull()) return end(Status::Failed, error);
+    runCompletionHook();
     end(Status::Completed, {});
 }
 
@@ -494,6 +507,11 @@ core::Error ExportSession::Job::encode(const MediaWriter::Settings& settings, co
     const core::Error error = writeAll();
     opened.writer.reset();  // closes the file
     return error;
+}
+
+void ExportSession::setBeforeCompletionForTesting(std::function<void()> hook) {
+    std::lock_guard lock(completionHookMutex);
+    completionHook = std::move(hook);
 }
 
 core::Error ExportSession::moveOutputIntoPlace() {

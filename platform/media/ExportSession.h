@@ -101,6 +101,10 @@ public:
     // then not be destroyed. Any thread but a worker's.
     static bool endAll(std::chrono::milliseconds limit);
 
+    // Test hook: runs on the worker of an export that has completed, after its last look at the cancel flag
+    // and before it reports the end (nullptr: none). A cancel that comes while it runs is too late.
+    static void setBeforeCompletionForTesting(std::function<void()> hook);
+
 private:
     // What the worker works on: the source, the settings as they were at the start, the state it reports
     // and its temporary file. Shared by the session and its worker, so that a worker the session no longer

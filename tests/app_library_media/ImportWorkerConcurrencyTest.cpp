@@ -1,8 +1,9 @@
 // The import sheet's workers under ThreadSanitizer: files are analysed and their records made on several
 // workers at once and handed to the main thread through the main queue; Cancel and the end of the sheet's
 // window stop what has not begun; every worker leaves, nothing is stored after Cancel, and Cancel names
-// every file stored before it.
+// every file stored before it, also one whose report is still on its way, and waits for a write under way.
 #include "app/library/media/ZQSourceImportController.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/WorkerPool.h"
 #include "tests/app_library/LibraryTestSupport.h"
@@ -10,10 +11,18 @@
 
 #include "app/library/ZQDatabaseUtil.h"
 
+#include <QLabel>
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 // The records' covers are scaled by Qt on its own pool of threads, which synchronise inside Qt's libraries
 // (built without ThreadSanitizer, so it cannot see it); the allocations those libraries make for
@@ -30,6 +39,39 @@ namespace {
 
 using mediatest::advanceClock;
 using mediatest::advanceClockUntil;
+
+// Holds the store worker inside the store lock, with the batch it is about to write, until opened.
+class StoreGate {
+  public:
+    StoreGate() {
+        ZQSourceImportController::setBeforeStoreWriteForTesting([this] {
+            std::unique_lock lock(mutex_);
+            entered_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return open_; });
+        });
+    }
+    ~StoreGate() {
+        open();
+        ZQSourceImportController::setBeforeStoreWriteForTesting(nullptr);
+    }
+    StoreGate(const StoreGate&) = delete;
+    StoreGate& operator=(const StoreGate&) = delete;
+    bool waitEntered() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return entered_; });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false, open_ = false;
+};
 
 class ImportWorkerConcurrencyTest : public librarytest::LibraryFixture {
   protected:
@@ -67,6 +109,21 @@ class ImportWorkerConcurrencyTest : public librarytest::LibraryFixture {
         for (const QString& path : paths) n += stored(path) ? 1 : 0;
         return n;
     }
+    QStringList storedPaths() const {
+        QStringList written;
+        for (const QString& path : paths)
+            if (stored(path)) written.append(path);
+        return written;
+    }
+    // Runs the main loop, the clock standing still, until the sheet has shown the record of paths[index].
+    bool pumpUntilShown(ZQSourceImportController& sheet, int index) {
+        return mediatest::pumpUntil(
+            [&] {
+                const auto item = sheet.currentItem();
+                return item && paths.indexOf(item->filePath()) >= index;
+            },
+            60000);
+    }
     QStringList paths;
     core::VirtualClock clock;
     std::unique_ptr<QWidget> host;
@@ -86,30 +143,86 @@ TEST_F(ImportWorkerConcurrencyTest, AListRunsToItsEndWithEveryRecordStoredOnTheM
 }
 
 TEST_F(ImportWorkerConcurrencyTest, CancelWhileTheWorkerReadsStopsItAndStoresNothingMore) {
-    for (int step : {0, 1, 2}) {
-        SCOPED_TRACE(step);
+    // Cancel comes at once, or once `batches` batches are written, the sheet having heard of all but the
+    // last (its report waits on the main queue), while the workers may still read the files after them.
+    for (int batches : {0, 1, 2}) {
+        SCOPED_TRACE(batches);
         paths.clear();
         QPointer<ZQSourceImportController> sheet = new ZQSourceImportController;
         int completions = 0;
         QStringList reported;
         sheet->setStoredPathsHandler([&](const QStringList& stored) { reported = stored; });
-        sheet->showForWindow(host.get(), files(5, QStringLiteral("list%1").arg(step)), {},
+        sheet->showForWindow(host.get(), files(5, QStringLiteral("list%1").arg(batches)), {},
                              [&](bool) { ++completions; });
-        // Let a few stores pass, then cancel while workers may still be reading or writing.
-        for (int k = 0; k < step; ++k) advance(0.35);
+        if (batches > 0) {
+            // The files shown wait out one pause together: the first goes to the store alone, the others wait
+            // for its report. The main loop does not run until the write is done, so its report stays queued.
+            ASSERT_TRUE(pumpUntilShown(*sheet, batches - 1));
+            clock.advance(0.35);
+            ASSERT_TRUE(core::WorkerPool::global().waitUntilIdle());
+            if (batches == 2) {
+                // The first report comes in, and the files that waited for it go to the store together; their
+                // write is held until the main loop has stopped running, so that its report stays queued.
+                StoreGate gate;
+                mediatest::drainMainLoop();
+                ASSERT_TRUE(gate.waitEntered());
+                gate.open();
+                ASSERT_TRUE(core::WorkerPool::global().waitUntilIdle());
+            }
+            ASSERT_EQ(sheet->countField()->text(), QStringLiteral("%1/5").arg(batches - 1))
+                << "the sheet has not heard of the last write";
+            ASSERT_GE(storedCount(), batches);
+        }
         sheet->onCancelAction();
-        const int storedAtCancel = storedCount();
-        QStringList storedPaths;
-        for (const QString& path : paths)
-            if (stored(path)) storedPaths.append(path);
-        EXPECT_EQ(reported, storedPaths) << "Cancel names every file written, also one not yet counted";
+        const QStringList storedAtCancel = storedPaths();
+        EXPECT_EQ(reported, storedAtCancel) << "Cancel names every file written, also one not yet counted";
         ASSERT_TRUE(advanceUntil([&] { return sheet.isNull(); }));
         advance(1.0);
         EXPECT_TRUE(ZQSourceImportController::waitForAnalyses());
         EXPECT_TRUE(core::WorkerPool::global().waitUntilIdle());
-        EXPECT_EQ(storedCount(), storedAtCancel);
+        EXPECT_EQ(storedPaths(), storedAtCancel);
         EXPECT_EQ(completions, 0);
     }
+}
+
+// Cancel clicked while the store worker writes a batch waits for the write: it names the batch's file, and
+// nothing is stored once it has returned. The write is let go only once the sheet is cancelled.
+TEST_F(ImportWorkerConcurrencyTest, CancelDuringAWriteWaitsForItAndNamesItsFile) {
+    StoreGate gate;
+    QPointer<ZQSourceImportController> sheet = new ZQSourceImportController;
+    int completions = 0, reports = 0;
+    QStringList reported;
+    sheet->setStoredPathsHandler([&](const QStringList& stored) {
+        ++reports;
+        reported = stored;
+    });
+    sheet->showForWindow(host.get(), files(3), {}, [&](bool) { ++completions; });
+    ASSERT_TRUE(pumpUntilShown(*sheet, 0));
+    clock.advance(0.35);  // the first file's pause ends: its batch goes to a store worker, held in the lock
+    ASSERT_TRUE(gate.waitEntered());
+
+    ZQSourceImportController* const cancelling = sheet.data();
+    std::atomic<bool> clicked{false};
+    std::thread releaser([&] {
+        while (!cancelling->isCanceled() && !clicked.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gate.open();
+    });
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    const QStringList storedAtCancel = storedPaths();
+    clicked.store(true);  // a click that did not cancel leaves no thread waiting
+    releaser.join();
+    ASSERT_TRUE(cancelling->isCanceled());
+    EXPECT_EQ(storedAtCancel, QStringList{paths[0]}) << "the write under way was made before Cancel returned";
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(reported, QStringList{paths[0]}) << "Cancel names the file of the write it waited for";
+
+    ASSERT_TRUE(advanceUntil([&] { return sheet.isNull(); }));
+    advance(1.0);
+    EXPECT_TRUE(ZQSourceImportController::waitForAnalyses());
+    EXPECT_TRUE(core::WorkerPool::global().waitUntilIdle());
+    EXPECT_EQ(storedPaths(), storedAtCancel) << "nothing is stored after Cancel";
+    EXPECT_EQ(completions, 0);
 }
 
 TEST_F(ImportWorkerConcurrencyTest, ClosingTheWindowUnderTheSheetLetsTheWorkerLeave) {

@@ -1,6 +1,6 @@
 // One file used from several threads at once: pooled decoders, a reader-like loop, an export and a
-// thumbnail batch; and an export session dropped while its worker is held in its source, which the worker
-// outlives. Run under ThreadSanitizer.
+// thumbnail batch; and an export session dropped while its worker is held in its source, or as its export
+// completes, which the worker outlives. Run under ThreadSanitizer.
 #include "MediaTestSupport.h"
 #include "StuckSource.h"
 #include "TestSupport.h"
@@ -20,6 +20,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -33,6 +35,43 @@ extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libQt6Core.so\n"
            "called_from_lib:libQt6Gui.so\n";
 }
+
+namespace {
+
+// Holds every export that completes after its last look at the cancel flag, before it reports, until opened.
+class CompletionGate {
+  public:
+    CompletionGate() {
+        ExportSession::setBeforeCompletionForTesting([this] {
+            std::unique_lock lock(mutex_);
+            entered_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return open_; });
+        });
+    }
+    ~CompletionGate() {
+        open();
+        ExportSession::setBeforeCompletionForTesting(nullptr);
+    }
+    CompletionGate(const CompletionGate&) = delete;
+    CompletionGate& operator=(const CompletionGate&) = delete;
+    bool waitEntered() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return entered_; });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false, open_ = false;
+};
+
+}  // namespace
 
 TEST(MediaConcurrency, PooledDecodersServeManyThreadsWithoutSharing) {
     auto asset = Asset::forUrl(fixture("clip_av.mp4"));
@@ -196,4 +235,30 @@ TEST(MediaConcurrency, AWorkerLeftByADroppedSessionIsJoinedBeforeTheApplicationE
     // Joined there and then, with no turn of the event loop: the worker has let go of its source and file.
     EXPECT_EQ(source.use_count(), 1);
     EXPECT_FALSE(QFile::exists(partial));
+}
+
+// A session dropped as its export completes (the file is written and the cancel comes after the worker's
+// last look at it): the worker is left to end alone, and nobody will move its file into place now, so the
+// file goes as the worker stops.
+TEST(MediaConcurrency, ASessionDroppedAsItsExportCompletesLeavesNoFile) {
+    QTemporaryDir dir;
+    auto source = std::make_shared<AssetFrameSource>(Asset::forUrl(fixture("clip_av.mp4")));
+    CompletionGate gate;
+    auto session = std::make_unique<ExportSession>(source);
+    session->setOutputPath(dir.filePath("movie.mp4"));
+    session->setTimeRange(TimeRange::make(Time::zero(), Time::make(6, 30)));
+    auto completed = std::make_shared<std::atomic<bool>>(false);
+    session->exportAsynchronously([completed] { completed->store(true); });
+    ASSERT_TRUE(gate.waitEntered());
+    const QString written = session->temporaryOutputPath();
+    ASSERT_TRUE(QFile::exists(written));
+
+    session.reset();
+    gate.open();
+    // The worker completes, stops and is joined on the main queue, letting go of its source.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return source.use_count() == 1; }, 60000));
+    EXPECT_FALSE(QFile::exists(written)) << "the completed file of a dropped session goes";
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(ExportSession::endAll(std::chrono::milliseconds(20))) << "every worker has stopped";
+    EXPECT_FALSE(completed->load()) << "a dropped session reports nothing";
 }

@@ -259,7 +259,9 @@ JXGridViewItemBase* ZQMediaLibraryView::gridViewItemAtIndexInSection(JXGridView*
 }
 
 std::optional<JXGridModel> ZQMediaLibraryView::gridViewModelAtIndex(JXGridView*, int64_t index, int64_t) {
-    if (index < 0 || index >= dataArray_.size()) return JXGridModel{};
+    // The empty model is made in place: GCC 12 takes the move of a temporary empty one for a read of the
+    // pointers it does not hold (-Wmaybe-uninitialized in the sanitizer builds).
+    if (index < 0 || index >= dataArray_.size()) return std::optional<JXGridModel>(std::in_place);
     return JXGridModel(dataArray_.at(index));
 }
 

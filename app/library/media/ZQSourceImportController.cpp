@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -42,6 +43,18 @@ constexpr int kBackgroundNice = 10;
 
 QString countText(qint64 done, qint64 total) {
     return QStringLiteral("%1/%2").arg(done).arg(total);
+}
+
+std::mutex storeHookMutex;
+std::function<void()> storeHook;
+
+void runBeforeStoreWriteHook() {
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(storeHookMutex);
+        hook = storeHook;
+    }
+    if (hook) hook();
 }
 
 }  // namespace
@@ -83,6 +96,7 @@ struct SourceImportSteps {
                 }
                 results.append(result);
             }
+            if (!batch.isEmpty()) runBeforeStoreWriteHook();
             const bool stored = batch.isEmpty() || ZQDatabaseUtil::instance().insertResources(batch);
             for (auto& result : results) {
                 if (result.skipped) continue;
@@ -323,6 +337,11 @@ core::WorkerPool& ZQSourceImportController::analysisPool() {
 
 bool ZQSourceImportController::waitForAnalyses() {
     return analysisPool().waitUntilIdle();
+}
+
+void ZQSourceImportController::setBeforeStoreWriteForTesting(std::function<void()> hook) {
+    std::lock_guard lock(storeHookMutex);
+    storeHook = std::move(hook);
 }
 
 // ---- results, in list order

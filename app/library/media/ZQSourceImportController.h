@@ -89,6 +89,9 @@ class ZQSourceImportController : public ZQBaseSheetController {
     static core::WorkerPool& analysisPool();
     // Blocks until no file is being analysed (for a test's end, after its sheets have gone).
     static bool waitForAnalyses();
+    // Test hook: runs on a store worker that holds the store lock, with a batch it is about to write
+    // (nullptr: none).
+    static void setBeforeStoreWriteForTesting(std::function<void()> hook);
     // The import has ended and the sheet waits for OK with its lists of refused and partly read files.
     bool isShowingRefusals() const { return showingRefusals_; }
 
