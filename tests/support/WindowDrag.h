@@ -60,19 +60,19 @@ inline void dragThroughWindow(QWindow* window, QObject* source, QPoint from, con
     const int outside = thread->loopLevel();
     auto insideALoopBegunSince = [&] { return thread->loopLevel() > outside; };
 
-    bool walking = false;  // the pointer is on its way through the path
-    bool walked = false;   // ... and the button was let go at its end
+    bool seen = false;    // this drag's object was seen inside its loop
+    bool walked = false;  // the pointer went through the path and the button was let go at its end
     bool buttonDown = false;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-        if (walking || walked || !insideALoopBegunSince()) return;
+        if (seen || !insideALoopBegunSince()) return;
         QDrag* drag = nullptr;
         for (QDrag* candidate : source->findChildren<QDrag*>())
             if (!isEarlier(candidate)) drag = candidate;
         if (!drag) return;
         poll.stop();
-        walking = true;
+        seen = true;
         if (started) started(drag);
         for (const Stop& stop : path) {
             const QPoint at = stop.at();
@@ -83,7 +83,6 @@ inline void dragThroughWindow(QWindow* window, QObject* source, QPoint from, con
         }
         QTest::mouseRelease(window, Qt::LeftButton, {}, path.last().at());
         buttonDown = false;
-        walking = false;
         walked = true;
     });
 
@@ -91,8 +90,8 @@ inline void dragThroughWindow(QWindow* window, QObject* source, QPoint from, con
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, &watchdog, [&] {
-        // Fired outside the drag (a slow step before it) or while the path is walked: not stuck.
-        if (walking || !insideALoopBegunSince()) {
+        // Fired outside any loop begun since the press (a slow step before the drag): not stuck.
+        if (!insideALoopBegunSince()) {
             watchdog.start(kEndingTakesMs);
             return;
         }
@@ -116,17 +115,17 @@ inline void dragThroughWindow(QWindow* window, QObject* source, QPoint from, con
     poll.start();
     watchdog.start(kStuckAfterMs);
     QTest::mouseMove(window, from);
-    QTest::mousePress(window, Qt::LeftButton, {}, from);
     buttonDown = true;
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
     QTest::mouseMove(window, from + QPoint(10, 10));  // the drag starts, and its loop runs, in here
     poll.stop();
     watchdog.stop();
     if (buttonDown) QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(10, 10));
     if (endings > 0) {
         ADD_FAILURE() << "the drag's loop still ran " << kStuckAfterMs / 1000 << " s after the press"
-                      << (walked
-                              ? " (the pointer's path was walked, but the loop never saw the button let go)"
-                              : " (no drag object new since the press was seen in it)")
+                      << (!seen     ? " (no drag object new since the press was seen in it)"
+                          : !walked ? " (it was stuck on the pointer's way through the path)"
+                                    : " (the path was walked, but the loop never saw the button let go)")
                       << "; ended with " << (endings == 1 ? "Escape" : "Escape and a release");
     } else if (!walked) {
         ADD_FAILURE() << "the press and the move started no drag";
