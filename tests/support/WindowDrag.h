@@ -4,10 +4,11 @@
 // delivers it. For the desktop suites (xcb), on the main thread; the suite links Qt6::Test.
 //
 // The X platform keeps each drag object until the drop's answer has come back through the server, so an
-// earlier drag's object may still be there when the next drag starts (on a busy machine it often is). Only
-// a drag object that was not there before the press, seen from inside a loop begun since, is this drag's:
-// its object is made just before its loop starts. A drag whose loop still runs long after the press (the
-// button was never let go inside it) is ended with Escape, then with a release, and the case fails saying
+// earlier drag's object may still be there when the next drag starts (on a busy machine it sometimes is).
+// Acting on that one let the button go before the new drag's loop began, and the loop then waited for ever.
+// So only a drag object that was not there before the press, seen from inside a loop begun since, is this
+// drag's: its object is made just before its loop starts. A drag whose loop still runs long after the press
+// (nothing it saw let the button go) is ended with Escape, then with a release, and the case fails saying
 // so; only when neither ends it does the process stop with a message, rather than wait for ever.
 #pragma once
 
