@@ -27,6 +27,7 @@
 #include "app/timeline/ZQTrackView.h"
 #include "platform/core/NotificationCenter.h"
 #include "TestSupport.h"
+#include "tests/support/WindowDrag.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -43,6 +44,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -176,10 +178,7 @@ class LibraryToTimelineDragTest : public shelltest::ShellFixture {
     // the grid's own drag (QDrag), whose loop then takes the pointer to each of `path`'s points in turn (a
     // point of the window, asked for when the pointer goes there, since rows may come and go meanwhile)
     // and releases the button at the last one. `during` runs after each move, inside the drag.
-    struct Stop {
-        std::function<QPoint()> at;
-        std::function<void()> during;
-    };
+    using Stop = windowdrag::Stop;
     void dragThroughWindow(JXGridView* grid, int64_t index, const QList<Stop>& path, QList<QUrl>* carried) {
         // On the picture of the entry where it shows, as the user sees it.
         JXGridViewItemBase* entry = grid->shownItem(index);
@@ -191,32 +190,9 @@ class LibraryToTimelineDragTest : public shelltest::ShellFixture {
     void dragThroughWindowFrom(JXGridView* grid, QPoint from, const QList<Stop>& path, QList<QUrl>* carried) {
         QWindow* handle = window->windowHandle();
         ASSERT_TRUE(handle);
-        ASSERT_FALSE(path.isEmpty());
-        bool ran = false;
-        // Runs inside the drag's own loop, once the grid has started its drag.
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, window, [&] {
-            QDrag* drag = grid->findChild<QDrag*>();
-            if (ran || !drag) return;
-            ran = true;
+        ASSERT_NO_FATAL_FAILURE(windowdrag::dragThroughWindow(handle, grid, from, path, [&](QDrag* drag) {
             if (drag->mimeData()) *carried = drag->mimeData()->urls();
-            poll.stop();
-            for (const Stop& stop : path) {
-                const QPoint at = stop.at();
-                // Two steps to each point, as a pointer passes on its way.
-                QTest::mouseMove(handle, at - QPoint(3, 0));
-                QTest::mouseMove(handle, at);
-                if (stop.during) stop.during();
-            }
-            QTest::mouseRelease(handle, Qt::LeftButton, {}, path.last().at());
-        });
-        poll.start();
-        QTest::mouseMove(handle, from);
-        QTest::mousePress(handle, Qt::LeftButton, {}, from);
-        QTest::mouseMove(handle, from + QPoint(10, 10));
-        poll.stop();
-        EXPECT_TRUE(ran) << "the grid started no drag";
+        }));
         drain();
         advance(1.0);  // the drag's end notice
     }
@@ -571,6 +547,41 @@ TEST_F(LibraryToTimelineDragTest, APressOnAFilterPicksTheFilterUnderThePointer) 
         EXPECT_TRUE(manager().projectChange());
         EXPECT_TRUE(timeline->trackExportBtn()->enabledToAlpha());
     }
+}
+
+// The X platform keeps a drag's object until the drop's answer has come back through the server, so on a
+// busy machine the next drag may start while the last one's object is still there. The next drag still
+// carries, and lands on its row, the entry pressed, and ends.
+TEST_F(LibraryToTimelineDragTest, ADragStartedWhileTheLastDragsObjectLingersLandsTheEntryPressed) {
+    manager().openNewProjectWithRatioType(0);
+    advance(1.0);
+    JXGridView* grid = openLibrary(2, "filterLibraryView", {1});
+    ASSERT_TRUE(grid);
+    auto* item = qobject_cast<JXGridViewItem*>(grid->shownItem(1));
+    ASSERT_TRUE(item);
+    auto* record = std::get_if<std::shared_ptr<ZQMaterialEntity>>(&item->model());
+    ASSERT_TRUE(record);
+    const auto filter = std::dynamic_pointer_cast<ZQReFilterEntity>(*record);
+    ASSERT_TRUE(filter);
+    // The last drag's object as the platform keeps it: the grid's child, holding what that drag carried.
+    auto lingering = std::make_unique<QDrag>(grid);
+    auto* lastCarried = new QMimeData;
+    lastCarried->setUrls({QUrl::fromLocalFile(path(QStringLiteral("last-drag.filter")))});
+    lingering->setMimeData(lastCarried);
+    QList<QUrl> carried;
+    const QList<Stop> route{{onRow(ZQTrackTypeVideo), {}}, {onRow(ZQTrackTypeFilter), {}}};
+    ASSERT_NO_FATAL_FAILURE(dragThroughWindow(grid, 1, route, &carried));
+    ASSERT_FALSE(carried.isEmpty()) << "the drag carries an entry";
+    EXPECT_TRUE(carried[0].fileName().startsWith(
+        QStringLiteral("%1-%2.").arg(ZQTrackTypeFilter).arg(filter->resourceIndex())))
+        << carried[0].fileName().toStdString() << ": the drag carries the entry pressed, "
+        << filter->title().toStdString();
+    ASSERT_EQ(rowOfType(ZQTrackTypeFilter), 1) << "the filter row appears below the main row";
+    const auto& items = ZQTrackManager::trackManager().tracklists()[1]->trackItems();
+    ASSERT_EQ(items.size(), 1) << "the filter lands on its row";
+    const auto dropped = std::dynamic_pointer_cast<ZQAVFilterItem>(items.front());
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->filterType(), filter->filterType());
 }
 
 #endif
