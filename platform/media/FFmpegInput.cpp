@@ -22,9 +22,11 @@ AVDictionary* inputOptions() {
 }
 
 // A plain reader of the file at `url`, with the options of every open; FFmpeg's error code when it fails.
-int openFileReader(const QByteArray& url, AVIOContext** io) {
+// With `direct` it reads just what it is asked, not a buffer's worth (32 KB) at each place it is sent to.
+int openFileReader(const QByteArray& url, AVIOContext** io, bool direct = false) {
     AVDictionary* options = inputOptions();
-    const int rc = avio_open2(io, url.constData(), AVIO_FLAG_READ, nullptr, &options);
+    const int rc =
+        avio_open2(io, url.constData(), AVIO_FLAG_READ | (direct ? AVIO_FLAG_DIRECT : 0), nullptr, &options);
     av_dict_free(&options);
     return rc;
 }
@@ -38,18 +40,12 @@ QByteArray fileUrl(const QString& path) {
 
 MovieTrackLengths readMovieIndex(const QString& path) {
     AVIOContext* io = nullptr;
-    if (openFileReader(fileUrl(path), &io) < 0) return {};
+    // The walk jumps from box header to box header: one buffer's worth at each would read a fragment's
+    // worth of a movie in fragments for every 16 bytes it needs.
+    if (openFileReader(fileUrl(path), &io, true) < 0) return {};
     MovieTrackLengths lengths = readMovieTrackLengths(io);
     avio_closep(&io);
     return lengths;
-}
-
-bool movieEndsInsideABox(const QString& path) {
-    AVIOContext* io = nullptr;
-    if (openFileReader(fileUrl(path), &io) < 0) return false;
-    const bool cut = fileEndsInsideABox(io);
-    avio_closep(&io);
-    return cut;
 }
 
 bool isRefusedDemuxer(const char* name) {
