@@ -177,16 +177,13 @@ void Asset::read() {
         error_ = makeAssetError(AssetError::NotMedia, QStringLiteral("\"%1\" holds no audio or video.").arg(info.fileName()));
         return;
     }
-    // A movie lacking something its own index names was cut short, whatever is left of it: a box of its
-    // structure ends past the end of the file, or a sample its sample tables or fragments place does
-    // (keepTracksWithData). Bytes after its last sample that hold none of it leave it whole.
-    std::optional<ff::MovieTrackLengths> movieIndex;
-    if (std::strstr(ctx->iformat->name, "mov")) {
-        movieIndex = ff::readMovieIndex(path_);
-        if (movieIndex->lacksWhatItNames()) cutShort_ = true;
-    }
+    // A movie lacking something its own index names was cut short, whatever is left of it: the end of a box
+    // of its structure, or a sample its sample tables or fragments place (keepTracksWithData). Bytes after
+    // its last sample that hold none of it leave it whole.
+    const bool isMovie = std::strstr(ctx->iformat->name, "mov");
+    if (isMovie && ff::movieEndsInsideItself(path_)) cutShort_ = true;
     // Last, as it may read the file through.
-    const QList<AssetTrack> lost = keepTracksWithData(ctx, mustRead, guessed, movieIndex ? &*movieIndex : nullptr);
+    const QList<AssetTrack> lost = keepTracksWithData(ctx, mustRead, guessed, isMovie);
     if (!lost.isEmpty()) {
         error_ = makeAssetError(
             AssetError::Damaged,
@@ -217,27 +214,30 @@ void Asset::read() {
     duration_ = longestEnd;
 }
 
-QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed,
-                                            const ff::MovieTrackLengths* movieIndex) {
+QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed, bool isMovie) {
     const std::vector<ff::StreamExtent> extents = ff::measureStreamExtents(ctx, fileStamp_.size, mustRead);
-    // A movie's track whose samples its index places (partly) past the end of the file: its sample tables,
-    // as FFmpeg's index holds them, or its fragments' runs.
+    // A movie's track of which FFmpeg's index, as the file opened, places a sample (partly) past the end of
+    // the file. FFmpeg builds it from the sample tables, and from every fragment at the top of the file: it
+    // stops walking the top early only where a fragment index (or the last box) ends exactly at the end of
+    // the file, which a file cut short does not.
     const auto lacksSamples = [&](const AssetTrack& track) {
-        const AVStream* stream = ctx->streams[track.streamIndex_];
-        return movieIndex && (extents.at(size_t(track.streamIndex_)).indexedPacketMissing ||
-                              movieIndex->runsPlaceSamplesOutside(int64_t(uint32_t(stream->id))));
+        return isMovie && extents.at(size_t(track.streamIndex_)).indexedPacketMissing;
     };
     if (std::any_of(tracks_.begin(), tracks_.end(), lacksSamples)) cutShort_ = true;
     // An MPEG-4 track whose own sample table lists no sample, and that no fragment of the file names, was
     // made empty (the length it is given is then the file's); one whose table FFmpeg could not read, or
     // whose fragments it could not, holds nothing by damage. In a movie of fragments cut short the
-    // fragments lost with the end may have named it, so there it counts as lost.
+    // fragments lost with the end may have named it, so there it counts as lost. The index is read only for
+    // a track that holds nothing.
+    const bool movieCutShort = cutShort_;
+    std::optional<ff::MovieTrackLengths> movieIndex;
     const auto madeEmpty = [&](const AssetTrack& track) {
         AVStream* stream = ctx->streams[track.streamIndex_];
-        if (!movieIndex || avformat_index_get_entries_count(stream) > 0) return false;
+        if (!isMovie || avformat_index_get_entries_count(stream) > 0) return false;
+        if (!movieIndex) movieIndex = ff::readMovieIndex(path_);
         const auto* listed = movieIndex->trackOf(unsigned(track.streamIndex_), stream->id);
         return listed && listed->listsNoSample && !movieIndex->fragmentsMayName(listed->id) &&
-               !(movieIndex->inFragments && cutShort_);
+               !(movieIndex->inFragments && movieCutShort);
     };
     QList<AssetTrack> kept, lost;
     for (AssetTrack& track : tracks_) {

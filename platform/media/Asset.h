@@ -25,10 +25,6 @@ struct AVFormatContext;
 
 namespace media {
 
-namespace ff {
-struct MovieTrackLengths;
-}
-
 // Size and modification time of a file, to tell a changed file from the one read. Read with stat(),
 // which (unlike local-time conversions) is safe on any thread.
 struct FileStamp {
@@ -80,11 +76,10 @@ private:
     Asset() = default;
     void read();
     // Checks the tracks' durations against the data the file holds (`mustRead`: read it through whatever
-    // its size; `guessed`: the durations are FFmpeg's guesses from the bit rate; `movieIndex`: an MPEG-4
-    // file's index, null for other files); a track without any data is dropped. Answers the tracks the
-    // header gives a length that the file holds nothing of.
-    QList<AssetTrack> keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed,
-                                         const ff::MovieTrackLengths* movieIndex);
+    // its size; `guessed`: the durations are FFmpeg's guesses from the bit rate; `isMovie`: an MPEG-4 or
+    // QuickTime file); a track without any data is dropped. Answers the tracks the header gives a length
+    // that the file holds nothing of.
+    QList<AssetTrack> keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed, bool isMovie);
 
     QString path_;
     core::Error error_;

@@ -22,7 +22,9 @@ AVDictionary* inputOptions() {
 }
 
 // A plain reader of the file at `url`, with the options of every open; FFmpeg's error code when it fails.
-// With `direct` it reads just what it is asked, not a buffer's worth (32 KB) at each place it is sent to.
+// With `direct` it reads just what it is asked, not a buffer's worth (32 KB) at each place it is sent to:
+// for the walks from box header to box header, which would otherwise read about a fragment's worth of a
+// movie in fragments for each 16 bytes they need.
 int openFileReader(const QByteArray& url, AVIOContext** io, bool direct = false) {
     AVDictionary* options = inputOptions();
     const int rc =
@@ -40,12 +42,18 @@ QByteArray fileUrl(const QString& path) {
 
 MovieTrackLengths readMovieIndex(const QString& path) {
     AVIOContext* io = nullptr;
-    // The walk jumps from box header to box header: one buffer's worth at each would read a fragment's
-    // worth of a movie in fragments for every 16 bytes it needs.
     if (openFileReader(fileUrl(path), &io, true) < 0) return {};
     MovieTrackLengths lengths = readMovieTrackLengths(io);
     avio_closep(&io);
     return lengths;
+}
+
+bool movieEndsInsideItself(const QString& path) {
+    AVIOContext* io = nullptr;
+    if (openFileReader(fileUrl(path), &io, true) < 0) return false;
+    const bool cut = fileEndsInsideTheMovie(io);
+    avio_closep(&io);
+    return cut;
 }
 
 bool isRefusedDemuxer(const char* name) {

@@ -1,22 +1,93 @@
 #include "platform/media/MovieTrackLengths.h"
 
-#include "platform/media/BoxReader.h"
-#include "platform/media/FragmentRuns.h"
-
 extern "C" {
 #include <libavformat/avio.h>
+#include <libavutil/macros.h>
 }
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace media::ff {
 
 namespace {
 
+using Bytes = std::span<const uint8_t>;
+
 // The most of the file's index this reader holds in memory.
 constexpr uint64_t kLargestIndex = uint64_t(64) << 20;
+
+uint64_t bigEndian(const uint8_t* bytes, int size) {
+    uint64_t value = 0;
+    for (int i = 0; i < size; ++i) value = value << 8 | bytes[i];
+    return value;
+}
+
+// A number the file gives as unsigned, as a length: none when it does not fit a signed 64-bit number.
+std::optional<int64_t> asLength(uint64_t value) {
+    if (value > uint64_t(INT64_MAX)) return std::nullopt;
+    return int64_t(value);
+}
+
+// A box as FFmpeg reads its header: its type, the size of its header and the size of its contents.
+struct BoxHeader {
+    uint32_t type = 0;
+    uint64_t header = 8;
+    uint64_t contents = 0;
+    bool runsPastRoom = false;  // the size it gives runs past `room`; its contents were cut there
+    uint64_t size() const { return header + contents; }
+};
+
+// The box that starts with `head` (its first 16 bytes, or all of `room` when fewer), with `room` bytes
+// left before its parent or the file ends. As FFmpeg reads it: a size of 0, or a 64-bit size of 8, runs
+// to that end, and contents that run past it end there. None where FFmpeg stops walking: fewer than 8
+// bytes left, a size smaller than its header, or a 64-bit size past INT64_MAX + 8 (FFmpeg keeps the size
+// less 8 as a signed number and stops at a negative one).
+std::optional<BoxHeader> readBoxHeader(const uint8_t* head, uint64_t room) {
+    if (room < 8) return std::nullopt;
+    BoxHeader box;
+    box.type = uint32_t(bigEndian(head + 4, 4));
+    const uint64_t size = bigEndian(head, 4);
+    if (size == 1 && room >= 16) {
+        box.header = 16;
+        const uint64_t wide = bigEndian(head + 8, 8);
+        if (wide == 8) {
+            box.contents = room - 16;
+        } else {
+            if (wide < 16 || wide - 8 > uint64_t(INT64_MAX)) return std::nullopt;
+            box.contents = wide - 16;
+        }
+    } else if (size == 0) {
+        box.contents = room - 8;
+    } else {
+        if (size < 8) return std::nullopt;
+        box.contents = size - 8;
+    }
+    box.runsPastRoom = box.contents > room - box.header;
+    box.contents = std::min(box.contents, room - box.header);
+    return box;
+}
+
+// Where a container's walk ends besides its end: FFmpeg reads track and media data boxes only at the top
+// of the file or of the movie, and stops reading any other container at one.
+enum class Container { Movie, Other };
+
+// Calls f(type, contents) for each box in `bytes`, the contents of a container, in order.
+template <typename F>
+void forEachBox(Bytes bytes, Container container, F&& f) {
+    for (size_t at = 0;;) {
+        const Bytes rest = bytes.subspan(at);
+        const std::optional<BoxHeader> box = readBoxHeader(rest.data(), rest.size());
+        if (!box) return;
+        if (container == Container::Other &&
+            (box->type == MKBETAG('t', 'r', 'a', 'k') || box->type == MKBETAG('m', 'd', 'a', 't')))
+            return;
+        f(box->type, rest.subspan(box->header, box->contents));
+        at += box->size();
+    }
+}
 
 // What an edit list presents: the sum of its edits that show media (an empty edit only delays the
 // track). None when the list is cut short or its sum does not fit.
@@ -112,12 +183,11 @@ MovieTrackLengths::MovieHeader readMovieHeader(Bytes mvhd) {
     return header;
 }
 
-// A box at the top of the file: its header as FFmpeg reads it, where it and its contents start, and whether
+// A box at the top of the file: its header as FFmpeg reads it, where its contents start, and whether
 // FFmpeg would take it for the movie box were it named so: its 32-bit size is at least a header and its
 // first box is a movie header or a compressed movie.
 struct TopLevelBox {
     BoxHeader header;
-    int64_t at = 0;
     int64_t contents = 0;
     bool opensAMovie = false;
 };
@@ -134,7 +204,8 @@ struct TopLevelEnd {
     // Inside a box of the movie's own structure: its movie box (so named, or named "hoov" or "free" and
     // opening as one), a fragment or the fragments' random access index; or inside a header cut before its
     // name whose bytes are not all zero. Zeros there are padding; other boxes (media data, free space, a
-    // trailer of text whose first bytes read as a size) hold nothing the index names but samples.
+    // trailer of text whose first bytes read as a size) hold nothing the index names but samples, which
+    // FFmpeg's index places.
     bool insideTheMovie() const {
         if (!insideABox) return false;
         if (type == 0) return !onlyZeros;
@@ -145,8 +216,8 @@ struct TopLevelEnd {
 };
 
 // Calls f(box) for each box at the top of `io` (a file of `fileSize` bytes), until the file ends or FFmpeg
-// would stop, and answers how the file ends. Each step moves forward by at least a box header, and reads
-// only that header (the caller reads a box's contents when it needs them).
+// would stop, and answers where the file ends. Each step moves forward by at least a box header, and reads
+// only that header.
 template <typename F>
 TopLevelEnd forEachTopLevelBox(AVIOContext* io, int64_t fileSize, F&& f) {
     for (int64_t at = 0; at < fileSize;) {
@@ -160,7 +231,7 @@ TopLevelEnd forEachTopLevelBox(AVIOContext* io, int64_t fileSize, F&& f) {
         const std::optional<BoxHeader> header = readBoxHeader(head, room);
         if (!header) return {};
         const uint32_t firstInside = room >= 16 ? uint32_t(bigEndian(head + 12, 4)) : 0;
-        const TopLevelBox box{*header, at, at + int64_t(header->header),
+        const TopLevelBox box{*header, at + int64_t(header->header),
                               bigEndian(head, 4) >= 8 && (firstInside == MKBETAG('m', 'v', 'h', 'd') ||
                                                           firstInside == MKBETAG('c', 'm', 'o', 'v'))};
         f(box);
@@ -181,14 +252,10 @@ std::optional<std::vector<uint8_t>> readContents(AVIOContext* io, const TopLevel
     return contents;
 }
 
-// What the walk has read so far: the tracks, the movie header FFmpeg would time the next one by, and where
-// the fragments' runs place their samples.
+// What the walk has read so far: the tracks, and the movie header FFmpeg would time the next one by.
 struct Walk {
-    explicit Walk(uint64_t fileSize) : runs(fileSize) {}
-
     MovieTrackLengths lengths;
     MovieTrackLengths::MovieHeader movie;
-    FragmentRuns runs;
 
     // Adds the movie header or track in `contents` (none when it could not be read) of a box of `type`. In
     // FFmpeg a track box at the top of the file makes a stream as one in the movie box does, and a movie
@@ -196,9 +263,6 @@ struct Walk {
     void add(uint32_t type, std::optional<Bytes> contents) {
         if (type == MKBETAG('m', 'v', 'e', 'x')) {
             lengths.inFragments = true;
-            forEachBox(contents.value_or(Bytes()), Container::Other, [&](uint32_t inner, Bytes defaults) {
-                if (inner == MKBETAG('t', 'r', 'e', 'x')) runs.addTrackDefaults(defaults);
-            });
         } else if (type == MKBETAG('m', 'v', 'h', 'd')) {
             movie = readMovieHeader(contents.value_or(Bytes()));
         } else if (type == MKBETAG('t', 'r', 'a', 'k')) {
@@ -207,15 +271,13 @@ struct Walk {
         }
     }
 
-    // Adds the tracks that the movie fragment in `contents` (none when it could not be read), whose box
-    // starts at byte `at`, names, and places its runs' samples.
-    void addFragment(std::optional<Bytes> contents, int64_t at) {
+    // Adds the tracks that the movie fragment in `contents` (none when it could not be read) names.
+    void addFragment(std::optional<Bytes> contents) {
         lengths.inFragments = true;
         if (!contents) {
             lengths.fragmentsUnread = true;
             return;
         }
-        runs.place(*contents, uint64_t(at));
         forEachBox(*contents, Container::Other, [&](uint32_t type, Bytes trackFragment) {
             if (type != MKBETAG('t', 'r', 'a', 'f')) return;
             forEachBox(trackFragment, Container::Other, [&](uint32_t inner, Bytes header) {
@@ -248,27 +310,17 @@ bool MovieTrackLengths::fragmentsMayName(int64_t trackId) const {
            std::find(fragmentTrackIds.begin(), fragmentTrackIds.end(), trackId) != fragmentTrackIds.end();
 }
 
-bool MovieTrackLengths::runsPlaceSamplesOutside(int64_t trackId) const {
-    return std::find(tracksWithSamplesOutside.begin(), tracksWithSamplesOutside.end(), trackId) !=
-           tracksWithSamplesOutside.end();
-}
-
-bool MovieTrackLengths::lacksWhatItNames() const {
-    return endsInsideItsStructure || !tracksWithSamplesOutside.empty() ||
-           ((fragmentsUnread || runsPlacedNowhere) && endsInsideABox);
-}
-
 MovieTrackLengths readMovieTrackLengths(AVIOContext* io) {
+    Walk walk;
     const int64_t fileSize = avio_size(io);
-    if (fileSize <= 0) return {};
-    Walk walk{uint64_t(fileSize)};
+    if (fileSize <= 0) return walk.lengths;
     uint64_t budget = kLargestIndex;
     // FFmpeg walks the top of the file taking the first box named "moov" or "hoov" for the movie box (a
     // later one is skipped); finding none, it walks once more taking one named "free" too, and the streams
     // of the first walk's track boxes stay. The fragments are read on the first walk.
     for (const bool freeIsAMovie : {false, true}) {
         bool foundMovie = false;
-        const TopLevelEnd end = forEachTopLevelBox(io, fileSize, [&](const TopLevelBox& box) {
+        forEachTopLevelBox(io, fileSize, [&](const TopLevelBox& box) {
             const uint32_t type = box.header.type;
             const bool renamed =
                 type == MKBETAG('h', 'o', 'o', 'v') || (freeIsAMovie && type == MKBETAG('f', 'r', 'e', 'e'));
@@ -284,18 +336,17 @@ MovieTrackLengths readMovieTrackLengths(AVIOContext* io) {
                 walk.add(type, contents ? std::optional<Bytes>(*contents) : std::nullopt);
             } else if (type == MKBETAG('m', 'o', 'o', 'f') && !freeIsAMovie) {
                 const std::optional<std::vector<uint8_t>> contents = readContents(io, box, budget);
-                walk.addFragment(contents ? std::optional<Bytes>(*contents) : std::nullopt, box.at);
+                walk.addFragment(contents ? std::optional<Bytes>(*contents) : std::nullopt);
             }
         });
-        if (!freeIsAMovie) {
-            walk.lengths.endsInsideABox = end.insideABox;
-            walk.lengths.endsInsideItsStructure = end.insideTheMovie();
-        }
         if (foundMovie) break;
     }
-    walk.lengths.tracksWithSamplesOutside = walk.runs.tracksWithSamplesOutside();
-    walk.lengths.runsPlacedNowhere = walk.runs.someRunPlacedNowhere();
     return walk.lengths;
+}
+
+bool fileEndsInsideTheMovie(AVIOContext* io) {
+    const int64_t fileSize = avio_size(io);
+    return fileSize > 0 && forEachTopLevelBox(io, fileSize, [](const TopLevelBox&) {}).insideTheMovie();
 }
 
 }  // namespace media::ff

@@ -5,9 +5,7 @@
 // gives no time scale (see TimescaleRepair), and to tell a track made empty from a damaged one (Asset).
 // The file is untrusted: its boxes are walked only forward and as FFmpeg walks them (a box whose size
 // runs past its parent or the file is read up to that end; a box smaller than its header ends the walk),
-// and every size and sum is checked. It also tells whether the file lacks something its index names: a
-// sample that a fragment's run places past the end of the file, or the end of a box of the movie's own
-// structure.
+// and every size and sum is checked.
 // Thread-safe for distinct readers.
 #pragma once
 
@@ -49,30 +47,9 @@ struct MovieTrackLengths {
     std::vector<int64_t> fragmentTrackIds;
     // A fragment box could not be read (past the bytes this reader holds): which tracks it names is unknown.
     bool fragmentsUnread = false;
-    // The IDs of the tracks of which a fragment's run places a sample (partly) outside the file, in the
-    // order found (repeats kept).
-    std::vector<int64_t> tracksWithSamplesOutside;
-    // A fragment's run could not be placed (see FragmentRuns): where its samples are is unknown.
-    bool runsPlacedNowhere = false;
-    // The file ends inside a box at its top: in its header, or before the end its size gives (a size that
-    // runs "to the end" does not). Zeros as padding and a trailer after the movie end inside one too.
-    bool endsInsideABox = false;
-    // The file ends inside a box of the movie's own structure: its movie box (so named, or named "hoov" or
-    // "free" and opening as one), a fragment box or the fragments' random access index; or inside a box
-    // header cut before its name, its bytes not all zero. Not inside any other box: free space, a media data
-    // box (whether its samples are in the file is for the index to tell), or bytes of a trailer that only
-    // read as a box header.
-    bool endsInsideItsStructure = false;
 
     // Whether a fragment may list samples of the track with this ID: one names it, or one could not be read.
     bool fragmentsMayName(int64_t trackId) const;
-    // Whether a fragment's run places a sample of the track with this ID outside the file.
-    bool runsPlaceSamplesOutside(int64_t trackId) const;
-    // Whether the file lacks something the movie's index names, as far as the boxes this reader reads
-    // tell: the end of a box of its structure, or a sample a fragment's run places. Where a fragment could
-    // not be read, or a run placed, the file ending inside any box counts. (The samples the sample tables
-    // place are in FFmpeg's index.)
-    bool lacksWhatItNames() const;
 
     // The presented length of the `index`-th track, in ticks of its movie header, provided that track has
     // the ID its stream has (FFmpeg keeps it as an int); -1 otherwise, so a repeated or a missing track ID,
@@ -89,11 +66,18 @@ struct MovieTrackLengths {
 // Reads the index of the file that `io` reads (the caller opens and closes it) as FFmpeg reads it, in order:
 // the movie headers and tracks at the top of the file and in the movie box, which is the first box named
 // "moov", or "hoov" when it opens with a movie header; failing both, the first "free" box that does; and the
-// tracks the fragments at the top name, and where their runs place their samples. Empty when there are
-// none; a track, movie or fragment box past the 64 MB this reader holds counts as unreadable. On each of its
-// walks (a second only without a movie box) it reads, moving forward, the header of each box at the top
-// and the contents of those boxes only: a reader that reads just what it is asked (AVIO_FLAG_DIRECT) reads
-// nothing else.
+// tracks the fragments at the top name. Empty when there are none; a track, movie or fragment box past the
+// 64 MB this reader holds counts as unreadable.
 MovieTrackLengths readMovieTrackLengths(AVIOContext* io);
+
+// Whether the file that `io` reads ends inside a box of the movie's own structure at its top, as a file cut
+// short does: the last box's header, or the size it gives, runs past the end (a size that runs "to the end"
+// does not), and that box is the movie box (so named, or named "hoov" or "free" and opening as one), a
+// fragment box or the fragments' random access index. Fewer than 8 bytes after the last box count when they
+// are not all zero (a header cut before its name); zeros are padding. The end of any other box (media data,
+// free space, or a trailer of text whose first bytes read as a size) holds nothing of the movie but
+// samples, which FFmpeg's index places. Reads only the headers of the boxes at the top, from the first on,
+// and stops where FFmpeg's walk stops.
+bool fileEndsInsideTheMovie(AVIOContext* io);
 
 }  // namespace media::ff
