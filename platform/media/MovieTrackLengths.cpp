@@ -215,16 +215,48 @@ struct TopLevelEnd {
     }
 };
 
+// The bytes of the box headers at the top of a file, read a page at a time: a disk or a network mount reads
+// at least that much wherever it is sent, and a page that holds a small box (a fragment's, before its media
+// data) holds the next header too. Only moves forward.
+class HeaderPages {
+public:
+    HeaderPages(AVIOContext* io, int64_t fileSize) : io_(io), fileSize_(fileSize) {}
+
+    // The `size` bytes at `at` (within the file, at or after the last asked for); null when they cannot be
+    // read.
+    const uint8_t* bytesAt(int64_t at, int size) {
+        if (at < start_ || at + size > start_ + int64_t(page_.size())) {
+            page_.resize(size_t(std::min(kPage, fileSize_ - at)));
+            start_ = at;
+            if (avio_seek(io_, at, SEEK_SET) < 0 || avio_read(io_, page_.data(), int(page_.size())) != int(page_.size())) {
+                page_.clear();
+                return nullptr;
+            }
+        }
+        return page_.data() + (at - start_);
+    }
+
+private:
+    static constexpr int64_t kPage = 4096;
+    AVIOContext* io_;
+    int64_t fileSize_;
+    std::vector<uint8_t> page_;
+    int64_t start_ = 0;
+};
+
 // Calls f(box) for each box at the top of `io` (a file of `fileSize` bytes), until the file ends or FFmpeg
 // would stop, and answers where the file ends. Each step moves forward by at least a box header, and reads
-// only that header.
+// only the page its header starts (see HeaderPages).
 template <typename F>
 TopLevelEnd forEachTopLevelBox(AVIOContext* io, int64_t fileSize, F&& f) {
+    HeaderPages pages(io, fileSize);
     for (int64_t at = 0; at < fileSize;) {
         uint8_t head[16] = {};
         const uint64_t room = uint64_t(fileSize - at);
         const int wanted = int(std::min<uint64_t>(room, sizeof head));
-        if (avio_seek(io, at, SEEK_SET) < 0 || avio_read(io, head, wanted) != wanted) return {};
+        const uint8_t* bytes = pages.bytesAt(at, wanted);
+        if (!bytes) return {};
+        std::copy(bytes, bytes + wanted, head);
         if (room < 8)
             return {true, 0, false, std::all_of(head, head + room, [](uint8_t b) { return b == 0; })};
         if (bigEndian(head, 4) == 1 && room < 16) return {true, uint32_t(bigEndian(head + 4, 4))};

@@ -76,8 +76,8 @@ MovieTrackLengths readMovieTrackLengths(AVIOContext* io);
 // fragment box or the fragments' random access index. Fewer than 8 bytes after the last box count when they
 // are not all zero (a header cut before its name); zeros are padding. The end of any other box (media data,
 // free space, or a trailer of text whose first bytes read as a size) holds nothing of the movie but
-// samples, which FFmpeg's index places. Reads only the headers of the boxes at the top, from the first on,
-// and stops where FFmpeg's walk stops.
+// samples, which FFmpeg's index places. Reads only the page (4 KB) where each box at the top starts, from
+// the first on (through a reader that reads what it is asked, no more), and stops where FFmpeg's walk stops.
 bool fileEndsInsideTheMovie(AVIOContext* io);
 
 }  // namespace media::ff
