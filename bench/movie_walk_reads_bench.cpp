@@ -1,7 +1,8 @@
 // movie_walk_reads_bench — what a movie's load reads of a long recording in fragments: 600 s of 320x180
 // pictures at 10 a second (lossless, so each fragment's media data is larger than FFmpeg's 32 KB buffer)
-// with sound, a key picture and so a fragment every half second (1,200), made here with the ffmpeg tool. For the walk over the box headers at the top of the file that tells a
-// whole movie from a cut one, and for the whole load of the asset: how many read calls the process made
+// with sound, a key picture and so a fragment every half second (1,200), made here with the ffmpeg tool. For
+// the walk over the box headers at the top of the file that tells a whole movie from a cut one, and for the
+// whole load of the asset: how many read calls the process made
 // (/proc/self/io syscr) and how many bytes they returned (rchar, from the page cache or the disk alike; a
 // network mount pays for each). The walk is measured as the asset reads (the 4 KB page where each header
 // starts, through a reader that reads just that) and, for comparison, through a reader with FFmpeg's usual
@@ -75,10 +76,18 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath("recording.mp4");
-    if (!benchsupport::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=10:duration=600", "-f", "lavfi",
-                               "-i", "sine=frequency=440:sample_rate=44100:duration=600", "-c:v", "libx264",
-                               "-preset", "ultrafast", "-qp", "0", "-g", "5", "-c:a", "aac", "-b:a", "32k", "-movflags",
-                               "+frag_keyframe+delay_moov", path})) {
+    if (!benchsupport::ffmpeg({"-f",        "lavfi",
+                               "-i",        "testsrc2=size=320x180:rate=10:duration=600",
+                               "-f",        "lavfi",
+                               "-i",        "sine=frequency=440:sample_rate=44100:duration=600",
+                               "-c:v",      "libx264",
+                               "-preset",   "ultrafast",
+                               "-qp",       "0",
+                               "-g",        "5",
+                               "-c:a",      "aac",
+                               "-b:a",      "32k",
+                               "-movflags", "+frag_keyframe+delay_moov",
+                               path})) {
         std::fprintf(stderr, "cannot make the recording\n");
         return 1;
     }
@@ -95,7 +104,8 @@ int main(int argc, char** argv) {
     bool cutBuffered = true;
     const Reads buffered = readsOf([&] {
         AVIOContext* io = nullptr;
-        if (avio_open2(&io, QFile::encodeName(path).constData(), AVIO_FLAG_READ, nullptr, nullptr) < 0) return;
+        if (avio_open2(&io, QFile::encodeName(path).constData(), AVIO_FLAG_READ, nullptr, nullptr) < 0)
+            return;
         cutBuffered = media::ff::fileEndsInsideTheMovie(io);
         avio_closep(&io);
     });

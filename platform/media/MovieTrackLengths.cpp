@@ -219,7 +219,7 @@ struct TopLevelEnd {
 // at least that much wherever it is sent, and a page that holds a small box (a fragment's, before its media
 // data) holds the next header too. Only moves forward.
 class HeaderPages {
-public:
+  public:
     HeaderPages(AVIOContext* io, int64_t fileSize) : io_(io), fileSize_(fileSize) {}
 
     // The `size` bytes at `at` (within the file, at or after the last asked for); null when they cannot be
@@ -228,7 +228,8 @@ public:
         if (at < start_ || at + size > start_ + int64_t(page_.size())) {
             page_.resize(size_t(std::min(kPage, fileSize_ - at)));
             start_ = at;
-            if (avio_seek(io_, at, SEEK_SET) < 0 || avio_read(io_, page_.data(), int(page_.size())) != int(page_.size())) {
+            if (avio_seek(io_, at, SEEK_SET) < 0 ||
+                avio_read(io_, page_.data(), int(page_.size())) != int(page_.size())) {
                 page_.clear();
                 return nullptr;
             }
@@ -236,7 +237,7 @@ public:
         return page_.data() + (at - start_);
     }
 
-private:
+  private:
     static constexpr int64_t kPage = 4096;
     AVIOContext* io_;
     int64_t fileSize_;

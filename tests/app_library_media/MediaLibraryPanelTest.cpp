@@ -550,8 +550,8 @@ TEST_F(CutShortImportTest, FilesCutShortAreImportedAndListedUntilOK) {
     const QString sound = copyFixture("audio.m4a", "cut", "sound.m4a");
     const QString damaged = copyFixture("truncated.mp4", "cut", "damaged.mp4");
     // Whole, with a line of text after it that only reads as the start of a box.
-    const QString trailer =
-        writeFile(inRoot("cut/trailer.mp4"), fixtureBytes("clip_av.mp4") + "This copy was checked: 32 bytes\n");
+    const QString trailer = writeFile(inRoot("cut/trailer.mp4"),
+                                      fixtureBytes("clip_av.mp4") + "This copy was checked: 32 bytes\n");
     auto* panel = makePanel();
 
     QPointer<ZQSourceImportController> sheet =
@@ -581,7 +581,8 @@ TEST_F(CutShortImportTest, FilesCutShortAreImportedAndListedUntilOK) {
     EXPECT_EQ(sheet->cancelButton()->title(), text("ok"));
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(advanceUntil([&] { return sheet.isNull(); }));
-    for (const QString& path : {whole, part, sound, third, trailer}) EXPECT_TRUE(stored(path)) << path.toStdString();
+    for (const QString& path : {whole, part, sound, third, trailer})
+        EXPECT_TRUE(stored(path)) << path.toStdString();
     EXPECT_FALSE(stored(damaged));
     QStringList listed = listedPaths(panel);
     listed.sort();
@@ -612,9 +613,9 @@ TEST_F(CutShortImportTest, FilesInFragmentsCutShortAreListedAsOtherCutFilesAre) 
     ASSERT_TRUE(advanceUntil([&] { return sheet->isShowingRefusals(); }));
     auto text = [](const char* key) { return AppSettings::GetAppLang(QLatin1String(key)); };
     EXPECT_EQ(sheet->cutShortFiles(), (QStringList{movie, sound, listing}));
-    EXPECT_EQ(lines(sheet->cutShortList()), (QStringList{"movie.mp4: " + text("import_cut_short"),
-                                                         "sound.m4a: " + text("import_cut_short"),
-                                                         "listing.mp4: " + text("import_cut_short")}));
+    EXPECT_EQ(lines(sheet->cutShortList()),
+              (QStringList{"movie.mp4: " + text("import_cut_short"), "sound.m4a: " + text("import_cut_short"),
+                           "listing.mp4: " + text("import_cut_short")}));
     EXPECT_EQ(lines(sheet->refusalList()), QStringList{"silent.mp4: " + text("import_refused_damaged")});
     EXPECT_TRUE(sheet->cutShortList()->isVisible());
     if (qEnvironmentVariableIsSet("VT_SCREENSHOT_DIR"))

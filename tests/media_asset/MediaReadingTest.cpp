@@ -393,15 +393,15 @@ TEST(AssetDuration, AWholeMovieWithBytesAfterItOrAMediaDataBoxLongerThanItsSampl
         const char* name;
         QByteArray whole;
         QByteArray dataLast;
-        int pictures;     // 0: sound alone
+        int pictures;  // 0: sound alone
         double seconds;
-        int rises;        // of its tone in its last half second
+        int rises;  // of its tone in its last half second
     } movies[] = {
         {"clip_av.mp4", fileBytes(fixture("clip_av.mp4")), indexFirst("clip_av.mp4"), 60, 2.0, 220},
         {"clip_av.mov", fileBytes(fixture("clip_av.mov")), indexFirst("clip_av.mov"), 60, 2.0, 330},
         {"audio.m4a", fileBytes(fixture("audio.m4a")), indexFirst("audio.m4a"), 0, 1.0, 220},
-        {"clip_fragments.mp4", fileBytes(fixture("clip_fragments.mp4")), fileBytes(fixture("clip_fragments.mp4")),
-         60, 2.0, 220},
+        {"clip_fragments.mp4", fileBytes(fixture("clip_fragments.mp4")),
+         fileBytes(fixture("clip_fragments.mp4")), 60, 2.0, 220},
         {"audio_fragments.m4a", fileBytes(fixture("audio_fragments.m4a")),
          fileBytes(fixture("audio_fragments.m4a")), 0, 1.0, 220},
         // Beside its pictures, a picture track made empty: left out of the whole movie.
@@ -448,9 +448,9 @@ TEST(AssetDuration, AWholeMovieWithBytesAfterItOrAMediaDataBoxLongerThanItsSampl
                 ASSERT_EQ(frames.size(), movie.pictures);
                 EXPECT_EQ(mediatest::frameNumber(frames.last().image), movie.pictures - 1);
             }
-            EXPECT_NEAR(risesInHalfASecond(asset->tracksWithMediaType(MediaType::Audio).first(),
-                                           movie.seconds - 0.5),
-                        movie.rises, 3);
+            EXPECT_NEAR(
+                risesInHalfASecond(asset->tracksWithMediaType(MediaType::Audio).first(), movie.seconds - 0.5),
+                movie.rises, 3);
         }
     }
 }
@@ -481,8 +481,11 @@ TEST(AssetDuration, AMovieCutShortSaysSoAndOneCutBeforeItsPicturesIsDamaged) {
         {"whole, 64-bit", &wide, 100},
         // Its last samples lost: less than the half second a claim may run past the data.
         {"97 %", &narrow, 97},
-        {"60 %", &narrow, 60}, {"60 %, 64-bit", &wide, 60},
-        {"20 %, 64-bit", &wide, 20},   {"5 %", &narrow, 5},   {"5 %, 64-bit", &wide, 5},
+        {"60 %", &narrow, 60},
+        {"60 %, 64-bit", &wide, 60},
+        {"20 %, 64-bit", &wide, 20},
+        {"5 %", &narrow, 5},
+        {"5 %, 64-bit", &wide, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
