@@ -23,8 +23,7 @@ AVDictionary* inputOptions() {
 
 // A plain reader of the file at `url`, with the options of every open; FFmpeg's error code when it fails.
 // With `direct` it reads just what it is asked, not a buffer's worth (32 KB) at each place it is sent to:
-// for the walks from box header to box header, which would otherwise read about a fragment's worth of a
-// movie in fragments for each 16 bytes they need.
+// for the walks from box header to box header, which read a page at each (see MovieTrackLengths).
 int openFileReader(const QByteArray& url, AVIOContext** io, bool direct = false) {
     AVDictionary* options = inputOptions();
     const int rc =
