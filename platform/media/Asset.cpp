@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -176,11 +177,13 @@ void Asset::read() {
         error_ = makeAssetError(AssetError::NotMedia, QStringLiteral("\"%1\" holds no audio or video.").arg(info.fileName()));
         return;
     }
-    // A movie whose last box runs past the end of the file was cut short, whatever its index says of what
-    // is left (a movie in fragments lists nothing of its samples there).
-    if (std::strstr(ctx->iformat->name, "mov") && ff::movieEndsInsideABox(path_)) cutShort_ = true;
+    // A movie lacking something its own index names was cut short, whatever is left of it: the end of a box
+    // of its structure, or a sample its sample tables or fragments place (keepTracksWithData). Bytes after
+    // its last sample that hold none of it leave it whole.
+    const bool isMovie = std::strstr(ctx->iformat->name, "mov");
+    if (isMovie && ff::movieEndsInsideItself(path_)) cutShort_ = true;
     // Last, as it may read the file through.
-    const QList<AssetTrack> lost = keepTracksWithData(ctx, mustRead, guessed);
+    const QList<AssetTrack> lost = keepTracksWithData(ctx, mustRead, guessed, isMovie);
     if (!lost.isEmpty()) {
         error_ = makeAssetError(
             AssetError::Damaged,
@@ -211,22 +214,30 @@ void Asset::read() {
     duration_ = longestEnd;
 }
 
-QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed) {
+QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed, bool isMovie) {
     const std::vector<ff::StreamExtent> extents = ff::measureStreamExtents(ctx, fileStamp_.size, mustRead);
+    // A movie's track of which FFmpeg's index, as the file opened, places a sample (partly) past the end of
+    // the file. FFmpeg builds it from the sample tables, and from every fragment at the top of the file: it
+    // stops walking the top early only where a fragment index (or the last box) ends exactly at the end of
+    // the file, which a file cut short does not.
+    const auto lacksSamples = [&](const AssetTrack& track) {
+        return isMovie && extents.at(size_t(track.streamIndex_)).indexedPacketMissing;
+    };
+    if (std::any_of(tracks_.begin(), tracks_.end(), lacksSamples)) cutShort_ = true;
     // An MPEG-4 track whose own sample table lists no sample, and that no fragment of the file names, was
     // made empty (the length it is given is then the file's); one whose table FFmpeg could not read, or
     // whose fragments it could not, holds nothing by damage. In a movie of fragments cut short the
     // fragments lost with the end may have named it, so there it counts as lost. The index is read only for
     // a track that holds nothing.
+    const bool movieCutShort = cutShort_;
     std::optional<ff::MovieTrackLengths> movieIndex;
     const auto madeEmpty = [&](const AssetTrack& track) {
         AVStream* stream = ctx->streams[track.streamIndex_];
-        if (!std::strstr(ctx->iformat->name, "mov") || avformat_index_get_entries_count(stream) > 0)
-            return false;
+        if (!isMovie || avformat_index_get_entries_count(stream) > 0) return false;
         if (!movieIndex) movieIndex = ff::readMovieIndex(path_);
         const auto* listed = movieIndex->trackOf(unsigned(track.streamIndex_), stream->id);
         return listed && listed->listsNoSample && !movieIndex->fragmentsMayName(listed->id) &&
-               !(movieIndex->inFragments && movieIndex->endsInsideABox);
+               !(movieIndex->inFragments && movieCutShort);
     };
     QList<AssetTrack> kept, lost;
     for (AssetTrack& track : tracks_) {
@@ -247,9 +258,11 @@ QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead,
                 continue;
             }
             if (!guessed && claimed > real + kDurationSlack) cutShort_ = true;
-            // A claim a little past the data stands (an MP3's encoder delay, rounding); a missing or guessed
-            // one, or one well past the data, gives way to the data's end.
-            if (guessed || !(claimed > Time::zero() && claimed <= real + kDurationSlack))
+            // A claim a little past the data stands (an MP3's encoder delay, rounding), but not past the
+            // data of a track whose index names samples the file lacks; a missing or guessed one, or one
+            // well past the data, gives way to the data's end.
+            if (guessed || (lacksSamples(track) && claimed > real) ||
+                !(claimed > Time::zero() && claimed <= real + kDurationSlack))
                 track.timeRange_ = TimeRange::make(start, real);
         }
         kept.append(track);

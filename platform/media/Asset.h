@@ -52,9 +52,12 @@ public:
     // where the header tells none.
     Time duration() const { return duration_; }
     // Whether the file holds less than its header claims: a track's data ends well before the duration
-    // the header gives it (the durations above are then where the data ends). A track the header claims
-    // but whose data is missing altogether makes the file unreadable instead (AssetError::Damaged): a
-    // movie cut before its first picture is no sound file.
+    // the header gives it (the durations above are then where the data ends), or, in an MPEG-4 movie,
+    // something its own index names is missing: a sample its sample tables or fragments place (that
+    // track then ends where its data does), or the end of its movie box or of a fragment's box. Bytes
+    // after the movie that hold none of it (padding, a trailer) and a media data box longer than its
+    // samples leave it whole. A track the header claims but whose data is missing altogether makes the
+    // file unreadable instead (AssetError::Damaged): a movie cut before its first picture is no sound file.
     bool isCutShort() const { return cutShort_; }
     const QList<AssetTrack>& tracks() const { return tracks_; }
     QList<AssetTrack> tracksWithMediaType(MediaType type) const;
@@ -73,9 +76,10 @@ private:
     Asset() = default;
     void read();
     // Checks the tracks' durations against the data the file holds (`mustRead`: read it through whatever
-    // its size; `guessed`: the durations are FFmpeg's guesses from the bit rate); a track without any data
-    // is dropped. Answers the tracks the header gives a length that the file holds nothing of.
-    QList<AssetTrack> keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed);
+    // its size; `guessed`: the durations are FFmpeg's guesses from the bit rate; `isMovie`: an MPEG-4 or
+    // QuickTime file); a track without any data is dropped. Answers the tracks the header gives a length
+    // that the file holds nothing of.
+    QList<AssetTrack> keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed, bool isMovie);
 
     QString path_;
     core::Error error_;

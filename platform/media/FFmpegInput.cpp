@@ -22,9 +22,12 @@ AVDictionary* inputOptions() {
 }
 
 // A plain reader of the file at `url`, with the options of every open; FFmpeg's error code when it fails.
-int openFileReader(const QByteArray& url, AVIOContext** io) {
+// With `direct` it reads just what it is asked, not a buffer's worth (32 KB) at each place it is sent to:
+// for the walks from box header to box header, which read a page at each (see MovieTrackLengths).
+int openFileReader(const QByteArray& url, AVIOContext** io, bool direct = false) {
     AVDictionary* options = inputOptions();
-    const int rc = avio_open2(io, url.constData(), AVIO_FLAG_READ, nullptr, &options);
+    const int rc =
+        avio_open2(io, url.constData(), AVIO_FLAG_READ | (direct ? AVIO_FLAG_DIRECT : 0), nullptr, &options);
     av_dict_free(&options);
     return rc;
 }
@@ -38,16 +41,16 @@ QByteArray fileUrl(const QString& path) {
 
 MovieTrackLengths readMovieIndex(const QString& path) {
     AVIOContext* io = nullptr;
-    if (openFileReader(fileUrl(path), &io) < 0) return {};
+    if (openFileReader(fileUrl(path), &io, true) < 0) return {};
     MovieTrackLengths lengths = readMovieTrackLengths(io);
     avio_closep(&io);
     return lengths;
 }
 
-bool movieEndsInsideABox(const QString& path) {
+bool movieEndsInsideItself(const QString& path) {
     AVIOContext* io = nullptr;
-    if (openFileReader(fileUrl(path), &io) < 0) return false;
-    const bool cut = fileEndsInsideABox(io);
+    if (openFileReader(fileUrl(path), &io, true) < 0) return false;
+    const bool cut = fileEndsInsideTheMovie(io);
     avio_closep(&io);
     return cut;
 }

@@ -22,12 +22,13 @@ struct OpenedInput {
 OpenedInput openInput(const QString& path, bool readStreamInfo = true);
 
 // The index of the MPEG-4 file at `path` as FFmpeg reads it (see MovieTrackLengths), read through a plain
-// reader with the options of every open; empty when the file cannot be read.
+// reader with the options of every open that reads only what it is asked; empty when the file cannot be
+// read.
 MovieTrackLengths readMovieIndex(const QString& path);
 
-// Whether the MPEG-4 file at `path` ends inside a box at its top (see fileEndsInsideABox); false when it
-// cannot be read.
-bool movieEndsInsideABox(const QString& path);
+// Whether the MPEG-4 file at `path` ends inside a box of its movie's structure (see
+// fileEndsInsideTheMovie), read as readMovieIndex reads; false when it cannot be read.
+bool movieEndsInsideItself(const QString& path);
 
 // Whether a demuxer of this name is refused because it reads other files named inside the file.
 bool isRefusedDemuxer(const char* name);

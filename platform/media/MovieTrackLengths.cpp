@@ -192,28 +192,86 @@ struct TopLevelBox {
     bool opensAMovie = false;
 };
 
+// Where the file ends, as the walk of its top finds it.
+struct TopLevelEnd {
+    // Inside the last box: in its header (fewer than 8 bytes left, or fewer than 16 for a 64-bit size), or
+    // before the end its size gives.
+    bool insideABox = false;
+    uint32_t type = 0;  // that box's name; 0 when fewer than 8 bytes are left
+    bool opensAMovie = false;
+    bool onlyZeros = false;  // the bytes left are all zero (with fewer than 8 left)
+
+    // Inside a box of the movie's own structure: its movie box (so named, or named "hoov" or "free" and
+    // opening as one), a fragment or the fragments' random access index; or inside a header cut before its
+    // name whose bytes are not all zero. Zeros there are padding; other boxes (media data, free space, a
+    // trailer of text whose first bytes read as a size) hold nothing the index names but samples, which
+    // FFmpeg's index places.
+    bool insideTheMovie() const {
+        if (!insideABox) return false;
+        if (type == 0) return !onlyZeros;
+        return type == MKBETAG('m', 'o', 'o', 'v') || type == MKBETAG('m', 'o', 'o', 'f') ||
+               type == MKBETAG('m', 'f', 'r', 'a') ||
+               ((type == MKBETAG('h', 'o', 'o', 'v') || type == MKBETAG('f', 'r', 'e', 'e')) && opensAMovie);
+    }
+};
+
+// The bytes of the box headers at the top of a file, read a page at a time: a disk or a network mount reads
+// at least that much wherever it is sent, and a page that holds a small box (a fragment's, before its media
+// data) holds the next header too. Only moves forward.
+class HeaderPages {
+  public:
+    HeaderPages(AVIOContext* io, int64_t fileSize) : io_(io), fileSize_(fileSize) {}
+
+    // The `size` bytes at `at` (within the file, at or after the last asked for); null when they cannot be
+    // read.
+    const uint8_t* bytesAt(int64_t at, int size) {
+        if (at < start_ || at + size > start_ + int64_t(page_.size())) {
+            page_.resize(size_t(std::min(kPage, fileSize_ - at)));
+            start_ = at;
+            if (avio_seek(io_, at, SEEK_SET) < 0 ||
+                avio_read(io_, page_.data(), int(page_.size())) != int(page_.size())) {
+                page_.clear();
+                return nullptr;
+            }
+        }
+        return page_.data() + (at - start_);
+    }
+
+  private:
+    static constexpr int64_t kPage = 4096;
+    AVIOContext* io_;
+    int64_t fileSize_;
+    std::vector<uint8_t> page_;
+    int64_t start_ = 0;
+};
+
 // Calls f(box) for each box at the top of `io` (a file of `fileSize` bytes), until the file ends or FFmpeg
-// would stop. Each step moves forward by at least a box header. True when the file ends inside the last
-// box: in its header (fewer than 8 bytes left, or fewer than 16 for a 64-bit size), or before the end its
-// size gives.
+// would stop, and answers where the file ends. Each step moves forward by at least a box header, and reads
+// only the page its header starts (see HeaderPages).
 template <typename F>
-bool forEachTopLevelBox(AVIOContext* io, int64_t fileSize, F&& f) {
+TopLevelEnd forEachTopLevelBox(AVIOContext* io, int64_t fileSize, F&& f) {
+    HeaderPages pages(io, fileSize);
     for (int64_t at = 0; at < fileSize;) {
         uint8_t head[16] = {};
         const uint64_t room = uint64_t(fileSize - at);
         const int wanted = int(std::min<uint64_t>(room, sizeof head));
-        if (avio_seek(io, at, SEEK_SET) < 0 || avio_read(io, head, wanted) != wanted) return false;
-        if (room < 8 || (bigEndian(head, 4) == 1 && room < 16)) return true;
+        const uint8_t* bytes = pages.bytesAt(at, wanted);
+        if (!bytes) return {};
+        std::copy(bytes, bytes + wanted, head);
+        if (room < 8)
+            return {true, 0, false, std::all_of(head, head + room, [](uint8_t b) { return b == 0; })};
+        if (bigEndian(head, 4) == 1 && room < 16) return {true, uint32_t(bigEndian(head + 4, 4))};
         const std::optional<BoxHeader> header = readBoxHeader(head, room);
-        if (!header) return false;
+        if (!header) return {};
         const uint32_t firstInside = room >= 16 ? uint32_t(bigEndian(head + 12, 4)) : 0;
-        f(TopLevelBox{*header, at + int64_t(header->header),
-                      bigEndian(head, 4) >= 8 && (firstInside == MKBETAG('m', 'v', 'h', 'd') ||
-                                                  firstInside == MKBETAG('c', 'm', 'o', 'v'))});
-        if (header->runsPastRoom) return true;
+        const TopLevelBox box{*header, at + int64_t(header->header),
+                              bigEndian(head, 4) >= 8 && (firstInside == MKBETAG('m', 'v', 'h', 'd') ||
+                                                          firstInside == MKBETAG('c', 'm', 'o', 'v'))};
+        f(box);
+        if (header->runsPastRoom) return {true, header->type, box.opensAMovie};
         at += int64_t(header->size());
     }
-    return false;
+    return {};
 }
 
 // Reads the contents of `box` while `budget` (bytes) lasts, and takes them from it; none past it or when
@@ -295,7 +353,7 @@ MovieTrackLengths readMovieTrackLengths(AVIOContext* io) {
     // of the first walk's track boxes stay. The fragments are read on the first walk.
     for (const bool freeIsAMovie : {false, true}) {
         bool foundMovie = false;
-        const bool endsInsideABox = forEachTopLevelBox(io, fileSize, [&](const TopLevelBox& box) {
+        forEachTopLevelBox(io, fileSize, [&](const TopLevelBox& box) {
             const uint32_t type = box.header.type;
             const bool renamed =
                 type == MKBETAG('h', 'o', 'o', 'v') || (freeIsAMovie && type == MKBETAG('f', 'r', 'e', 'e'));
@@ -314,15 +372,14 @@ MovieTrackLengths readMovieTrackLengths(AVIOContext* io) {
                 walk.addFragment(contents ? std::optional<Bytes>(*contents) : std::nullopt);
             }
         });
-        if (!freeIsAMovie) walk.lengths.endsInsideABox = endsInsideABox;
         if (foundMovie) break;
     }
     return walk.lengths;
 }
 
-bool fileEndsInsideABox(AVIOContext* io) {
+bool fileEndsInsideTheMovie(AVIOContext* io) {
     const int64_t fileSize = avio_size(io);
-    return fileSize > 0 && forEachTopLevelBox(io, fileSize, [](const TopLevelBox&) {});
+    return fileSize > 0 && forEachTopLevelBox(io, fileSize, [](const TopLevelBox&) {}).insideTheMovie();
 }
 
 }  // namespace media::ff

@@ -47,8 +47,6 @@ struct MovieTrackLengths {
     std::vector<int64_t> fragmentTrackIds;
     // A fragment box could not be read (past the bytes this reader holds): which tracks it names is unknown.
     bool fragmentsUnread = false;
-    // The file ends inside a box at its top (see fileEndsInsideABox).
-    bool endsInsideABox = false;
 
     // Whether a fragment may list samples of the track with this ID: one names it, or one could not be read.
     bool fragmentsMayName(int64_t trackId) const;
@@ -72,9 +70,14 @@ struct MovieTrackLengths {
 // 64 MB this reader holds counts as unreadable.
 MovieTrackLengths readMovieTrackLengths(AVIOContext* io);
 
-// Whether the file that `io` reads ends inside a box at its top, as a file cut short does: the last box's
-// header, or the size it gives, runs past the end (a size that runs "to the end" does not). Reads only the
-// headers of the boxes at the top, from the first on, and stops where FFmpeg's walk stops.
-bool fileEndsInsideABox(AVIOContext* io);
+// Whether the file that `io` reads ends inside a box of the movie's own structure at its top, as a file cut
+// short does: the last box's header, or the size it gives, runs past the end (a size that runs "to the end"
+// does not), and that box is the movie box (so named, or named "hoov" or "free" and opening as one), a
+// fragment box or the fragments' random access index. Fewer than 8 bytes after the last box count when they
+// are not all zero (a header cut before its name); zeros are padding. The end of any other box (media data,
+// free space, or a trailer of text whose first bytes read as a size) holds nothing of the movie but
+// samples, which FFmpeg's index places. Reads only the page (4 KB) where each box at the top starts, from
+// the first on (through a reader that reads what it is asked, no more), and stops where FFmpeg's walk stops.
+bool fileEndsInsideTheMovie(AVIOContext* io);
 
 }  // namespace media::ff

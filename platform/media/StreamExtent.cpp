@@ -14,6 +14,18 @@ bool indexListsEveryPacket(AVStream* stream) {
     return stream->nb_frames > 0 && avformat_index_get_entries_count(stream) >= stream->nb_frames;
 }
 
+// Whether an entry of the stream's index lies (partly) outside a file of `fileSize` bytes.
+bool indexPlacesAPacketOutside(AVStream* stream, int64_t fileSize) {
+    const int count = avformat_index_get_entries_count(stream);
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+        if (entry && entry->size > 0 &&
+            (entry->pos < 0 || entry->pos > fileSize || entry->size > fileSize - entry->pos))
+            return true;
+    }
+    return false;
+}
+
 // The end of the stream's data from its index: the start of the first packet whose bytes are not in the
 // file, or the claimed end when all of them are.
 StreamExtent extentFromIndex(AVStream* stream, int64_t fileSize) {
@@ -78,6 +90,7 @@ void scanPackets(AVFormatContext* context, std::vector<StreamExtent>& extents) {
 
 std::vector<StreamExtent> measureStreamExtents(AVFormatContext* context, int64_t fileSize, bool mustRead) {
     std::vector<StreamExtent> extents(context->nb_streams);
+    std::vector<bool> missing(context->nb_streams);
     bool scanNeeded = false;
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         AVStream* stream = context->streams[i];
@@ -85,6 +98,7 @@ std::vector<StreamExtent> measureStreamExtents(AVFormatContext* context, int64_t
         if ((type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) ||
             (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
             continue;
+        missing[i] = indexPlacesAPacketOutside(stream, fileSize);
         // An animated picture's index holds the times its file asks for, not the times it is shown at.
         if (indexListsEveryPacket(stream) &&
             !AnimatedPictureTiming::isAnimatedPictureFormat(context->iformat->name))
@@ -93,6 +107,7 @@ std::vector<StreamExtent> measureStreamExtents(AVFormatContext* context, int64_t
             scanNeeded = true;
     }
     if (scanNeeded && (fileSize <= kStreamScanBytes || mustRead)) scanPackets(context, extents);
+    for (size_t i = 0; i < extents.size(); ++i) extents[i].indexedPacketMissing = missing[i];
     return extents;
 }
 

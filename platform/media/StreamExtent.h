@@ -14,6 +14,9 @@ struct StreamExtent {
     bool known = false;             // the end below was measured (otherwise the header is all there is)
     bool hasData = false;           // at least one whole packet of the stream lies inside the file
     int64_t end = AV_NOPTS_VALUE;   // the end of its last packet, in the stream's time base
+    // The demuxer's index of the stream, as the file opened, places a packet (partly) outside the file: a
+    // sample that an MPEG-4 file's sample tables (or a fragment FFmpeg read) list is missing.
+    bool indexedPacketMissing = false;
 };
 
 // Files up to this size are read through (packet headers only, nothing decoded: about a tenth of a second
@@ -24,7 +27,8 @@ constexpr int64_t kStreamScanBytes = 16LL * 1024 * 1024;
 // Asset leaves it. From the index where it lists every packet of a stream (MP4 and MOV sample tables),
 // with no reading at all: the end of the last packet whose bytes lie inside the file. Otherwise every
 // packet is read (this uses up the context's reading position) when the file is small or `mustRead`
-// (a duration is missing or beyond belief); else the extent stays unknown.
+// (a duration is missing or beyond belief); else the extent stays unknown. Whether an indexed packet is
+// missing is told for every picture and sound stream, from its index before anything is read.
 std::vector<StreamExtent> measureStreamExtents(AVFormatContext* context, int64_t fileSize, bool mustRead);
 
 }  // namespace media::ff

@@ -509,14 +509,17 @@ class CutShortImportTest : public MediaLibraryPanelTest {
         QFile::remove(whole);
         return writeFile(inRoot(folder + QLatin1Char('/') + name), bytes.left(bytes.size() * percent / 100));
     }
+    static QByteArray fixtureBytes(const QString& fixture) {
+        QFile in(testsupport::fixture(fixture));
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        return in.readAll();
+    }
     // The fixture, a movie in fragments, cut in the middle of the media data of the first fragment of its
     // track of `kind` ("vide", "soun"), at <root>/<folder>/<name>.
     QString fragmentCutCopy(const QString& fixture, const char* kind, const QString& folder,
                             const QString& name) {
         namespace mp4 = testsupport::mp4;
-        QFile in(testsupport::fixture(fixture));
-        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-        const QByteArray bytes = in.readAll();
+        const QByteArray bytes = fixtureBytes(fixture);
         const QList<mp4::Fragment> fragments = mp4::fragmentsOf(bytes, mp4::trackIdOf(bytes, kind));
         EXPECT_FALSE(fragments.isEmpty()) << fixture.toStdString() << " " << kind;
         const mp4::Box data = fragments.value(0).mdat;
@@ -546,10 +549,13 @@ TEST_F(CutShortImportTest, FilesCutShortAreImportedAndListedUntilOK) {
     const QString whole = copyFixture("clip_av.mp4", "cut", "whole.mp4");
     const QString sound = copyFixture("audio.m4a", "cut", "sound.m4a");
     const QString damaged = copyFixture("truncated.mp4", "cut", "damaged.mp4");
+    // Whole, with a line of text after it that only reads as the start of a box.
+    const QString trailer = writeFile(inRoot("cut/trailer.mp4"),
+                                      fixtureBytes("clip_av.mp4") + "This copy was checked: 32 bytes\n");
     auto* panel = makePanel();
 
     QPointer<ZQSourceImportController> sheet =
-        importWithTheButton(panel, {whole, part, damaged, sound, third});
+        importWithTheButton(panel, {whole, part, damaged, sound, third, trailer});
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(advanceUntil([&] { return sheet->isShowingRefusals(); }));
     auto text = [](const char* key) { return AppSettings::GetAppLang(QLatin1String(key)); };
@@ -575,30 +581,41 @@ TEST_F(CutShortImportTest, FilesCutShortAreImportedAndListedUntilOK) {
     EXPECT_EQ(sheet->cancelButton()->title(), text("ok"));
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(advanceUntil([&] { return sheet.isNull(); }));
-    for (const QString& path : {whole, part, sound, third}) EXPECT_TRUE(stored(path)) << path.toStdString();
+    for (const QString& path : {whole, part, sound, third, trailer})
+        EXPECT_TRUE(stored(path)) << path.toStdString();
     EXPECT_FALSE(stored(damaged));
     QStringList listed = listedPaths(panel);
     listed.sort();
-    EXPECT_EQ(listed, (QStringList{"part.mp4", "sound.m4a", "third.mp4", "whole.mp4"}));
+    EXPECT_EQ(listed, (QStringList{"part.mp4", "sound.m4a", "third.mp4", "trailer.mp4", "whole.mp4"}));
 }
 
 TEST_F(CutShortImportTest, FilesInFragmentsCutShortAreListedAsOtherCutFilesAre) {
     // Movies and sound in fragments list their samples in the fragments, not in their index: cut inside a
-    // fragment, they play as far as their data goes and are listed as cut short; a movie cut before any of
-    // its sound is refused as damaged.
+    // fragment, or right after a fragment's box that lists samples it no longer holds, they play as far as
+    // their data goes and are listed as cut short; a movie cut before any of its sound is refused as
+    // damaged. A whole one with zero bytes after it, as recorders pad, is not cut.
+    namespace mp4 = testsupport::mp4;
     const QString movie = fragmentCutCopy("clip_fragments.mp4", "soun", "fragments", "movie.mp4");
     const QString sound = fragmentCutCopy("audio_fragments.m4a", "soun", "fragments", "sound.m4a");
     const QString silent = fragmentCutCopy("clip_fragments.mp4", "vide", "fragments", "silent.mp4");
     const QString whole = copyFixture("clip_fragments.mp4", "fragments", "whole.mp4");
+    const QByteArray fragments = fixtureBytes("clip_fragments.mp4");
+    const QString padded = writeFile(inRoot("fragments/padded.mp4"), fragments + QByteArray(4, '\0'));
+    const mp4::Box secondPictures =
+        mp4::fragmentsOf(fragments, mp4::trackIdOf(fragments, "vide")).value(1).mdat;
+    ASSERT_GT(secondPictures.at, 0);
+    const QString listing = writeFile(inRoot("fragments/listing.mp4"), fragments.left(secondPictures.at));
     auto* panel = makePanel();
 
-    QPointer<ZQSourceImportController> sheet = importWithTheButton(panel, {whole, movie, silent, sound});
+    QPointer<ZQSourceImportController> sheet =
+        importWithTheButton(panel, {whole, movie, silent, sound, padded, listing});
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(advanceUntil([&] { return sheet->isShowingRefusals(); }));
     auto text = [](const char* key) { return AppSettings::GetAppLang(QLatin1String(key)); };
-    EXPECT_EQ(sheet->cutShortFiles(), (QStringList{movie, sound}));
-    EXPECT_EQ(lines(sheet->cutShortList()), (QStringList{"movie.mp4: " + text("import_cut_short"),
-                                                         "sound.m4a: " + text("import_cut_short")}));
+    EXPECT_EQ(sheet->cutShortFiles(), (QStringList{movie, sound, listing}));
+    EXPECT_EQ(lines(sheet->cutShortList()),
+              (QStringList{"movie.mp4: " + text("import_cut_short"), "sound.m4a: " + text("import_cut_short"),
+                           "listing.mp4: " + text("import_cut_short")}));
     EXPECT_EQ(lines(sheet->refusalList()), QStringList{"silent.mp4: " + text("import_refused_damaged")});
     EXPECT_TRUE(sheet->cutShortList()->isVisible());
     if (qEnvironmentVariableIsSet("VT_SCREENSHOT_DIR"))
@@ -606,7 +623,8 @@ TEST_F(CutShortImportTest, FilesInFragmentsCutShortAreListedAsOtherCutFilesAre) 
             QDir(qEnvironmentVariable("VT_SCREENSHOT_DIR")).filePath("import-cut-short-fragments.png"));
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(advanceUntil([&] { return sheet.isNull(); }));
-    for (const QString& path : {whole, movie, sound}) EXPECT_TRUE(stored(path)) << path.toStdString();
+    for (const QString& path : {whole, movie, sound, padded, listing})
+        EXPECT_TRUE(stored(path)) << path.toStdString();
     EXPECT_FALSE(stored(silent));
 }
 

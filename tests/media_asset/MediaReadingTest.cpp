@@ -286,6 +286,10 @@ TEST(AssetDuration, AMovieInFragmentsCutShortSaysSoAndOneThatLostATrackIsDamaged
          Outcome::CutShort, 0.6},
         {"the movie cut inside the second pictures' fragment box's header", &movie, pictures[1].moof.at + 4,
          Outcome::CutShort, 0.6},
+        // The fragment box lists samples the file does not hold: the pictures end where their data does.
+        {"the movie cut right before the second pictures' media data", &movie, pictures[1].mdat.at,
+         Outcome::CutShort, 0.6},
+        {"the movie cut right before its last media data", &movie, last.mdat.at, Outcome::CutShort, 2.0},
         // Its claim stands: the data ends less than half a second before it.
         {"the movie cut inside its last media data", &movie, middle(last.mdat), Outcome::CutShort, 2.0},
         {"the movie whose pictures' fragments list no sample", &runless, runless.size(), Outcome::Damaged, 0},
@@ -325,8 +329,8 @@ TEST(AssetDuration, AMovieInFragmentsCutShortSaysSoAndOneThatLostATrackIsDamaged
 TEST(AssetDuration, AMovieInFragmentsCutInsideAnyOfItsFragmentsIsCutShortOrDamaged) {
     namespace mp4 = testsupport::mp4;
     // Every box after the movie box (fragments, their media data, the fragments' index at the end) cut in
-    // its header, just after it and in its middle: the movie either plays and says it is cut short, or is
-    // refused as damaged.
+    // its header, just after it and in its middle, and each media data box cut right before it (its
+    // fragment box kept): the movie either plays and says it is cut short, or is refused as damaged.
     QTemporaryDir dir;
     const QByteArray movie = fileBytes(fixture("clip_fragments.mp4"));
     const auto index = mp4::find(movie, "moov");
@@ -336,9 +340,10 @@ TEST(AssetDuration, AMovieInFragmentsCutInsideAnyOfItsFragmentsIsCutShortOrDamag
         const qsizetype size = mp4::get32(movie, at);
         ASSERT_GE(size, 8);
         cuts << at + 4 << at + 12 << at + size / 2;
+        if (movie.mid(at + 4, 4) == "mdat") cuts << at;
         at += size;
     }
-    ASSERT_GE(cuts.size(), 3 * 16);
+    ASSERT_GE(cuts.size(), 3 * 16 + 8);
     for (const qsizetype cut : cuts) {
         SCOPED_TRACE(cut);
         const auto asset =
@@ -350,6 +355,102 @@ TEST(AssetDuration, AMovieInFragmentsCutInsideAnyOfItsFragmentsIsCutShortOrDamag
         } else {
             EXPECT_EQ(asset->error().code, int(AssetError::Damaged))
                 << asset->error().toString().toStdString();
+        }
+    }
+}
+
+// `file` up to the end of its last media data box, whose size then claims 8 bytes more than the file
+// holds while its last sample ends at the file's end, as some writers leave it. Empty without a media data
+// box of a 32-bit size.
+QByteArray withOverlongMediaData(QByteArray file) {
+    namespace mp4 = testsupport::mp4;
+    std::optional<mp4::Box> last;
+    for (int n = 0; const auto data = mp4::find(file, "mdat", n); ++n) last = data;
+    if (!last || last->header != 8 || last->at + last->size > file.size()) return {};
+    file.truncate(last->at + last->size);
+    mp4::put32(file, last->at, quint32(last->size + 8));
+    return file;
+}
+
+TEST(AssetDuration, AWholeMovieWithBytesAfterItOrAMediaDataBoxLongerThanItsSamplesIsWhole) {
+    // Each movie the fixtures have (with its index last, in fragments, sound alone), with 1 to 7 zero
+    // bytes after it (as recorders and copy tools pad), a line of text after it whose first 4 bytes read
+    // as a size far past the end, and with its last media data box claiming 8 bytes past the end while
+    // its samples end there: every picture and all the sound play, and nothing is missing. Each less its
+    // last byte is cut short.
+    QTemporaryDir dir;
+    const QByteArray trailer = "This copy was checked: 32 bytes\n";
+    ASSERT_EQ(trailer.size(), 32);
+    ASSERT_GT(testsupport::mp4::get32(trailer, 0), quint32(trailer.size()));
+    // The movies as written, and as written with their index first and their media data last.
+    const auto indexFirst = [&](const QString& name) {
+        const QString path = dir.filePath("first_" + name);
+        EXPECT_TRUE(mediatest::runFfmpeg(
+            {"-i", fixture(name), "-map", "0", "-c", "copy", "-movflags", "+faststart", path}));
+        return fileBytes(path);
+    };
+    const struct {
+        const char* name;
+        QByteArray whole;
+        QByteArray dataLast;
+        int pictures;  // 0: sound alone
+        double seconds;
+        int rises;  // of its tone in its last half second
+    } movies[] = {
+        {"clip_av.mp4", fileBytes(fixture("clip_av.mp4")), indexFirst("clip_av.mp4"), 60, 2.0, 220},
+        {"clip_av.mov", fileBytes(fixture("clip_av.mov")), indexFirst("clip_av.mov"), 60, 2.0, 330},
+        {"audio.m4a", fileBytes(fixture("audio.m4a")), indexFirst("audio.m4a"), 0, 1.0, 220},
+        {"clip_fragments.mp4", fileBytes(fixture("clip_fragments.mp4")),
+         fileBytes(fixture("clip_fragments.mp4")), 60, 2.0, 220},
+        {"audio_fragments.m4a", fileBytes(fixture("audio_fragments.m4a")),
+         fileBytes(fixture("audio_fragments.m4a")), 0, 1.0, 220},
+        // Beside its pictures, a picture track made empty: left out of the whole movie.
+        {"clip_emptytrack.mp4", fileBytes(fixture("clip_emptytrack.mp4")),
+         fileBytes(fixture("clip_emptytrack.mp4")), 30, 1.0, 220},
+    };
+    int made = 0;
+    for (const auto& movie : movies) {
+        ASSERT_FALSE(movie.whole.isEmpty()) << movie.name;
+        const QByteArray overlong = withOverlongMediaData(movie.dataLast);
+        ASSERT_FALSE(overlong.isEmpty()) << movie.name;
+        const struct {
+            const char* name;
+            QByteArray bytes;
+            bool cutShort;
+        } cases[] = {
+            {"1 zero byte after it", movie.whole + QByteArray(1, '\0'), false},
+            {"4 zero bytes after it", movie.whole + QByteArray(4, '\0'), false},
+            {"7 zero bytes after it", movie.whole + QByteArray(7, '\0'), false},
+            {"a line of text after it", movie.whole + trailer, false},
+            // Its index, or the fragments' index, at its end: a box of the movie's own, cut.
+            {"its last byte gone", movie.whole.left(movie.whole.size() - 1), true},
+            {"its media data box 8 bytes longer than the file", overlong, false},
+            {"that box less the file's last byte", overlong.left(overlong.size() - 1), true},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(movie.name) + ", " + c.name);
+            const auto asset = Asset::load(writeFile(
+                dir, QStringLiteral("case_%1.%2").arg(made++).arg(QFileInfo(movie.name).suffix()), c.bytes));
+            // A file cut short either plays and says so, or is refused as damaged.
+            if (c.cutShort && !asset->isReadable()) {
+                EXPECT_EQ(asset->error().code, int(AssetError::Damaged))
+                    << asset->error().toString().toStdString();
+                continue;
+            }
+            ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+            EXPECT_EQ(asset->isCutShort(), c.cutShort);
+            ASSERT_EQ(asset->tracksWithMediaType(MediaType::Video).size(), movie.pictures > 0 ? 1 : 0);
+            ASSERT_EQ(asset->tracksWithMediaType(MediaType::Audio).size(), 1);
+            if (c.cutShort) continue;
+            EXPECT_NEAR(asset->duration().seconds(), movie.seconds, 0.03);
+            if (movie.pictures > 0) {
+                const QList<VideoFrame> frames = allFrames(asset);
+                ASSERT_EQ(frames.size(), movie.pictures);
+                EXPECT_EQ(mediatest::frameNumber(frames.last().image), movie.pictures - 1);
+            }
+            EXPECT_NEAR(
+                risesInHalfASecond(asset->tracksWithMediaType(MediaType::Audio).first(), movie.seconds - 0.5),
+                movie.rises, 3);
         }
     }
 }
@@ -377,8 +478,14 @@ TEST(AssetDuration, AMovieCutShortSaysSoAndOneCutBeforeItsPicturesIsDamaged) {
         const QByteArray* file;
         int percent;  // of the file kept
     } cases[] = {
-        {"whole, 64-bit", &wide, 100}, {"60 %", &narrow, 60}, {"60 %, 64-bit", &wide, 60},
-        {"20 %, 64-bit", &wide, 20},   {"5 %", &narrow, 5},   {"5 %, 64-bit", &wide, 5},
+        {"whole, 64-bit", &wide, 100},
+        // Its last samples lost: less than the half second a claim may run past the data.
+        {"97 %", &narrow, 97},
+        {"60 %", &narrow, 60},
+        {"60 %, 64-bit", &wide, 60},
+        {"20 %, 64-bit", &wide, 20},
+        {"5 %", &narrow, 5},
+        {"5 %, 64-bit", &wide, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
