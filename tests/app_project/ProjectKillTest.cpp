@@ -1,8 +1,10 @@
 // A save killed with SIGKILL at any moment leaves the project file whole: the old project or the new one,
 // never a mix or a truncated file. A child process (forked from the case) saves two large projects in turn
 // through the project manager and reports each step on a pipe; the case kills it at moments spread over
-// its saves and checks the file after every kill. Every wait on the pipe has a time limit: a child that
-// hangs fails the case (and is killed) instead of hanging the suite.
+// its saves and checks the file after every kill. The moments inside the write that matter most (the
+// temporary file open, its data in but not yet in place) are held by the child until the kill, so they
+// are reached however busy the machine is. Every wait on the pipe has a time limit: a child that hangs
+// fails the case (and is killed) instead of hanging the suite.
 #include "tests/app_project/ProjectTestSupport.h"
 
 #include "app/project/ZQTrackType.h"
@@ -74,18 +76,44 @@ struct ChildRun {
 };
 
 // The project manager's own writer, telling the pipe when the data goes into the file and when the
-// written file is about to take the old one's place.
+// written file is about to take the old one's place. At the step `hold` (if any) it then waits until the
+// case sends a byte on `go` or closes it.
 class ReportingWriter : public ZQProjectFile::Writer {
   public:
-    explicit ReportingWriter(int fd) : fd_(fd) {}
+    ReportingWriter(int fd, int go, char hold) : fd_(fd), go_(go), hold_(hold) {}
 
   protected:
-    void willWrite(const QString&) override { report(fd_, kWrite); }
-    void willCommit(const QString&) override { report(fd_, kCommit); }
+    void willWrite(const QString&) override { reach(kWrite); }
+    void willCommit(const QString&) override { reach(kCommit); }
 
   private:
+    void reach(char step) {
+        report(fd_, step);
+        if (step != hold_) return;
+        char go = 0;
+        while (::read(go_, &go, 1) < 0 && errno == EINTR) {
+        }
+    }
+
     int fd_;
+    int go_;
+    char hold_;
 };
+
+// Where a run's kill lands: anywhere in a save; soon after the data starts into the file (the child held
+// at that step, then let go); or while the child is held with the temporary file open, or with its data
+// in and about to replace the old file.
+enum class KillAt { Anywhere, SoonAfterWriteStarts, HeldAtWrite, HeldAtCommit };
+
+KillAt killAtForRun(int run) {
+    static constexpr KillAt kinds[] = {KillAt::Anywhere, KillAt::SoonAfterWriteStarts, KillAt::HeldAtWrite,
+                                       KillAt::HeldAtCommit};
+    return kinds[run % 4];
+}
+
+char heldStep(KillAt at) {
+    return at == KillAt::HeldAtCommit ? kCommit : at == KillAt::Anywhere ? 0 : kWrite;
+}
 
 // `tracks` text rows of `items` text templates each, with titles long enough to make a project of megabytes.
 ZQTrackManager::TrackList largeProject(int tracks, int items) {
@@ -160,20 +188,22 @@ TEST_F(ProjectKillTest, AKilledSaveLeavesTheOldOrTheNewProjectWhole) {
     ASSERT_TRUE(ZQProjectFile::Writer().write(file + QStringLiteral(".copy"), data).isNull());
     const qint64 writeMicros = std::max<qint64>(timer.nsecsElapsed() / 1000, 200);
 
-    // Half the kills come anywhere in a save, half while the data goes into the file.
     const int runs = 12;
     int midWrite = 0, whole = 0;
     QRandomGenerator random(56);
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(run);
-        int fds[2];
+        const KillAt killAt = killAtForRun(run);
+        int fds[2], go[2];
         ASSERT_EQ(::pipe(fds), 0);
+        ASSERT_EQ(::pipe(go), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             // The child: save the two projects in turn until killed (bounded, in case no kill comes).
             ::close(fds[0]);
-            manager.setFileWriterForTesting(std::make_unique<ReportingWriter>(fds[1]));
+            ::close(go[1]);
+            manager.setFileWriterForTesting(std::make_unique<ReportingWriter>(fds[1], go[0], heldStep(killAt)));
             for (int i = 0; i < 10000; ++i) {
                 manager.tracklists() = (i % 2 == 0) ? newer : older;
                 report(fds[1], kBegin);
@@ -183,26 +213,38 @@ TEST_F(ProjectKillTest, AKilledSaveLeavesTheOldOrTheNewProjectWhole) {
             ::_exit(0);
         }
         ::close(fds[1]);
+        ::close(go[0]);
         ChildRun guard{child, fds[0]};
-        char first = 0;
-        ASSERT_EQ(readStep(guard.fd, &first), Read::Step) << "the child began";
-        if (run % 2 == 1) {
-            char step = first;
-            while (step != kWrite) ASSERT_EQ(readStep(guard.fd, &step), Read::Step) << "the child writes";
-            ::usleep(useconds_t(random.bounded(int(2 * writeMicros))));
-        } else {
+        struct GoPipe {
+            int fd;
+            ~GoPipe() { ::close(fd); }
+        } letGo{go[1]};
+        // The last step the child reported, read before the kill or after it.
+        char last = 0;
+        ASSERT_EQ(readStep(guard.fd, &last), Read::Step) << "the child began";
+        if (killAt == KillAt::Anywhere) {
             ::usleep(useconds_t(random.bounded(int(2 * saveMicros))));
+        } else {
+            const char held = heldStep(killAt);
+            while (last != held) ASSERT_EQ(readStep(guard.fd, &last), Read::Step) << "the child writes";
+            if (killAt == KillAt::SoonAfterWriteStarts) {
+                ASSERT_EQ(::write(letGo.fd, "g", 1), 1);
+                ::usleep(useconds_t(random.bounded(int(2 * writeMicros))));
+            }
         }
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         guard.pid = -1;  // reaped
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "killed, not ended";
-        char last = first, step = 0;
+        char step = 0;
         Read read = Read::Step;
         while ((read = readStep(guard.fd, &step)) == Read::Step) last = step;
         ASSERT_EQ(read, Read::End) << "the pipe ends with the child";
         if (last == kWrite || last == kCommit) ++midWrite;
+        if (killAt == KillAt::HeldAtWrite || killAt == KillAt::HeldAtCommit) {
+            EXPECT_EQ(last, heldStep(killAt)) << "the kill landed where the child was held";
+        }
 
         const QByteArray left = bytesOf(file);
         if (left == olderBytes || left == newerBytes || readsWhole(file)) ++whole;
