@@ -17,6 +17,14 @@ bool takesKeys(const QWidget* window) {
            !(window->windowFlags() & Qt::WindowDoesNotAcceptFocus);
 }
 
+// The window a pop-up was opened from: a text field's list of completions stands in for the field (its
+// focus proxy), a menu for the widget it belongs to.
+const QWidget* popupOwner(const QWidget* popup) {
+    if (!popup) return nullptr;
+    if (const QWidget* proxy = popup->focusProxy()) return proxy->window();
+    return popup->parentWidget() ? popup->parentWidget()->window() : nullptr;
+}
+
 }  // namespace
 
 MainWindowFocus::MainWindowFocus(QWidget* window, Scope scope)
@@ -77,9 +85,11 @@ bool MainWindowFocus::eventFilter(QObject* watched, QEvent* event) {
     }
     // Only a window that had the keyboard gives it back: a window closing while the user works in another
     // application takes nothing from it.
-    // (Qt leaves the window inactive before it hides it; the window system's focus is still on it then.)
+    // (Qt leaves the window inactive before it hides it; the window system's focus is still on it then.
+    // A pop-up of the window, such as the completions of a file name typed into the file chooser, that is
+    // still up when Return in it closes the window, has Qt's keyboard; the window system's is the window's.)
     const bool hadKeyboard =
-        QApplication::activeWindow() == window ||
+        QApplication::activeWindow() == window || popupOwner(QApplication::activePopupWidget()) == window ||
         (window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle()) ||
         (lastClicked_ == window && QGuiApplication::applicationState() == Qt::ApplicationActive);
     if (!hadKeyboard) return false;
