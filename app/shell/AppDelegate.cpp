@@ -140,9 +140,8 @@ bool AppDelegate::offerBeforeOpening(const QString& path) {
     // Only an earlier run's work is offered: a marker of this run's own auto-save names the project on the
     // screen, which the save prompt protects.
     if (RecoveryOffer::hasEarlierRunsWork()) {
-        if (ZQFileRecoveryWindow* prompt =
-                RecoveryOffer::present(ShellProject::dialogParentView(), kRecoveryChoiceDelay)) {
-            centre(prompt);
+        if (RecoveryOffer::present(ShellProject::dialogParentView(), kRecoveryChoiceDelay,
+                                   [](ZQFileRecoveryWindow* prompt) { centre(prompt); })) {
             openAfterRecoveryOffer(path);
             return true;
         }
@@ -154,7 +153,7 @@ bool AppDelegate::offerBeforeOpening(const QString& path) {
 
 void AppDelegate::openChosenProject(const QString& path) {
     if (offerBeforeOpening(path)) return;
-    ShellProject::openNow(path);
+    ShellProject::openAsking(path);
 }
 
 void AppDelegate::handleDocument(const QString& path) {
