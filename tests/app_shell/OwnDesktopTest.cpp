@@ -388,7 +388,10 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
             << "the main window shows the project with the keyboard, not the window "
             << display.focus() << " titled \"" << display.focusTitle().toStdString() << "\"";
         display.key(QStringLiteral("ctrl+o"));
-        EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Open"))) << "Ctrl+O reached the main window";
+        EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Open")))
+            << "Ctrl+O reached the main window and its chooser has the keyboard, not the window titled \""
+            << display.focusTitle().toStdString() << "\"; a chooser is "
+            << (display.showsTitled(QStringLiteral("Open")) ? "" : "not ") << "shown";
         EXPECT_EQ(program.state(), QProcess::Running);
         return;
     }
