@@ -109,6 +109,8 @@ void AppDelegate::applicationDidFinishLaunching() {
             MainWindowFocus::orderFront(self->window_);
             self->window_->initOpenGL();
         } else if (self->mainSelectWindow_ && !self->window_) {
+            // Not a plain raise: the start window would take the keyboard from its chooser for a moment
+            // (it passes it back, but keys typed then would reach no window).
             MainWindowFocus::orderFront(self->mainSelectWindow_);
         }
         if (!ZQAVEditTools::instance().openWorkType()) ShellHooks::current().checkSilent();

@@ -142,6 +142,41 @@ int xStackingIndex(QWidget* window) {
     return found;
 }
 
+// Hears, on an X connection of its own, of the X keyboard leaving a window (the passing moves of a grab,
+// and the pointer's, aside).
+class XKeyboardLeaving {
+  public:
+    explicit XKeyboardLeaving(QWidget* window) : c_(xcb_connect(nullptr, nullptr)), window_(window->winId()) {
+        const uint32_t mask = XCB_EVENT_MASK_FOCUS_CHANGE;
+        xcb_change_window_attributes(c_, window_, XCB_CW_EVENT_MASK, &mask);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    }
+    ~XKeyboardLeaving() { xcb_disconnect(c_); }
+    XKeyboardLeaving(const XKeyboardLeaving&) = delete;
+    XKeyboardLeaving& operator=(const XKeyboardLeaving&) = delete;
+
+    bool connected() const { return !xcb_connection_has_error(c_); }
+    // Whether the keyboard has left the window since this began to listen, up to what the X server has
+    // done by now.
+    bool left() {
+        // The reply comes after every event the server sent before it.
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            const auto* change = reinterpret_cast<const xcb_focus_out_event_t*>(event);
+            if ((event->response_type & 0x7f) == XCB_FOCUS_OUT && change->event == window_ &&
+                change->mode == XCB_NOTIFY_MODE_NORMAL && change->detail != XCB_NOTIFY_DETAIL_POINTER)
+                left_ = true;
+            std::free(event);
+        }
+        return left_;
+    }
+
+  private:
+    xcb_connection_t* c_;
+    xcb_window_t window_;
+    bool left_ = false;
+};
+
 class DialogFocusTest : public ShellFixture {};
 
 TEST_F(DialogFocusTest, WhenItsDialogGoesTheMainWindowHasTheKeyboardAgain) {
@@ -452,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(EachWayOfOpening, MissingMediaNoticeTest, testing::Valu
 // "Open project…" on the start window, clicked with the X pointer: the file chooser comes with the
 // keyboard. The step that shows the start window again at the end of launching may come while it is up
 // (a click in the start window's first moments): the chooser stays above the start window with the
-// keyboard. Closed with Escape or its Cancel button, it leaves the keyboard with the start window (a bare
+// keyboard, which never leaves it meanwhile. Closed with Escape or its Cancel button, it leaves the keyboard with the start window (a bare
 // X server gives it to no window), and a typed path opens the project. A project handed over meanwhile (a
 // second launch, the file manager) replaces the start window with the main window, and the chooser goes
 // with the start window there and then: it would stay up, modal to a window no longer shown.
@@ -503,11 +538,15 @@ TEST_P(StartWindowChooserTest, TheChooserThenTheStartWindowHasTheKeyboard) {
     QPointer<QFileDialog> chooser = openChooser();
     ASSERT_TRUE(hasXFocus(chooser)) << "the chooser has the X keyboard";
     if (c.followUp == FollowUp::underTheChooser) {
+        XKeyboardLeaving leaving(chooser);
+        ASSERT_TRUE(leaving.connected());
         advance(followUp);
         ASSERT_TRUE(chooser);
         EXPECT_GT(xStackingIndex(chooser), xStackingIndex(start))
             << "the chooser stays above the start window";
         EXPECT_TRUE(hasXFocus(chooser)) << "the chooser keeps the keyboard";
+        // Never handed to the start window and back, which takes no key: keys typed meanwhile would be lost.
+        EXPECT_FALSE(leaving.left()) << "the keyboard stayed with the chooser all along";
     }
 
     switch (c.answer) {
