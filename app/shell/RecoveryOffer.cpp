@@ -156,10 +156,6 @@ bool isPending() {
     return state().prompt || state().due || !ZQTrackManager::trackManager().heldRecoveryFile().isEmpty();
 }
 
-ZQFileRecoveryWindow* prompt() {
-    return state().prompt;
-}
-
 bool present(QWidget* view, double openDelay, Shown shown) {
     State& s = state();
     if (s.prompt || s.due) return true;  // one offer: this request joins it

@@ -44,8 +44,6 @@ bool hasEarlierRunsWork();
 // one already up or waiting (which `shown` is not told of), will take the answer; false when there is no
 // earlier run's work, no window, or an answer is being carried out.
 bool present(QWidget* view, double openDelay, Shown shown = {});
-// The offer on the screen; null when none is (or one waits for a modal window to go).
-ZQFileRecoveryWindow* prompt();
 // True from the moment an offer is due (shown, or waiting for a modal window) until its answer has been
 // carried out.
 bool isPending();
