@@ -109,6 +109,8 @@ void AppDelegate::applicationDidFinishLaunching() {
             MainWindowFocus::orderFront(self->window_);
             self->window_->initOpenGL();
         } else if (self->mainSelectWindow_ && !self->window_) {
+            // Not a plain raise: the start window would take the keyboard from its chooser for a moment
+            // (it passes it back, but keys typed then would reach no window).
             MainWindowFocus::orderFront(self->mainSelectWindow_);
         }
         if (!ZQAVEditTools::instance().openWorkType()) ShellHooks::current().checkSilent();
@@ -140,9 +142,8 @@ bool AppDelegate::offerBeforeOpening(const QString& path) {
     // Only an earlier run's work is offered: a marker of this run's own auto-save names the project on the
     // screen, which the save prompt protects.
     if (RecoveryOffer::hasEarlierRunsWork()) {
-        if (ZQFileRecoveryWindow* prompt =
-                RecoveryOffer::present(ShellProject::dialogParentView(), kRecoveryChoiceDelay)) {
-            centre(prompt);
+        if (RecoveryOffer::present(ShellProject::dialogParentView(), kRecoveryChoiceDelay,
+                                   [](ZQFileRecoveryWindow* prompt) { centre(prompt); })) {
             openAfterRecoveryOffer(path);
             return true;
         }
@@ -154,7 +155,7 @@ bool AppDelegate::offerBeforeOpening(const QString& path) {
 
 void AppDelegate::openChosenProject(const QString& path) {
     if (offerBeforeOpening(path)) return;
-    ShellProject::openNow(path);
+    ShellProject::openAsking(path);
 }
 
 void AppDelegate::handleDocument(const QString& path) {

@@ -70,10 +70,11 @@ class AppDelegate : public QObject {
     // The quit decision: true to end now, false to cancel.
     bool applicationShouldTerminate(TerminationSource source);
     void applicationWillTerminate();
-    // The project chosen with "Open project…" in the start window, once the main window shows: an earlier
-    // run's work not yet offered is offered first, and the project opens once the offer is answered, as a
-    // document handed over does (an error of its open then shows over a window that takes the answer);
-    // otherwise it opens at once.
+    // A project chosen in a file chooser ("Open project…" in the start window once the main window shows,
+    // or the main window's Ctrl+O): an earlier run's work not yet offered (or whose offer waited for that
+    // chooser to close) is offered first, and the project opens once the offer is answered, as a document
+    // handed over does (an error of its open then shows over a window that takes the answer); otherwise
+    // it opens at once, through the save prompt when the project on the screen has work to lose.
     void openChosenProject(const QString& path);
     // The recent project at that index of the list.
     void openSubFile(int tag);

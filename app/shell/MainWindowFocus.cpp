@@ -17,6 +17,17 @@ bool takesKeys(const QWidget* window) {
            !(window->windowFlags() & Qt::WindowDoesNotAcceptFocus);
 }
 
+// The window whose pop-up (a text field's list of completions, a menu) Qt counts as having the keyboard, or
+// null. The list of completions stands in for its field (its focus proxy), a menu for the widget it belongs
+// to. Qt goes on counting a pop-up as the window with the keyboard a moment after it has closed.
+const QWidget* ownerOfFocusedPopup() {
+    const QWindow* focus = QGuiApplication::focusWindow();
+    const QWidget* popup = focus ? QWidget::find(focus->winId()) : nullptr;
+    if (!popup || popup->windowType() != Qt::Popup) return nullptr;
+    if (const QWidget* proxy = popup->focusProxy()) return proxy->window();
+    return popup->parentWidget() ? popup->parentWidget()->window() : nullptr;
+}
+
 }  // namespace
 
 MainWindowFocus::MainWindowFocus(QWidget* window, Scope scope)
@@ -77,9 +88,11 @@ bool MainWindowFocus::eventFilter(QObject* watched, QEvent* event) {
     }
     // Only a window that had the keyboard gives it back: a window closing while the user works in another
     // application takes nothing from it.
-    // (Qt leaves the window inactive before it hides it; the window system's focus is still on it then.)
+    // (Qt leaves the window inactive before it hides it; the window system's focus is still on it then.
+    // So it is too when Qt counts a pop-up of the window as having the keyboard: a file chooser closed by
+    // Return in the list of completions under its name field.)
     const bool hadKeyboard =
-        QApplication::activeWindow() == window ||
+        QApplication::activeWindow() == window || ownerOfFocusedPopup() == window ||
         (window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle()) ||
         (lastClicked_ == window && QGuiApplication::applicationState() == Qt::ApplicationActive);
     if (!hadKeyboard) return false;

@@ -1,5 +1,6 @@
 #include "app/shell/QtFileChooserService.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -14,6 +15,23 @@ QString nameFilter(const QStringList& types) {
     return patterns.join(QLatin1Char(' '));
 }
 
+// The platform's file chooser, closing the list of completions under its name field before it goes.
+class ChooserDialog : public QFileDialog {
+  public:
+    using QFileDialog::QFileDialog;
+
+  protected:
+    void done(int result) override {
+        // Return in that list chooses the typed file while the list is still up. While a pop-up is up, Qt
+        // takes no window's activation: the window that the keyboard is handed to as the chooser goes (by a
+        // window manager, or by the main window's focus helper) would have it from the window system while
+        // Qt counted no window active, and its shortcuts (Ctrl+O) would go nowhere until a click.
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup && isAncestorOf(popup->focusProxy())) popup->hide();
+        QFileDialog::done(result);
+    }
+};
+
 }  // namespace
 
 void QtFileChooserService::choose(const FileChooserRequest& request, FileChooserAnswer answer) {
@@ -25,7 +43,7 @@ void QtFileChooserService::choose(const FileChooserRequest& request, FileChooser
         if (parent == folder || parent == QFileInfo(folder).absoluteFilePath()) break;
         folder = parent;
     }
-    auto* dialog = new QFileDialog(request.parent, QString(), folder);
+    auto* dialog = new ChooserDialog(request.parent, QString(), folder);
     dialog->setObjectName(kDialogObjectName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(request.parent ? Qt::WindowModal : Qt::ApplicationModal);

@@ -9,18 +9,55 @@
 #include "platform/core/MainQueue.h"
 #include "platform/core/SystemLog.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace RecoveryOffer {
 namespace {
 
+// Calls `gone` once, at the turn of the event loop after the watched window hides or goes.
+class WindowGoneWatch : public QObject {
+  public:
+    WindowGoneWatch(QWidget* window, std::function<void()> gone) : gone_(std::move(gone)) {
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, this, [this] { report(); });
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) report();
+        return false;
+    }
+
+  private:
+    void report() {
+        if (!gone_) return;
+        // After the hide is over, and after what the hide set going (the keyboard handed back to the
+        // window the modal window was opened from).
+        QMetaObject::invokeMethod(qApp, std::exchange(gone_, nullptr), Qt::QueuedConnection);
+        deleteLater();
+    }
+    std::function<void()> gone_;
+};
+
+// An offer due while a modal window was up: where and how it is to show once no modal window is.
+struct DueOffer {
+    QPointer<QWidget> view;
+    double openDelay = 0;
+    Shown shown;
+};
+
 struct State {
     // The offer on the screen, until it is answered.
     QPointer<ZQFileRecoveryWindow> prompt;
+    // The offer waiting for a modal window to go; then `prompt`.
+    std::optional<DueOffer> due;
     std::vector<Settled> waiting;
 };
 
@@ -60,26 +97,18 @@ void carryOut(const QString& offered, bool recover, double openDelay) {
     });
 }
 
-}  // namespace
-
-bool hasEarlierRunsWork() {
-    return !AppSettings::defoultSaveWork().isEmpty() && !ZQTrackManager::trackManager().ownsRecoveryMarker();
+// A shown modal window of the application (a file chooser, an alert), which takes every click and key the
+// windows under it would; null when none is up.
+QWidget* modalWindowUp() {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal->isVisible() ? modal : nullptr;
 }
 
-bool isPending() {
-    return state().prompt || !ZQTrackManager::trackManager().heldRecoveryFile().isEmpty();
-}
-
-ZQFileRecoveryWindow* present(QWidget* view, double openDelay) {
+ZQFileRecoveryWindow* showOffer(QWidget* view, double openDelay) {
     State& s = state();
-    if (s.prompt) return s.prompt;
-    if (isPending()) return nullptr;  // answered: the answer is being carried out
-    if (!hasEarlierRunsWork()) return nullptr;
     const QString marker = AppSettings::defoultSaveWork();
     ZQFileRecoveryWindow* dialog = ZQFileRecoveryWindow::present(view);
     if (!dialog) return nullptr;
-    // Steps left by an offer whose answer was never carried out belong to no offer now.
-    s.waiting.clear();
     s.prompt = dialog;
     const QString offered = QFileInfo(marker).absoluteFilePath();
     dialog->minButton()->hide();
@@ -94,6 +123,55 @@ ZQFileRecoveryWindow* present(QWidget* view, double openDelay) {
         core::MainQueue::async([offered, recover, openDelay] { carryOut(offered, recover != 0, openDelay); });
     });
     return dialog;
+}
+
+// The due offer shows once no modal window is up; until then it waits for each in turn.
+void showWhenNoModalWindow() {
+    State& s = state();
+    if (!s.due) return;
+    if (QWidget* modal = modalWindowUp()) {
+        new WindowGoneWatch(modal, [] { showWhenNoModalWindow(); });
+        return;
+    }
+    DueOffer due = std::move(*s.due);
+    s.due.reset();
+    ZQFileRecoveryWindow* dialog = hasEarlierRunsWork() ? showOffer(due.view, due.openDelay) : nullptr;
+    if (!dialog) {
+        // Its window went meanwhile (or its work was dealt with): the marker stays for the next launch,
+        // and what waited for the answer goes on without it.
+        core::SystemLog::warning(QStringLiteral("the recovery offer found no window to show over"));
+        settle(Outcome::Failed);
+        return;
+    }
+    if (due.shown) due.shown(dialog);
+}
+
+}  // namespace
+
+bool hasEarlierRunsWork() {
+    return !AppSettings::defoultSaveWork().isEmpty() && !ZQTrackManager::trackManager().ownsRecoveryMarker();
+}
+
+bool isPending() {
+    return state().prompt || state().due || !ZQTrackManager::trackManager().heldRecoveryFile().isEmpty();
+}
+
+bool present(QWidget* view, double openDelay, Shown shown) {
+    State& s = state();
+    if (s.prompt || s.due) return true;  // one offer: this request joins it
+    if (isPending()) return false;        // answered: the answer is being carried out
+    if (!hasEarlierRunsWork() || !view || !view->window()) return false;
+    // Steps left by an offer whose answer was never carried out belong to no offer now.
+    s.waiting.clear();
+    if (modalWindowUp()) {
+        s.due = DueOffer{view, openDelay, std::move(shown)};
+        showWhenNoModalWindow();
+        return true;
+    }
+    ZQFileRecoveryWindow* dialog = showOffer(view, openDelay);
+    if (!dialog) return false;
+    if (shown) shown(dialog);
+    return true;
 }
 
 void whenSettled(Settled step) {

@@ -10,6 +10,7 @@
 #include "app/project/ZQTrackManager.h"
 #include "app/services/FileChooserService.h"
 #include "app/services/ShellServices.h"
+#include "app/shell/AppDelegate.h"
 #include "app/shell/ShellAddresses.h"
 #include "app/shell/ShellPanels.h"
 #include "app/shell/ShellProject.h"
@@ -207,8 +208,12 @@ void ZQMainMenu::actionOpenFile() {
     setOpenWork(true);
     FileChooserService::instance().choose(request, [](const QStringList& paths) {
         if (paths.isEmpty()) return;
-        // Unsaved changes go through the save prompt, as the recent list and the documents do.
-        ShellProject::openAsking(paths.first());
+        // An earlier run's work whose offer waited for the chooser is answered first. Unsaved changes go
+        // through the save prompt, as the recent list and the documents do.
+        if (AppDelegate* app = AppDelegate::shared())
+            app->openChosenProject(paths.first());
+        else
+            ShellProject::openAsking(paths.first());
     });
 }
 

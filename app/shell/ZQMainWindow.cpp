@@ -491,7 +491,8 @@ QString ZQMainWindow::title() const {
 // ---- Recovery ----
 
 void ZQMainWindow::offerRecovery() {
-    // One offer at a time: one already up (a document handed over at launch) asks the same question.
+    // One offer at a time: one already up (a document handed over at launch) asks the same question. A file
+    // chooser opened before it was due (Ctrl+O at once) is answered first.
     RecoveryOffer::present(contextView(), kRecoveryOpenDelay);
 }
 

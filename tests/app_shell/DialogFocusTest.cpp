@@ -7,8 +7,9 @@
 // media (from the start window, with Ctrl+O) stands above the main window with the keyboard; in every
 // dialog, opened as a user opens it, Escape is the Cancel button and Enter the default one; a held
 // Enter, or Enter with a modifier, does not answer the export dialog's replace question nor, held on after
-// its modifier is let go, press Export; and the start window's file chooser keeps the keyboard over the end
-// of launching and gives it back to the start window.
+// its modifier is let go, press Export; the start window's file chooser keeps the keyboard over the end
+// of launching and gives it back to the start window; and an earlier run's work whose offer falls due
+// while the main window's file chooser is up is offered, with the keyboard, once the chooser closes.
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XInput.h"
@@ -29,6 +30,7 @@
 #include "app/shell/RecoveryOffer.h"
 #include "app/shell/ShellProgram.h"
 #include "app/shell/ShellProject.h"
+#include "app/shell/ZQFrameOptionButton.h"
 #include "app/shell/ZQMainMenu.h"
 #include "app/shell/ZQMainSelectWindow.h"
 #include "app/shell/ZQMainWindow.h"
@@ -139,6 +141,41 @@ int xStackingIndex(QWidget* window) {
     std::free(tree);
     return found;
 }
+
+// Hears, on an X connection of its own, of the X keyboard leaving a window (the passing moves of a grab,
+// and the pointer's, aside).
+class XKeyboardLeaving {
+  public:
+    explicit XKeyboardLeaving(QWidget* window) : c_(xcb_connect(nullptr, nullptr)), window_(window->winId()) {
+        const uint32_t mask = XCB_EVENT_MASK_FOCUS_CHANGE;
+        xcb_change_window_attributes(c_, window_, XCB_CW_EVENT_MASK, &mask);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    }
+    ~XKeyboardLeaving() { xcb_disconnect(c_); }
+    XKeyboardLeaving(const XKeyboardLeaving&) = delete;
+    XKeyboardLeaving& operator=(const XKeyboardLeaving&) = delete;
+
+    bool connected() const { return !xcb_connection_has_error(c_); }
+    // Whether the keyboard has left the window since this began to listen, up to what the X server has
+    // done by now.
+    bool left() {
+        // The reply comes after every event the server sent before it.
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            const auto* change = reinterpret_cast<const xcb_focus_out_event_t*>(event);
+            if ((event->response_type & 0x7f) == XCB_FOCUS_OUT && change->event == window_ &&
+                change->mode == XCB_NOTIFY_MODE_NORMAL && change->detail != XCB_NOTIFY_DETAIL_POINTER)
+                left_ = true;
+            std::free(event);
+        }
+        return left_;
+    }
+
+  private:
+    xcb_connection_t* c_;
+    xcb_window_t window_;
+    bool left_ = false;
+};
 
 class DialogFocusTest : public ShellFixture {};
 
@@ -450,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(EachWayOfOpening, MissingMediaNoticeTest, testing::Valu
 // "Open project…" on the start window, clicked with the X pointer: the file chooser comes with the
 // keyboard. The step that shows the start window again at the end of launching may come while it is up
 // (a click in the start window's first moments): the chooser stays above the start window with the
-// keyboard. Closed with Escape or its Cancel button, it leaves the keyboard with the start window (a bare
+// keyboard, which never leaves it meanwhile. Closed with Escape or its Cancel button, it leaves the keyboard with the start window (a bare
 // X server gives it to no window), and a typed path opens the project. A project handed over meanwhile (a
 // second launch, the file manager) replaces the start window with the main window, and the chooser goes
 // with the start window there and then: it would stay up, modal to a window no longer shown.
@@ -501,11 +538,15 @@ TEST_P(StartWindowChooserTest, TheChooserThenTheStartWindowHasTheKeyboard) {
     QPointer<QFileDialog> chooser = openChooser();
     ASSERT_TRUE(hasXFocus(chooser)) << "the chooser has the X keyboard";
     if (c.followUp == FollowUp::underTheChooser) {
+        XKeyboardLeaving leaving(chooser);
+        ASSERT_TRUE(leaving.connected());
         advance(followUp);
         ASSERT_TRUE(chooser);
         EXPECT_GT(xStackingIndex(chooser), xStackingIndex(start))
             << "the chooser stays above the start window";
         EXPECT_TRUE(hasXFocus(chooser)) << "the chooser keeps the keyboard";
+        // Never handed to the start window and back, which takes no key: keys typed meanwhile would be lost.
+        EXPECT_FALSE(leaving.left()) << "the keyboard stayed with the chooser all along";
     }
 
     switch (c.answer) {
@@ -894,6 +935,113 @@ TEST_P(DialogKeysTest, EscapeIsTheCancelButtonAndEnterTheDefaultOne) {
 
 INSTANTIATE_TEST_SUITE_P(EveryDialog, DialogKeysTest, testing::ValuesIn(kKeyCases),
                          [](const testing::TestParamInfo<KeyCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- The recovery offer and a file chooser opened just before it ----
+
+// An earlier run's work waits for its offer; 16:9 is clicked in the start window, and Ctrl+O pressed as
+// soon as the main window has the keyboard, before the offer is due. The offer waits while the chooser is
+// up (drawn over it, it would take neither click nor key), then comes in front with the keyboard however
+// the chooser closes; a project chosen in it waits for the answer, and opens once the offer is declined.
+enum class ChooserEnd { escape, cancelButton, typedProject };
+
+struct OfferAfterChooserCase {
+    const char* name;
+    ChooserEnd end;
+};
+
+void PrintTo(const OfferAfterChooserCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const OfferAfterChooserCase kOfferAfterChooserCases[] = {
+    {"Escape", ChooserEnd::escape},
+    {"CancelButton", ChooserEnd::cancelButton},
+    {"TypedProjectWaitsForTheAnswer", ChooserEnd::typedProject},
+};
+
+class OfferAfterChooserTest : public MissingMediaFixture,
+                              public testing::WithParamInterface<OfferAfterChooserCase> {
+  protected:
+    // Runs what is pending with the clock standing still, until `done` holds.
+    static bool drainUntil(const std::function<bool()>& done) {
+        return testsupport::waitUntil([&] {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            return done();
+        });
+    }
+};
+
+TEST_P(OfferAfterChooserTest, TheOfferWaitsForTheChooserThenHasTheKeyboard) {
+    const OfferAfterChooserCase& c = GetParam();
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    // An auto-save left by an earlier run: the project with its default tracks.
+    const QString autoSaved = writeProject(QStringLiteral("tempFile.ve"));
+    ZQUserDefaultKit::saveToUserDefaultsForKeyNSStringValue(AppSettings::kKeyDefoultSaveFilePath, autoSaved);
+    const QString chosen = writeProject(QStringLiteral("Chosen.ve"));
+    FileChooserService::install(std::make_unique<QtFileChooserService>());
+    AppSettings::setDefaultFrameRatio(-1);
+    makeDelegate().applicationDidFinishLaunching();
+    QPointer<ZQMainSelectWindow> start = delegate->mainSelectWindow();
+    ASSERT_TRUE(start);
+    ASSERT_TRUE(hasXFocus(start));
+
+    // The clock stands still from the click to Ctrl+O: the offer is not due yet.
+    ASSERT_NO_FATAL_FAILURE(xClickOn(start->ratio169Button()));
+    ASSERT_TRUE(drainUntil([this] { return delegate->window() != nullptr; })) << "16:9 brings the main window";
+    window = delegate->window();
+    ASSERT_TRUE(hasXFocus(window));
+    ASSERT_NO_FATAL_FAILURE(xKey("ctrl+o"));
+    ASSERT_TRUE(drainUntil([] { return openChooser() != nullptr; })) << "Ctrl+O opened the chooser";
+    QPointer<QFileDialog> chooser = openChooser();
+    ASSERT_TRUE(hasXFocus(chooser));
+    ASSERT_FALSE(recoveryPrompt()) << "the offer is not due yet";
+
+    advance(ZQMainWindow::kRecoveryOfferDelay + ZQMainSelectWindow::kSwitchFollowUpDelay + 0.1);
+    EXPECT_FALSE(recoveryPrompt()) << "the offer waits while the chooser is up";
+    ASSERT_TRUE(chooser && chooser->isVisible());
+    EXPECT_TRUE(hasXFocus(chooser)) << "the chooser keeps the keyboard";
+
+    switch (c.end) {
+        case ChooserEnd::escape:
+            ASSERT_NO_FATAL_FAILURE(xKey("Escape"));
+            break;
+        case ChooserEnd::cancelButton:
+            ASSERT_NO_FATAL_FAILURE(xClickOn(cancelButton(chooser)));
+            break;
+        case ChooserEnd::typedProject:
+            // Typed at a person's pace: the name field lists its completions, and Return chooses the file.
+            ASSERT_NO_FATAL_FAILURE(xType(chosen));
+            ASSERT_NO_FATAL_FAILURE(xKey("Return"));
+            break;
+    }
+    ASSERT_TRUE(settleUntil([&] { return !chooser || !chooser->isVisible(); })) << "the chooser closed";
+    ASSERT_TRUE(settleUntil([] { return recoveryPrompt() != nullptr; })) << "then the offer comes";
+    QPointer<QWidget> offer = recoveryPrompt();
+    EXPECT_TRUE(hasXFocus(offer)) << "the offer has the X keyboard, not "
+                                  << xinput::focusedWindowName().toStdString();
+    EXPECT_TRUE(settleUntil([&] { return QApplication::activeWindow() == offer; }))
+        << "Qt counts the offer as active";
+    EXPECT_GT(xStackingIndex(offer), xStackingIndex(window)) << "the offer is above the main window";
+    const bool typed = c.end == ChooserEnd::typedProject;
+    EXPECT_EQ(delegate->recoveryFile(), typed) << "the project chosen waits for the answer";
+    EXPECT_TRUE(manager().currentFileName().isEmpty()) << "nothing opened before the answer";
+
+    // Escape declines: the marker goes, and the project chosen opens.
+    ASSERT_NO_FATAL_FAILURE(xKey("Escape"));
+    ASSERT_TRUE(settleUntil([&] { return !offer || !offer->isVisible(); })) << "Escape answered the offer";
+    advance(AppDelegate::kRecoveryChoiceDelay + 0.1);
+    EXPECT_TRUE(marker().isEmpty()) << "declined";
+    EXPECT_EQ(manager().currentFileName(), typed ? chosen : QString());
+    EXPECT_TRUE(hasXFocus(window)) << "the main window has the keyboard again";
+    EXPECT_TRUE(exits.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWayTheChooserCloses, OfferAfterChooserTest,
+                         testing::ValuesIn(kOfferAfterChooserCases),
+                         [](const testing::TestParamInfo<OfferAfterChooserCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -7,7 +7,9 @@
 // with the start window. While that chooser is up the start window takes no input: a click on its
 // "Open project…" opens no second chooser and the keyboard stays with the chooser, and a second launch
 // brings the chooser to the front with the keyboard, as it does the main window's; a second launch handing
-// over a project closes the chooser with the start window.
+// over a project closes the chooser with the start window. A project's path typed into the main window's
+// chooser (Ctrl+O) and chosen with Return while the name field's completions are listed leaves the keyboard
+// with the main window, so the next Ctrl+O reaches it.
 //
 // Each case starts its own server (never a window manager on the display the other suites share), the
 // window manager, and the program, so a case takes a few seconds.
@@ -236,6 +238,7 @@ enum class Path {
     chooserSecondLaunch,    // "Open project…", the program launched again, then a project's path typed
     chooserHandedProject,   // "Open project…", the program launched again with a project
     ctrlOSecondLaunch,      // Ctrl+O in the main window, the program launched again, a project's path typed
+    ctrlOTyped,             // Ctrl+O in the main window, a project's path typed, Return, then Ctrl+O again
 };
 
 struct DesktopCase {
@@ -270,6 +273,8 @@ const DesktopCase kCases[] = {
     {"OpenboxProjectHandedOverClosesTheChooser", Desktop::openbox, Path::chooserHandedProject},
     {"BareSecondLaunchBringsTheMainWindowsChooserToTheFront", Desktop::bare, Path::ctrlOSecondLaunch},
     {"OpenboxSecondLaunchBringsTheMainWindowsChooserToTheFront", Desktop::openbox, Path::ctrlOSecondLaunch},
+    {"BareTypedProjectFromCtrlO", Desktop::bare, Path::ctrlOTyped},
+    {"OpenboxTypedProjectFromCtrlO", Desktop::openbox, Path::ctrlOTyped},
 };
 
 // Where the centre of the Cancel button is in the platform's file chooser of `size`: the same chooser laid
@@ -344,7 +349,7 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     OwnDisplay& display = *this->display;
     ASSERT_NO_FATAL_FAILURE(display.start(c.desktop == Desktop::openbox));
     const bool startWindow = c.path != Path::saveAsFromPrompt && c.path != Path::noticeFromCtrlO &&
-                             c.path != Path::ctrlOSecondLaunch;
+                             c.path != Path::ctrlOSecondLaunch && c.path != Path::ctrlOTyped;
     const bool secondLaunch = c.path == Path::chooserSecondLaunch || c.path == Path::ctrlOSecondLaunch;
     ASSERT_NO_FATAL_FAILURE(launch(startWindow, secondLaunch));
 
@@ -364,6 +369,30 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
         EXPECT_TRUE(program.waitForFinished(15000)) << "saved, the program quits";
         EXPECT_EQ(program.exitCode(), 0);
         EXPECT_TRUE(QFile::exists(typed + ".ve")) << "the project was saved under the typed name";
+        return;
+    }
+
+    if (c.path == Path::ctrlOTyped) {
+        // A project that opens without a word: no notice comes to take the keyboard.
+        const QString chosen = writeProject(QStringLiteral("Chosen.ve"));
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
+            << display.focusTitle().toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
+        display.key(QStringLiteral("ctrl+o"));
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Open"))) << display.focusTitle().toStdString();
+        // Typed at a person's pace, the path has the name field list its completions; Return chooses the
+        // file while the list is up.
+        display.type(chosen);
+        display.key(QStringLiteral("Return"));
+        EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Chosen")))
+            << "the main window shows the project with the keyboard, not the window "
+            << display.focus() << " titled \"" << display.focusTitle().toStdString() << "\"";
+        display.key(QStringLiteral("ctrl+o"));
+        EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Open")))
+            << "Ctrl+O reached the main window and its chooser has the keyboard, not the window titled \""
+            << display.focusTitle().toStdString() << "\"; a chooser is "
+            << (display.showsTitled(QStringLiteral("Open")) ? "" : "not ") << "shown";
+        EXPECT_EQ(program.state(), QProcess::Running);
         return;
     }
 

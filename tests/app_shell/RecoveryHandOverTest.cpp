@@ -229,12 +229,12 @@ TEST_F(RecoveryHandOverTest, ARecoveredProjectIsAskedAboutUntilItIsSaved) {
 // Every way into the main window meets the earlier run's work, which nothing of this run has offered yet:
 // the aspect choice (a button of the start window, or the ratio stored), "Open project…" in the start
 // window, a document given at launch, and a document opened from the file manager (a second launch hands
-// it over while the start window shows); and a project opened with Ctrl+O before the offer shows. The work
+// it over while the start window shows); and a project chosen with Ctrl+O before the offer shows. The work
 // is offered once the main window shows, before anything settles the marker. A project asked for waits for
 // the answer, as a document does. Recovering loads the work as the untitled project (a project asked for
-// is asked about after it; one opened before the offer is replaced, and its file never receives the
-// recovered work); declining drops the marker, leaves the file and opens the project asked for; a program
-// that ends with the offer unanswered leaves both, for the next launch to offer.
+// is asked about after it, and its file never receives the recovered work); declining drops the marker,
+// leaves the file and opens the project asked for; a program that ends with the offer unanswered leaves
+// both, for the next launch to offer.
 enum class Way {
     RatioButton,
     StoredRatio,
@@ -319,8 +319,9 @@ TEST_P(EveryWayInTest, OffersTheEarlierRunsWorkOnceTheMainWindowShows) {
             chooser().scriptAnswer({other});
             QTest::keyClick(first, Qt::Key_O, Qt::ControlModifier);
             drain();
-            ASSERT_FALSE(recoveryPrompt()) << "before the offer";
-            ASSERT_EQ(manager().currentFileName(), other) << "the project chosen is open";
+            // The choice brings the offer before the main window's own time for it.
+            ASSERT_TRUE(recoveryPrompt()) << "the project chosen is asked for after the offer";
+            ASSERT_TRUE(manager().currentFileName().isEmpty()) << "the project chosen waits";
             break;
         }
         case Way::DocumentFromFileManager:
@@ -342,10 +343,10 @@ TEST_P(EveryWayInTest, OffersTheEarlierRunsWorkOnceTheMainWindowShows) {
     EXPECT_EQ(offers(), 1);
     EXPECT_EQ(marker(), autoSaved) << "nothing settled the marker before the answer";
     // A project asked for on the way in waits for the answer.
-    const bool asked =
-        way == Way::OpenProject || way == Way::DocumentAtLaunch || way == Way::DocumentFromFileManager;
+    const bool asked = way == Way::OpenProject || way == Way::DocumentAtLaunch ||
+                       way == Way::DocumentFromFileManager || way == Way::CtrlOFirst;
     EXPECT_EQ(app.recoveryFile(), asked);
-    EXPECT_EQ(manager().currentFileName(), way == Way::CtrlOFirst ? other : QString());
+    EXPECT_TRUE(manager().currentFileName().isEmpty());
     EXPECT_FALSE(errorAlert());
 
     switch (reply) {
@@ -377,7 +378,7 @@ TEST_P(EveryWayInTest, OffersTheEarlierRunsWorkOnceTheMainWindowShows) {
             advance(AppDelegate::kRecoveryChoiceDelay + 0.1);
             EXPECT_TRUE(marker().isEmpty()) << "declined: the next launch offers nothing";
             EXPECT_EQ(read(autoSaved), offered) << "the file stays where it is";
-            EXPECT_EQ(manager().currentFileName(), asked || way == Way::CtrlOFirst ? other : QString())
+            EXPECT_EQ(manager().currentFileName(), asked ? other : QString())
                 << "the project asked for is open";
             EXPECT_EQ(manager().tracklists().size(), 4);
             break;
