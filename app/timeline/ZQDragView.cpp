@@ -6,8 +6,10 @@
 #include "app/timeline/ZQDragViewDelegate.h"
 #include "platform/core/SystemLog.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 
 ZQDragView::ZQDragView(QWidget* parent) : QWidget(parent), gesture_(new MouseGesture(this)) {
     setObjectName(QStringLiteral("dragView"));
@@ -45,6 +47,7 @@ void ZQDragView::mousePressEvent(QMouseEvent* event) {
         event->ignore();  // right clicks go up to the row
         return;
     }
+    lastPressTime_ = event->timestamp();
     mouseDrag_ = false;
     dragStartPosition_ = event->globalPosition();
     setCheckView(true);
@@ -55,6 +58,12 @@ void ZQDragView::mousePressEvent(QMouseEvent* event) {
 void ZQDragView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
+        return;
+    }
+    // Qt counts two presses at one place as a double click wherever the first one went.
+    const quint64 interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    if (!lastPressTime_ || event->timestamp() - *lastPressTime_ >= interval) {
+        mousePressEvent(event);
         return;
     }
     core::SystemLog::info(QStringLiteral("dragView double click"));

@@ -3,13 +3,17 @@
 // mouse into its delegate's press, drag start, release and double click. From the press to the release it
 // holds the mouse (MouseGesture): drag positions go out as screen points through dragMoved, and the
 // release first reaches the delegate (the clip's own steps), then dragEnded (the timeline's drag end).
-// The click count alone tells a double click (there is no pressure to read).
+// The click count alone tells a double click (there is no pressure to read). A double click whose first
+// press this handle did not take (it went to a window that was over the clip then, or to another window at
+// the same place) is a press here: the clip is selected as by any click, not opened for editing unselected.
 //
 // Owned by its clip view; main thread only.
 #pragma once
 
 #include <QPointF>
 #include <QWidget>
+
+#include <optional>
 
 class MouseGesture;
 class ZQDragViewDelegate;
@@ -54,4 +58,6 @@ class ZQDragView : public QWidget {
     int arrowType_ = 0;
     bool mouseDrag_ = false;
     QPointF dragStartPosition_;
+    // The window system's time of the last press this handle took.
+    std::optional<quint64> lastPressTime_;
 };

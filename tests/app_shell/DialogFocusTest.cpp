@@ -1,14 +1,15 @@
-// On a real X display with no window manager, typed on the X keyboard and clicked with the X pointer
-// (XTEST): when a window the main window opened goes (the Save As file chooser closed with Escape or its
-// Cancel button, the save prompt closed, the notice of a reopened project's missing media and the
-// missing-file dialog answered with OK), the main window has the keyboard again, so the next Ctrl+Q reaches
-// it without a click; the Save As chooser that Save on a save prompt opens (Ctrl+Q, a handed-over document)
-// has the keyboard with its proposed name selected; the notice of a project opened without some of its
-// media (from the start window, with Ctrl+O) stands above the main window with the keyboard; in every
-// dialog, opened as a user opens it, Escape is the Cancel button and Enter the default one; a held
-// Enter, or Enter with a modifier, does not answer the export dialog's replace question nor, held on after
-// its modifier is let go, press Export; the start window's file chooser keeps the keyboard over the end
-// of launching and gives it back to the start window; and an earlier run's work whose offer falls due
+// On a real X display with no window manager, typed on the X keyboard and clicked with the X pointer (XTEST):
+// when a window the main window opened goes (the Save As file chooser closed with Escape or its Cancel
+// button, the save prompt closed, the notice of a reopened project's missing media and the missing-file
+// dialog answered with OK), the main window has the keyboard again, so the next Ctrl+Q reaches it without a
+// click; a click on a clip whose file is missing brings that dialog even when Qt counts it as the end of a
+// double click that began on a window gone since; the Save As chooser that Save on a save prompt opens
+// (Ctrl+Q, a handed-over document) has the keyboard with its proposed name selected; the notice of a project
+// opened without some of its media (from the start window, with Ctrl+O) stands above the main window with the
+// keyboard; in every dialog, opened as a user opens it, Escape is the Cancel button and Enter the default
+// one; a held Enter, or Enter with a modifier, does not answer the export dialog's replace question nor, held
+// on after its modifier is let go, press Export; the start window's file chooser keeps the keyboard over the
+// end of launching and gives it back to the start window; and an earlier run's work whose offer falls due
 // while the main window's file chooser is up is offered, with the keyboard, once the chooser closes.
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -35,6 +36,7 @@
 #include "app/shell/ZQMainSelectWindow.h"
 #include "app/shell/ZQMainWindow.h"
 #include "app/timeline/ZQBasicTrackView.h"
+#include "app/timeline/ZQDragView.h"
 
 #include "Veltrane/Edit/TimeLine/ZQAVBaseItem.h"
 #include "app/project/ZQTrackModel.h"
@@ -52,7 +54,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProcess>
+#include <QStyleHints>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -309,6 +313,84 @@ TEST_F(MissingMediaFixture, AfterOkOnTheMissingFileDialogsTheMainWindowHasTheKey
     ASSERT_TRUE(settleUntil([] { return shown<ZQDeleteFileWindow>() == nullptr; }));
     ASSERT_TRUE(hasXFocus(window)) << "the keyboard is back after the missing-file dialog";
     ASSERT_NO_FATAL_FAILURE(expectCtrlQReachesTheWindow());
+}
+
+// A small window that goes as soon as it is pressed, as a popup over the timeline does.
+class GoesWhenPressed : public QWidget {
+  public:
+    GoesWhenPressed() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {}
+
+  protected:
+    void mousePressEvent(QMouseEvent*) override { hide(); }
+};
+
+// Whether the X server shows the window now (asked on the program's own connection, so every request the
+// program made before is done).
+bool xViewable(QWidget* window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !window) return false;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+}
+
+// Two clicks at one spot within the double-click time, the first on a window that goes when pressed and
+// the second on the clip whose file is missing (Qt counts them as a double click, and the clip sees only
+// its second half): the clip takes it as a click, and the missing-file dialog comes rather than the
+// clip's editor. (The same happens to the first click of a case, at the spot where the case before it in
+// this process clicked moments ago.)
+TEST_F(MissingMediaFixture, ADoubleClickThatBeganOnAWindowThatWentIsAClickOnTheClip) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(addClip());
+    ASSERT_TRUE(QFile::remove(clip));
+    // A long double-click time, as a desktop may set it: the two clicks count as one double click however
+    // long the machine takes between them.
+    struct DoubleClickTime {
+        int kept = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        DoubleClickTime() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(600000); }
+        ~DoubleClickTime() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(kept); }
+    } doubleClickTime;
+    QStringList edits;
+    const auto token = core::NotificationCenter::defaultCenter().addObserver(
+        AppNotification::KNotificationEditFile, [&](const core::Notification&) { edits << QString(); });
+    struct DoubleClicks : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::MouseButtonDblClick) ++count;
+            return false;
+        }
+    } doubleClicks;
+    QWidget* handle = clipView()->dragView();
+    handle->installEventFilter(&doubleClicks);
+
+    const QPoint spot = clipView()->mapToGlobal(clipView()->rect().center());
+    GoesWhenPressed over;
+    over.setGeometry(QRect(spot - QPoint(20, 20), QSize(40, 40)));
+    over.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&over));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return xViewable(&over); })) << "the window is over the clip";
+    ASSERT_NO_FATAL_FAILURE(xClickAt(spot));
+    ASSERT_TRUE(settleUntil([&] { return !over.isVisible() && !xViewable(&over); }))
+        << "the first click took the window away";
+    ASSERT_FALSE(shown<ZQDeleteFileWindow>()) << "the first click did not reach the clip";
+
+    ASSERT_NO_FATAL_FAILURE(xClickAt(spot));
+    const bool opened = settleUntil([] { return shown<ZQDeleteFileWindow>() != nullptr; });
+    handle->removeEventFilter(&doubleClicks);
+    core::NotificationCenter::defaultCenter().removeObserver(token);
+    ASSERT_EQ(doubleClicks.count, 1) << "the clip saw the second click as the end of a double click";
+    ASSERT_TRUE(opened) << "the click on the clip brought the missing-file dialog";
+    ZQDeleteFileWindow* missing = shown<ZQDeleteFileWindow>();
+    EXPECT_EQ(missing->pathString(), clip);
+    EXPECT_TRUE(hasXFocus(missing));
+    EXPECT_TRUE(edits.isEmpty()) << "the clip was not opened for editing";
+    ASSERT_NO_FATAL_FAILURE(xClickOn(missing->sureBtn()));
+    ASSERT_TRUE(settleUntil([] { return shown<ZQDeleteFileWindow>() == nullptr; }));
+    EXPECT_TRUE(hasXFocus(window)) << "the keyboard is back after the missing-file dialog";
 }
 
 // ---- The windows that come with a project or from the save prompt ----
