@@ -8,6 +8,7 @@
 #include "platform/core/WorkerPool.h"
 #include "tests/app_library/LibraryTestSupport.h"
 #include "tests/app_library_media/ImportTestLoop.h"
+#include "tests/support/HookGate.h"
 
 #include "app/library/ZQDatabaseUtil.h"
 
@@ -41,36 +42,11 @@ using mediatest::advanceClock;
 using mediatest::advanceClockUntil;
 
 // Holds the store worker inside the store lock, with the batch it is about to write, until opened.
-class StoreGate {
-  public:
-    StoreGate() {
-        ZQSourceImportController::setBeforeStoreWriteForTesting([this] {
-            std::unique_lock lock(mutex_);
-            entered_ = true;
-            changed_.notify_all();
-            changed_.wait(lock, [this] { return open_; });
-        });
-    }
-    ~StoreGate() {
-        open();
-        ZQSourceImportController::setBeforeStoreWriteForTesting(nullptr);
-    }
-    StoreGate(const StoreGate&) = delete;
-    StoreGate& operator=(const StoreGate&) = delete;
-    bool waitEntered() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return entered_; });
-    }
-    void open() {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool entered_ = false, open_ = false;
+struct StoreGate : HookGate {
+    StoreGate()
+        : HookGate([](std::function<void()> hook) {
+              ZQSourceImportController::setBeforeStoreWriteForTesting(std::move(hook));
+          }) {}
 };
 
 class ImportWorkerConcurrencyTest : public librarytest::LibraryFixture {

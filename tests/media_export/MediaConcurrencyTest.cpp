@@ -3,6 +3,7 @@
 // completes, which the worker outlives. Run under ThreadSanitizer.
 #include "MediaTestSupport.h"
 #include "StuckSource.h"
+#include "tests/support/HookGate.h"
 #include "TestSupport.h"
 
 #include "platform/core/WorkerShutdown.h"
@@ -39,36 +40,11 @@ extern "C" const char* __tsan_default_suppressions() {
 namespace {
 
 // Holds every export that completes after its last look at the cancel flag, before it reports, until opened.
-class CompletionGate {
-  public:
-    CompletionGate() {
-        ExportSession::setBeforeCompletionForTesting([this] {
-            std::unique_lock lock(mutex_);
-            entered_ = true;
-            changed_.notify_all();
-            changed_.wait(lock, [this] { return open_; });
-        });
-    }
-    ~CompletionGate() {
-        open();
-        ExportSession::setBeforeCompletionForTesting(nullptr);
-    }
-    CompletionGate(const CompletionGate&) = delete;
-    CompletionGate& operator=(const CompletionGate&) = delete;
-    bool waitEntered() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return entered_; });
-    }
-    void open() {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool entered_ = false, open_ = false;
+struct CompletionGate : HookGate {
+    CompletionGate()
+        : HookGate([](std::function<void()> hook) {
+              ExportSession::setBeforeCompletionForTesting(std::move(hook));
+          }) {}
 };
 
 }  // namespace
