@@ -196,6 +196,22 @@ class LibraryToTimelineDragTest : public shelltest::ShellFixture {
         drain();
         advance(1.0);  // the drag's end notice
     }
+    // A drag that carried `carried` brought `filter` onto the filter row, the first row below the main row,
+    // as its only item.
+    void expectTheFilterLanded(const QList<QUrl>& carried, const ZQReFilterEntity& filter) {
+        ASSERT_FALSE(carried.isEmpty()) << "the drag carries an entry";
+        EXPECT_TRUE(carried[0].fileName().startsWith(
+            QStringLiteral("%1-%2.").arg(ZQTrackTypeFilter).arg(filter.resourceIndex())))
+            << carried[0].fileName().toStdString() << ": the drag carries the entry pressed, "
+            << filter.title().toStdString();
+        ASSERT_EQ(rowOfType(ZQTrackTypeFilter), 1) << "the filter row appears below the main row";
+        const auto& items = ZQTrackManager::trackManager().tracklists()[1]->trackItems();
+        ASSERT_EQ(items.size(), 1) << "the filter lands on its row";
+        const auto dropped = std::dynamic_pointer_cast<ZQAVFilterItem>(items.front());
+        ASSERT_TRUE(dropped);
+        EXPECT_EQ(dropped->filterType(), filter.filterType());
+        EXPECT_EQ(dropped->title().toStdString(), filter.title().toStdString());
+    }
     // The side bar's library `library` chosen; its panel (named `panelName`) shown, and its grid once every
     // entry of `entries` is shown. Null, with the case failed, when any is not.
     JXGridView* openLibrary(int library, const char* panelName, std::initializer_list<int64_t> entries) {
@@ -532,18 +548,7 @@ TEST_F(LibraryToTimelineDragTest, APressOnAFilterPicksTheFilterUnderThePointer) 
         ASSERT_NO_FATAL_FAILURE(dragThroughWindowFrom(grid, at, path, &carried));
         EXPECT_EQ(grid->selection().selectedIndexes(), std::vector<int64_t>{step.entry})
             << "the press selects it";
-        ASSERT_FALSE(carried.isEmpty()) << "the drag carries an entry";
-        EXPECT_TRUE(carried[0].fileName().startsWith(
-            QStringLiteral("%1-%2.").arg(ZQTrackTypeFilter).arg(filter->resourceIndex())))
-            << carried[0].fileName().toStdString() << ": the drag carries the entry pressed, "
-            << filter->title().toStdString();
-        ASSERT_EQ(rowOfType(ZQTrackTypeFilter), 1) << "the filter row appears below the main row";
-        const auto& items = ZQTrackManager::trackManager().tracklists()[1]->trackItems();
-        ASSERT_EQ(items.size(), 1) << "the filter lands on its row";
-        const auto dropped = std::dynamic_pointer_cast<ZQAVFilterItem>(items.front());
-        ASSERT_TRUE(dropped);
-        EXPECT_EQ(dropped->filterType(), filter->filterType());
-        EXPECT_EQ(dropped->title().toStdString(), filter->title().toStdString());
+        ASSERT_NO_FATAL_FAILURE(expectTheFilterLanded(carried, *filter));
         EXPECT_TRUE(manager().projectChange());
         EXPECT_TRUE(timeline->trackExportBtn()->enabledToAlpha());
     }
@@ -571,17 +576,7 @@ TEST_F(LibraryToTimelineDragTest, ADragStartedWhileTheLastDragsObjectLingersLand
     QList<QUrl> carried;
     const QList<Stop> route{{onRow(ZQTrackTypeVideo), {}}, {onRow(ZQTrackTypeFilter), {}}};
     ASSERT_NO_FATAL_FAILURE(dragThroughWindow(grid, 1, route, &carried));
-    ASSERT_FALSE(carried.isEmpty()) << "the drag carries an entry";
-    EXPECT_TRUE(carried[0].fileName().startsWith(
-        QStringLiteral("%1-%2.").arg(ZQTrackTypeFilter).arg(filter->resourceIndex())))
-        << carried[0].fileName().toStdString() << ": the drag carries the entry pressed, "
-        << filter->title().toStdString();
-    ASSERT_EQ(rowOfType(ZQTrackTypeFilter), 1) << "the filter row appears below the main row";
-    const auto& items = ZQTrackManager::trackManager().tracklists()[1]->trackItems();
-    ASSERT_EQ(items.size(), 1) << "the filter lands on its row";
-    const auto dropped = std::dynamic_pointer_cast<ZQAVFilterItem>(items.front());
-    ASSERT_TRUE(dropped);
-    EXPECT_EQ(dropped->filterType(), filter->filterType());
+    expectTheFilterLanded(carried, *filter);
 }
 
 #endif
