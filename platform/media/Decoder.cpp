@@ -7,8 +7,14 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 namespace media {
+
+namespace {
+// Packets that fail in a row before a read gives up on the stream.
+constexpr int kMaxFailures = 64;
+}  // namespace
 
 Decoder::~Decoder() = default;
 
@@ -70,12 +76,24 @@ Decoder::Received Decoder::receiveFrame(AVFrame* frame, core::Error& error) {
     for (;;) {
         int rc = avcodec_receive_frame(codec_.get(), frame);
         if (rc == 0) return Received::Frame;
-        if (rc == AVERROR_EOF) return Received::End;
-        if (rc != AVERROR(EAGAIN)) {
-            error = makeAssetError(AssetError::DecodeFailed, QStringLiteral("Decoding failed: %1.").arg(ff::errorText(rc)));
+        if (rc == AVERROR_EOF || (rc == AVERROR(EAGAIN) && inputEnded_)) {
+            // Flushed and nothing more comes out. A packet that failed on the way is reported now, once,
+            // after the frames that came before it.
+            if (deferredError_.isNull()) return Received::End;
+            error = std::exchange(deferredError_, core::Error());
             return Received::Failed;
         }
-        if (inputEnded_) return Received::End;  // flushed and nothing more comes out
+        if (rc != AVERROR(EAGAIN)) {
+            // Only that packet's frame is lost (a frame-threaded codec reports it here, a packet late): the
+            // frames the codec still holds, and those of the packets after it, still come out.
+            if (deferredError_.isNull())
+                deferredError_ = makeAssetError(AssetError::DecodeFailed, QStringLiteral("Decoding failed: %1.").arg(ff::errorText(rc)));
+            if (++failures > kMaxFailures) {
+                error = std::exchange(deferredError_, core::Error());
+                return Received::Failed;
+            }
+            continue;
+        }
         atStart_ = false;
         rc = av_read_frame(input_.get(), packet_.get());
         if (rc < 0) {
@@ -98,10 +116,11 @@ Decoder::Received Decoder::receiveFrame(AVFrame* frame, core::Error& error) {
         }
         rc = avcodec_send_packet(codec_.get(), packet_.get());
         av_packet_unref(packet_.get());
-        if (rc < 0 && rc != AVERROR(EAGAIN) && ++failures > 64) {
+        if (rc < 0 && rc != AVERROR(EAGAIN) && ++failures > kMaxFailures) {
             error = makeAssetError(AssetError::DecodeFailed, QStringLiteral("The %1 data of \"%2\" cannot be decoded: %3.")
                                                                  .arg(kind_ == Kind::Video ? "video" : "audio",
                                                                       QFileInfo(path_).fileName(), ff::errorText(rc)));
+            deferredError_ = core::Error();
             return Received::Failed;
         }
     }
@@ -131,6 +150,7 @@ bool Decoder::seekStream(int64_t ts) {
     if (rc < 0) rc = av_seek_frame(input_.get(), streamIndex_, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     avcodec_flush_buffers(codec_.get());
     inputEnded_ = false;
+    deferredError_ = core::Error();
     if (rc >= 0) return true;
     // A format without seeking: start over from the beginning, from where reading forward gets there.
     return rewind();
@@ -138,6 +158,7 @@ bool Decoder::seekStream(int64_t ts) {
 
 bool Decoder::rewind() {
     avcodec_flush_buffers(codec_.get());
+    deferredError_ = core::Error();
     if (!openInput().isNull()) {
         // The file can no longer be opened as it was: nothing more comes from it.
         inputEnded_ = true;

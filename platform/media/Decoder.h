@@ -37,8 +37,10 @@ protected:
     core::Error openStream(const QString& path, int streamIndex);
 
     enum class Received { Frame, End, Failed };
-    // The next decoded frame of the stream into `frame`; End after the last one. Corrupt packets are
-    // skipped; Failed (with `error`) only when decoding keeps failing.
+    // The next decoded frame of the stream into `frame`; End after the last one. A corrupt packet loses
+    // its own frame only: decoding goes on, and the first such failure comes back as Failed (with
+    // `error`) in place of End, after every frame that could be decoded. Failed at once when decoding
+    // keeps failing.
     Received receiveFrame(AVFrame* frame, core::Error& error);
     // Seeks to the key frame at or before `ts` (stream time base) and flushes the codec. A format that
     // cannot seek is read again from its start instead (reading forward then reaches `ts`); before anything
@@ -79,6 +81,7 @@ private:
     bool atStart_ = true;  // no packet read since the file was opened
     int64_t skipNonReferenceBefore_ = AV_NOPTS_VALUE;
     int64_t latestSkippablePts_ = AV_NOPTS_VALUE;
+    core::Error deferredError_;  // a packet that failed to decode, reported at the end of the stream
 };
 
 }  // namespace media

@@ -55,10 +55,14 @@ bool VideoDecoder::decodeInto(Held& into, core::Error& error) {
     return true;
 }
 
-bool VideoDecoder::fillNext(core::Error& error) {
+bool VideoDecoder::fillNext() {
     if (next_.valid || ended_) return next_.valid;
-    if (!decodeInto(next_, error)) ended_ = true;
+    if (!decodeInto(next_, endError_)) ended_ = true;
     return next_.valid;
+}
+
+core::Error VideoDecoder::afterTheEnd(const QString& noFrame) const {
+    return endError_.isNull() ? makeAssetError(AssetError::NoSuchTime, noFrame) : endError_;
 }
 
 void VideoDecoder::advance() {
@@ -119,8 +123,7 @@ VideoDecoder::Result VideoDecoder::frameAt(const Time& time, const QSize& size) 
     setSkipNonReferenceBefore(AV_NOPTS_VALUE);
     if (!landed) return {{}, error};
     if (!next_.valid && ts >= current_.pts + frameDurationTs(current_))
-        return {{}, makeAssetError(AssetError::NoSuchTime, QStringLiteral("No frame at %1 s: the video ends before it.")
-                                                               .arg(time.seconds()))};
+        return {{}, afterTheEnd(QStringLiteral("No frame at %1 s: the video ends before it.").arg(time.seconds()))};
     return deliver(size);
 }
 
@@ -130,6 +133,7 @@ bool VideoDecoder::landOn(int64_t ts, bool reseek, core::Error& error) {
         current_.valid = next_.valid = false;
         current_.image = next_.image = QImage();
         ended_ = false;
+        endError_ = core::Error();
         lastPts_ = AV_NOPTS_VALUE;
         if (!decodeInto(current_, error)) {
             if (!error.isNull()) return false;
@@ -142,8 +146,9 @@ bool VideoDecoder::landOn(int64_t ts, bool reseek, core::Error& error) {
             }
         }
     }
-    while (fillNext(error) && next_.pts <= ts) advance();
-    return error.isNull();
+    // Where the frames end (a decoding failure among them) is told only to a caller asking past them.
+    while (fillNext() && next_.pts <= ts) advance();
+    return true;
 }
 
 VideoDecoder::Result VideoDecoder::nextFrame() {
@@ -151,15 +156,14 @@ VideoDecoder::Result VideoDecoder::nextFrame() {
     if (!current_.valid) {
         seekStream(firstTimestamp());
         ended_ = false;
+        endError_ = core::Error();
         lastPts_ = AV_NOPTS_VALUE;
         if (!decodeInto(current_, error))
             return {{}, error.isNull() ? makeAssetError(AssetError::NoSuchTime, QStringLiteral("The video track has no frames."))
                                        : error};
         return deliver();
     }
-    if (!fillNext(error))
-        return {{}, error.isNull() ? makeAssetError(AssetError::NoSuchTime, QStringLiteral("No frame after the last one."))
-                                   : error};
+    if (!fillNext()) return {{}, afterTheEnd(QStringLiteral("No frame after the last one."))};
     advance();
     return deliver();
 }

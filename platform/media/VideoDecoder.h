@@ -28,11 +28,12 @@ public:
         core::Error error;
     };
     // The frame shown at `time`: the last frame whose presentation time is at or before it. A time before
-    // the first frame gives the first frame; a time past the last frame's end is NoSuchTime. A `size`
+    // the first frame gives the first frame; a time past the last frame's end is NoSuchTime (or the decoding
+    // failure that ended the stream). A `size`
     // smaller than the picture's gives it scaled down to that size in the conversion from YUV.
     Result frameAt(const Time& time, const QSize& size = QSize());
     // The frame after the one last returned (the first frame when none was); EndOfMedia-like NoSuchTime
-    // after the last.
+    // after the last, or the decoding failure that ended the stream (after every frame before it).
     Result nextFrame();
 
     Time position() const override;
@@ -54,8 +55,11 @@ private:
     };
     // Decodes the next frame into `into`; false at the end (with `error` set when decoding failed).
     bool decodeInto(Held& into, core::Error& error);
-    // Makes sure `next_` holds the frame after `current_` unless the stream has ended.
-    bool fillNext(core::Error& error);
+    // Makes sure `next_` holds the frame after `current_` unless the stream has ended (`endError_` tells
+    // whether it ended on a decoding failure).
+    bool fillNext();
+    // What a caller asking past the last frame gets: the failure that ended the stream, else NoSuchTime.
+    core::Error afterTheEnd(const QString& noFrame) const;
     void advance();
     bool seekNeededFor(int64_t ts) const;
     // Makes `current_` the frame shown at `ts` (seeking first when needed, or always with `reseek`);
@@ -66,6 +70,7 @@ private:
 
     Held current_, next_;
     bool ended_ = false;        // no frame after `next_`
+    core::Error endError_;      // why no frame follows `next_`, when decoding failed
     int64_t lastPts_ = AV_NOPTS_VALUE;
     FrameToBgra converter_;
     ColorTags tags_;
