@@ -3,12 +3,15 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Multimedia Network)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBPLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+# libavfilter apart: only a decoder that meets interlaced video loads it (its own libraries are many).
+pkg_check_modules(AVFILTER REQUIRED IMPORTED_TARGET libavfilter)
 pkg_check_modules(SOUNDTOUCH REQUIRED IMPORTED_TARGET soundtouch)
 pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET libheif)
 # What the project links for FFmpeg and libheif: their libraries loaded on their first call (see
 # VtLazyLink.cmake), as most processes - most test cases among them - decode nothing.
 include(VtLazyLink)
 vt_lazy_link_library(vt_ffmpeg PkgConfig::FFMPEG)
+vt_lazy_link_library(vt_avfilter PkgConfig::AVFILTER)
 vt_lazy_link_library(vt_heif PkgConfig::LIBHEIF)
 pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
 pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)

@@ -3,6 +3,8 @@
 #include "platform/media/AssetError.h"
 #include "platform/media/FFmpegTime.h"
 
+#include <utility>
+
 namespace media {
 
 namespace {
@@ -17,6 +19,9 @@ VideoDecoder::Opened VideoDecoder::open(const QString& path, int streamIndex) {
     const AVCodecParameters* par = decoder->stream()->codecpar;
     decoder->tags_ = ColorTags{int(par->color_space), int(par->color_range), int(par->color_primaries),
                                int(par->color_trc)};
+    // A picture format's interlacing (a PNG's Adam7) is an order of storing rows, not fields in time.
+    decoder->deinterlaces_ = par->codec_id != AV_CODEC_ID_PNG && par->codec_id != AV_CODEC_ID_APNG;
+    decoder->deinterlacer_ = Deinterlacer(decoder->stream()->time_base);
     return {std::move(decoder), {}};
 }
 
@@ -40,7 +45,7 @@ bool VideoDecoder::decodeInto(Held& into, core::Error& error) {
     into.valid = false;
     int64_t pts = AV_NOPTS_VALUE;
     for (;;) {
-        if (receiveFrame(into.frame.get(), error) != Received::Frame) return false;
+        if (receivePicture(into.frame.get(), error) != Received::Frame) return false;
         pts = into.frame->best_effort_timestamp;
         if (pts == AV_NOPTS_VALUE) pts = into.frame->pts;
         if (pts == AV_NOPTS_VALUE) pts = lastPts_ == AV_NOPTS_VALUE ? 0 : lastPts_ + frameDurationTs(into);
@@ -53,6 +58,38 @@ bool VideoDecoder::decodeInto(Held& into, core::Error& error) {
     into.valid = true;
     lastPts_ = pts;
     return true;
+}
+
+Decoder::Received VideoDecoder::receivePicture(AVFrame* frame, core::Error& error) {
+    for (;;) {
+        if (deinterlacer_.pull(frame)) return Received::Frame;
+        if (ending_) {
+            // The stream's end (or its failure) comes after the frames the filter held.
+            const Received ending = *ending_;
+            error = std::exchange(endingError_, core::Error());
+            ending_.reset();
+            return ending;
+        }
+        const Received got = receiveFrame(frame, error);
+        if (got == Received::Frame) {
+            if (!deinterlacer_.engaged() && !(deinterlaces_ && Deinterlacer::isInterlaced(frame))) return got;
+            interlacedSeen_ = true;
+            if (frame->best_effort_timestamp != AV_NOPTS_VALUE) frame->pts = frame->best_effort_timestamp;
+            deinterlacer_.push(frame);
+            continue;
+        }
+        if (!deinterlacer_.engaged() || deinterlacer_.finished()) return got;
+        deinterlacer_.finish();
+        ending_ = got;
+        endingError_ = std::exchange(error, core::Error());
+    }
+}
+
+void VideoDecoder::seekTo(int64_t ts) {
+    seekStream(ts);
+    deinterlacer_.reset();
+    ending_.reset();
+    endingError_ = core::Error();
 }
 
 bool VideoDecoder::fillNext() {
@@ -114,7 +151,8 @@ VideoDecoder::Result VideoDecoder::frameAt(const Time& time, const QSize& size) 
     // Frames that end before the target and that no other frame refers to are not decoded on the way.
     // Timestamps that do not follow the packet durations can make that drop the very frame shown at the
     // target: then the way is decoded again, whole.
-    setSkipNonReferenceBefore(ts);
+    // A deinterlaced frame is made with the frames either side of it, so those are decoded as well.
+    setSkipNonReferenceBefore(interlacedSeen_ ? ts - 2 * frameDurationTs(current_) : ts);
     bool landed = landOn(ts, false, error);
     if (landed && latestSkippablePts() != AV_NOPTS_VALUE && latestSkippablePts() > current_.pts) {
         setSkipNonReferenceBefore(AV_NOPTS_VALUE);
@@ -129,7 +167,7 @@ VideoDecoder::Result VideoDecoder::frameAt(const Time& time, const QSize& size) 
 
 bool VideoDecoder::landOn(int64_t ts, bool reseek, core::Error& error) {
     if (reseek || seekNeededFor(ts)) {
-        seekStream(ts);
+        seekTo(ts);
         current_.valid = next_.valid = false;
         current_.image = next_.image = QImage();
         ended_ = false;
@@ -138,7 +176,7 @@ bool VideoDecoder::landOn(int64_t ts, bool reseek, core::Error& error) {
         if (!decodeInto(current_, error)) {
             if (!error.isNull()) return false;
             // Seeking landed past the last frame (a time beyond the end): try once from the start.
-            seekStream(firstTimestamp());
+            seekTo(firstTimestamp());
             if (!decodeInto(current_, error)) {
                 if (error.isNull())
                     error = makeAssetError(AssetError::DecodeFailed, QStringLiteral("The video track has no frames."));
@@ -154,7 +192,7 @@ bool VideoDecoder::landOn(int64_t ts, bool reseek, core::Error& error) {
 VideoDecoder::Result VideoDecoder::nextFrame() {
     core::Error error;
     if (!current_.valid) {
-        seekStream(firstTimestamp());
+        seekTo(firstTimestamp());
         ended_ = false;
         endError_ = core::Error();
         lastPts_ = AV_NOPTS_VALUE;

@@ -9,9 +9,11 @@
 
 #include "platform/media/ColorConvert.h"
 #include "platform/media/Decoder.h"
+#include "platform/media/Deinterlacer.h"
 #include "platform/media/VideoFrame.h"
 
 #include <memory>
+#include <optional>
 
 namespace media {
 
@@ -53,6 +55,10 @@ private:
         bool valid = false;
         QImage image;  // converted on first use, at the size last asked for
     };
+    // The next decoded picture, deinterlaced when its stream flags it interlaced (as receiveFrame).
+    Received receivePicture(AVFrame* frame, core::Error& error);
+    // Seeks the stream and forgets the frames the deinterlacer held.
+    void seekTo(int64_t ts);
     // Decodes the next frame into `into`; false at the end (with `error` set when decoding failed).
     bool decodeInto(Held& into, core::Error& error);
     // Makes sure `next_` holds the frame after `current_` unless the stream has ended (`endError_` tells
@@ -72,6 +78,11 @@ private:
     bool ended_ = false;        // no frame after `next_`
     core::Error endError_;      // why no frame follows `next_`, when decoding failed
     int64_t lastPts_ = AV_NOPTS_VALUE;
+    Deinterlacer deinterlacer_;
+    bool deinterlaces_ = true;        // the codec's interlaced flag means fields
+    bool interlacedSeen_ = false;     // a frame of the stream was flagged interlaced
+    std::optional<Received> ending_;  // the stream's end, held until the deinterlacer is empty
+    core::Error endingError_;
     FrameToBgra converter_;
     ColorTags tags_;
 };
