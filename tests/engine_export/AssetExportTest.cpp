@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace exporttest;
 
@@ -95,6 +99,44 @@ TEST_F(AssetExportTest, ExportsDecodeBackWithTheAskedSizeDurationAndSound) {
                   QSize(FixtureTimeline::kPreviewWidth, FixtureTimeline::kPreviewHeight));
         EXPECT_EQ(filesIn(dir_.path()).filter(".export-").size(), 0);
     }
+}
+
+// clip_interlaced.mp4 holds a bar whose two fields stand 10 px apart in every frame: woven as they are, its
+// edge alternates between two places from row to row (comb teeth) in the film, and ffmpeg's interlace
+// detector calls its frames interlaced.
+TEST_F(AssetExportTest, AnInterlacedClipIsExportedWithoutCombTeeth) {
+    auto timeline = std::make_shared<FixtureTimeline>(testsupport::fixture("clip_interlaced.mp4"), 0.6);
+    ZQAssetExport exporter(timeline);
+    const QString out = dir_.filePath("film.mp4");
+    start(exporter, out, "320x240");
+    ASSERT_TRUE(driveUntil(scope_.clock, [&] { return !reports_.completions.empty(); }));
+    ASSERT_TRUE(reports_.completions[0].isNull()) << reports_.completions[0].toString().toStdString();
+
+    const std::vector<media::VideoFrame> frames = framesOf(out);
+    ASSERT_GE(frames.size(), 15u);
+    for (const media::VideoFrame& frame : frames) {
+        SCOPED_TRACE(frame.time.toString());
+        ASSERT_EQ(frame.image.size(), QSize(320, 240));
+        // Where the bar starts on each row of the middle band: one place, give or take the coding's blur.
+        int left = 320, right = -1;
+        for (int y = 16; y < 224; ++y) {
+            int x = 0;
+            while (x < 320 && qGray(frame.image.pixel(x, y)) <= 128) ++x;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        EXPECT_LE(right - left, 3);
+    }
+
+    QProcess idet;
+    idet.start(QStringLiteral(VT_FFMPEG_TOOL), {"-hide_banner", "-nostdin", "-i", out, "-vf", "idet", "-f", "null", "-"});
+    ASSERT_TRUE(idet.waitForFinished(60000));
+    const QString report = QString::fromUtf8(idet.readAllStandardError());
+    const QRegularExpressionMatch multi =
+        QRegularExpression("Multi frame detection: TFF: *(\\d+) BFF: *(\\d+) Progressive: *(\\d+)").match(report);
+    ASSERT_TRUE(multi.hasMatch()) << report.toStdString();
+    EXPECT_EQ(multi.captured(1).toInt() + multi.captured(2).toInt(), 0) << report.toStdString();
+    EXPECT_GT(multi.captured(3).toInt(), 0) << report.toStdString();
 }
 
 TEST_F(AssetExportTest, ProgressComesEveryTenthOfASecondAndStaysBelowOne) {
