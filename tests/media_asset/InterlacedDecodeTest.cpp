@@ -5,9 +5,11 @@
 // whose left edge is at 10 + 20 k px in frame k's top field and 10 px further right in its bottom field.
 #include "TestSupport.h"
 
+#include "platform/media/Asset.h"
 #include "platform/media/AssetError.h"
 #include "platform/media/ColorConvert.h"
 #include "platform/media/FFmpegPtr.h"
+#include "platform/media/ImageGenerator.h"
 #include "platform/media/VideoDecoder.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +117,17 @@ TEST(InterlacedVideo, EveryFrameComesOutWholeAtItsOwnTimeWithTheTopFieldsPicture
         const std::vector<int> off = rowsOffTheEdge(frames[k].image, 10 + 20 * k);
         EXPECT_TRUE(off.empty()) << off.size() << " rows off, the first " << off.front() << " at "
                                  << barEdge(frames[k].image, off.front());
+    }
+}
+
+TEST(InterlacedVideo, ThumbnailsShowWholePictures) {
+    const ImageGenerator generator(Asset::load(fixture("clip_interlaced.mp4")));
+    for (int k : {0, 7, 8, kFrames - 1}) {
+        SCOPED_TRACE(k);
+        const ImageGenerator::Result thumbnail = generator.imageAtTime(Time::make(k, 25));
+        ASSERT_FALSE(thumbnail.image.isNull()) << thumbnail.error.message.toStdString();
+        ASSERT_EQ(thumbnail.image.size(), QSize(320, 240));
+        EXPECT_TRUE(rowsOffTheEdge(thumbnail.image, 10 + 20 * k).empty());
     }
 }
 
