@@ -68,7 +68,8 @@ Cost exportClip(const QString& path, const QString& out) {
     session.setOutputPath(out);
     session.setRenderSize(QSize(1920, 1080));
     session.exportAsynchronously({});
-    while (session.status() == ExportSession::Status::Waiting || session.status() == ExportSession::Status::Exporting)
+    while (session.status() == ExportSession::Status::Waiting ||
+           session.status() == ExportSession::Status::Exporting)
         QThread::msleep(5);
     if (session.status() != ExportSession::Status::Completed) {
         std::fprintf(stderr, "export failed: %s\n", qPrintable(session.error().message));
@@ -85,9 +86,11 @@ int main(int argc, char** argv) {
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
     const QString interlaced = dir + "/bench_1080i.mp4", progressive = dir + "/bench_1080p.mp4";
     // A test pattern with a bar crossing it at 1200 px/s, at 50 pictures a second woven into 25 frames.
-    const QStringList source = {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=1920x1080:rate=50:duration=%1").arg(kSeconds),
-                                "-f", "lavfi", "-i", "color=c=white:size=64x1080:rate=50"};
-    const QString weave = "[0][1]overlay=x='mod(1200*t\\,1856)':y=0:shortest=1,tinterlace=mode=interleave_top";
+    const QStringList source = {
+        "-f", "lavfi", "-i", QStringLiteral("testsrc2=size=1920x1080:rate=50:duration=%1").arg(kSeconds),
+        "-f", "lavfi", "-i", "color=c=white:size=64x1080:rate=50"};
+    const QString weave =
+        "[0][1]overlay=x='mod(1200*t\\,1856)':y=0:shortest=1,tinterlace=mode=interleave_top";
     const QStringList x264 = {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"};
     if (!benchsupport::ffmpeg(source + QStringList{"-filter_complex", weave + ",setfield=tff"} + x264 +
                               QStringList{"-flags", "+ildct+ilme", "-field_order", "tt", interlaced}) ||
@@ -104,7 +107,8 @@ int main(int argc, char** argv) {
     const Cost interlacedDecode = decodeAll(interlaced, interlacedFrames);
     const Cost progressiveExport = exportClip(progressive, dir + "/bench_out_p.mp4");
     const Cost interlacedExport = exportClip(interlaced, dir + "/bench_out_i.mp4");
-    if (progressiveDecode.wall < 0 || interlacedDecode.wall < 0 || progressiveExport.wall < 0 || interlacedExport.wall < 0)
+    if (progressiveDecode.wall < 0 || interlacedDecode.wall < 0 || progressiveExport.wall < 0 ||
+        interlacedExport.wall < 0)
         return 1;
 
     std::printf("frames_progressive: %d\n", progressiveFrames);
@@ -113,11 +117,13 @@ int main(int argc, char** argv) {
     std::printf("decode_interlaced_wall_seconds: %.3f\n", interlacedDecode.wall);
     std::printf("decode_progressive_cpu_seconds: %.3f\n", progressiveDecode.cpu);
     std::printf("decode_interlaced_cpu_seconds: %.3f\n", interlacedDecode.cpu);
-    std::printf("decode_interlaced_to_progressive_wall_ratio: %.2f\n", interlacedDecode.wall / progressiveDecode.wall);
+    std::printf("decode_interlaced_to_progressive_wall_ratio: %.2f\n",
+                interlacedDecode.wall / progressiveDecode.wall);
     std::printf("export_progressive_wall_seconds: %.3f\n", progressiveExport.wall);
     std::printf("export_interlaced_wall_seconds: %.3f\n", interlacedExport.wall);
     std::printf("export_progressive_cpu_seconds: %.3f\n", progressiveExport.cpu);
     std::printf("export_interlaced_cpu_seconds: %.3f\n", interlacedExport.cpu);
-    std::printf("export_interlaced_to_progressive_wall_ratio: %.2f\n", interlacedExport.wall / progressiveExport.wall);
+    std::printf("export_interlaced_to_progressive_wall_ratio: %.2f\n",
+                interlacedExport.wall / progressiveExport.wall);
     return 0;
 }

@@ -87,7 +87,8 @@ Decoder::Received Decoder::receiveFrame(AVFrame* frame, core::Error& error) {
             // Only that packet's frame is lost (a frame-threaded codec reports it here, a packet late): the
             // frames the codec still holds, and those of the packets after it, still come out.
             if (deferredError_.isNull())
-                deferredError_ = makeAssetError(AssetError::DecodeFailed, QStringLiteral("Decoding failed: %1.").arg(ff::errorText(rc)));
+                deferredError_ = makeAssetError(
+                    AssetError::DecodeFailed, QStringLiteral("Decoding failed: %1.").arg(ff::errorText(rc)));
             if (++failures > kMaxFailures) {
                 error = std::exchange(deferredError_, core::Error());
                 return Received::Failed;

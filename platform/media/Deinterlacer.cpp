@@ -25,7 +25,9 @@ ff::FramePtr takeFrame(AVFrame* frame) {
 }
 }  // namespace
 
-void Deinterlacer::GraphDeleter::operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
+void Deinterlacer::GraphDeleter::operator()(AVFilterGraph* graph) const {
+    avfilter_graph_free(&graph);
+}
 
 bool Deinterlacer::isInterlaced(const AVFrame* frame) {
 #if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(58, 7, 100)
@@ -46,18 +48,21 @@ bool Deinterlacer::build(const AVFrame* frame) {
     if (!graph_) return false;
     // Several decoders run at once (player, export, thumbnails): a few threads each, as for decoding.
     graph_->nb_threads = std::clamp(QThread::idealThreadCount(), 1, 4);
-    const AVRational aspect = frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio : AVRational{1, 1};
+    const AVRational aspect =
+        frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio : AVRational{1, 1};
     char sourceArgs[160];
-    std::snprintf(sourceArgs, sizeof sourceArgs, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d",
-                  frame->width, frame->height, frame->format, timeBase_.num, timeBase_.den, aspect.num, aspect.den);
+    std::snprintf(sourceArgs, sizeof sourceArgs,
+                  "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", frame->width,
+                  frame->height, frame->format, timeBase_.num, timeBase_.den, aspect.num, aspect.den);
     AVFilterContext* filter = nullptr;
-    const bool made =
-        avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "in", sourceArgs, nullptr, graph_.get()) >= 0 &&
-        avfilter_graph_create_filter(&filter, avfilter_get_by_name("bwdif"), "deinterlace", kFilterOptions, nullptr,
-                                     graph_.get()) >= 0 &&
-        avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph_.get()) >= 0 &&
-        avfilter_link(source_, 0, filter, 0) >= 0 && avfilter_link(filter, 0, sink_, 0) >= 0 &&
-        avfilter_graph_config(graph_.get(), nullptr) >= 0;
+    const bool made = avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "in", sourceArgs,
+                                                   nullptr, graph_.get()) >= 0 &&
+                      avfilter_graph_create_filter(&filter, avfilter_get_by_name("bwdif"), "deinterlace",
+                                                   kFilterOptions, nullptr, graph_.get()) >= 0 &&
+                      avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr,
+                                                   nullptr, graph_.get()) >= 0 &&
+                      avfilter_link(source_, 0, filter, 0) >= 0 && avfilter_link(filter, 0, sink_, 0) >= 0 &&
+                      avfilter_graph_config(graph_.get(), nullptr) >= 0;
     if (!made) {
         graph_.reset();
         source_ = sink_ = nullptr;
@@ -112,7 +117,8 @@ bool Deinterlacer::pull(AVFrame* frame) {
 bool Deinterlacer::pullFiltered(AVFrame* frame) {
     if (!graph_ || av_buffersink_get_frame(sink_, frame) < 0) return false;
     // The filter counts in half the stream's time base (it could make a frame of each field).
-    if (frame->pts != AV_NOPTS_VALUE) frame->pts = av_rescale_q(frame->pts, av_buffersink_get_time_base(sink_), timeBase_);
+    if (frame->pts != AV_NOPTS_VALUE)
+        frame->pts = av_rescale_q(frame->pts, av_buffersink_get_time_base(sink_), timeBase_);
     frame->best_effort_timestamp = frame->pts;
     return true;
 }

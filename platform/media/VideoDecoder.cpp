@@ -161,7 +161,9 @@ VideoDecoder::Result VideoDecoder::frameAt(const Time& time, const QSize& size) 
     setSkipNonReferenceBefore(AV_NOPTS_VALUE);
     if (!landed) return {{}, error};
     if (!next_.valid && ts >= current_.pts + frameDurationTs(current_))
-        return {{}, afterTheEnd(QStringLiteral("No frame at %1 s: the video ends before it.").arg(time.seconds()))};
+        return {
+            {},
+            afterTheEnd(QStringLiteral("No frame at %1 s: the video ends before it.").arg(time.seconds()))};
     return deliver(size);
 }
 

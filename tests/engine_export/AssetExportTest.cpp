@@ -129,11 +129,13 @@ TEST_F(AssetExportTest, AnInterlacedClipIsExportedWithoutCombTeeth) {
     }
 
     QProcess idet;
-    idet.start(QStringLiteral(VT_FFMPEG_TOOL), {"-hide_banner", "-nostdin", "-i", out, "-vf", "idet", "-f", "null", "-"});
+    idet.start(QStringLiteral(VT_FFMPEG_TOOL),
+               {"-hide_banner", "-nostdin", "-i", out, "-vf", "idet", "-f", "null", "-"});
     ASSERT_TRUE(idet.waitForFinished(60000));
     const QString report = QString::fromUtf8(idet.readAllStandardError());
     const QRegularExpressionMatch multi =
-        QRegularExpression("Multi frame detection: TFF: *(\\d+) BFF: *(\\d+) Progressive: *(\\d+)").match(report);
+        QRegularExpression("Multi frame detection: TFF: *(\\d+) BFF: *(\\d+) Progressive: *(\\d+)")
+            .match(report);
     ASSERT_TRUE(multi.hasMatch()) << report.toStdString();
     EXPECT_EQ(multi.captured(1).toInt() + multi.captured(2).toInt(), 0) << report.toStdString();
     EXPECT_GT(multi.captured(3).toInt(), 0) << report.toStdString();

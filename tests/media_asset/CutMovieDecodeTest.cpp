@@ -74,7 +74,8 @@ TEST(VideoDecoder, AMovieCutInsideItsDataGivesEveryWholeFrameInOrderThenTheFailu
         }
         // The stream ends where the data does, on the failed packet when the codec met one; asking for
         // its last frame again gives that frame.
-        EXPECT_TRUE(r.error.code == int(AssetError::NoSuchTime) || r.error.code == int(AssetError::DecodeFailed))
+        EXPECT_TRUE(r.error.code == int(AssetError::NoSuchTime) ||
+                    r.error.code == int(AssetError::DecodeFailed))
             << r.error.message.toStdString();
         endedOnFailure += r.error.code == int(AssetError::DecodeFailed);
         const VideoDecoder::Result last = decoder.frameAt(frames.last().time);

@@ -38,7 +38,8 @@ std::vector<VideoFrame> everyFrame(const QString& path, core::Error* end = nullp
     EXPECT_TRUE(opened.decoder) << opened.error.message.toStdString();
     if (!opened.decoder) return frames;
     VideoDecoder::Result r = opened.decoder->nextFrame();
-    for (; r.error.isNull() && frames.size() < 200; r = opened.decoder->nextFrame()) frames.push_back(r.frame);
+    for (; r.error.isNull() && frames.size() < 200; r = opened.decoder->nextFrame())
+        frames.push_back(r.frame);
     if (end) *end = r.error;
     return frames;
 }
@@ -75,7 +76,8 @@ std::vector<QImage> referenceDecode(const QString& path) {
     const AVStream* stream = input->streams[0];
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     ff::CodecContextPtr context(avcodec_alloc_context3(codec));
-    if (avcodec_parameters_to_context(context.get(), stream->codecpar) < 0 || avcodec_open2(context.get(), codec, nullptr) < 0)
+    if (avcodec_parameters_to_context(context.get(), stream->codecpar) < 0 ||
+        avcodec_open2(context.get(), codec, nullptr) < 0)
         return images;
     const ColorTags tags{int(stream->codecpar->color_space), int(stream->codecpar->color_range),
                          int(stream->codecpar->color_primaries), int(stream->codecpar->color_trc)};
@@ -87,7 +89,8 @@ std::vector<QImage> referenceDecode(const QString& path) {
         ended = av_read_frame(input.get(), packet.get()) < 0;
         if (avcodec_send_packet(context.get(), ended ? nullptr : packet.get()) < 0) return images;
         av_packet_unref(packet.get());
-        while (avcodec_receive_frame(context.get(), frame.get()) == 0) images.push_back(converter.convert(frame.get(), tags));
+        while (avcodec_receive_frame(context.get(), frame.get()) == 0)
+            images.push_back(converter.convert(frame.get(), tags));
     }
     return images;
 }
@@ -176,6 +179,7 @@ TEST(InterlacedVideo, ProgressiveFramesAreTheCodecsOwnAndNeedNoFilter) {
     for (size_t k = 0; k < frames.size(); ++k) EXPECT_TRUE(frames[k].image == reference[k]) << "frame " << k;
 
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(filterLoadedOnlyForInterlacedVideo(fixture("clip_bframes.mp4"), fixture("clip_interlaced.mp4")),
-                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        filterLoadedOnlyForInterlacedVideo(fixture("clip_bframes.mp4"), fixture("clip_interlaced.mp4")),
+        ::testing::ExitedWithCode(0), "");
 }
