@@ -1,5 +1,6 @@
 // media::VideoDecoder — decodes one video track of a file to BGRA pictures (see VideoFrame.h) at the
-// track's natural size, unrotated, with YUV to RGB following the stream's colour tags. Reading forward
+// track's natural size, unrotated, with YUV to RGB following the stream's colour tags; frames the stream
+// flags interlaced are deinterlaced first (Deinterlacer.h). Reading forward
 // frame after frame never re-seeks; `frameAt` after a jump seeks to the key frame before the time and
 // decodes forward to the frame whose presentation interval covers it, leaving out on the way the H.264 and
 // HEVC frames that end before it and that no other frame refers to. The frames it hands on always move
@@ -31,8 +32,8 @@ public:
     };
     // The frame shown at `time`: the last frame whose presentation time is at or before it. A time before
     // the first frame gives the first frame; a time past the last frame's end is NoSuchTime (or the decoding
-    // failure that ended the stream). A `size`
-    // smaller than the picture's gives it scaled down to that size in the conversion from YUV.
+    // failure that ended the stream). A `size` smaller than the picture's gives it scaled down to that size
+    // in the conversion from YUV.
     Result frameAt(const Time& time, const QSize& size = QSize());
     // The frame after the one last returned (the first frame when none was); EndOfMedia-like NoSuchTime
     // after the last, or the decoding failure that ended the stream (after every frame before it).
