@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace media {
 
@@ -178,8 +179,8 @@ void Asset::read() {
         return;
     }
     // A movie lacking something its own index names was cut short, whatever is left of it: the end of a box
-    // of its structure, or a sample its sample tables or fragments place (keepTracksWithData). Bytes after
-    // its last sample that hold none of it leave it whole.
+    // of its structure, a fragment its segment index places, or a sample its sample tables or fragments
+    // place (keepTracksWithData). Bytes after its last sample that hold none of it leave it whole.
     const bool isMovie = std::strstr(ctx->iformat->name, "mov");
     if (isMovie && ff::movieEndsInsideItself(path_)) cutShort_ = true;
     // Last, as it may read the file through.
@@ -239,11 +240,22 @@ QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead,
         return listed && listed->listsNoSample && !movieIndex->fragmentsMayName(listed->id) &&
                !(movieIndex->inFragments && movieCutShort);
     };
+    // A movie track whose media header gives its length as unknown (all ones) claims none: its data tells
+    // it. The index is read only for a claim well past the data.
+    const auto claimsNoLength = [&](const AssetTrack& track) {
+        AVStream* stream = ctx->streams[track.streamIndex_];
+        if (!isMovie) return false;
+        if (!movieIndex) movieIndex = ff::readMovieIndex(path_);
+        const auto* listed = movieIndex->trackOf(unsigned(track.streamIndex_), stream->id);
+        return listed && listed->lengthUnknown;
+    };
     QList<AssetTrack> kept, lost;
+    std::vector<std::optional<Time>> dataEnds;  // of each kept track, from its start; none when unknown
     for (AssetTrack& track : tracks_) {
         const ff::StreamExtent& extent = extents.at(size_t(track.streamIndex_));
         const Time start = track.timeRange_.start;
         const Time claimed = track.timeRange_.duration;
+        std::optional<Time> dataEnd;
         if (extent.known) {
             const Time real =
                 extent.hasData
@@ -257,15 +269,21 @@ QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead,
                 if (claimed > Time::zero() && !guessed && !madeEmpty(track)) lost.append(track);
                 continue;
             }
-            if (!guessed && claimed > real + kDurationSlack) cutShort_ = true;
-            // A claim a little past the data stands (an MP3's encoder delay, rounding), but not past the
-            // data of a track whose index names samples the file lacks; a missing or guessed one, or one
-            // well past the data, gives way to the data's end.
-            if (guessed || (lacksSamples(track) && claimed > real) ||
-                !(claimed > Time::zero() && claimed <= real + kDurationSlack))
-                track.timeRange_ = TimeRange::make(start, real);
+            if (!guessed && claimed > real + kDurationSlack && !claimsNoLength(track)) cutShort_ = true;
+            dataEnd = real;
         }
         kept.append(track);
+        dataEnds.push_back(dataEnd);
+    }
+    // A claim a little past the data stands (an MP3's encoder delay, rounding), but not in a file cut short:
+    // there every track ends where its data does. A missing, guessed or unknown claim, or one well past the
+    // data, gives way to the data's end.
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const std::optional<Time>& real = dataEnds[size_t(i)];
+        const Time claimed = kept[i].timeRange_.duration;
+        if (real && (guessed || (cutShort_ && claimed > *real) ||
+                     !(claimed > Time::zero() && claimed <= *real + kDurationSlack)))
+            kept[i].timeRange_ = TimeRange::make(kept[i].timeRange_.start, *real);
     }
     tracks_ = kept;
     return lost;

@@ -359,6 +359,106 @@ TEST(AssetDuration, AMovieInFragmentsCutInsideAnyOfItsFragmentsIsCutShortOrDamag
     }
 }
 
+TEST(AssetDuration, AMovieWithASegmentIndexCutShortSaysSoAndEachTrackEndsWhereItsDataDoes) {
+    namespace mp4 = testsupport::mp4;
+    // 3 s of 72 numbered pictures (with a 440 Hz tone, or alone) in six fragments of half a second, with a
+    // segment index before each fragment (one a track) or one for the whole file at its top. Whole, each
+    // plays all of itself. Cut inside an index, or so that a fragment its index names is gone, it says it
+    // is cut short, and each track ends where the fragments it still holds end, by the index's lengths:
+    // no claim of the index outlasts the data, not even by a little.
+    QTemporaryDir dir;
+    // Where to cut a file, from its boxes at the top.
+    using Boxes = QList<std::pair<mp4::Box, QByteArray>>;
+    using Cut = std::function<qsizetype(const Boxes&)>;
+    const auto nthFromLast = [](const char* type, int n, qsizetype into = 0) {
+        return Cut([=](const Boxes& boxes) {
+            int seen = 0;
+            for (qsizetype i = boxes.size() - 1; i >= 0; --i)
+                if (boxes[i].second == type && ++seen == n) return boxes[i].first.at + into;
+            return qsizetype(-1);
+        });
+    };
+    const Cut whole = [](const Boxes&) { return qsizetype(-1); };
+    const auto lastFragmentsFirstIndex = [](const Boxes& boxes) {
+        qsizetype first = -1;
+        for (qsizetype i = boxes.size() - 1; i > 0; --i)
+            if (boxes[i].second == "sidx" && boxes[i - 1].second != "sidx") return boxes[i].first.at + 12;
+        return first;
+    };
+    const struct {
+        const char* name;
+        const char* file;
+        Cut cut;  // -1: whole
+    } cases[] = {
+        {"an index before each fragment, whole", "clip_sidx.mp4", whole},
+        {"an index before each fragment, pictures alone, whole", "clip_sidx_video.mp4", whole},
+        {"one index, whole", "clip_global_sidx.mp4", whole},
+        {"one index, pictures alone, whole", "clip_global_sidx_video.mp4", whole},
+        {"an index before each fragment, cut 12 bytes into the last", "clip_sidx.mp4", nthFromLast("sidx", 1, 12)},
+        {"an index before each fragment, cut 12 bytes into the last fragment's first", "clip_sidx.mp4",
+         lastFragmentsFirstIndex},
+        {"an index before each fragment, pictures alone, cut 12 bytes into the last", "clip_sidx_video.mp4",
+         nthFromLast("sidx", 1, 12)},
+        {"an index before each fragment, cut right before the last fragment", "clip_sidx.mp4",
+         nthFromLast("moof", 1)},
+        {"an index before each fragment, pictures alone, cut right before the last fragment",
+         "clip_sidx_video.mp4", nthFromLast("moof", 1)},
+        {"one index, cut right before the last fragment", "clip_global_sidx.mp4", nthFromLast("moof", 1)},
+        {"one index, pictures alone, cut right before the last fragment", "clip_global_sidx_video.mp4",
+         nthFromLast("moof", 1)},
+        {"one index, cut right before the last fragment but one", "clip_global_sidx.mp4", nthFromLast("moof", 2)},
+        {"one index, pictures alone, cut right before the last fragment but one", "clip_global_sidx_video.mp4",
+         nthFromLast("moof", 2)},
+    };
+    int made = 0;
+    // Each case to its end, whatever the others do.
+    const auto check = [&](const auto& c) {
+        SCOPED_TRACE(c.name);
+        const QByteArray movie = fileBytes(fixture(c.file));
+        const Boxes boxes = mp4::topLevelBoxes(movie);
+        const qsizetype cut = c.cut(boxes);
+        ASSERT_LT(cut, movie.size());
+        const QByteArray kept = cut < 0 ? movie : movie.left(cut);
+        // The fragments the file keeps whole, and how long each track of them lasts by the index.
+        int fragments = 0;
+        for (qsizetype i = 0; i + 1 < boxes.size(); ++i)
+            fragments += boxes[i].second == "moof" && boxes[i + 1].second == "mdat" &&
+                         boxes[i + 1].first.at + boxes[i + 1].first.size <= kept.size();
+        const auto indexedSeconds = [&](quint32 trackId) {
+            double seconds = 0;
+            int counted = 0;
+            for (const mp4::SegmentIndex& index : mp4::segmentIndexesOf(movie))
+                for (qsizetype i = 0; i < index.seconds.size() && index.trackId == trackId; ++i)
+                    if (counted++ < fragments) seconds += index.seconds[i];
+            return seconds;
+        };
+        const auto asset = Asset::load(writeFile(dir, QStringLiteral("segments_%1.mp4").arg(made++), kept));
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+        EXPECT_EQ(asset->isCutShort(), cut >= 0);
+        const AssetTrack video = asset->tracksWithMediaType(MediaType::Video).value(0);
+        EXPECT_NEAR(video.timeRange().end().seconds(), indexedSeconds(mp4::trackIdOf(movie, "vide")), 1e-3);
+        const QList<VideoFrame> frames = allFrames(asset);
+        ASSERT_EQ(frames.size(), 12 * fragments);
+        EXPECT_EQ(mediatest::frameNumber(frames.last().image), frames.size() - 1);
+        EXPECT_NEAR((frames.last().time + frames.last().duration).seconds(), video.timeRange().end().seconds(), 1e-3);
+        const auto sound = asset->tracksWithMediaType(MediaType::Audio);
+        ASSERT_EQ(sound.size(), mp4::trackIdOf(movie, "soun") ? 1 : 0);
+        if (sound.isEmpty()) return;
+        // The sound's priming, which the index counts, plays for no time. (FFmpeg stops reading a whole
+        // file at the index that reaches its end, before the last of the sound's, and times the sound by the
+        // ones it read.)
+        const double soundEnd = sound.first().timeRange().end().seconds();
+        const double indexedSound = indexedSeconds(mp4::trackIdOf(movie, "soun"));
+        if (cut >= 0) {
+            EXPECT_NEAR(soundEnd, indexedSound, 0.03);
+        } else {
+            EXPECT_LE(soundEnd, indexedSound + 0.03);
+        }
+        EXPECT_NEAR(risesInHalfASecond(sound.first(), soundEnd - 0.5), 220, 3);
+    };
+    for (const auto& c : cases) check(c);
+}
+
 // `file` up to the end of its last media data box, whose size then claims 8 bytes more than the file
 // holds while its last sample ends at the file's end, as some writers leave it. Empty without a media data
 // box of a 32-bit size.
