@@ -459,6 +459,100 @@ TEST(AssetDuration, AMovieWithASegmentIndexCutShortSaysSoAndEachTrackEndsWhereIt
     for (const auto& c : cases) check(c);
 }
 
+TEST(AssetDuration, AWholeMovieWhoseHeadersGiveNoLengthIsWholeAndOneWithWrongLengthsIsNot) {
+    namespace mp4 = testsupport::mp4;
+    // 3 s of 72 numbered pictures and a 440 Hz tone in fragments, whose movie, track and media headers give
+    // their lengths as unknown (all ones, 32-bit), as live recorders write them; then with the fragments'
+    // length (in the movie's extends box) unknown too, 64-bit, and with every header of version 1 (64-bit
+    // lengths, all ones). Each is whole: every track is as long as its data. The same headers giving a
+    // length, one tick short of all ones, claim it: the movie is cut short.
+    QTemporaryDir dir;
+    const QByteArray unknown = fileBytes(fixture("clip_unknown_lengths.mp4"));
+    ASSERT_FALSE(unknown.isEmpty());
+    const QByteArray allOnes(8, '\xff');
+    // The movie's extends box, which FFmpeg's writer leaves without the fragments' length, with one.
+    const auto withFragmentsLength = [&](QByteArray file) {
+        const auto extends = mp4::find(file, "moov/mvex");
+        EXPECT_TRUE(extends);
+        if (!extends) return file;
+        QByteArray length(12, '\0');
+        mp4::put32(length, 0, 20);
+        length.replace(4, 4, "mehd");
+        length[8] = 1;  // version 1: a 64-bit length
+        QByteArray box = file.mid(extends->at, extends->size);
+        box.insert(8, length + allOnes);
+        mp4::put32(box, 0, quint32(box.size()));
+        EXPECT_TRUE(mp4::replace(file, "moov/mvex", box));
+        return file;
+    };
+    // The header at `path` of version 0 made one of version 1: its two times and its length 64-bit, the
+    // length all ones; `between` bytes of it (a time scale, or a track ID and 4 kept bytes) between them.
+    const auto widened = [&](QByteArray file, const QString& path, int nth, int between) {
+        const auto header = mp4::find(file, path, nth);
+        EXPECT_TRUE(header);
+        if (!header) return file;
+        const QByteArray old = file.mid(header->at, header->size);
+        EXPECT_EQ(old[8], 0);
+        QByteArray box = old.left(8) + old.mid(8, 4) + QByteArray(16, '\0') + old.mid(20, between) + allOnes +
+                         old.mid(20 + between + 4);
+        box[8] = 1;
+        mp4::put32(box, 0, quint32(box.size()));
+        EXPECT_TRUE(mp4::replace(file, path, box, nth));
+        return file;
+    };
+    QByteArray wide = withFragmentsLength(unknown);
+    wide = widened(wide, "moov/mvhd", 0, 4);
+    for (int track = 0; track < 2; ++track) {
+        wide = widened(wide, "moov/trak/tkhd", track, 8);
+        wide = widened(wide, "moov/trak/mdia/mdhd", track, 4);
+    }
+    // Every length all ones made one tick less.
+    QByteArray wrong = unknown;
+    for (const auto& [path, at] : {std::pair{"moov/mvhd", 24}, {"moov/trak/tkhd", 28}, {"moov/trak/mdia/mdhd", 24}})
+        for (int n = 0; const auto header = mp4::find(wrong, path, n); ++n) {
+            ASSERT_EQ(mp4::get32(wrong, header->at + at), 0xFFFFFFFFu) << path;
+            mp4::put32(wrong, header->at + at, 0xFFFFFFFEu);
+        }
+    const struct {
+        const char* name;
+        QByteArray file;
+        bool cutShort;
+    } cases[] = {
+        {"32-bit lengths all ones", unknown, false},
+        {"and the fragments' 64-bit length all ones", withFragmentsLength(unknown), false},
+        {"every header of version 1, its 64-bit length all ones", wide, false},
+        {"every length one tick short of all ones", wrong, true},
+    };
+    const auto unclaimed = Asset::load(fixture("clip_segments.mp4"));
+    ASSERT_TRUE(unclaimed->isReadable());
+    ASSERT_FALSE(unclaimed->isCutShort());
+    const std::pair ends{unclaimed->tracksWithMediaType(MediaType::Video).value(0).timeRange().end().seconds(),
+                         unclaimed->tracksWithMediaType(MediaType::Audio).value(0).timeRange().end().seconds()};
+    ASSERT_NEAR(ends.first, 3.0, 0.05);
+    ASSERT_NEAR(ends.second, 3.0, 0.05);
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto asset = Asset::load(writeFile(dir, QStringLiteral("unknown_%1.mp4").arg(made++), c.file));
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+        EXPECT_EQ(asset->isCutShort(), c.cutShort);
+        // Each track as long as in the movie whose headers give no length at all (0); the sound to the end of
+        // its last coded frame of 1024 samples, not to where the writer trimmed its last.
+        const auto video = asset->tracksWithMediaType(MediaType::Video);
+        const auto sound = asset->tracksWithMediaType(MediaType::Audio);
+        ASSERT_EQ(video.size(), 1);
+        ASSERT_EQ(sound.size(), 1);
+        EXPECT_NEAR(video.first().timeRange().end().seconds(), ends.first, 1e-3);
+        EXPECT_NEAR(sound.first().timeRange().end().seconds(), ends.second, 1024 / 44100.0);
+        EXPECT_NEAR(asset->duration().seconds(), std::max(ends.first, ends.second), 1024 / 44100.0);
+        if (c.cutShort) continue;
+        const QList<VideoFrame> frames = allFrames(asset);
+        ASSERT_EQ(frames.size(), 72);
+        EXPECT_EQ(mediatest::frameNumber(frames.last().image), 71);
+        EXPECT_NEAR(risesInHalfASecond(sound.first(), 2.5), 220, 3);
+    }
+}
+
 // `file` up to the end of its last media data box, whose size then claims 8 bytes more than the file
 // holds while its last sample ends at the file's end, as some writers leave it. Empty without a media data
 // box of a 32-bit size.
