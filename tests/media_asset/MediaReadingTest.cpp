@@ -328,34 +328,69 @@ TEST(AssetDuration, AMovieInFragmentsCutShortSaysSoAndOneThatLostATrackIsDamaged
 
 TEST(AssetDuration, AMovieInFragmentsCutInsideAnyOfItsFragmentsIsCutShortOrDamaged) {
     namespace mp4 = testsupport::mp4;
-    // Every box after the movie box (fragments, their media data, the fragments' index at the end) cut in
-    // its header, just after it and in its middle, and each media data box cut right before it (its
-    // fragment box kept): the movie either plays and says it is cut short, or is refused as damaged.
+    // Movies in fragments as FFmpeg writes them: each track's fragment in a box of its own; one box a
+    // fragment with a segment index before each (one a track), with one for the whole file, or without;
+    // with sound and pictures alone. Every box after the movie box (segment indexes, fragments, their media
+    // data, the fragments' index at the end) cut right before it, in its header, just after it and in its
+    // middle. A file that lacks what its own boxes name (the rest of a box it ends inside, the media data
+    // of a fragment box, a fragment a segment index places) either plays and says it is cut short, or is
+    // refused as damaged. One cut between fragments that nothing names plays whole what it holds (or, cut
+    // before the first, is refused).
     QTemporaryDir dir;
-    const QByteArray movie = fileBytes(fixture("clip_fragments.mp4"));
-    const auto index = mp4::find(movie, "moov");
-    ASSERT_TRUE(index);
-    QList<qsizetype> cuts;
-    for (qsizetype at = index->at + index->size; at + 8 <= movie.size();) {
-        const qsizetype size = mp4::get32(movie, at);
-        ASSERT_GE(size, 8);
-        cuts << at + 4 << at + 12 << at + size / 2;
-        if (movie.mid(at + 4, 4) == "mdat") cuts << at;
-        at += size;
-    }
-    ASSERT_GE(cuts.size(), 3 * 16 + 8);
-    for (const qsizetype cut : cuts) {
-        SCOPED_TRACE(cut);
-        const auto asset =
-            Asset::load(writeFile(dir, QStringLiteral("cut_%1.mp4").arg(cut), movie.left(cut)));
-        if (asset->isReadable()) {
-            EXPECT_TRUE(asset->isCutShort());
-            EXPECT_EQ(asset->tracksWithMediaType(MediaType::Video).size(), 1);
-            EXPECT_EQ(asset->tracksWithMediaType(MediaType::Audio).size(), 1);
-        } else {
-            EXPECT_EQ(asset->error().code, int(AssetError::Damaged))
-                << asset->error().toString().toStdString();
+    int made = 0;
+    for (const char* name : {"clip_fragments.mp4", "clip_segments.mp4", "clip_segments_video.mp4", "clip_sidx.mp4",
+                             "clip_sidx_video.mp4", "clip_global_sidx.mp4", "clip_global_sidx_video.mp4"}) {
+        SCOPED_TRACE(name);
+        const QByteArray movie = fileBytes(fixture(name));
+        const QList<std::pair<mp4::Box, QByteArray>> boxes = mp4::topLevelBoxes(movie);
+        ASSERT_FALSE(boxes.isEmpty());
+        ASSERT_EQ(boxes.last().first.at + boxes.last().first.size, movie.size());
+        const QList<mp4::SegmentIndex> indexes = mp4::segmentIndexesOf(movie);
+        const bool withSound = mp4::trackIdOf(movie, "soun") != 0;
+        // Whether the file cut at `cut` lacks what a box it holds names.
+        const auto lacks = [&](qsizetype cut) {
+            for (qsizetype i = 0; i < boxes.size(); ++i) {
+                const mp4::Box& box = boxes[i].first;
+                if (box.at < cut && cut < box.at + box.size) return true;
+                if (box.at == cut) return i > 0 && boxes[i - 1].second == "moof";
+            }
+            return false;
+        };
+        const auto indexedPast = [&](qsizetype cut) {
+            return std::any_of(indexes.begin(), indexes.end(), [&](const mp4::SegmentIndex& index) {
+                return index.box.at + index.box.size <= cut && !index.ends.isEmpty() && index.ends.last() > cut;
+            });
+        };
+        QList<qsizetype> cuts;
+        bool afterMovie = false;
+        for (const auto& [box, type] : boxes) {
+            if (afterMovie) cuts << box.at << box.at + 4 << box.at + 12 << box.at + box.size / 2;
+            afterMovie = afterMovie || type == "moov";
         }
+        ASSERT_GE(cuts.size(), 4 * 12);
+        int cutShort = 0;
+        for (const qsizetype cut : cuts) {
+            SCOPED_TRACE(cut);
+            const auto asset = Asset::load(writeFile(dir, QStringLiteral("cut_%1.mp4").arg(made++), movie.left(cut)));
+            if (!asset->isReadable()) {
+                EXPECT_EQ(asset->error().code, int(AssetError::Damaged))
+                    << asset->error().toString().toStdString();
+                continue;
+            }
+            const bool lacking = lacks(cut) || indexedPast(cut);
+            EXPECT_EQ(asset->isCutShort(), lacking);
+            cutShort += asset->isCutShort();
+            EXPECT_EQ(asset->tracksWithMediaType(MediaType::Video).size(), 1);
+            // A cut before the sound's first fragment leaves a track that nothing names a sample of, which
+            // a movie made so holds too (see ATrackWithoutSamplesIsLeftOutAndTheWholeOnesPlay).
+            const qsizetype sounds = asset->tracksWithMediaType(MediaType::Audio).size();
+            if (lacking) {
+                EXPECT_EQ(sounds, withSound ? 1 : 0);
+            } else {
+                EXPECT_LE(sounds, withSound ? 1 : 0);
+            }
+        }
+        EXPECT_GT(cutShort, cuts.size() / 2);
     }
 }
 
