@@ -684,6 +684,58 @@ TEST(AssetDuration, AWholeMovieWithBytesAfterItOrAMediaDataBoxLongerThanItsSampl
     }
 }
 
+TEST(AssetDuration, AMovieBoxOfAnotherNameCutShortIsCutShort) {
+    namespace mp4 = testsupport::mp4;
+    // The movie with its index last, its movie box named "hoov" or "free" (FFmpeg takes either for the
+    // movie box when it opens with a movie header): whole, it plays whole; cut 1 or 40 bytes short, the end
+    // of its index is gone and it is cut short (or refused as damaged). Free space of the same size that
+    // holds no movie, after the whole movie, may be cut: that loses nothing.
+    QTemporaryDir dir;
+    const QByteArray movie = fileBytes(fixture("clip_av.mp4"));
+    const auto index = mp4::find(movie, "moov");
+    ASSERT_TRUE(index);
+    ASSERT_EQ(index->at + index->size, movie.size());
+    ASSERT_EQ(movie.mid(index->at + 12, 4), "mvhd");
+    const auto renamed = [&](const char* type) {
+        QByteArray file = movie;
+        mp4::rename(file, *index, type);
+        return file;
+    };
+    QByteArray space = movie.mid(index->at, index->size);
+    space.replace(4, 4, "free");
+    space.replace(12, 4, "skip");
+    const struct {
+        const char* name;
+        QByteArray file;
+        int cut;  // bytes taken off its end
+        bool cutShort;
+    } cases[] = {
+        {"named hoov", renamed("hoov"), 0, false},
+        {"named hoov, cut 1 byte short", renamed("hoov"), 1, true},
+        {"named hoov, cut 40 bytes short", renamed("hoov"), 40, true},
+        {"named free", renamed("free"), 0, false},
+        {"named free, cut 1 byte short", renamed("free"), 1, true},
+        {"named free, cut 40 bytes short", renamed("free"), 40, true},
+        {"free space after it, cut 1 byte short", movie + space, 1, false},
+        {"free space after it, cut 40 bytes short", movie + space, 40, false},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto asset = Asset::load(
+            writeFile(dir, QStringLiteral("renamed_%1.mp4").arg(made++), c.file.left(c.file.size() - c.cut)));
+        if (c.cutShort && !asset->isReadable()) {
+            EXPECT_EQ(asset->error().code, int(AssetError::Damaged)) << asset->error().toString().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+        EXPECT_EQ(asset->isCutShort(), c.cutShort);
+        if (c.cutShort) continue;
+        EXPECT_NEAR(asset->duration().seconds(), 2.0, 1e-3);
+        EXPECT_EQ(allFrames(asset).size(), 60);
+    }
+}
+
 TEST(AssetDuration, AMovieCutShortSaysSoAndOneCutBeforeItsPicturesIsDamaged) {
     namespace mp4 = testsupport::mp4;
     QTemporaryDir dir;
@@ -708,7 +760,7 @@ TEST(AssetDuration, AMovieCutShortSaysSoAndOneCutBeforeItsPicturesIsDamaged) {
         int percent;  // of the file kept
     } cases[] = {
         {"whole, 64-bit", &wide, 100},
-        // Its last samples lost: less than the half second a claim may run past the data.
+        // Its last samples lost: less than the half second a claim may run past the data of a whole file.
         {"97 %", &narrow, 97},
         {"60 %", &narrow, 60},
         {"60 %, 64-bit", &wide, 60},
@@ -739,7 +791,9 @@ TEST(AssetDuration, AMovieCutShortSaysSoAndOneCutBeforeItsPicturesIsDamaged) {
         if (c.percent == 100) {
             EXPECT_NEAR(seconds, 2.0, 1e-6);
         } else {
-            EXPECT_LT(seconds, 2.0 * c.percent / 100 + 0.3);
+            // Every track ends where its data does, not where a claim a little past it would (the media
+            // data, after a small index, holds the pictures and sound evenly).
+            EXPECT_LT(seconds, 2.0 * c.percent / 100);
         }
         // The sound that is there plays: the tone, not silence.
         auto audio =
@@ -751,7 +805,10 @@ TEST(AssetDuration, AMovieCutShortSaysSoAndOneCutBeforeItsPicturesIsDamaged) {
         float peak = 0;
         for (float v : samples) peak = std::max(peak, std::abs(v));
         EXPECT_GT(peak, 0.05);
-        EXPECT_FALSE(allFrames(asset).isEmpty());
+        const QList<VideoFrame> frames = allFrames(asset);
+        ASSERT_FALSE(frames.isEmpty());
+        EXPECT_NEAR((frames.last().time + frames.last().duration).seconds(),
+                    asset->tracksWithMediaType(MediaType::Video).value(0).timeRange().end().seconds(), 1e-3);
     }
 }
 
