@@ -231,10 +231,10 @@ struct TopLevelEnd {
     bool onlyZeros = false;  // the bytes left are all zero (with fewer than 8 left)
 
     // Inside a box of the movie's own structure: its movie box (so named, or named "hoov" or "free" and
-    // opening as one), a fragment, a segment index or the fragments' random access index; or inside a header cut before its
-    // name whose bytes are not all zero. Zeros there are padding; other boxes (media data, free space, a
-    // trailer of text whose first bytes read as a size) hold nothing the index names but samples, which
-    // FFmpeg's index places.
+    // opening as one), a fragment, a segment index or the fragments' random access index; or inside a header
+    // cut before its name whose bytes are not all zero. Zeros there are padding; other boxes (media data,
+    // free space, a trailer of text whose first bytes read as a size) hold nothing the index names but
+    // samples, which FFmpeg's index places.
     bool insideTheMovie() const {
         if (!insideABox) return false;
         if (type == 0) return !onlyZeros;

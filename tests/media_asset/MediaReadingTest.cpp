@@ -338,8 +338,9 @@ TEST(AssetDuration, AMovieInFragmentsCutInsideAnyOfItsFragmentsIsCutShortOrDamag
     // before the first, is refused).
     QTemporaryDir dir;
     int made = 0;
-    for (const char* name : {"clip_fragments.mp4", "clip_segments.mp4", "clip_segments_video.mp4", "clip_sidx.mp4",
-                             "clip_sidx_video.mp4", "clip_global_sidx.mp4", "clip_global_sidx_video.mp4"}) {
+    for (const char* name :
+         {"clip_fragments.mp4", "clip_segments.mp4", "clip_segments_video.mp4", "clip_sidx.mp4",
+          "clip_sidx_video.mp4", "clip_global_sidx.mp4", "clip_global_sidx_video.mp4"}) {
         SCOPED_TRACE(name);
         const QByteArray movie = fileBytes(fixture(name));
         const QList<std::pair<mp4::Box, QByteArray>> boxes = mp4::topLevelBoxes(movie);
@@ -358,7 +359,8 @@ TEST(AssetDuration, AMovieInFragmentsCutInsideAnyOfItsFragmentsIsCutShortOrDamag
         };
         const auto indexedPast = [&](qsizetype cut) {
             return std::any_of(indexes.begin(), indexes.end(), [&](const mp4::SegmentIndex& index) {
-                return index.box.at + index.box.size <= cut && !index.ends.isEmpty() && index.ends.last() > cut;
+                return index.box.at + index.box.size <= cut && !index.ends.isEmpty() &&
+                       index.ends.last() > cut;
             });
         };
         QList<qsizetype> cuts;
@@ -371,7 +373,8 @@ TEST(AssetDuration, AMovieInFragmentsCutInsideAnyOfItsFragmentsIsCutShortOrDamag
         int cutShort = 0;
         for (const qsizetype cut : cuts) {
             SCOPED_TRACE(cut);
-            const auto asset = Asset::load(writeFile(dir, QStringLiteral("cut_%1.mp4").arg(made++), movie.left(cut)));
+            const auto asset =
+                Asset::load(writeFile(dir, QStringLiteral("cut_%1.mp4").arg(made++), movie.left(cut)));
             if (!asset->isReadable()) {
                 EXPECT_EQ(asset->error().code, int(AssetError::Damaged))
                     << asset->error().toString().toStdString();
@@ -413,25 +416,26 @@ TEST(AssetDuration, AMovieWithASegmentIndexCutShortSaysSoAndEachTrackEndsWhereIt
             return qsizetype(-1);
         });
     };
-    const Cut whole = [](const Boxes&) { return qsizetype(-1); };
-    const auto lastFragmentsFirstIndex = [](const Boxes& boxes) {
-        qsizetype first = -1;
+    const Cut whole = [](const Boxes& boxes) { return boxes.last().first.at + boxes.last().first.size; };
+    // 12 bytes into the first of the indexes before the last fragment (the sound's names it too).
+    const Cut intoTheLastFragmentsFirstIndex = [](const Boxes& boxes) {
         for (qsizetype i = boxes.size() - 1; i > 0; --i)
             if (boxes[i].second == "sidx" && boxes[i - 1].second != "sidx") return boxes[i].first.at + 12;
-        return first;
+        return qsizetype(-1);
     };
     const struct {
         const char* name;
         const char* file;
-        Cut cut;  // -1: whole
+        Cut cut;  // the bytes kept
     } cases[] = {
         {"an index before each fragment, whole", "clip_sidx.mp4", whole},
         {"an index before each fragment, pictures alone, whole", "clip_sidx_video.mp4", whole},
         {"one index, whole", "clip_global_sidx.mp4", whole},
         {"one index, pictures alone, whole", "clip_global_sidx_video.mp4", whole},
-        {"an index before each fragment, cut 12 bytes into the last", "clip_sidx.mp4", nthFromLast("sidx", 1, 12)},
+        {"an index before each fragment, cut 12 bytes into the last", "clip_sidx.mp4",
+         nthFromLast("sidx", 1, 12)},
         {"an index before each fragment, cut 12 bytes into the last fragment's first", "clip_sidx.mp4",
-         lastFragmentsFirstIndex},
+         intoTheLastFragmentsFirstIndex},
         {"an index before each fragment, pictures alone, cut 12 bytes into the last", "clip_sidx_video.mp4",
          nthFromLast("sidx", 1, 12)},
         {"an index before each fragment, cut right before the last fragment", "clip_sidx.mp4",
@@ -441,9 +445,10 @@ TEST(AssetDuration, AMovieWithASegmentIndexCutShortSaysSoAndEachTrackEndsWhereIt
         {"one index, cut right before the last fragment", "clip_global_sidx.mp4", nthFromLast("moof", 1)},
         {"one index, pictures alone, cut right before the last fragment", "clip_global_sidx_video.mp4",
          nthFromLast("moof", 1)},
-        {"one index, cut right before the last fragment but one", "clip_global_sidx.mp4", nthFromLast("moof", 2)},
-        {"one index, pictures alone, cut right before the last fragment but one", "clip_global_sidx_video.mp4",
+        {"one index, cut right before the last fragment but one", "clip_global_sidx.mp4",
          nthFromLast("moof", 2)},
+        {"one index, pictures alone, cut right before the last fragment but one",
+         "clip_global_sidx_video.mp4", nthFromLast("moof", 2)},
     };
     int made = 0;
     // Each case to its end, whatever the others do.
@@ -452,8 +457,9 @@ TEST(AssetDuration, AMovieWithASegmentIndexCutShortSaysSoAndEachTrackEndsWhereIt
         const QByteArray movie = fileBytes(fixture(c.file));
         const Boxes boxes = mp4::topLevelBoxes(movie);
         const qsizetype cut = c.cut(boxes);
-        ASSERT_LT(cut, movie.size());
-        const QByteArray kept = cut < 0 ? movie : movie.left(cut);
+        ASSERT_GE(cut, 0);
+        ASSERT_LE(cut, movie.size());
+        const QByteArray kept = movie.left(cut);
         // The fragments the file keeps whole, and how long each track of them lasts by the index.
         int fragments = 0;
         for (qsizetype i = 0; i + 1 < boxes.size(); ++i)
@@ -469,13 +475,14 @@ TEST(AssetDuration, AMovieWithASegmentIndexCutShortSaysSoAndEachTrackEndsWhereIt
         };
         const auto asset = Asset::load(writeFile(dir, QStringLiteral("segments_%1.mp4").arg(made++), kept));
         ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
-        EXPECT_EQ(asset->isCutShort(), cut >= 0);
+        EXPECT_EQ(asset->isCutShort(), cut < movie.size());
         const AssetTrack video = asset->tracksWithMediaType(MediaType::Video).value(0);
         EXPECT_NEAR(video.timeRange().end().seconds(), indexedSeconds(mp4::trackIdOf(movie, "vide")), 1e-3);
         const QList<VideoFrame> frames = allFrames(asset);
         ASSERT_EQ(frames.size(), 12 * fragments);
         EXPECT_EQ(mediatest::frameNumber(frames.last().image), frames.size() - 1);
-        EXPECT_NEAR((frames.last().time + frames.last().duration).seconds(), video.timeRange().end().seconds(), 1e-3);
+        EXPECT_NEAR((frames.last().time + frames.last().duration).seconds(),
+                    video.timeRange().end().seconds(), 1e-3);
         const auto sound = asset->tracksWithMediaType(MediaType::Audio);
         ASSERT_EQ(sound.size(), mp4::trackIdOf(movie, "soun") ? 1 : 0);
         if (sound.isEmpty()) return;
@@ -484,7 +491,7 @@ TEST(AssetDuration, AMovieWithASegmentIndexCutShortSaysSoAndEachTrackEndsWhereIt
         // ones it read.)
         const double soundEnd = sound.first().timeRange().end().seconds();
         const double indexedSound = indexedSeconds(mp4::trackIdOf(movie, "soun"));
-        if (cut >= 0) {
+        if (cut < movie.size()) {
             EXPECT_NEAR(soundEnd, indexedSound, 0.03);
         } else {
             EXPECT_LE(soundEnd, indexedSound + 0.03);
@@ -543,7 +550,8 @@ TEST(AssetDuration, AWholeMovieWhoseHeadersGiveNoLengthIsWholeAndOneWithWrongLen
     }
     // Every length all ones made one tick less.
     QByteArray wrong = unknown;
-    for (const auto& [path, at] : {std::pair{"moov/mvhd", 24}, {"moov/trak/tkhd", 28}, {"moov/trak/mdia/mdhd", 24}})
+    for (const auto& [path, at] :
+         {std::pair{"moov/mvhd", 24}, {"moov/trak/tkhd", 28}, {"moov/trak/mdia/mdhd", 24}})
         for (int n = 0; const auto header = mp4::find(wrong, path, n); ++n) {
             ASSERT_EQ(mp4::get32(wrong, header->at + at), 0xFFFFFFFFu) << path;
             mp4::put32(wrong, header->at + at, 0xFFFFFFFEu);
@@ -561,8 +569,9 @@ TEST(AssetDuration, AWholeMovieWhoseHeadersGiveNoLengthIsWholeAndOneWithWrongLen
     const auto unclaimed = Asset::load(fixture("clip_segments.mp4"));
     ASSERT_TRUE(unclaimed->isReadable());
     ASSERT_FALSE(unclaimed->isCutShort());
-    const std::pair ends{unclaimed->tracksWithMediaType(MediaType::Video).value(0).timeRange().end().seconds(),
-                         unclaimed->tracksWithMediaType(MediaType::Audio).value(0).timeRange().end().seconds()};
+    const std::pair ends{
+        unclaimed->tracksWithMediaType(MediaType::Video).value(0).timeRange().end().seconds(),
+        unclaimed->tracksWithMediaType(MediaType::Audio).value(0).timeRange().end().seconds()};
     ASSERT_NEAR(ends.first, 3.0, 0.05);
     ASSERT_NEAR(ends.second, 3.0, 0.05);
     int made = 0;
@@ -725,7 +734,8 @@ TEST(AssetDuration, AMovieBoxOfAnotherNameCutShortIsCutShort) {
         const auto asset = Asset::load(
             writeFile(dir, QStringLiteral("renamed_%1.mp4").arg(made++), c.file.left(c.file.size() - c.cut)));
         if (c.cutShort && !asset->isReadable()) {
-            EXPECT_EQ(asset->error().code, int(AssetError::Damaged)) << asset->error().toString().toStdString();
+            EXPECT_EQ(asset->error().code, int(AssetError::Damaged))
+                << asset->error().toString().toStdString();
             continue;
         }
         ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();

@@ -89,7 +89,8 @@ TEST(MovieStructureWalk, ReadsTheAlignedPagesThatHoldTheBoxHeadersOnlyForward) {
     // Movies in fragments (a box of half a second's pictures and its media data, after each other), with
     // and without segment indexes, and with the index last: the walk reads whole 4 KB pages of the file, as
     // the disk holds them (the last up to the end of the file), each once, and moves only forward.
-    for (const char* name : {"clip_segments_video.mp4", "clip_sidx.mp4", "clip_global_sidx.mp4", "clip_av.mp4"}) {
+    for (const char* name :
+         {"clip_segments_video.mp4", "clip_sidx.mp4", "clip_global_sidx.mp4", "clip_av.mp4"}) {
         SCOPED_TRACE(name);
         const QByteArray file = movieBytes(fixture(name));
         ASSERT_FALSE(file.isEmpty());
@@ -155,10 +156,12 @@ TEST(MovieStructureWalk, AMovieWhoseSegmentIndexPlacesAFragmentPastItsEndIsCutSh
         {"cut inside the index", movie.left(index.at + index.size - 12), true},
         {"of version 0", craft([&](QByteArray& f) { narrowed(f, 0); }, movie), false},
         {"of version 0, cut right before its last fragment",
-         craft([&](QByteArray& f) {
-             narrowed(f, 0);
-             f.truncate(lastFragment - 8);
-         }, movie),
+         craft(
+             [&](QByteArray& f) {
+                 narrowed(f, 0);
+                 f.truncate(lastFragment - 8);
+             },
+             movie),
          true},
         {"of version 0, its first offset placing the last fragment 1 byte past the end",
          craft([&](QByteArray& f) { narrowed(f, 1); }, indexedToTheEnd), true},
@@ -167,28 +170,36 @@ TEST(MovieStructureWalk, AMovieWhoseSegmentIndexPlacesAFragmentPastItsEndIsCutSh
         {"its first reference naming a lower index (the type bit set)",
          craft([&](QByteArray& f) { f[index.at + 40] = char(f[index.at + 40] | 0x80); }, movie), false},
         {"its last reference 1 byte longer",
-         craft([&](QByteArray& f) {
-             const qsizetype last = index.at + 40 + 5 * 12;
-             mp4::put32(f, last, mp4::get32(f, last) + 1);
-         }, indexedToTheEnd),
+         craft(
+             [&](QByteArray& f) {
+                 const qsizetype last = index.at + 40 + 5 * 12;
+                 mp4::put32(f, last, mp4::get32(f, last) + 1);
+             },
+             indexedToTheEnd),
          true},
         {"its reference count past what the box holds, cut right before the last fragment",
-         craft([&](QByteArray& f) {
-             f[index.at + 39] = char(7);
-             f.truncate(lastFragment);
-         }, movie),
+         craft(
+             [&](QByteArray& f) {
+                 f[index.at + 39] = char(7);
+                 f.truncate(lastFragment);
+             },
+             movie),
          false},
         {"its first offset 2^64 - 1, cut right before the last fragment",
-         craft([&](QByteArray& f) {
-             put64(f, index.at + 28, ~quint64(0));
-             f.truncate(lastFragment);
-         }, movie),
+         craft(
+             [&](QByteArray& f) {
+                 put64(f, index.at + 28, ~quint64(0));
+                 f.truncate(lastFragment);
+             },
+             movie),
          false},
         {"its first offset 2^63 - 1, cut right before the last fragment",
-         craft([&](QByteArray& f) {
-             put64(f, index.at + 28, (quint64(1) << 63) - 1);
-             f.truncate(lastFragment);
-         }, movie),
+         craft(
+             [&](QByteArray& f) {
+                 put64(f, index.at + 28, (quint64(1) << 63) - 1);
+                 f.truncate(lastFragment);
+             },
+             movie),
          true},
     };
     for (const auto& c : cases) {

@@ -162,8 +162,9 @@ inline QList<SegmentIndex> segmentIndexesOf(const QByteArray& file) {
         const bool wide = file[box.at + 8] != 0;
         const double scale = get32(file, box.at + 16);
         const qsizetype offsetAt = box.at + (wide ? 28 : 24);
-        qsizetype end = box.at + box.size +
-                        qsizetype(wide ? qFromBigEndian<quint64>(file.constData() + offsetAt) : get32(file, offsetAt));
+        qsizetype end =
+            box.at + box.size +
+            qsizetype(wide ? qFromBigEndian<quint64>(file.constData() + offsetAt) : get32(file, offsetAt));
         const qsizetype countAt = offsetAt + (wide ? 10 : 6);
         const int count = qFromBigEndian<quint16>(file.constData() + countAt);
         for (int i = 0; i < count; ++i) {
