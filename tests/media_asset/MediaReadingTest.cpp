@@ -290,11 +290,11 @@ TEST(AssetDuration, AMovieInFragmentsCutShortSaysSoAndOneThatLostATrackIsDamaged
         {"the movie cut right before the second pictures' media data", &movie, pictures[1].mdat.at,
          Outcome::CutShort, 0.6},
         {"the movie cut right before its last media data", &movie, last.mdat.at, Outcome::CutShort, 2.0},
-        // Its claim stands: the data ends less than half a second before it.
+        // The data ends less than half a second before the movie's claim (the tracks end with the data).
         {"the movie cut inside its last media data", &movie, middle(last.mdat), Outcome::CutShort, 2.0},
         {"the movie whose pictures' fragments list no sample", &runless, runless.size(), Outcome::Damaged, 0},
         {"the sound whole", &sound, sound.size(), Outcome::Whole, 1.0},
-        // Its claim stands too.
+        // The same for the sound alone.
         {"the sound cut inside its first media data", &sound, threeQuarters(alone[0].mdat), Outcome::CutShort,
          1.0},
     };
