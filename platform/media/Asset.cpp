@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -216,7 +217,22 @@ void Asset::read() {
 }
 
 QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed, bool isMovie) {
-    const std::vector<ff::StreamExtent> extents = ff::measureStreamExtents(ctx, fileStamp_.size, mustRead);
+    std::optional<ff::MovieTrackLengths> movieIndex;
+    // A movie track whose media header gives its length as unknown (all ones) claims none: its data tells
+    // it. The index is read only for a claim past the data, or of all ones in 32 bits as FFmpeg keeps it.
+    const auto claimsNoLength = [&](const AssetTrack& track) {
+        AVStream* stream = ctx->streams[track.streamIndex_];
+        if (!isMovie) return false;
+        if (!movieIndex) movieIndex = ff::readMovieIndex(path_);
+        const auto* listed = movieIndex->trackOf(unsigned(track.streamIndex_), stream->id);
+        return listed && listed->lengthUnknown;
+    };
+    // Such a track is read through whatever the file's size, as one without a length is.
+    const bool unclaimed = std::any_of(tracks_.begin(), tracks_.end(), [&](const AssetTrack& track) {
+        return ctx->streams[track.streamIndex_]->duration == int64_t(UINT32_MAX) && claimsNoLength(track);
+    });
+    const std::vector<ff::StreamExtent> extents =
+        ff::measureStreamExtents(ctx, fileStamp_.size, mustRead || unclaimed);
     // A movie's track of which FFmpeg's index, as the file opened, places a sample (partly) past the end of
     // the file. FFmpeg builds it from the sample tables, and from every fragment at the top of the file: it
     // stops walking the top early only where a fragment index (or the last box) ends exactly at the end of
@@ -231,7 +247,6 @@ QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead,
     // fragments lost with the end may have named it, so there it counts as lost. The index is read only for
     // a track that holds nothing.
     const bool movieCutShort = cutShort_;
-    std::optional<ff::MovieTrackLengths> movieIndex;
     const auto madeEmpty = [&](const AssetTrack& track) {
         AVStream* stream = ctx->streams[track.streamIndex_];
         if (!isMovie || avformat_index_get_entries_count(stream) > 0) return false;
@@ -239,15 +254,6 @@ QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead,
         const auto* listed = movieIndex->trackOf(unsigned(track.streamIndex_), stream->id);
         return listed && listed->listsNoSample && !movieIndex->fragmentsMayName(listed->id) &&
                !(movieIndex->inFragments && movieCutShort);
-    };
-    // A movie track whose media header gives its length as unknown (all ones) claims none: its data tells
-    // it. The index is read only for a claim well past the data.
-    const auto claimsNoLength = [&](const AssetTrack& track) {
-        AVStream* stream = ctx->streams[track.streamIndex_];
-        if (!isMovie) return false;
-        if (!movieIndex) movieIndex = ff::readMovieIndex(path_);
-        const auto* listed = movieIndex->trackOf(unsigned(track.streamIndex_), stream->id);
-        return listed && listed->lengthUnknown;
     };
     QList<AssetTrack> kept, lost;
     std::vector<std::optional<Time>> dataEnds;  // of each kept track, from its start; none when unknown

@@ -595,6 +595,21 @@ TEST(AssetDuration, AWholeMovieWhoseHeadersGiveNoLengthIsWholeAndOneWithWrongLen
         EXPECT_EQ(mediatest::frameNumber(frames.last().image), 71);
         EXPECT_NEAR(risesInHalfASecond(sound.first(), 2.5), 220, 3);
     }
+
+    // The pictures alone, their headers giving no length, with 16 MB of free space after them: a file
+    // too large to be read through for a length it claims, and too small for the length its headers would
+    // claim (13 hours) to be beyond belief. The track claims none: the file is read through for it.
+    QByteArray padded = fileBytes(fixture("clip_unknown_lengths_video.mp4"));
+    ASSERT_FALSE(padded.isEmpty());
+    QByteArray space(16 << 20, '\0');
+    mp4::put32(space, 0, quint32(space.size()));
+    space.replace(4, 4, "free");
+    const auto alone = Asset::load(writeFile(dir, "unknown_padded.mp4", padded + space));
+    ASSERT_TRUE(alone->isReadable()) << alone->error().toString().toStdString();
+    EXPECT_FALSE(alone->isCutShort());
+    const QList<VideoFrame> pictures = allFrames(alone);
+    ASSERT_EQ(pictures.size(), 72);
+    EXPECT_NEAR(alone->duration().seconds(), (pictures.last().time + pictures.last().duration).seconds(), 1e-3);
 }
 
 // `file` up to the end of its last media data box, whose size then claims 8 bytes more than the file
