@@ -609,7 +609,8 @@ TEST(AssetDuration, AWholeMovieWhoseHeadersGiveNoLengthIsWholeAndOneWithWrongLen
     EXPECT_FALSE(alone->isCutShort());
     const QList<VideoFrame> pictures = allFrames(alone);
     ASSERT_EQ(pictures.size(), 72);
-    EXPECT_NEAR(alone->duration().seconds(), (pictures.last().time + pictures.last().duration).seconds(), 1e-3);
+    EXPECT_NEAR(alone->duration().seconds(), (pictures.last().time + pictures.last().duration).seconds(),
+                1e-3);
 }
 
 // `file` up to the end of its last media data box, whose size then claims 8 bytes more than the file
