@@ -6,7 +6,8 @@
 // (/proc/self/io syscr) and how many bytes they returned (rchar, from the page cache or the disk alike; a
 // network mount pays for each). The walk is measured as the asset reads (the 4 KB page where each header
 // starts, through a reader that reads just that) and, for comparison, through a reader with FFmpeg's usual
-// 32 KB buffer, which fills the whole buffer at each page.
+// 32 KB buffer, which fills the whole buffer at each page. And for the walk as the asset reads: how many 4 KB
+// pages of the file its reads span, counted for each read (what storage that keeps nothing reads for it).
 //   movie_walk_reads_bench
 #include "bench/BenchSupport.h"
 #include "platform/media/Asset.h"
@@ -15,6 +16,7 @@
 
 extern "C" {
 #include <libavformat/avio.h>
+#include <libavutil/mem.h>
 }
 
 #include <QCoreApplication>
@@ -70,6 +72,38 @@ int fragmentsIn(const QByteArray& file) {
     return count;
 }
 
+// The 4 KB pages of the file at `path` that the reads of the walk over its box headers span, summed over
+// its reads (through a reader that reads what it is asked, as the asset's does); -1 when it cannot read.
+long long pagesTheWalkReads(const QString& path) {
+    struct Reader {
+        QFile file;
+        long long pages = 0;
+    } reader;
+    reader.file.setFileName(path);
+    if (!reader.file.open(QIODevice::ReadOnly)) return -1;
+    const auto read = [](void* opaque, uint8_t* to, int size) -> int {
+        auto* r = static_cast<Reader*>(opaque);
+        const qint64 at = r->file.pos();
+        const qint64 n = r->file.read(reinterpret_cast<char*>(to), size);
+        if (n <= 0) return AVERROR_EOF;
+        r->pages += (at + n - 1) / 4096 - at / 4096 + 1;
+        return int(n);
+    };
+    const auto seek = [](void* opaque, int64_t offset, int whence) -> int64_t {
+        auto* r = static_cast<Reader*>(opaque);
+        if (whence == AVSEEK_SIZE) return r->file.size();
+        return whence == SEEK_SET && r->file.seek(offset) ? offset : -1;
+    };
+    auto* buffer = static_cast<unsigned char*>(av_malloc(4096));
+    AVIOContext* io = avio_alloc_context(buffer, 4096, 0, &reader, read, nullptr, seek);
+    if (!io) return -1;
+    io->direct = 1;
+    const bool cut = media::ff::fileEndsInsideTheMovie(io);
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+    return cut ? -1 : reader.pages;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,9 +143,10 @@ int main(int argc, char** argv) {
         cutBuffered = media::ff::fileEndsInsideTheMovie(io);
         avio_closep(&io);
     });
+    const long long pages = pagesTheWalkReads(path);
     std::shared_ptr<const media::Asset> asset;
     const Reads load = readsOf([&] { asset = media::Asset::load(path); });
-    if (cut || cutBuffered || !asset->isReadable() || asset->isCutShort()) {
+    if (cut || cutBuffered || pages < 0 || !asset->isReadable() || asset->isCutShort()) {
         std::fprintf(stderr, "the whole recording read as cut short or unreadable\n");
         return 1;
     }
@@ -120,6 +155,7 @@ int main(int argc, char** argv) {
     std::printf("duration_seconds: %.1f\n", asset->duration().seconds());
     std::printf("header_walk_read_calls: %lld\n", walk.calls);
     std::printf("header_walk_read_bytes: %lld\n", walk.bytes);
+    std::printf("header_walk_pages_read: %lld\n", pages);
     std::printf("header_walk_with_32k_buffer_read_calls: %lld\n", buffered.calls);
     std::printf("header_walk_with_32k_buffer_read_bytes: %lld\n", buffered.bytes);
     std::printf("asset_load_read_calls: %lld\n", load.calls);

@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace media {
 
@@ -178,8 +180,8 @@ void Asset::read() {
         return;
     }
     // A movie lacking something its own index names was cut short, whatever is left of it: the end of a box
-    // of its structure, or a sample its sample tables or fragments place (keepTracksWithData). Bytes after
-    // its last sample that hold none of it leave it whole.
+    // of its structure, a fragment its segment index places, or a sample its sample tables or fragments
+    // place (keepTracksWithData). Bytes after its last sample that hold none of it leave it whole.
     const bool isMovie = std::strstr(ctx->iformat->name, "mov");
     if (isMovie && ff::movieEndsInsideItself(path_)) cutShort_ = true;
     // Last, as it may read the file through.
@@ -215,7 +217,22 @@ void Asset::read() {
 }
 
 QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed, bool isMovie) {
-    const std::vector<ff::StreamExtent> extents = ff::measureStreamExtents(ctx, fileStamp_.size, mustRead);
+    std::optional<ff::MovieTrackLengths> movieIndex;
+    // A movie track whose media header gives its length as unknown (all ones) claims none: its data tells
+    // it. The index is read only for a claim past the data, or of all ones in 32 bits as FFmpeg keeps it.
+    const auto claimsNoLength = [&](const AssetTrack& track) {
+        AVStream* stream = ctx->streams[track.streamIndex_];
+        if (!isMovie) return false;
+        if (!movieIndex) movieIndex = ff::readMovieIndex(path_);
+        const auto* listed = movieIndex->trackOf(unsigned(track.streamIndex_), stream->id);
+        return listed && listed->lengthUnknown;
+    };
+    // Such a track is read through whatever the file's size, as one without a length is.
+    const bool unclaimed = std::any_of(tracks_.begin(), tracks_.end(), [&](const AssetTrack& track) {
+        return ctx->streams[track.streamIndex_]->duration == int64_t(UINT32_MAX) && claimsNoLength(track);
+    });
+    const std::vector<ff::StreamExtent> extents =
+        ff::measureStreamExtents(ctx, fileStamp_.size, mustRead || unclaimed);
     // A movie's track of which FFmpeg's index, as the file opened, places a sample (partly) past the end of
     // the file. FFmpeg builds it from the sample tables, and from every fragment at the top of the file: it
     // stops walking the top early only where a fragment index (or the last box) ends exactly at the end of
@@ -230,7 +247,6 @@ QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead,
     // fragments lost with the end may have named it, so there it counts as lost. The index is read only for
     // a track that holds nothing.
     const bool movieCutShort = cutShort_;
-    std::optional<ff::MovieTrackLengths> movieIndex;
     const auto madeEmpty = [&](const AssetTrack& track) {
         AVStream* stream = ctx->streams[track.streamIndex_];
         if (!isMovie || avformat_index_get_entries_count(stream) > 0) return false;
@@ -240,10 +256,12 @@ QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead,
                !(movieIndex->inFragments && movieCutShort);
     };
     QList<AssetTrack> kept, lost;
+    std::vector<std::optional<Time>> dataEnds;  // of each kept track, from its start; none when unknown
     for (AssetTrack& track : tracks_) {
         const ff::StreamExtent& extent = extents.at(size_t(track.streamIndex_));
         const Time start = track.timeRange_.start;
         const Time claimed = track.timeRange_.duration;
+        std::optional<Time> dataEnd;
         if (extent.known) {
             const Time real =
                 extent.hasData
@@ -257,15 +275,21 @@ QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead,
                 if (claimed > Time::zero() && !guessed && !madeEmpty(track)) lost.append(track);
                 continue;
             }
-            if (!guessed && claimed > real + kDurationSlack) cutShort_ = true;
-            // A claim a little past the data stands (an MP3's encoder delay, rounding), but not past the
-            // data of a track whose index names samples the file lacks; a missing or guessed one, or one
-            // well past the data, gives way to the data's end.
-            if (guessed || (lacksSamples(track) && claimed > real) ||
-                !(claimed > Time::zero() && claimed <= real + kDurationSlack))
-                track.timeRange_ = TimeRange::make(start, real);
+            if (!guessed && claimed > real + kDurationSlack && !claimsNoLength(track)) cutShort_ = true;
+            dataEnd = real;
         }
         kept.append(track);
+        dataEnds.push_back(dataEnd);
+    }
+    // A claim a little past the data stands (an MP3's encoder delay, rounding), but not in a file cut short:
+    // there every track ends where its data does. A missing, guessed or unknown claim, or one well past the
+    // data, gives way to the data's end.
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const std::optional<Time>& real = dataEnds[size_t(i)];
+        const Time claimed = kept[i].timeRange_.duration;
+        if (real && (guessed || (cutShort_ && claimed > *real) ||
+                     !(claimed > Time::zero() && claimed <= *real + kDurationSlack)))
+            kept[i].timeRange_ = TimeRange::make(kept[i].timeRange_.start, *real);
     }
     tracks_ = kept;
     return lost;

@@ -31,6 +31,19 @@ std::optional<int64_t> asLength(uint64_t value) {
     return int64_t(value);
 }
 
+// Whether a duration field of `size` bytes holds all ones: the writer did not know the length (a live
+// recording, a packager's), which is no claim of one.
+bool isUnknownDuration(uint64_t value, int size) {
+    return value == (size == 8 ? UINT64_MAX : uint64_t(UINT32_MAX));
+}
+
+// A duration field of `size` bytes at `bytes` as a length: none when it is unknown or does not fit.
+std::optional<int64_t> durationAt(const uint8_t* bytes, int size) {
+    const uint64_t value = bigEndian(bytes, size);
+    if (isUnknownDuration(value, size)) return std::nullopt;
+    return asLength(value);
+}
+
 // A box as FFmpeg reads its header: its type, the size of its header and the size of its contents.
 struct BoxHeader {
     uint32_t type = 0;
@@ -143,6 +156,21 @@ void forSampleTable(Bytes mdia, F&& f) {
     });
 }
 
+// Whether the media header among a track's media boxes gives its length as unknown (all ones). Where it
+// comes twice the last one counts, as in FFmpeg.
+bool mediaLengthUnknown(Bytes mdia) {
+    bool unknown = false;
+    forEachBox(mdia, Container::Other, [&](uint32_t type, Bytes mdhd) {
+        if (type != MKBETAG('m', 'd', 'h', 'd')) return;
+        // Its version and flags, two times, the time scale, then the duration.
+        const bool wide = !mdhd.empty() && mdhd[0] == 1;
+        const size_t at = wide ? 24 : 16;
+        const int size = wide ? 8 : 4;
+        unknown = mdhd.size() >= at + size && isUnknownDuration(bigEndian(&mdhd[at], size), size);
+    });
+    return unknown;
+}
+
 // A track's ID, presented length (the sum of its edits, or, without a usable edit list, its track header's
 // duration) and whether its sample table lists no sample.
 MovieTrackLengths::Track trackLength(Bytes trak) {
@@ -154,12 +182,13 @@ MovieTrackLengths::Track trackLength(Bytes trak) {
             const bool wide = !contents.empty() && contents[0] == 1;
             if (contents.size() < (wide ? 36u : 24u)) return;
             track.id = int64_t(bigEndian(&contents[wide ? 20 : 12], 4));
-            header = asLength(bigEndian(&contents[wide ? 28 : 20], wide ? 8 : 4)).value_or(-1);
+            header = durationAt(&contents[wide ? 28 : 20], wide ? 8 : 4).value_or(-1);
         } else if (type == MKBETAG('e', 'd', 't', 's')) {
             forEachBox(contents, Container::Other, [&](uint32_t inner, Bytes list) {
                 if (inner == MKBETAG('e', 'l', 's', 't')) edits = editedLength(list);
             });
         } else if (type == MKBETAG('m', 'd', 'i', 'a')) {
+            track.lengthUnknown = mediaLengthUnknown(contents);
             forSampleTable(contents, [&](Bytes stbl) { track.listsNoSample = listsNoSample(stbl); });
         }
     });
@@ -179,7 +208,7 @@ MovieTrackLengths::MovieHeader readMovieHeader(Bytes mvhd) {
     if (scale == 0 || scale > uint64_t(INT32_MAX)) return header;
     header.timescale = int64_t(scale);
     if (mvhd.size() >= scaleAt + 4 + durationSize)
-        header.duration = asLength(bigEndian(&mvhd[scaleAt + 4], int(durationSize))).value_or(-1);
+        header.duration = durationAt(&mvhd[scaleAt + 4], int(durationSize)).value_or(-1);
     return header;
 }
 
@@ -202,52 +231,54 @@ struct TopLevelEnd {
     bool onlyZeros = false;  // the bytes left are all zero (with fewer than 8 left)
 
     // Inside a box of the movie's own structure: its movie box (so named, or named "hoov" or "free" and
-    // opening as one), a fragment or the fragments' random access index; or inside a header cut before its
-    // name whose bytes are not all zero. Zeros there are padding; other boxes (media data, free space, a
-    // trailer of text whose first bytes read as a size) hold nothing the index names but samples, which
-    // FFmpeg's index places.
+    // opening as one), a fragment, a segment index or the fragments' random access index; or inside a header
+    // cut before its name whose bytes are not all zero. Zeros there are padding; other boxes (media data,
+    // free space, a trailer of text whose first bytes read as a size) hold nothing the index names but
+    // samples, which FFmpeg's index places.
     bool insideTheMovie() const {
         if (!insideABox) return false;
         if (type == 0) return !onlyZeros;
         return type == MKBETAG('m', 'o', 'o', 'v') || type == MKBETAG('m', 'o', 'o', 'f') ||
-               type == MKBETAG('m', 'f', 'r', 'a') ||
+               type == MKBETAG('s', 'i', 'd', 'x') || type == MKBETAG('m', 'f', 'r', 'a') ||
                ((type == MKBETAG('h', 'o', 'o', 'v') || type == MKBETAG('f', 'r', 'e', 'e')) && opensAMovie);
     }
 };
 
-// The bytes of the box headers at the top of a file, read a page at a time: a disk or a network mount reads
-// at least that much wherever it is sent, and a page that holds a small box (a fragment's, before its media
-// data) holds the next header too. Only moves forward.
+// The bytes of the box headers at the top of a file, and of the segment indexes there, read in aligned pages
+// (4 KB): a disk or a network mount reads at least the page that holds what it is sent for, and a page that
+// holds a small box (a fragment's, before its media data) holds the next header too. Only moves forward.
 class HeaderPages {
   public:
     HeaderPages(AVIOContext* io, int64_t fileSize) : io_(io), fileSize_(fileSize) {}
 
-    // The `size` bytes at `at` (within the file, at or after the last asked for); null when they cannot be
-    // read.
-    const uint8_t* bytesAt(int64_t at, int size) {
-        if (at < start_ || at + size > start_ + int64_t(page_.size())) {
-            page_.resize(size_t(std::min(kPage, fileSize_ - at)));
-            start_ = at;
-            if (avio_seek(io_, at, SEEK_SET) < 0 ||
-                avio_read(io_, page_.data(), int(page_.size())) != int(page_.size())) {
-                page_.clear();
+    // The `size` bytes at `at` (within the file, at or after the last asked for, and no more than a segment
+    // index holds); null when they cannot be read. Reads the pages that hold them unless they are held.
+    const uint8_t* bytesAt(int64_t at, int64_t size) {
+        if (at < start_ || at + size > start_ + int64_t(held_.size())) {
+            const int64_t from = at / kPage * kPage;
+            const int64_t to = std::min(fileSize_, (at + size + kPage - 1) / kPage * kPage);
+            held_.resize(size_t(to - from));
+            start_ = from;
+            if (avio_seek(io_, from, SEEK_SET) < 0 ||
+                avio_read(io_, held_.data(), int(held_.size())) != int(held_.size())) {
+                held_.clear();
                 return nullptr;
             }
         }
-        return page_.data() + (at - start_);
+        return held_.data() + (at - start_);
     }
 
   private:
     static constexpr int64_t kPage = 4096;
     AVIOContext* io_;
     int64_t fileSize_;
-    std::vector<uint8_t> page_;
+    std::vector<uint8_t> held_;
     int64_t start_ = 0;
 };
 
-// Calls f(box) for each box at the top of `io` (a file of `fileSize` bytes), until the file ends or FFmpeg
-// would stop, and answers where the file ends. Each step moves forward by at least a box header, and reads
-// only the page its header starts (see HeaderPages).
+// Calls f(box, pages) for each box at the top of `io` (a file of `fileSize` bytes), until the file ends or
+// FFmpeg would stop, and answers where the file ends; f may read the box's contents from `pages`. Each step
+// moves forward by at least a box header, and reads only the pages its header is in (see HeaderPages).
 template <typename F>
 TopLevelEnd forEachTopLevelBox(AVIOContext* io, int64_t fileSize, F&& f) {
     HeaderPages pages(io, fileSize);
@@ -267,11 +298,36 @@ TopLevelEnd forEachTopLevelBox(AVIOContext* io, int64_t fileSize, F&& f) {
         const TopLevelBox box{*header, at + int64_t(header->header),
                               bigEndian(head, 4) >= 8 && (firstInside == MKBETAG('m', 'v', 'h', 'd') ||
                                                           firstInside == MKBETAG('c', 'm', 'o', 'v'))};
-        f(box);
+        f(box, pages);
         if (header->runsPastRoom) return {true, header->type, box.opensAMovie};
         at += int64_t(header->size());
     }
     return {};
+}
+
+// The most of a segment index that tells what it indexes: its fields and 65,535 references of 12 bytes.
+constexpr uint64_t kLargestSegmentIndex = 32 + 65535 * 12;
+
+// Where the bytes that a segment index (the contents of a "sidx" box whose end is at `anchor`) indexes end:
+// they start at its first offset from the anchor, and each reference's size follows the one before (a
+// fragment, or a lower index with what it indexes). None when the index is too short for what it lists.
+std::optional<uint64_t> segmentIndexEnd(Bytes sidx, uint64_t anchor) {
+    // Its version and flags, the reference's track ID and time scale, the earliest time and the first offset
+    // (32-bit in version 0, else 64-bit, as FFmpeg reads them), 2 reserved bytes and the reference count;
+    // then 12 bytes a reference, the first 4 its type bit and referenced size.
+    if (sidx.empty()) return std::nullopt;
+    const size_t width = sidx[0] == 0 ? 4 : 8;
+    const size_t countAt = 12 + 2 * width + 2;
+    if (sidx.size() < countAt + 2) return std::nullopt;
+    const uint64_t count = bigEndian(&sidx[countAt], 2);
+    if (count > (sidx.size() - countAt - 2) / 12) return std::nullopt;
+    uint64_t end = 0;
+    if (__builtin_add_overflow(anchor, bigEndian(&sidx[12 + width], int(width)), &end)) return std::nullopt;
+    for (size_t i = 0; i < count; ++i) {
+        const uint64_t size = bigEndian(&sidx[countAt + 2 + 12 * i], 4) & 0x7FFFFFFF;
+        if (__builtin_add_overflow(end, size, &end)) return std::nullopt;
+    }
+    return end;
 }
 
 // Reads the contents of `box` while `budget` (bytes) lasts, and takes them from it; none past it or when
@@ -353,7 +409,7 @@ MovieTrackLengths readMovieTrackLengths(AVIOContext* io) {
     // of the first walk's track boxes stay. The fragments are read on the first walk.
     for (const bool freeIsAMovie : {false, true}) {
         bool foundMovie = false;
-        forEachTopLevelBox(io, fileSize, [&](const TopLevelBox& box) {
+        forEachTopLevelBox(io, fileSize, [&](const TopLevelBox& box, HeaderPages&) {
             const uint32_t type = box.header.type;
             const bool renamed =
                 type == MKBETAG('h', 'o', 'o', 'v') || (freeIsAMovie && type == MKBETAG('f', 'r', 'e', 'e'));
@@ -379,7 +435,19 @@ MovieTrackLengths readMovieTrackLengths(AVIOContext* io) {
 
 bool fileEndsInsideTheMovie(AVIOContext* io) {
     const int64_t fileSize = avio_size(io);
-    return fileSize > 0 && forEachTopLevelBox(io, fileSize, [](const TopLevelBox&) {}).insideTheMovie();
+    if (fileSize <= 0) return false;
+    // The furthest end of what a segment index at the top indexes.
+    uint64_t indexed = 0;
+    const TopLevelEnd end = forEachTopLevelBox(io, fileSize, [&](const TopLevelBox& box, HeaderPages& pages) {
+        if (box.header.type != MKBETAG('s', 'i', 'd', 'x') || box.header.runsPastRoom) return;
+        const uint64_t size = std::min(box.header.contents, kLargestSegmentIndex);
+        const uint8_t* contents = pages.bytesAt(box.contents, int64_t(size));
+        const std::optional<uint64_t> indexEnd =
+            contents ? segmentIndexEnd(Bytes(contents, size), uint64_t(box.contents) + box.header.contents)
+                     : std::nullopt;
+        indexed = std::max(indexed, indexEnd.value_or(0));
+    });
+    return end.insideTheMovie() || indexed > uint64_t(fileSize);
 }
 
 }  // namespace media::ff

@@ -23,12 +23,13 @@ struct MovieTrackLengths {
         // one FFmpeg does not take (FFmpeg reads 0 and any value past INT32_MAX as 1, so lengths in the
         // movie's ticks mean nothing then).
         int64_t timescale = 0;
-        // The movie's length in `timescale` ticks; -1 when the header does not give one.
+        // The movie's length in `timescale` ticks; -1 when the header does not give one (or gives all ones).
         int64_t duration = -1;
     };
     struct Track {
         int64_t id = -1;         // the track header's track ID; -1 without a track header
-        int64_t presented = -1;  // what its edits present, else its track header's length; -1 unknown
+        // What its edits present, else its track header's length; -1 unknown (a length of all ones says so).
+        int64_t presented = -1;
         // The movie header FFmpeg had read last when it read this track, the one it takes the track's
         // lengths in: the movie box's own, which comes before its tracks. A header read after the track
         // changes only the file's duration in FFmpeg, never the track's timing.
@@ -36,6 +37,9 @@ struct MovieTrackLengths {
         // Its sample table is whole and lists no sample: the track was made empty (a file of fragments
         // lists its samples in the fragments instead).
         bool listsNoSample = false;
+        // Its media header gives its length as unknown (all ones), as live recorders and packagers write
+        // it: the track claims no length, its data tells it.
+        bool lengthUnknown = false;
     };
     // The tracks in the order FFmpeg makes their streams: those at the top of the file and in the movie box,
     // in the file's order.
@@ -70,14 +74,16 @@ struct MovieTrackLengths {
 // 64 MB this reader holds counts as unreadable.
 MovieTrackLengths readMovieTrackLengths(AVIOContext* io);
 
-// Whether the file that `io` reads ends inside a box of the movie's own structure at its top, as a file cut
-// short does: the last box's header, or the size it gives, runs past the end (a size that runs "to the end"
-// does not), and that box is the movie box (so named, or named "hoov" or "free" and opening as one), a
-// fragment box or the fragments' random access index. Fewer than 8 bytes after the last box count when they
-// are not all zero (a header cut before its name); zeros are padding. The end of any other box (media data,
-// free space, or a trailer of text whose first bytes read as a size) holds nothing of the movie but
-// samples, which FFmpeg's index places. Reads only the page (4 KB) where each box at the top starts, from
-// the first on (through a reader that reads what it is asked, no more), and stops where FFmpeg's walk stops.
+// Whether the file that `io` reads lacks a part of the movie's own structure at its top, as a file cut
+// short does. Either it ends inside a box of that structure: the last box's header, or the size it gives,
+// runs past the end (a size that runs "to the end" does not), and that box is the movie box (so named, or
+// named "hoov" or "free" and opening as one), a fragment box, a segment index or the fragments' random
+// access index. Fewer than 8 bytes after the last box count when they are not all zero (a header cut before
+// its name); zeros are padding. The end of any other box (media data, free space, or a trailer of text whose
+// first bytes read as a size) holds nothing of the movie but samples, which FFmpeg's index places. Or a
+// segment index at the top places a fragment it indexes (partly) past the end. Reads only the aligned pages
+// (4 KB) that hold each box header at the top and each segment index, from the first on (through a reader
+// that reads what it is asked, no more), and stops where FFmpeg's walk stops.
 bool fileEndsInsideTheMovie(AVIOContext* io);
 
 }  // namespace media::ff

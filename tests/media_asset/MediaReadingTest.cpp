@@ -290,11 +290,11 @@ TEST(AssetDuration, AMovieInFragmentsCutShortSaysSoAndOneThatLostATrackIsDamaged
         {"the movie cut right before the second pictures' media data", &movie, pictures[1].mdat.at,
          Outcome::CutShort, 0.6},
         {"the movie cut right before its last media data", &movie, last.mdat.at, Outcome::CutShort, 2.0},
-        // Its claim stands: the data ends less than half a second before it.
+        // The data ends less than half a second before the movie's claim (the tracks end with the data).
         {"the movie cut inside its last media data", &movie, middle(last.mdat), Outcome::CutShort, 2.0},
         {"the movie whose pictures' fragments list no sample", &runless, runless.size(), Outcome::Damaged, 0},
         {"the sound whole", &sound, sound.size(), Outcome::Whole, 1.0},
-        // Its claim stands too.
+        // The same for the sound alone.
         {"the sound cut inside its first media data", &sound, threeQuarters(alone[0].mdat), Outcome::CutShort,
          1.0},
     };
@@ -328,35 +328,289 @@ TEST(AssetDuration, AMovieInFragmentsCutShortSaysSoAndOneThatLostATrackIsDamaged
 
 TEST(AssetDuration, AMovieInFragmentsCutInsideAnyOfItsFragmentsIsCutShortOrDamaged) {
     namespace mp4 = testsupport::mp4;
-    // Every box after the movie box (fragments, their media data, the fragments' index at the end) cut in
-    // its header, just after it and in its middle, and each media data box cut right before it (its
-    // fragment box kept): the movie either plays and says it is cut short, or is refused as damaged.
+    // Movies in fragments as FFmpeg writes them: each track's fragment in a box of its own; one box a
+    // fragment with a segment index before each (one a track), with one for the whole file, or without;
+    // with sound and pictures alone. Every box after the movie box (segment indexes, fragments, their media
+    // data, the fragments' index at the end) cut right before it, in its header, just after it and in its
+    // middle. A file that lacks what its own boxes name (the rest of a box it ends inside, the media data
+    // of a fragment box, a fragment a segment index places) either plays and says it is cut short, or is
+    // refused as damaged. One cut between fragments that nothing names plays whole what it holds (or, cut
+    // before the first, is refused).
     QTemporaryDir dir;
-    const QByteArray movie = fileBytes(fixture("clip_fragments.mp4"));
-    const auto index = mp4::find(movie, "moov");
-    ASSERT_TRUE(index);
-    QList<qsizetype> cuts;
-    for (qsizetype at = index->at + index->size; at + 8 <= movie.size();) {
-        const qsizetype size = mp4::get32(movie, at);
-        ASSERT_GE(size, 8);
-        cuts << at + 4 << at + 12 << at + size / 2;
-        if (movie.mid(at + 4, 4) == "mdat") cuts << at;
-        at += size;
-    }
-    ASSERT_GE(cuts.size(), 3 * 16 + 8);
-    for (const qsizetype cut : cuts) {
-        SCOPED_TRACE(cut);
-        const auto asset =
-            Asset::load(writeFile(dir, QStringLiteral("cut_%1.mp4").arg(cut), movie.left(cut)));
-        if (asset->isReadable()) {
-            EXPECT_TRUE(asset->isCutShort());
-            EXPECT_EQ(asset->tracksWithMediaType(MediaType::Video).size(), 1);
-            EXPECT_EQ(asset->tracksWithMediaType(MediaType::Audio).size(), 1);
-        } else {
-            EXPECT_EQ(asset->error().code, int(AssetError::Damaged))
-                << asset->error().toString().toStdString();
+    int made = 0;
+    for (const char* name :
+         {"clip_fragments.mp4", "clip_segments.mp4", "clip_segments_video.mp4", "clip_sidx.mp4",
+          "clip_sidx_video.mp4", "clip_global_sidx.mp4", "clip_global_sidx_video.mp4"}) {
+        SCOPED_TRACE(name);
+        const QByteArray movie = fileBytes(fixture(name));
+        const QList<std::pair<mp4::Box, QByteArray>> boxes = mp4::topLevelBoxes(movie);
+        ASSERT_FALSE(boxes.isEmpty());
+        ASSERT_EQ(boxes.last().first.at + boxes.last().first.size, movie.size());
+        const QList<mp4::SegmentIndex> indexes = mp4::segmentIndexesOf(movie);
+        const bool withSound = mp4::trackIdOf(movie, "soun") != 0;
+        // Whether the file cut at `cut` lacks what a box it holds names.
+        const auto lacks = [&](qsizetype cut) {
+            for (qsizetype i = 0; i < boxes.size(); ++i) {
+                const mp4::Box& box = boxes[i].first;
+                if (box.at < cut && cut < box.at + box.size) return true;
+                if (box.at == cut) return i > 0 && boxes[i - 1].second == "moof";
+            }
+            return false;
+        };
+        const auto indexedPast = [&](qsizetype cut) {
+            return std::any_of(indexes.begin(), indexes.end(), [&](const mp4::SegmentIndex& index) {
+                return index.box.at + index.box.size <= cut && !index.ends.isEmpty() &&
+                       index.ends.last() > cut;
+            });
+        };
+        QList<qsizetype> cuts;
+        bool afterMovie = false;
+        for (const auto& [box, type] : boxes) {
+            if (afterMovie) cuts << box.at << box.at + 4 << box.at + 12 << box.at + box.size / 2;
+            afterMovie = afterMovie || type == "moov";
         }
+        ASSERT_GE(cuts.size(), 4 * 12);
+        int cutShort = 0;
+        for (const qsizetype cut : cuts) {
+            SCOPED_TRACE(cut);
+            const auto asset =
+                Asset::load(writeFile(dir, QStringLiteral("cut_%1.mp4").arg(made++), movie.left(cut)));
+            if (!asset->isReadable()) {
+                EXPECT_EQ(asset->error().code, int(AssetError::Damaged))
+                    << asset->error().toString().toStdString();
+                continue;
+            }
+            const bool lacking = lacks(cut) || indexedPast(cut);
+            EXPECT_EQ(asset->isCutShort(), lacking);
+            cutShort += asset->isCutShort();
+            EXPECT_EQ(asset->tracksWithMediaType(MediaType::Video).size(), 1);
+            // A cut before the sound's first fragment leaves a track that nothing names a sample of, which
+            // a movie made so holds too (see ATrackWithoutSamplesIsLeftOutAndTheWholeOnesPlay).
+            const qsizetype sounds = asset->tracksWithMediaType(MediaType::Audio).size();
+            if (lacking) {
+                EXPECT_EQ(sounds, withSound ? 1 : 0);
+            } else {
+                EXPECT_LE(sounds, withSound ? 1 : 0);
+            }
+        }
+        EXPECT_GT(cutShort, cuts.size() / 2);
     }
+}
+
+TEST(AssetDuration, AMovieWithASegmentIndexCutShortSaysSoAndEachTrackEndsWhereItsDataDoes) {
+    namespace mp4 = testsupport::mp4;
+    // 3 s of 72 numbered pictures (with a 440 Hz tone, or alone) in six fragments of half a second, with a
+    // segment index before each fragment (one a track) or one for the whole file at its top. Whole, each
+    // plays all of itself. Cut inside an index, or so that a fragment its index names is gone, it says it
+    // is cut short, and each track ends where the fragments it still holds end, by the index's lengths:
+    // no claim of the index outlasts the data, not even by a little.
+    QTemporaryDir dir;
+    // Where to cut a file, from its boxes at the top.
+    using Boxes = QList<std::pair<mp4::Box, QByteArray>>;
+    using Cut = std::function<qsizetype(const Boxes&)>;
+    const auto nthFromLast = [](const char* type, int n, qsizetype into = 0) {
+        return Cut([=](const Boxes& boxes) {
+            int seen = 0;
+            for (qsizetype i = boxes.size() - 1; i >= 0; --i)
+                if (boxes[i].second == type && ++seen == n) return boxes[i].first.at + into;
+            return qsizetype(-1);
+        });
+    };
+    const Cut whole = [](const Boxes& boxes) { return boxes.last().first.at + boxes.last().first.size; };
+    // 12 bytes into the first of the indexes before the last fragment (the sound's names it too).
+    const Cut intoTheLastFragmentsFirstIndex = [](const Boxes& boxes) {
+        for (qsizetype i = boxes.size() - 1; i > 0; --i)
+            if (boxes[i].second == "sidx" && boxes[i - 1].second != "sidx") return boxes[i].first.at + 12;
+        return qsizetype(-1);
+    };
+    const struct {
+        const char* name;
+        const char* file;
+        Cut cut;  // the bytes kept
+    } cases[] = {
+        {"an index before each fragment, whole", "clip_sidx.mp4", whole},
+        {"an index before each fragment, pictures alone, whole", "clip_sidx_video.mp4", whole},
+        {"one index, whole", "clip_global_sidx.mp4", whole},
+        {"one index, pictures alone, whole", "clip_global_sidx_video.mp4", whole},
+        {"an index before each fragment, cut 12 bytes into the last", "clip_sidx.mp4",
+         nthFromLast("sidx", 1, 12)},
+        {"an index before each fragment, cut 12 bytes into the last fragment's first", "clip_sidx.mp4",
+         intoTheLastFragmentsFirstIndex},
+        {"an index before each fragment, pictures alone, cut 12 bytes into the last", "clip_sidx_video.mp4",
+         nthFromLast("sidx", 1, 12)},
+        {"an index before each fragment, cut right before the last fragment", "clip_sidx.mp4",
+         nthFromLast("moof", 1)},
+        {"an index before each fragment, pictures alone, cut right before the last fragment",
+         "clip_sidx_video.mp4", nthFromLast("moof", 1)},
+        {"one index, cut right before the last fragment", "clip_global_sidx.mp4", nthFromLast("moof", 1)},
+        {"one index, pictures alone, cut right before the last fragment", "clip_global_sidx_video.mp4",
+         nthFromLast("moof", 1)},
+        {"one index, cut right before the last fragment but one", "clip_global_sidx.mp4",
+         nthFromLast("moof", 2)},
+        {"one index, pictures alone, cut right before the last fragment but one",
+         "clip_global_sidx_video.mp4", nthFromLast("moof", 2)},
+    };
+    int made = 0;
+    // Each case to its end, whatever the others do.
+    const auto check = [&](const auto& c) {
+        SCOPED_TRACE(c.name);
+        const QByteArray movie = fileBytes(fixture(c.file));
+        const Boxes boxes = mp4::topLevelBoxes(movie);
+        const qsizetype cut = c.cut(boxes);
+        ASSERT_GE(cut, 0);
+        ASSERT_LE(cut, movie.size());
+        const QByteArray kept = movie.left(cut);
+        // The fragments the file keeps whole, and how long each track of them lasts by the index.
+        int fragments = 0;
+        for (qsizetype i = 0; i + 1 < boxes.size(); ++i)
+            fragments += boxes[i].second == "moof" && boxes[i + 1].second == "mdat" &&
+                         boxes[i + 1].first.at + boxes[i + 1].first.size <= kept.size();
+        const auto indexedSeconds = [&](quint32 trackId) {
+            double seconds = 0;
+            int counted = 0;
+            for (const mp4::SegmentIndex& index : mp4::segmentIndexesOf(movie))
+                for (qsizetype i = 0; i < index.seconds.size() && index.trackId == trackId; ++i)
+                    if (counted++ < fragments) seconds += index.seconds[i];
+            return seconds;
+        };
+        const auto asset = Asset::load(writeFile(dir, QStringLiteral("segments_%1.mp4").arg(made++), kept));
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+        EXPECT_EQ(asset->isCutShort(), cut < movie.size());
+        const AssetTrack video = asset->tracksWithMediaType(MediaType::Video).value(0);
+        EXPECT_NEAR(video.timeRange().end().seconds(), indexedSeconds(mp4::trackIdOf(movie, "vide")), 1e-3);
+        const QList<VideoFrame> frames = allFrames(asset);
+        ASSERT_EQ(frames.size(), 12 * fragments);
+        EXPECT_EQ(mediatest::frameNumber(frames.last().image), frames.size() - 1);
+        EXPECT_NEAR((frames.last().time + frames.last().duration).seconds(),
+                    video.timeRange().end().seconds(), 1e-3);
+        const auto sound = asset->tracksWithMediaType(MediaType::Audio);
+        ASSERT_EQ(sound.size(), mp4::trackIdOf(movie, "soun") ? 1 : 0);
+        if (sound.isEmpty()) return;
+        // The sound's priming, which the index counts, plays for no time. (FFmpeg stops reading a whole
+        // file at the index that reaches its end, before the last of the sound's, and times the sound by the
+        // ones it read.)
+        const double soundEnd = sound.first().timeRange().end().seconds();
+        const double indexedSound = indexedSeconds(mp4::trackIdOf(movie, "soun"));
+        if (cut < movie.size()) {
+            EXPECT_NEAR(soundEnd, indexedSound, 0.03);
+        } else {
+            EXPECT_LE(soundEnd, indexedSound + 0.03);
+        }
+        EXPECT_NEAR(risesInHalfASecond(sound.first(), soundEnd - 0.5), 220, 3);
+    };
+    for (const auto& c : cases) check(c);
+}
+
+TEST(AssetDuration, AWholeMovieWhoseHeadersGiveNoLengthIsWholeAndOneWithWrongLengthsIsNot) {
+    namespace mp4 = testsupport::mp4;
+    // 3 s of 72 numbered pictures and a 440 Hz tone in fragments, whose movie, track and media headers give
+    // their lengths as unknown (all ones, 32-bit), as live recorders write them; then with the fragments'
+    // length (in the movie's extends box) unknown too, 64-bit, and with every header of version 1 (64-bit
+    // lengths, all ones). Each is whole: every track is as long as its data. The same headers giving a
+    // length, one tick short of all ones, claim it: the movie is cut short.
+    QTemporaryDir dir;
+    const QByteArray unknown = fileBytes(fixture("clip_unknown_lengths.mp4"));
+    ASSERT_FALSE(unknown.isEmpty());
+    const QByteArray allOnes(8, '\xff');
+    // The movie's extends box, which FFmpeg's writer leaves without the fragments' length, with one.
+    const auto withFragmentsLength = [&](QByteArray file) {
+        const auto extends = mp4::find(file, "moov/mvex");
+        EXPECT_TRUE(extends);
+        if (!extends) return file;
+        QByteArray length(12, '\0');
+        mp4::put32(length, 0, 20);
+        length.replace(4, 4, "mehd");
+        length[8] = 1;  // version 1: a 64-bit length
+        QByteArray box = file.mid(extends->at, extends->size);
+        box.insert(8, length + allOnes);
+        mp4::put32(box, 0, quint32(box.size()));
+        EXPECT_TRUE(mp4::replace(file, "moov/mvex", box));
+        return file;
+    };
+    // The header at `path` of version 0 made one of version 1: its two times and its length 64-bit, the
+    // length all ones; `between` bytes of it (a time scale, or a track ID and 4 kept bytes) between them.
+    const auto widened = [&](QByteArray file, const QString& path, int nth, int between) {
+        const auto header = mp4::find(file, path, nth);
+        EXPECT_TRUE(header);
+        if (!header) return file;
+        const QByteArray old = file.mid(header->at, header->size);
+        EXPECT_EQ(old[8], 0);
+        QByteArray box = old.left(8) + old.mid(8, 4) + QByteArray(16, '\0') + old.mid(20, between) + allOnes +
+                         old.mid(20 + between + 4);
+        box[8] = 1;
+        mp4::put32(box, 0, quint32(box.size()));
+        EXPECT_TRUE(mp4::replace(file, path, box, nth));
+        return file;
+    };
+    QByteArray wide = withFragmentsLength(unknown);
+    wide = widened(wide, "moov/mvhd", 0, 4);
+    for (int track = 0; track < 2; ++track) {
+        wide = widened(wide, "moov/trak/tkhd", track, 8);
+        wide = widened(wide, "moov/trak/mdia/mdhd", track, 4);
+    }
+    // Every length all ones made one tick less.
+    QByteArray wrong = unknown;
+    for (const auto& [path, at] :
+         {std::pair{"moov/mvhd", 24}, {"moov/trak/tkhd", 28}, {"moov/trak/mdia/mdhd", 24}})
+        for (int n = 0; const auto header = mp4::find(wrong, path, n); ++n) {
+            ASSERT_EQ(mp4::get32(wrong, header->at + at), 0xFFFFFFFFu) << path;
+            mp4::put32(wrong, header->at + at, 0xFFFFFFFEu);
+        }
+    const struct {
+        const char* name;
+        QByteArray file;
+        bool cutShort;
+    } cases[] = {
+        {"32-bit lengths all ones", unknown, false},
+        {"and the fragments' 64-bit length all ones", withFragmentsLength(unknown), false},
+        {"every header of version 1, its 64-bit length all ones", wide, false},
+        {"every length one tick short of all ones", wrong, true},
+    };
+    const auto unclaimed = Asset::load(fixture("clip_segments.mp4"));
+    ASSERT_TRUE(unclaimed->isReadable());
+    ASSERT_FALSE(unclaimed->isCutShort());
+    const std::pair ends{
+        unclaimed->tracksWithMediaType(MediaType::Video).value(0).timeRange().end().seconds(),
+        unclaimed->tracksWithMediaType(MediaType::Audio).value(0).timeRange().end().seconds()};
+    ASSERT_NEAR(ends.first, 3.0, 0.05);
+    ASSERT_NEAR(ends.second, 3.0, 0.05);
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto asset = Asset::load(writeFile(dir, QStringLiteral("unknown_%1.mp4").arg(made++), c.file));
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+        EXPECT_EQ(asset->isCutShort(), c.cutShort);
+        // Each track as long as in the movie whose headers give no length at all (0); the sound to the end of
+        // its last coded frame of 1024 samples, not to where the writer trimmed its last.
+        const auto video = asset->tracksWithMediaType(MediaType::Video);
+        const auto sound = asset->tracksWithMediaType(MediaType::Audio);
+        ASSERT_EQ(video.size(), 1);
+        ASSERT_EQ(sound.size(), 1);
+        EXPECT_NEAR(video.first().timeRange().end().seconds(), ends.first, 1e-3);
+        EXPECT_NEAR(sound.first().timeRange().end().seconds(), ends.second, 1024 / 44100.0);
+        EXPECT_NEAR(asset->duration().seconds(), std::max(ends.first, ends.second), 1024 / 44100.0);
+        if (c.cutShort) continue;
+        const QList<VideoFrame> frames = allFrames(asset);
+        ASSERT_EQ(frames.size(), 72);
+        EXPECT_EQ(mediatest::frameNumber(frames.last().image), 71);
+        EXPECT_NEAR(risesInHalfASecond(sound.first(), 2.5), 220, 3);
+    }
+
+    // The pictures alone, their headers giving no length, with 16 MB of free space after them: a file
+    // too large to be read through for a length it claims, and too small for the length its headers would
+    // claim (13 hours) to be beyond belief. The track claims none: the file is read through for it.
+    QByteArray padded = fileBytes(fixture("clip_unknown_lengths_video.mp4"));
+    ASSERT_FALSE(padded.isEmpty());
+    QByteArray space(16 << 20, '\0');
+    mp4::put32(space, 0, quint32(space.size()));
+    space.replace(4, 4, "free");
+    const auto alone = Asset::load(writeFile(dir, "unknown_padded.mp4", padded + space));
+    ASSERT_TRUE(alone->isReadable()) << alone->error().toString().toStdString();
+    EXPECT_FALSE(alone->isCutShort());
+    const QList<VideoFrame> pictures = allFrames(alone);
+    ASSERT_EQ(pictures.size(), 72);
+    EXPECT_NEAR(alone->duration().seconds(), (pictures.last().time + pictures.last().duration).seconds(),
+                1e-3);
 }
 
 // `file` up to the end of its last media data box, whose size then claims 8 bytes more than the file
@@ -455,6 +709,59 @@ TEST(AssetDuration, AWholeMovieWithBytesAfterItOrAMediaDataBoxLongerThanItsSampl
     }
 }
 
+TEST(AssetDuration, AMovieBoxOfAnotherNameCutShortIsCutShort) {
+    namespace mp4 = testsupport::mp4;
+    // The movie with its index last, its movie box named "hoov" or "free" (FFmpeg takes either for the
+    // movie box when it opens with a movie header): whole, it plays whole; cut 1 or 40 bytes short, the end
+    // of its index is gone and it is cut short (or refused as damaged). Free space of the same size that
+    // holds no movie, after the whole movie, may be cut: that loses nothing.
+    QTemporaryDir dir;
+    const QByteArray movie = fileBytes(fixture("clip_av.mp4"));
+    const auto index = mp4::find(movie, "moov");
+    ASSERT_TRUE(index);
+    ASSERT_EQ(index->at + index->size, movie.size());
+    ASSERT_EQ(movie.mid(index->at + 12, 4), "mvhd");
+    const auto renamed = [&](const char* type) {
+        QByteArray file = movie;
+        mp4::rename(file, *index, type);
+        return file;
+    };
+    QByteArray space = movie.mid(index->at, index->size);
+    space.replace(4, 4, "free");
+    space.replace(12, 4, "skip");
+    const struct {
+        const char* name;
+        QByteArray file;
+        int cut;  // bytes taken off its end
+        bool cutShort;
+    } cases[] = {
+        {"named hoov", renamed("hoov"), 0, false},
+        {"named hoov, cut 1 byte short", renamed("hoov"), 1, true},
+        {"named hoov, cut 40 bytes short", renamed("hoov"), 40, true},
+        {"named free", renamed("free"), 0, false},
+        {"named free, cut 1 byte short", renamed("free"), 1, true},
+        {"named free, cut 40 bytes short", renamed("free"), 40, true},
+        {"free space after it, cut 1 byte short", movie + space, 1, false},
+        {"free space after it, cut 40 bytes short", movie + space, 40, false},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto asset = Asset::load(
+            writeFile(dir, QStringLiteral("renamed_%1.mp4").arg(made++), c.file.left(c.file.size() - c.cut)));
+        if (c.cutShort && !asset->isReadable()) {
+            EXPECT_EQ(asset->error().code, int(AssetError::Damaged))
+                << asset->error().toString().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+        EXPECT_EQ(asset->isCutShort(), c.cutShort);
+        if (c.cutShort) continue;
+        EXPECT_NEAR(asset->duration().seconds(), 2.0, 1e-3);
+        EXPECT_EQ(allFrames(asset).size(), 60);
+    }
+}
+
 TEST(AssetDuration, AMovieCutShortSaysSoAndOneCutBeforeItsPicturesIsDamaged) {
     namespace mp4 = testsupport::mp4;
     QTemporaryDir dir;
@@ -479,7 +786,7 @@ TEST(AssetDuration, AMovieCutShortSaysSoAndOneCutBeforeItsPicturesIsDamaged) {
         int percent;  // of the file kept
     } cases[] = {
         {"whole, 64-bit", &wide, 100},
-        // Its last samples lost: less than the half second a claim may run past the data.
+        // Its last samples lost: less than the half second a claim may run past the data of a whole file.
         {"97 %", &narrow, 97},
         {"60 %", &narrow, 60},
         {"60 %, 64-bit", &wide, 60},
@@ -510,7 +817,9 @@ TEST(AssetDuration, AMovieCutShortSaysSoAndOneCutBeforeItsPicturesIsDamaged) {
         if (c.percent == 100) {
             EXPECT_NEAR(seconds, 2.0, 1e-6);
         } else {
-            EXPECT_LT(seconds, 2.0 * c.percent / 100 + 0.3);
+            // Every track ends where its data does, not where a claim a little past it would (the media
+            // data, after a small index, holds the pictures and sound evenly).
+            EXPECT_LT(seconds, 2.0 * c.percent / 100);
         }
         // The sound that is there plays: the tone, not silence.
         auto audio =
@@ -522,7 +831,10 @@ TEST(AssetDuration, AMovieCutShortSaysSoAndOneCutBeforeItsPicturesIsDamaged) {
         float peak = 0;
         for (float v : samples) peak = std::max(peak, std::abs(v));
         EXPECT_GT(peak, 0.05);
-        EXPECT_FALSE(allFrames(asset).isEmpty());
+        const QList<VideoFrame> frames = allFrames(asset);
+        ASSERT_FALSE(frames.isEmpty());
+        EXPECT_NEAR((frames.last().time + frames.last().duration).seconds(),
+                    asset->tracksWithMediaType(MediaType::Video).value(0).timeRange().end().seconds(), 1e-3);
     }
 }
 

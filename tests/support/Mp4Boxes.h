@@ -132,6 +132,52 @@ inline QList<Fragment> fragmentsOf(const QByteArray& file, quint32 trackId) {
     return found;
 }
 
+// The boxes at the top of `file` with their names, in file order, up to the first that does not fit.
+inline QList<std::pair<Box, QByteArray>> topLevelBoxes(const QByteArray& file) {
+    QList<std::pair<Box, QByteArray>> boxes;
+    for (qsizetype at = 0; at + 8 <= file.size();) {
+        const qsizetype size = get32(file, at);
+        if (size < 8 || size > file.size() - at) break;
+        boxes.append({Box{at, size, 8}, file.mid(at + 4, 4)});
+        at += size;
+    }
+    return boxes;
+}
+
+// A segment index ("sidx" box) at the top of a file: the track it indexes and, for each fragment it
+// indexes, where it ends in the file and its length in seconds.
+struct SegmentIndex {
+    Box box;
+    quint32 trackId = 0;
+    QList<qsizetype> ends;
+    QList<double> seconds;
+};
+
+// The segment indexes at the top of `file` (version 0 or 1, references to fragments only).
+inline QList<SegmentIndex> segmentIndexesOf(const QByteArray& file) {
+    QList<SegmentIndex> found;
+    for (const auto& [box, type] : topLevelBoxes(file)) {
+        if (type != "sidx") continue;
+        SegmentIndex index{box, get32(file, box.at + 12), {}, {}};
+        const bool wide = file[box.at + 8] != 0;
+        const double scale = get32(file, box.at + 16);
+        const qsizetype offsetAt = box.at + (wide ? 28 : 24);
+        qsizetype end =
+            box.at + box.size +
+            qsizetype(wide ? qFromBigEndian<quint64>(file.constData() + offsetAt) : get32(file, offsetAt));
+        const qsizetype countAt = offsetAt + (wide ? 10 : 6);
+        const int count = qFromBigEndian<quint16>(file.constData() + countAt);
+        for (int i = 0; i < count; ++i) {
+            const qsizetype reference = countAt + 2 + 12 * i;
+            end += get32(file, reference) & 0x7FFFFFFF;
+            index.ends.append(end);
+            index.seconds.append(get32(file, reference + 4) / scale);
+        }
+        found.append(index);
+    }
+    return found;
+}
+
 // An edit list box of (duration in the movie's time scale, start in the media's time scale; -1 for an
 // empty edit) entries, each at normal speed.
 inline QByteArray editList(const QList<std::pair<quint32, qint32>>& edits) {
