@@ -142,7 +142,7 @@ bool VideoDecoder::landOn(int64_t ts, bool reseek, core::Error& error) {
             }
         }
     }
-    while (fillNext(error) && next_.pts <= ts) advance();
+    while (fillNext(error) && ff::startsBy(next_.pts, ts)) advance();
     return error.isNull();
 }
 
