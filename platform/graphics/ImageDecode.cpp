@@ -24,7 +24,8 @@ DecodedImage failure(PictureFormat format, int code, const QString& message, QSi
 
 DecodedImage tooLarge(PictureFormat format, QSize size) {
     return failure(format, ImageDecode::TooLarge,
-                   QStringLiteral("picture of %1 x %2 is too large").arg(size.width()).arg(size.height()), size);
+                   QStringLiteral("picture of %1 x %2 is too large").arg(size.width()).arg(size.height()),
+                   size);
 }
 
 QByteArray qtFormatName(PictureFormat format) {

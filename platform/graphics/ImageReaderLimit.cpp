@@ -22,7 +22,9 @@ void raise() {
 
 // Set as the application object is made, on the main thread before any worker reads a picture: the
 // setting is a plain value that Qt's readers read without a lock.
-void raiseAtStart() { ensure(); }
+void raiseAtStart() {
+    ensure();
+}
 Q_COREAPP_STARTUP_FUNCTION(raiseAtStart)
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include "app/library/ZQReImageEntity.h"
 #include "app/library/media/MediaLibraryRemoval.h"
 #include "app/library/media/ZQSourceImportController.h"
-#include "platform/core/WorkerPool.h"
-#include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
+#include "platform/core/WorkerPool.h"
 #include "tests/app_library_media/MediaTestSupport.h"
 
 #include <sqlite3.h>
@@ -246,9 +246,12 @@ TEST_F(ImportSheetTest, LargePhotosAreImportedAndOneOverTheBoundsIsRefusedWithIt
     const QString tooLarge = AppSettings::GetAppLang(QStringLiteral("import_refused_too_large"));
     const auto sized = [&](const QString& name, int width, int height) {
         return name + QStringLiteral(": ") +
-               QString(tooLarge).replace("{0}", QString::number(width)).replace("{1}", QString::number(height));
+               QString(tooLarge)
+                   .replace("{0}", QString::number(width))
+                   .replace("{1}", QString::number(height));
     };
-    EXPECT_EQ(listedLines(run), (QStringList{sized("c_wide.jpg", 20000, 400), sized("d_72mp.jpg", 9000, 8000)}));
+    EXPECT_EQ(listedLines(run),
+              (QStringList{sized("c_wide.jpg", 20000, 400), sized("d_72mp.jpg", 9000, 8000)}));
     EXPECT_TRUE(listedLines(run).join('\n').contains(QStringLiteral("20000 × 400")));
     ASSERT_EQ(run.sheet->refusals().size(), 2);
     for (const auto& refusal : run.sheet->refusals()) EXPECT_EQ(refusal.reason, ImportRefusal::TooLarge);

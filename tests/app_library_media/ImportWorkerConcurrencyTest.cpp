@@ -42,10 +42,11 @@ using mediatest::advanceClockUntil;
 // Holds the store worker inside the store lock, with the batch it is about to write, until opened.
 struct StoreGate : HookGate {
     explicit StoreGate(std::chrono::seconds holdLimit = std::chrono::seconds(60))
-        : HookGate([](std::function<void()> hook) {
-              ZQSourceImportController::setBeforeStoreWriteForTesting(std::move(hook));
-          },
-                   holdLimit) {}
+        : HookGate(
+              [](std::function<void()> hook) {
+                  ZQSourceImportController::setBeforeStoreWriteForTesting(std::move(hook));
+              },
+              holdLimit) {}
 };
 
 class ImportWorkerConcurrencyTest : public librarytest::LibraryFixture {

@@ -255,7 +255,8 @@ TEST(PictureDecode, PicturesWithinTheProgramsBoundsDecodeWhateverTheirSizeInMemo
         EXPECT_FALSE(decoded.ok());
         EXPECT_EQ(decoded.error.code, ImageDecode::TooLarge);
         EXPECT_EQ(decoded.size, c.size);
-        EXPECT_TRUE(decoded.error.message.contains(QStringLiteral("%1 x %2").arg(c.size.width()).arg(c.size.height())))
+        EXPECT_TRUE(decoded.error.message.contains(
+            QStringLiteral("%1 x %2").arg(c.size.width()).arg(c.size.height())))
             << decoded.error.message.toStdString();
     }
 }

@@ -173,8 +173,8 @@ QImage ZQAVPhotoItem::imageRefAtTime(const media::Time& time, const QSizeF& rend
 }
 
 QImage ZQAVPhotoItem::imageRefAtTime(double seconds, const QSizeF& renderSize) {
-    return imageRefAtTime(media::Time::makeWithSeconds(seconds, media::AnimatedPictureTiming::kFrameTimeBase.den),
-                          renderSize);
+    return imageRefAtTime(
+        media::Time::makeWithSeconds(seconds, media::AnimatedPictureTiming::kFrameTimeBase.den), renderSize);
 }
 
 QImage ZQAVPhotoItem::stillAtSize(const QSizeF& renderSize) {

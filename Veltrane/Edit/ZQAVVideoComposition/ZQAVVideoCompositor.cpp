@@ -250,9 +250,10 @@ QImage ZQAVVideoCompositor::photoPicture(ZQAVCompositorFrame& frame, ZQAVPhotoIt
         // Read once more, only to tell why.
         const QString path = photo.assetUrl().toLocalFile();
         const core::Error why = graphics::ImageDecode::readFile(path).error;
-        frame.failure = core::Error(QStringLiteral("ZQAVVideoCompositor"), 1,
-                                    QStringLiteral("The picture %1 cannot be drawn: %2")
-                                        .arg(path, why.isNull() ? QStringLiteral("it gave no picture") : why.message));
+        frame.failure =
+            core::Error(QStringLiteral("ZQAVVideoCompositor"), 1,
+                        QStringLiteral("The picture %1 cannot be drawn: %2")
+                            .arg(path, why.isNull() ? QStringLiteral("it gave no picture") : why.message));
     }
     return picture;
 }

@@ -119,13 +119,13 @@ int ZQAVAnimatedImageUtil::frameIndexAtTime(const ZQAnimatedImageFrameList& fram
     return frameIndexAtTime(frames, timeOfSeconds(seconds));
 }
 
-std::shared_ptr<ZQAnimatedImageFrame> ZQAVAnimatedImageUtil::frameAtTime(const ZQAnimatedImageFrameList& frames,
-                                                                         const media::Time& time) {
+std::shared_ptr<ZQAnimatedImageFrame> ZQAVAnimatedImageUtil::frameAtTime(
+    const ZQAnimatedImageFrameList& frames, const media::Time& time) {
     const int index = frameIndexAtTime(frames, time);
     return index < 0 ? nullptr : frames[index];
 }
 
-std::shared_ptr<ZQAnimatedImageFrame> ZQAVAnimatedImageUtil::frameAtTime(const ZQAnimatedImageFrameList& frames,
-                                                                         double seconds) {
+std::shared_ptr<ZQAnimatedImageFrame> ZQAVAnimatedImageUtil::frameAtTime(
+    const ZQAnimatedImageFrameList& frames, double seconds) {
     return frameAtTime(frames, timeOfSeconds(seconds));
 }

@@ -377,7 +377,8 @@ void ZQSourceImportController::showOutcome(qint64 index, const ImportOutcome& ou
         });
         return;
     }
-    if (outcome.refusal != ImportRefusal::None) addRefusal(paths_.at(index), outcome.refusal, outcome.pictureSize);
+    if (outcome.refusal != ImportRefusal::None)
+        addRefusal(paths_.at(index), outcome.refusal, outcome.pictureSize);
     ++done_;
     showCount(done_, total);
     setBar(done_, total);
