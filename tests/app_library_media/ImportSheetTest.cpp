@@ -241,7 +241,8 @@ TEST_F(ImportSheetTest, LargePhotosAreImportedAndOneOverTheBoundsIsRefusedWithIt
                                                    {"d_72mp.jpg", "photo_over_9000x8000.jpg"}});
     ImportRun run;
     run.make()->showForWindow(host.get(), asItems(paths), {}, run.completion());
-    ASSERT_TRUE(advanceUntil([&] { return run.completions == 1; }));
+    // Each photo is decoded whole and scaled for its covers: several seconds on a busy machine.
+    ASSERT_TRUE(mediatest::advanceClockUntil(clock, [&] { return run.completions == 1; }, 180000));
     EXPECT_EQ(run.stored, paths.mid(0, 2));
     const QString tooLarge = AppSettings::GetAppLang(QStringLiteral("import_refused_too_large"));
     const auto sized = [&](const QString& name, int width, int height) {

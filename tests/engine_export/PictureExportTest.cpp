@@ -70,19 +70,18 @@ class PictureExport : public ::testing::Test {
     QTemporaryDir dir;
 };
 
-TEST_F(PictureExport, LargePhotosWithinTheProgramsBoundsExportTheirPixels) {
-    for (const char* fixture : {"photo_48mp.jpg", "photo_20mp_16bit.png"}) {
-        SCOPED_TRACE(fixture);
-        place(testsupport::fixture(fixture), 0.5);
-        const QString out = dir.filePath(QString::fromLatin1(fixture) + ".mp4");
-        const core::Error error = exportTo(out);
-        ASSERT_TRUE(error.isNull()) << error.toString().toStdString();
-        const std::vector<media::VideoFrame> frames = framesOf(out);
-        ASSERT_FALSE(frames.empty());
-        for (const std::size_t k : {std::size_t(0), frames.size() - 1}) {
-            const QColor colour = centre(frames[k].image);
-            EXPECT_TRUE(near(colour, kPhotoColour)) << "frame " << k << " is " << colour.name().toStdString();
-        }
+// A phone's full 8000 x 6000 (183 MB decoded; the 16-bit PNG takes the same road once decoded, see the
+// decoding and import cases).
+TEST_F(PictureExport, ALargePhotoWithinTheProgramsBoundsExportsItsPixels) {
+    place(testsupport::fixture("photo_48mp.jpg"), 0.5);
+    const QString out = dir.filePath("large.mp4");
+    const core::Error error = exportTo(out);
+    ASSERT_TRUE(error.isNull()) << error.toString().toStdString();
+    const std::vector<media::VideoFrame> frames = framesOf(out);
+    ASSERT_FALSE(frames.empty());
+    for (const std::size_t k : {std::size_t(0), frames.size() - 1}) {
+        const QColor colour = centre(frames[k].image);
+        EXPECT_TRUE(near(colour, kPhotoColour)) << "frame " << k << " is " << colour.name().toStdString();
     }
 }
 
