@@ -263,6 +263,10 @@ TEST_F(ImportSheetTest, LargePhotosAreImportedAndOneOverTheBoundsIsRefusedWithIt
             sizes.insert(picture->filePath(), picture->imagePix());
     EXPECT_EQ(sizes.value(paths[0]), "8000x6000");
     EXPECT_EQ(sizes.value(paths[1]), "5472x3648");
+    for (const QString& path : paths.mid(0, 2)) {
+        const QImage cover(ZQReImageEntity::pictureCoverPath(path));
+        EXPECT_FALSE(cover.isNull()) << "the library shows a cover of " << path.toStdString();
+    }
 }
 
 TEST_F(ImportSheetTest, RefusalsAreWrittenInTheChosenLanguage) {
