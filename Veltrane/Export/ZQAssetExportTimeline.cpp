@@ -40,6 +40,7 @@ class BuilderTimeline : public ZQAssetExportTimeline {
         setup.renderTarget = tool->renderTarget();
         setup.trackStore = model.get();
         setup.trackStoreOwner = model;
+        setup.failUnreadablePictures = true;
         exported.setCustomVideoCompositorFactory(ZQAVVideoCompositor::factory(setup));
     }
     void resetRenderView() override { builder().resetRenderView(); }

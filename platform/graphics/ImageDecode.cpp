@@ -1,6 +1,7 @@
 #include "platform/graphics/ImageDecode.h"
 
 #include "platform/graphics/ImageDecodeHeif.h"
+#include "platform/graphics/ImageReaderLimit.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -13,11 +14,18 @@ const QString ImageDecode::kErrorDomain = QStringLiteral("graphics.imageDecode")
 
 namespace {
 
-DecodedImage failure(PictureFormat format, int code, const QString& message) {
+DecodedImage failure(PictureFormat format, int code, const QString& message, QSize size = {}) {
     DecodedImage result;
     result.format = format;
     result.error = core::Error(ImageDecode::kErrorDomain, code, message);
+    result.size = size;
     return result;
+}
+
+DecodedImage tooLarge(PictureFormat format, QSize size) {
+    return failure(format, ImageDecode::TooLarge,
+                   QStringLiteral("picture of %1 x %2 is too large").arg(size.width()).arg(size.height()),
+                   size);
 }
 
 QByteArray qtFormatName(PictureFormat format) {
@@ -47,23 +55,21 @@ DecodedImage decodeWithQt(const QByteArray& data, PictureFormat format, const Pi
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
+    ImageReaderLimit::ensure();
     QImageReader reader(&buffer, qtFormat);
     reader.setAutoTransform(true);
     // Ask for the size first, so an oversized picture is refused before anything is allocated.
     const QSize size = reader.size();
-    if (size.isValid() && !limits.allows(size.width(), size.height()))
-        return failure(
-            format, ImageDecode::TooLarge,
-            QStringLiteral("picture of %1 x %2 is too large").arg(size.width()).arg(size.height()));
+    if (size.isValid() && !limits.allows(size.width(), size.height())) return tooLarge(format, size);
     QImage image = reader.read();
     if (image.isNull())
         return failure(
             format, ImageDecode::Damaged,
-            QStringLiteral("damaged %1 file: %2").arg(pictureFormatName(format), reader.errorString()));
-    if (!limits.allows(image.width(), image.height()))
-        return failure(format, ImageDecode::TooLarge, QStringLiteral("picture is too large"));
+            QStringLiteral("damaged %1 file: %2").arg(pictureFormatName(format), reader.errorString()), size);
+    if (!limits.allows(image.width(), image.height())) return tooLarge(format, image.size());
     DecodedImage result;
     result.format = format;
+    result.size = image.size();
     result.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return result;
 }

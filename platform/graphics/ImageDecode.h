@@ -1,7 +1,8 @@
 // graphics::ImageDecode — loads the first picture of a picture file (JPEG, PNG, the first frame of a GIF or
 // APNG, HEIC, and TIFF, BMP or WebP where Qt has a reader for them) as BGRA premultiplied pixels, with the
 // file's orientation applied. Missing, empty, foreign, damaged and oversized files answer an error and no
-// picture. Stateless; any thread.
+// picture; one over PictureDecodeLimits is refused as TooLarge with its size, whatever Qt's own allocation
+// limit (ImageReaderLimit). Stateless; any thread.
 #pragma once
 
 #include "platform/core/Error.h"
@@ -16,6 +17,7 @@ struct DecodedImage {
     QImage image;  // Format_ARGB32_Premultiplied; null on error
     PictureFormat format = PictureFormat::Unknown;
     core::Error error;
+    QSize size;  // the picture's size as its file gives it, where known: also for one refused as too large
 
     bool ok() const { return !image.isNull(); }
 };

@@ -10,10 +10,11 @@ namespace graphics {
 
 namespace {
 
-DecodedImage failure(int code, const QString& message) {
+DecodedImage failure(int code, const QString& message, QSize size = {}) {
     DecodedImage result;
     result.format = PictureFormat::Heic;
     result.error = core::Error(ImageDecode::kErrorDomain, code, message);
+    result.size = size;
     return result;
 }
 
@@ -55,7 +56,8 @@ DecodedImage ImageDecodeHeif::decode(const QByteArray& data, const PictureDecode
     const int height = heif_image_handle_get_height(handle.get());
     if (!limits.allows(width, height))
         return failure(ImageDecode::TooLarge,
-                       QStringLiteral("HEIC picture of %1 x %2 is too large").arg(width).arg(height));
+                       QStringLiteral("HEIC picture of %1 x %2 is too large").arg(width).arg(height),
+                       QSize(width, height));
 
     heif_image* rawImage = nullptr;
     error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
@@ -80,6 +82,7 @@ DecodedImage ImageDecodeHeif::decode(const QByteArray& data, const PictureDecode
 
     DecodedImage result;
     result.format = PictureFormat::Heic;
+    result.size = QSize(outWidth, outHeight);
     result.image = rgba.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (result.image.isNull()) return failure(ImageDecode::TooLarge, QStringLiteral("out of memory"));
     return result;

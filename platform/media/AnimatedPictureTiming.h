@@ -4,11 +4,14 @@
 // bound), delays from 0.01 s to 0.2 s stand; the bounds are compared at single precision, as the delay
 // is read. The media framework's demuxers know only the lower bound, so the frames read as media are
 // re-timed by a FrameClock: a picture read as frames and the same file read as media last equally long.
+// A picture read as frames picks the frame shown at a time (`frameIndexAt`) by the rule video frames are
+// picked by, its frames' starts counted in ticks of kFrameTimeBase as FrameClock counts them.
 //
 // The rule: stateless, any thread. A FrameClock belongs to one demuxing context and its thread.
 #pragma once
 
 #include "platform/media/FFmpegPtr.h"
+#include "platform/media/Time.h"
 
 #include <vector>
 
@@ -20,6 +23,19 @@ inline constexpr double kShownOtherwise = 0.1;
 
 // How long a frame whose file asks for `fileDelay` seconds is shown.
 double shownDelay(double fileDelay);
+
+// The clock of an animated picture's frame times where no stream gives one: fine enough for a GIF's
+// hundredths and an APNG's fractions alike (FFmpeg's APNG reader counts in it too).
+inline constexpr AVRational kFrameTimeBase{1, 100000};
+
+// `seconds` in ticks of `timeBase`, to the nearest.
+int64_t ticksOf(double seconds, AVRational timeBase);
+
+// The index of the frame shown at `time` of a picture that loops frames lasting `durations` ticks of
+// `timeBase` each: the last frame whose start is at or before `time` within the loop, by the rule video
+// frames are picked by. 0 for times at or before the start, times that are no number and durations that
+// add up to nothing; -1 without frames.
+int frameIndexAt(const std::vector<int64_t>& durations, AVRational timeBase, const Time& time);
 
 // Whether the demuxer of this name reads animated pictures.
 bool isAnimatedPictureFormat(const char* demuxerName);

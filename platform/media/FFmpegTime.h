@@ -20,6 +20,13 @@ inline int64_t toStreamTs(const Time& t, AVRational tb) {
                           AVRounding(AV_ROUND_DOWN | AV_ROUND_PASS_MINMAX));
 }
 
+// The rule by which the frame shown at a time is picked, for video and animated pictures alike: the last
+// frame whose start is at or before the time, compared on the frames' own clock, the time taken down to the
+// tick at or before it (toStreamTs). A frame thus shows from its own start exactly.
+inline bool startsBy(int64_t frameStart, int64_t ts) {
+    return frameStart <= ts;
+}
+
 // The exact time of a stream time stamp (the stream's time base as the timescale when it fits).
 inline Time fromStreamTs(int64_t ts, AVRational tb) {
     if (ts == AV_NOPTS_VALUE) return Time::invalid();

@@ -187,7 +187,7 @@ bool VideoDecoder::landOn(int64_t ts, bool reseek, core::Error& error) {
         }
     }
     // Where the frames end (a decoding failure among them) is told only to a caller asking past them.
-    while (fillNext() && next_.pts <= ts) advance();
+    while (fillNext() && ff::startsBy(next_.pts, ts)) advance();
     return true;
 }
 

@@ -2,12 +2,13 @@
 // (listed on the sheet, nothing stored), the lists that store nothing new, Cancel, the one-file imports,
 // and the failures that are no longer reported as success. Every end runs on the main thread.
 #include "app/library/ZQDatabaseUtil.h"
+#include "app/library/ZQReImageEntity.h"
 #include "app/library/media/MediaLibraryRemoval.h"
 #include "app/library/media/ZQSourceImportController.h"
-#include "platform/core/WorkerPool.h"
-#include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
+#include "platform/core/WorkerPool.h"
 #include "tests/app_library_media/MediaTestSupport.h"
 
 #include <sqlite3.h>
@@ -229,6 +230,43 @@ TEST_F(ImportSheetTest, FilesWithoutMediaAreRefusedOneLineEachAndLeaveNothingBeh
     // A restart lists the two files and no blank entry.
     ZQDatabaseUtil::resetForTesting();
     EXPECT_EQ(ZQDatabaseUtil::instance().getResourceWithType(0).size(), 2);
+}
+
+// Photos whose pixels take more memory than Qt's readers allow by default are imported whole; a picture
+// over the program's own bounds is refused as too large, with its size, and not called damaged.
+TEST_F(ImportSheetTest, LargePhotosAreImportedAndOneOverTheBoundsIsRefusedWithItsSize) {
+    const QStringList paths = makeFolder("large", {{"a_48mp.jpg", "photo_48mp.jpg"},
+                                                   {"b_20mp_16bit.png", "photo_20mp_16bit.png"},
+                                                   {"c_wide.jpg", "photo_over_20000x400.jpg"},
+                                                   {"d_72mp.jpg", "photo_over_9000x8000.jpg"}});
+    ImportRun run;
+    run.make()->showForWindow(host.get(), asItems(paths), {}, run.completion());
+    // Each photo is decoded whole and scaled for its covers: several seconds on a busy machine.
+    ASSERT_TRUE(mediatest::advanceClockUntil(clock, [&] { return run.completions == 1; }, 180000));
+    EXPECT_EQ(run.stored, paths.mid(0, 2));
+    const QString tooLarge = AppSettings::GetAppLang(QStringLiteral("import_refused_too_large"));
+    const auto sized = [&](const QString& name, int width, int height) {
+        return name + QStringLiteral(": ") +
+               QString(tooLarge)
+                   .replace("{0}", QString::number(width))
+                   .replace("{1}", QString::number(height));
+    };
+    EXPECT_EQ(listedLines(run),
+              (QStringList{sized("c_wide.jpg", 20000, 400), sized("d_72mp.jpg", 9000, 8000)}));
+    EXPECT_TRUE(listedLines(run).join('\n').contains(QStringLiteral("20000 × 400")));
+    ASSERT_EQ(run.sheet->refusals().size(), 2);
+    for (const auto& refusal : run.sheet->refusals()) EXPECT_EQ(refusal.reason, ImportRefusal::TooLarge);
+    // Stored with their whole size, as the picture gave it.
+    QMap<QString, QString> sizes;
+    for (const auto& record : ZQDatabaseUtil::instance().getResourceWithType(ZQResourceFileTypeImage))
+        if (const auto picture = std::dynamic_pointer_cast<ZQReImageEntity>(record))
+            sizes.insert(picture->filePath(), picture->imagePix());
+    EXPECT_EQ(sizes.value(paths[0]), "8000x6000");
+    EXPECT_EQ(sizes.value(paths[1]), "5472x3648");
+    for (const QString& path : paths.mid(0, 2)) {
+        const QImage cover(ZQReImageEntity::pictureCoverPath(path));
+        EXPECT_FALSE(cover.isNull()) << "the library shows a cover of " << path.toStdString();
+    }
 }
 
 TEST_F(ImportSheetTest, RefusalsAreWrittenInTheChosenLanguage) {

@@ -21,8 +21,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 // The records' covers are scaled by Qt on its own pool of threads, which synchronise inside Qt's libraries
@@ -43,10 +41,12 @@ using mediatest::advanceClockUntil;
 
 // Holds the store worker inside the store lock, with the batch it is about to write, until opened.
 struct StoreGate : HookGate {
-    StoreGate()
-        : HookGate([](std::function<void()> hook) {
-              ZQSourceImportController::setBeforeStoreWriteForTesting(std::move(hook));
-          }) {}
+    explicit StoreGate(std::chrono::seconds holdLimit = std::chrono::seconds(60))
+        : HookGate(
+              [](std::function<void()> hook) {
+                  ZQSourceImportController::setBeforeStoreWriteForTesting(std::move(hook));
+              },
+              holdLimit) {}
 };
 
 class ImportWorkerConcurrencyTest : public librarytest::LibraryFixture {
@@ -162,9 +162,11 @@ TEST_F(ImportWorkerConcurrencyTest, CancelWhileTheWorkerReadsStopsItAndStoresNot
 }
 
 // Cancel clicked while the store worker writes a batch waits for the write: it names the batch's file, and
-// nothing is stored once it has returned. The write is let go only once the sheet is cancelled.
+// nothing is stored once it has returned. The write is let go only once the sheet is cancelled; a Cancel
+// that waited for the store's lock before it marked the sheet cancelled would wait for ever, so the held
+// write goes on by itself after a while and the case fails.
 TEST_F(ImportWorkerConcurrencyTest, CancelDuringAWriteWaitsForItAndNamesItsFile) {
-    StoreGate gate;
+    StoreGate gate(std::chrono::seconds(20));
     QPointer<ZQSourceImportController> sheet = new ZQSourceImportController;
     int completions = 0, reports = 0;
     QStringList reported;
@@ -188,6 +190,9 @@ TEST_F(ImportWorkerConcurrencyTest, CancelDuringAWriteWaitsForItAndNamesItsFile)
     const QStringList storedAtCancel = storedPaths();
     clicked.store(true);  // a click that did not cancel leaves no thread waiting
     releaser.join();
+    ASSERT_FALSE(gate.openedByLimit())
+        << "Cancel did not mark the sheet cancelled while a write held the store's lock: it waited for the "
+           "lock first, and the write was let go only by the gate's limit";
     ASSERT_TRUE(cancelling->isCanceled());
     EXPECT_EQ(storedAtCancel, QStringList{paths[0]}) << "the write under way was made before Cancel returned";
     EXPECT_EQ(reports, 1);

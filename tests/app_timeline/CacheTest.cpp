@@ -123,4 +123,20 @@ TEST_F(ThumbnailCacheTest, BoxIconsAreReadOncePerFile) {
     EXPECT_EQ(cache.loads(), 2);
 }
 
+// Photos whose whole pixels take more than Qt's readers allow by default (a 16-bit PNG is read whole before
+// it is scaled) still give their icon, in their colour.
+TEST_F(ThumbnailCacheTest, BoxIconsOfLargePhotosAreDrawn) {
+    BoxIconCache cache;
+    for (const char* fixture : {"photo_48mp.jpg", "photo_20mp_16bit.png"}) {
+        SCOPED_TRACE(fixture);
+        const QImage icon = cache.iconForPicture(testsupport::fixture(fixture));
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_LE(std::max(icon.width(), icon.height()), BoxIconCache::kSide);
+        const QColor colour = icon.pixelColor(icon.width() / 2, icon.height() / 2);
+        EXPECT_NEAR(colour.red(), 0x30, 4);
+        EXPECT_NEAR(colour.green(), 0x70, 4);
+        EXPECT_NEAR(colour.blue(), 0xB0, 4);
+    }
+}
+
 }  // namespace

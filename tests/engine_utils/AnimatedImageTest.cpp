@@ -211,6 +211,14 @@ TEST(ZQAVAnimatedImageUtil, FrameAtTimeFollowsEachFramesDelayAndLoops) {
         EXPECT_EQ(ZQAVAnimatedImageUtil::frameIndexAtTime(delays, c.time), c.index) << c.time;
     EXPECT_EQ(ZQAVAnimatedImageUtil::frameIndexAtTime(QList<double>{}, 1.0), -1);
     EXPECT_EQ(ZQAVAnimatedImageUtil::frameIndexAtTime(QList<double>{0, 0}, 1.0), 0);
+    // Delays as the file's are read, at single precision (a tenth reads a little over 0.1): each frame still
+    // shows from its own start, as a video's frame does, and not one output frame later.
+    const QList<double> tenths(20, ZQAVAnimatedImageUtil::normalizedDelay(0.1));
+    EXPECT_EQ(ZQAVAnimatedImageUtil::frameIndexAtTime(tenths, media::Time::make(30, 30)), 10);
+    EXPECT_EQ(ZQAVAnimatedImageUtil::frameIndexAtTime(tenths, media::Time::make(29, 30)), 9);
+    EXPECT_EQ(ZQAVAnimatedImageUtil::frameIndexAtTime(tenths, media::Time::make(7, 10)), 7);
+    EXPECT_EQ(ZQAVAnimatedImageUtil::frameIndexAtTime(tenths, media::Time::make(2, 1)), 0);
+    EXPECT_EQ(ZQAVAnimatedImageUtil::frameIndexAtTime(tenths, 1.0), 10);
 
     const ZQAnimatedImageFrameList frames = someFrames(3);
     frames[1]->setDelayTime(2.0);

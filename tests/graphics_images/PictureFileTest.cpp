@@ -227,6 +227,40 @@ TEST(PictureDecode, OversizedPicturesAndTooManyFramesAreRefused) {
               ImageDecode::TooLarge);
 }
 
+// Qt's readers refuse, by default, any picture that takes over 128 MB decoded; the program's own bounds
+// (16384 pixels a side, 64 MP) decide instead, and a picture over them is refused with its size.
+TEST(PictureDecode, PicturesWithinTheProgramsBoundsDecodeWhateverTheirSizeInMemory) {
+    const struct {
+        const char* file;
+        QSize size;
+    } within[] = {{"photo_48mp.jpg", {8000, 6000}}, {"photo_20mp_16bit.png", {5472, 3648}}};
+    for (const auto& c : within) {
+        SCOPED_TRACE(c.file);
+        const DecodedImage decoded = ImageDecode::readFile(testsupport::fixture(c.file));
+        ASSERT_TRUE(decoded.ok()) << decoded.error.toString().toStdString();
+        EXPECT_EQ(decoded.image.size(), c.size);
+        EXPECT_EQ(decoded.size, c.size);
+        const QColor corner = decoded.image.pixelColor(c.size.width() - 1, c.size.height() - 1);
+        EXPECT_NEAR(corner.red(), 0x30, 3);
+        EXPECT_NEAR(corner.green(), 0x70, 3);
+        EXPECT_NEAR(corner.blue(), 0xB0, 3);
+    }
+    const struct {
+        const char* file;
+        QSize size;
+    } over[] = {{"photo_over_20000x400.jpg", {20000, 400}}, {"photo_over_9000x8000.jpg", {9000, 8000}}};
+    for (const auto& c : over) {
+        SCOPED_TRACE(c.file);
+        const DecodedImage decoded = ImageDecode::readFile(testsupport::fixture(c.file));
+        EXPECT_FALSE(decoded.ok());
+        EXPECT_EQ(decoded.error.code, ImageDecode::TooLarge);
+        EXPECT_EQ(decoded.size, c.size);
+        EXPECT_TRUE(decoded.error.message.contains(
+            QStringLiteral("%1 x %2").arg(c.size.width()).arg(c.size.height())))
+            << decoded.error.message.toStdString();
+    }
+}
+
 TEST(PictureWrite, JpegIsWrittenAtItsQualityAndReplacesTheFileWhole) {
     QTemporaryDir dir;
     const QImage picture = ImageDecode::readFile(testsupport::fixture("picture.png")).image;

@@ -2,8 +2,12 @@
 // reaches the hook waits inside it, and the case waits for it to get there. The gate installs itself
 // through the hook's setter as it is made and, opened first, removes itself as it goes.
 //
+// A held thread waits at most `holdLimit`, then lets itself and every later one through, and the gate
+// remembers it: a fault that keeps the case from opening the gate (a thread that waits for the held one
+// before it does what the case waits for) ends as a failed case, not as a hang until CTest's limit.
+//
 //   HookGate gate([](auto hook) { ExportSession::setBeforeCompletionForTesting(std::move(hook)); });
-//   ASSERT_TRUE(gate.waitEntered());  ... gate.open();
+//   ASSERT_TRUE(gate.waitEntered());  ... gate.open();  EXPECT_FALSE(gate.openedByLimit());
 #pragma once
 
 #include <chrono>
@@ -16,12 +20,17 @@ class HookGate {
   public:
     using Setter = std::function<void(std::function<void()>)>;
 
-    explicit HookGate(Setter setHook) : setHook_(std::move(setHook)) {
+    explicit HookGate(Setter setHook, std::chrono::seconds holdLimit = std::chrono::seconds(60))
+        : setHook_(std::move(setHook)), holdLimit_(holdLimit) {
         setHook_([this] {
             std::unique_lock lock(mutex_);
             entered_ = true;
             changed_.notify_all();
-            changed_.wait(lock, [this] { return open_; });
+            if (!changed_.wait_for(lock, holdLimit_, [this] { return open_; })) {
+                openedByLimit_ = true;
+                open_ = true;
+                changed_.notify_all();
+            }
         });
     }
     ~HookGate() {
@@ -42,10 +51,16 @@ class HookGate {
         open_ = true;
         changed_.notify_all();
     }
+    // Whether a held thread went on by itself, the gate not opened within the hold limit.
+    bool openedByLimit() {
+        std::lock_guard lock(mutex_);
+        return openedByLimit_;
+    }
 
   private:
     Setter setHook_;
+    const std::chrono::seconds holdLimit_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool entered_ = false, open_ = false;
+    bool entered_ = false, open_ = false, openedByLimit_ = false;
 };

@@ -7,6 +7,7 @@
 #include "Veltrane/Utils/Category/StringExtensionMedia.h"
 #include "Veltrane/Utils/ZQAVCommonUtil.h"
 #include "platform/graphics/ImageDecode.h"
+#include "platform/media/AnimatedPictureTiming.h"
 
 #include <cmath>
 #include <optional>
@@ -160,15 +161,20 @@ QSizeF ZQAVPhotoItem::getPhotoDefaultSize() {
     return defaultSize();
 }
 
-QImage ZQAVPhotoItem::imageRefAtTime(double seconds, const QSizeF& renderSize) {
+QImage ZQAVPhotoItem::imageRefAtTime(const media::Time& time, const QSizeF& renderSize) {
     std::lock_guard picture(pictureMutex_);
     if (isAnimatedImage()) {
         const ZQAnimatedImageFrameList frames = gifFrames();
         if (frames.isEmpty()) return imageRef();
-        const auto frame = ZQAVAnimatedImageUtil::frameAtTime(frames, seconds);
+        const auto frame = ZQAVAnimatedImageUtil::frameAtTime(frames, time);
         return frame ? frame->sourceImage() : imageRef();
     }
     return stillAtSize(renderSize);
+}
+
+QImage ZQAVPhotoItem::imageRefAtTime(double seconds, const QSizeF& renderSize) {
+    return imageRefAtTime(
+        media::Time::makeWithSeconds(seconds, media::AnimatedPictureTiming::kFrameTimeBase.den), renderSize);
 }
 
 QImage ZQAVPhotoItem::stillAtSize(const QSizeF& renderSize) {

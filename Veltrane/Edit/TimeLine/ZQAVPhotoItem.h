@@ -44,9 +44,11 @@ class ZQAVPhotoItem : public ZQAVMainItem {
     // Tells the builder first (it reads the old range), then stores.
     void updateTimeRange(const media::TimeRange& timeRange) override;
 
-    // The picture to draw `seconds` after the clip's start at `renderSize`: the frame of that time for an
-    // animated clip (looping, each frame for its own delay), otherwise the still fitted to the render size.
-    // A still whose file cannot be read falls back to its cover, fitted by the cover's own size.
+    // The picture to draw `time` after the clip's start at `renderSize`: the frame of that time for an
+    // animated clip (looping, each frame from its own start for its own delay), otherwise the still fitted
+    // to the render size. A still whose file cannot be read falls back to its cover, fitted by the cover's
+    // own size; null when there is neither.
+    QImage imageRefAtTime(const media::Time& time, const QSizeF& renderSize);
     QImage imageRefAtTime(double seconds, const QSizeF& renderSize);
     // The same frame choice without fitting.
     QImage imageRefAtTime(double seconds);

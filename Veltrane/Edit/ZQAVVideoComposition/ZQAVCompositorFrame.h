@@ -8,6 +8,7 @@
 // video frame at the render size, and painting them black first would only be overwritten.
 #pragma once
 
+#include "platform/core/Error.h"
 #include "platform/media/Time.h"
 #include "platform/media/VideoCompositionRenderContext.h"
 #include "platform/media/VideoCompositionRequest.h"
@@ -40,4 +41,5 @@ struct ZQAVCompositorFrame {
     const ZQAVBaseItem* windowClip = nullptr;
     const ZQAVBaseItem* stillClip = nullptr;
     bool windowPrepared = false;  // the frame lies in a window or its lead: its preparation is kept
+    core::Error failure;          // set by a step that could not draw what the frame shows: the frame fails
 };

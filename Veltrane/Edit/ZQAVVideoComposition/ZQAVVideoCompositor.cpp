@@ -10,6 +10,7 @@
 #include "Veltrane/Edit/TimeLine/ZQAVVideoStackItem.h"
 #include "Veltrane/Edit/ZQAVVideoComposition/ZQAVCompositorFrame.h"
 #include "Veltrane/Utils/Helper/ZQOpenGLTransitionHelper.h"
+#include "platform/graphics/ImageDecode.h"
 
 ZQAVVideoCompositor::ZQAVVideoCompositor(const ZQAVVideoCompositorSetup& setup)
     : setup_(setup),
@@ -119,6 +120,10 @@ void ZQAVVideoCompositor::finishCompositionRequest(
     frame.renderSize = context->size();
     frame.time = compositionTime_;
     composeFrame(frame);
+    if (!frame.failure.isNull()) {
+        request->finishWithError(frame.failure);
+        return;
+    }
     QImage output = std::move(frame.canvas());  // black if no step drew
     if (output.isNull()) {
         request->finishWithError(core::Error());
@@ -219,7 +224,7 @@ void ZQAVVideoCompositor::drawMainItem(ZQAVCompositorFrame& frame, const ZQAVTra
     }
     const double tween = double(float((frame.time - windowStart).seconds()));
     frame.windowClip = clip.get();
-    drawInsideWindow(frame, record, clip, fitted, t, tween);
+    drawInsideWindow(frame, record, clip, fitted, tween);
 }
 
 void ZQAVVideoCompositor::prepareWindow(ZQAVCompositorFrame& frame, const ZQAVTrackRecord& record,
@@ -238,10 +243,25 @@ void ZQAVVideoCompositor::prepareWindow(ZQAVCompositorFrame& frame, const ZQAVTr
         transitionHandles_.adopt(clip, transitionType, preparation_.takeHandle(clip.get(), transitionType));
 }
 
+QImage ZQAVVideoCompositor::photoPicture(ZQAVCompositorFrame& frame, ZQAVPhotoItem& photo,
+                                         const media::Time& from) {
+    QImage picture = photo.imageRefAtTime(frame.time - from, QSizeF(frame.renderSize));
+    if (picture.isNull() && setup_.failUnreadablePictures && frame.failure.isNull()) {
+        // Read once more, only to tell why.
+        const QString path = photo.assetUrl().toLocalFile();
+        const core::Error why = graphics::ImageDecode::readFile(path).error;
+        frame.failure =
+            core::Error(QStringLiteral("ZQAVVideoCompositor"), 1,
+                        QStringLiteral("The picture %1 cannot be drawn: %2")
+                            .arg(path, why.isNull() ? QStringLiteral("it gave no picture") : why.message));
+    }
+    return picture;
+}
+
 void ZQAVVideoCompositor::drawPlainly(ZQAVCompositorFrame& frame, const ClipPtr& clip, const QImage& fitted,
                                       double t) {
     if (const auto photo = std::dynamic_pointer_cast<ZQAVPhotoItem>(clip)) {
-        const QImage picture = photo->imageRefAtTime(t, QSizeF(frame.renderSize));
+        const QImage picture = photoPicture(frame, *photo, clip->startTime());
         const QImage adjusted = adjustCGImageConfigWithItem(picture, *clip);
         const QImage filtered =
             adjusted.isNull() ? adjusted : appendFilters(frame.filters, clip.get(), adjusted);

@@ -61,6 +61,7 @@ class ZQAVMainItem;
 class ZQAVFilterItem;
 class ZQAVBaseItem;
 class ZQAVVideoItem;
+class ZQAVPhotoItem;
 struct ZQAVCompositorFrame;
 
 // What a compositor draws from and for.
@@ -74,6 +75,10 @@ struct ZQAVVideoCompositorSetup {
     std::shared_ptr<const void> trackStoreOwner;
     // Where the compositor's GPU handles go when it gives them up; null: the shared releaser.
     std::shared_ptr<ZQGLDeferredReleaser> releaser;
+    // An export's compositor: a frame that shows a picture clip whose picture cannot be read (and that has
+    // no cover to stand in) fails, naming the file, so that the export fails rather than writing black
+    // frames. The preview draws black there and plays on.
+    bool failUnreadablePictures = false;
 };
 
 class ZQAVVideoCompositor : public media::VideoCompositor,
@@ -184,16 +189,21 @@ class ZQAVVideoCompositor : public media::VideoCompositor,
     void pushStackFrame(ZQAVCompositorFrame& frame, const ZQAVTrackRecord& record);
     void drawMainItem(ZQAVCompositorFrame& frame, const ZQAVTrackRecord& record);
     void drawPlainly(ZQAVCompositorFrame& frame, const ClipPtr& clip, const QImage& fitted, double t);
+    // The picture of `photo` at the frame's time, counted from `from`; a null picture fails the frame where
+    // the setup asks for it.
+    QImage photoPicture(ZQAVCompositorFrame& frame, ZQAVPhotoItem& photo, const media::Time& from);
     // In a clip's window (`inside`) or its lead: keeps (or starts) the window's preparation; inside, takes
     // the handle made ahead.
     void prepareWindow(ZQAVCompositorFrame& frame, const ZQAVTrackRecord& record, const ClipPtr& clip,
                        bool inside);
     void drawInsideWindow(ZQAVCompositorFrame& frame, const ZQAVTrackRecord& record, const ClipPtr& clip,
-                          const QImage& fitted, double t, double tween);
-    // The clip's picture for `t` seconds after its start, adjusted, filled and filtered; null when none.
-    QImage frontPicture(ZQAVCompositorFrame& frame, const ClipPtr& clip, const QImage& fitted, double t);
+                          const QImage& fitted, double tween);
+    // The clip's picture at the frame's time, adjusted, filled and filtered; null when none.
+    QImage frontPicture(ZQAVCompositorFrame& frame, const ClipPtr& clip, const QImage& fitted);
     // The picture of the clip a transition blends into; null when there is none.
-    QImage backPicture(ZQAVCompositorFrame& frame, const std::shared_ptr<ZQAVBaseItem>& next, double t);
+    // Its time is counted from the start of the clip that carries the transition, `from`.
+    QImage backPicture(ZQAVCompositorFrame& frame, const std::shared_ptr<ZQAVBaseItem>& next,
+                       const media::Time& from);
     void ensureBlurBackground();
     // Lets go the kept stills of the clips this compositor asked for, except `keep`'s.
     void releaseStillsExcept(const ZQAVBaseItem* keep);

@@ -25,20 +25,19 @@ QImage blackPicture(const QSize& size) {
 }  // namespace
 
 void ZQAVVideoCompositor::drawInsideWindow(ZQAVCompositorFrame& frame, const ZQAVTrackRecord& record,
-                                           const ClipPtr& clip, const QImage& fitted, double t,
-                                           double tween) {
+                                           const ClipPtr& clip, const QImage& fitted, double tween) {
     const int64_t transitionType = clip->transitionType();
     const ZQOpenglHandle handle = transitionHandles_.handleInWindow(clip, transitionType);
     if (fitted.isNull()) {
         renderImageRefToBuffer(QImage(), frame.canvas());  // a defined black frame
         return;
     }
-    const QImage front = frontPicture(frame, clip, fitted, t);
+    const QImage front = frontPicture(frame, clip, fitted);
     if (front.isNull()) {
         renderImageRefToBuffer(QImage(), frame.canvas());
         return;
     }
-    QImage back = backPicture(frame, record.nextItem(), t);
+    QImage back = backPicture(frame, record.nextItem(), clip->startTime());
     if (back.isNull()) back = blackPicture(frame.renderSize);
     if (!renderFrontImageRefBackImageRefToBufferTransitionTypeTweenGLTransition(
             front, back, frame.canvas(), transitionType, tween, handle)) {
@@ -50,21 +49,19 @@ void ZQAVVideoCompositor::drawInsideWindow(ZQAVCompositorFrame& frame, const ZQA
 }
 
 QImage ZQAVVideoCompositor::frontPicture(ZQAVCompositorFrame& frame, const ClipPtr& clip,
-                                         const QImage& fitted, double t) {
+                                         const QImage& fitted) {
     QImage picture = fitted;
     if (const auto photo = std::dynamic_pointer_cast<ZQAVPhotoItem>(clip))
-        picture = photo->imageRefAtTime(t, QSizeF(frame.renderSize));
+        picture = photoPicture(frame, *photo, clip->startTime());
     const QImage adjusted = adjustCGImageConfigWithItem(picture, *clip);
     if (adjusted.isNull()) return {};
     return appendFilters(frame.filters, clip.get(), adjusted);
 }
 
 QImage ZQAVVideoCompositor::backPicture(ZQAVCompositorFrame& frame, const std::shared_ptr<ZQAVBaseItem>& next,
-                                        double t) {
+                                        const media::Time& from) {
     if (const auto photo = std::dynamic_pointer_cast<ZQAVPhotoItem>(next)) {
-        // Measured from the start of the clip that carries the transition.
-        const QImage adjusted =
-            adjustCGImageConfigWithItem(photo->imageRefAtTime(t, QSizeF(frame.renderSize)), *photo);
+        const QImage adjusted = adjustCGImageConfigWithItem(photoPicture(frame, *photo, from), *photo);
         if (adjusted.isNull()) return {};
         return appendFilters(frame.filters, photo.get(), adjusted);
     }

@@ -86,32 +86,46 @@ core::Error ZQAVAnimatedImageUtil::exportGifImage(const ZQAnimatedImageFrameList
     return error;
 }
 
-int ZQAVAnimatedImageUtil::frameIndexAtTime(const QList<double>& delays, double seconds) {
-    if (delays.isEmpty()) return -1;
-    double total = 0.0;
-    for (double delay : delays) total += delay;
-    if (!(total > 0.0) || !std::isfinite(total) || !(seconds > 0.0)) return 0;
-    // A little slack so that a frame's own start (0.3 after 0.1 + 0.2) is not lost to rounding.
-    constexpr double kSlack = 1e-9;
-    double cycle = std::isfinite(seconds) ? std::fmod(seconds, total) : 0.0;
-    if (total - cycle <= kSlack) cycle = 0.0;
-    double start = 0.0;
-    for (int i = 0; i < delays.size(); ++i) {
-        start += delays[i];
-        if (cycle + kSlack < start) return i;
-    }
-    return int(delays.size()) - 1;
+namespace {
+
+media::Time timeOfSeconds(double seconds) {
+    return media::Time::makeWithSeconds(seconds, media::AnimatedPictureTiming::kFrameTimeBase.den);
 }
 
-int ZQAVAnimatedImageUtil::frameIndexAtTime(const ZQAnimatedImageFrameList& frames, double seconds) {
+}  // namespace
+
+int ZQAVAnimatedImageUtil::frameIndexAtTime(const QList<double>& delays, const media::Time& time) {
+    std::vector<int64_t> durations;
+    durations.reserve(size_t(delays.size()));
+    for (const double delay : delays)
+        durations.push_back(
+            media::AnimatedPictureTiming::ticksOf(delay, media::AnimatedPictureTiming::kFrameTimeBase));
+    return media::AnimatedPictureTiming::frameIndexAt(durations, media::AnimatedPictureTiming::kFrameTimeBase,
+                                                      time);
+}
+
+int ZQAVAnimatedImageUtil::frameIndexAtTime(const QList<double>& delays, double seconds) {
+    return frameIndexAtTime(delays, timeOfSeconds(seconds));
+}
+
+int ZQAVAnimatedImageUtil::frameIndexAtTime(const ZQAnimatedImageFrameList& frames, const media::Time& time) {
     QList<double> delays;
     delays.reserve(frames.size());
     for (const auto& frame : frames) delays.append(frame ? frame->delayTime() : 0.0);
-    return frameIndexAtTime(delays, seconds);
+    return frameIndexAtTime(delays, time);
+}
+
+int ZQAVAnimatedImageUtil::frameIndexAtTime(const ZQAnimatedImageFrameList& frames, double seconds) {
+    return frameIndexAtTime(frames, timeOfSeconds(seconds));
+}
+
+std::shared_ptr<ZQAnimatedImageFrame> ZQAVAnimatedImageUtil::frameAtTime(
+    const ZQAnimatedImageFrameList& frames, const media::Time& time) {
+    const int index = frameIndexAtTime(frames, time);
+    return index < 0 ? nullptr : frames[index];
 }
 
 std::shared_ptr<ZQAnimatedImageFrame> ZQAVAnimatedImageUtil::frameAtTime(
     const ZQAnimatedImageFrameList& frames, double seconds) {
-    const int index = frameIndexAtTime(frames, seconds);
-    return index < 0 ? nullptr : frames[index];
+    return frameAtTime(frames, timeOfSeconds(seconds));
 }

@@ -9,6 +9,7 @@
 
 #include "Veltrane/Utils/AnimatedImage/ZQAnimatedImageFrame.h"
 #include "platform/core/Error.h"
+#include "platform/media/Time.h"
 
 #include <QByteArray>
 #include <QList>
@@ -36,12 +37,17 @@ class ZQAVAnimatedImageUtil {
     // Writes the frames as a GIF, each with its delay. A failure is also written to the system log.
     static core::Error exportGifImage(const ZQAnimatedImageFrameList& frames, const QString& filePath);
 
-    // The index of the frame shown `seconds` into a picture that loops its frames, each for its own delay
-    // (the same timing as the contents animation); 0 for times at or before the start and when the delays
-    // add up to nothing, -1 without frames.
+    // The index of the frame shown `time` into a picture that loops its frames, each for its own delay
+    // (the same timing as the contents animation): each frame shows from its own start, by the rule video
+    // frames are picked by (media::AnimatedPictureTiming::frameIndexAt); 0 for times at or before the start
+    // and when the delays add up to nothing, -1 without frames. Seconds are taken to the nearest 10 µs.
+    static int frameIndexAtTime(const QList<double>& delays, const media::Time& time);
     static int frameIndexAtTime(const QList<double>& delays, double seconds);
+    static int frameIndexAtTime(const ZQAnimatedImageFrameList& frames, const media::Time& time);
     static int frameIndexAtTime(const ZQAnimatedImageFrameList& frames, double seconds);
-    // The frame shown at `seconds` (see frameIndexAtTime); nullptr without frames.
+    // The frame shown at `time` (see frameIndexAtTime); nullptr without frames.
+    static std::shared_ptr<ZQAnimatedImageFrame> frameAtTime(const ZQAnimatedImageFrameList& frames,
+                                                             const media::Time& time);
     static std::shared_ptr<ZQAnimatedImageFrame> frameAtTime(const ZQAnimatedImageFrameList& frames,
                                                              double seconds);
 

@@ -34,7 +34,7 @@ ImportRefusal refusalOfPictureError(const core::Error& error) {
     case graphics::ImageDecode::CannotOpen: return ImportRefusal::Missing;
     case graphics::ImageDecode::Empty: return ImportRefusal::Empty;
     case graphics::ImageDecode::UnknownFormat: return ImportRefusal::NotMedia;
-    case graphics::ImageDecode::TooLarge: return ImportRefusal::Unsupported;
+    case graphics::ImageDecode::TooLarge: return ImportRefusal::TooLarge;
     default: return ImportRefusal::Damaged;
     }
 }
@@ -48,9 +48,13 @@ ImportRefusal refusalOfTimedMedia(const QString& path) {
     return ImportRefusal::None;
 }
 
-ImportRefusal refusalOfPicture(const QString& path) {
+// The refusal of a picture file, and a picture too large to take, its size.
+ImportRefusal refusalOfPicture(const QString& path, QSize* tooLargeSize = nullptr) {
     const graphics::DecodedImage decoded = graphics::ImageDecode::readFile(path);
-    return decoded.ok() ? ImportRefusal::None : refusalOfPictureError(decoded.error);
+    if (decoded.ok()) return ImportRefusal::None;
+    const ImportRefusal refusal = refusalOfPictureError(decoded.error);
+    if (refusal == ImportRefusal::TooLarge && tooLargeSize) *tooLargeSize = decoded.size;
+    return refusal;
 }
 
 }  // namespace
@@ -100,7 +104,7 @@ ImportOutcome analyse(const QString& path) {
         auto picture = ZQReImageEntity::createWithFileUrl(url);
         // A picture that gave no pixels is decoded once more, only to tell why.
         if (picture->imagePix() == QStringLiteral("0x0")) {
-            outcome.refusal = refusalOfPicture(path);
+            outcome.refusal = refusalOfPicture(path, &outcome.pictureSize);
             if (outcome.refusal == ImportRefusal::None) outcome.refusal = ImportRefusal::Damaged;
             return outcome;
         }
@@ -116,6 +120,7 @@ QString reasonKey(ImportRefusal refusal) {
     case ImportRefusal::NotMedia: return QStringLiteral("import_refused_not_media");
     case ImportRefusal::Damaged: return QStringLiteral("import_refused_damaged");
     case ImportRefusal::Unsupported: return QStringLiteral("import_refused_unsupported");
+    case ImportRefusal::TooLarge: return QStringLiteral("import_refused_too_large");
     case ImportRefusal::None: break;
     }
     return {};
@@ -130,7 +135,15 @@ QString fileLine(const QString& path, const QString& reasonKey) {
 
 }  // namespace
 
-QString refusalLine(const QString& path, ImportRefusal refusal) { return fileLine(path, reasonKey(refusal)); }
+QString refusalLine(const QString& path, ImportRefusal refusal, QSize pictureSize) {
+    if (refusal != ImportRefusal::TooLarge) return fileLine(path, reasonKey(refusal));
+    if (pictureSize.isEmpty()) return fileLine(path, QStringLiteral("import_refused_too_large_unknown"));
+    return QStringLiteral("%1: %2").arg(
+        QFileInfo(path).fileName(),
+        AppSettings::GetAppLang(reasonKey(refusal))
+            .replace(QLatin1String("{0}"), QString::number(pictureSize.width()))
+            .replace(QLatin1String("{1}"), QString::number(pictureSize.height())));
+}
 
 QString cutShortLine(const QString& path) { return fileLine(path, QStringLiteral("import_cut_short")); }
 

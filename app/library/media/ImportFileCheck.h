@@ -11,6 +11,7 @@
 
 #include "app/library/ZQResourceEntity.h"
 
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -22,6 +23,7 @@ enum class ImportRefusal {
     NotMedia,     // bytes that no decoder recognises, or no regular file
     Damaged,      // recognised, but cut short or corrupt
     Unsupported,  // a kind of file the library does not take, or data this system cannot decode
+    TooLarge,     // a picture larger than the program decodes (ImportOutcome::pictureSize says how large)
 };
 
 struct ImportOutcome {
@@ -29,6 +31,7 @@ struct ImportOutcome {
     ImportRefusal refusal = ImportRefusal::None;
     bool alreadyStored = false;  // the library holds the path already: passed over without a word
     bool cutShort = false;       // passed, but holds less than its header claims: only part of it plays
+    QSize pictureSize;           // a picture refused as too large: its size, where its file gives it
 };
 
 namespace ImportFileCheck {
@@ -46,8 +49,9 @@ ImportOutcome analyse(const QString& path);
 
 // The language key of a refusal's reason.
 QString reasonKey(ImportRefusal refusal);
-// "<file name>: <reason>" in the current language, as the import sheet lists it.
-QString refusalLine(const QString& path, ImportRefusal refusal);
+// "<file name>: <reason>" in the current language, as the import sheet lists it; a picture refused as too
+// large is named with its `pictureSize` where that is known.
+QString refusalLine(const QString& path, ImportRefusal refusal, QSize pictureSize = {});
 // "<file name>: <only part of it could be read>" in the current language, as the import sheet lists it.
 QString cutShortLine(const QString& path);
 

@@ -377,7 +377,8 @@ void ZQSourceImportController::showOutcome(qint64 index, const ImportOutcome& ou
         });
         return;
     }
-    if (outcome.refusal != ImportRefusal::None) addRefusal(paths_.at(index), outcome.refusal);
+    if (outcome.refusal != ImportRefusal::None)
+        addRefusal(paths_.at(index), outcome.refusal, outcome.pictureSize);
     ++done_;
     showCount(done_, total);
     setBar(done_, total);
@@ -416,9 +417,9 @@ void ZQSourceImportController::recordsStored(const QList<StoreResult>& results) 
     finishIfDone();
 }
 
-void ZQSourceImportController::addRefusal(const QString& path, ImportRefusal reason) {
-    refusals_.append({path, reason});
-    refusalList_->addItem(ImportFileCheck::refusalLine(path, reason));
+void ZQSourceImportController::addRefusal(const QString& path, ImportRefusal reason, QSize pictureSize) {
+    refusals_.append({path, reason, pictureSize});
+    refusalList_->addItem(ImportFileCheck::refusalLine(path, reason, pictureSize));
     layoutSheet();
 }
 

@@ -61,6 +61,7 @@ class ZQSourceImportController : public ZQBaseSheetController {
     struct Refusal {
         QString path;
         ImportRefusal reason = ImportRefusal::None;
+        QSize pictureSize;  // a picture refused as too large: its size, where known
     };
 
     explicit ZQSourceImportController(QWidget* parent = nullptr);
@@ -118,7 +119,7 @@ class ZQSourceImportController : public ZQBaseSheetController {
     void layoutSheet();
     // Starts the analysis of every path on the workers; `settleDelay` is the pause before each store.
     void startAnalysis(const QStringList& paths, double settleDelay);
-    void addRefusal(const QString& path, ImportRefusal reason);
+    void addRefusal(const QString& path, ImportRefusal reason, QSize pictureSize = {});
     void addCutShort(const QString& path);
     // Hands the records waiting to be stored to a worker, one batch at a time, in list order.
     void storeNext();
