@@ -5,6 +5,7 @@
 #include "platform/media/AssetPool.h"
 #include "platform/media/FFmpegInput.h"
 #include "platform/media/FFmpegTime.h"
+#include "platform/media/PixelAspect.h"
 #include "platform/media/StreamExtent.h"
 
 #include <QFile>
@@ -147,16 +148,21 @@ void Asset::read() {
 
         const int64_t startTs = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
         const Time start = ff::fromStreamTs(startTs, st->time_base);
-        Time duration = st->duration != AV_NOPTS_VALUE && st->duration > 0 ? ff::fromStreamTs(st->duration, st->time_base)
-                                                                            : Time::invalid();
-        if (!duration.isNumeric() && ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0)
+        // FFmpeg's MP3 reader claims the length of all the frames, the coder's delay (which it trims, starting
+        // the stream after it) and its padding at the end included: the data, read through, tells how long
+        // the sound lasts.
+        const bool claimsWholeFrames = std::strcmp(ctx->iformat->name, "mp3") == 0;
+        Time duration = !claimsWholeFrames && st->duration != AV_NOPTS_VALUE && st->duration > 0
+                            ? ff::fromStreamTs(st->duration, st->time_base)
+                            : Time::invalid();
+        if (!claimsWholeFrames && !duration.isNumeric() && ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0)
             duration = ff::fromAvTime(ctx->duration) - Time::maximum(start, Time::zero());
         mustRead = mustRead || !duration.isNumeric();
         track.timeRange_ = TimeRange::make(start, duration.isNumeric() ? duration : Time::zero());
 
         track.dataRate_ = par->bit_rate > 0 ? double(par->bit_rate) : 0.0;
         if (track.mediaType_ == MediaType::Video) {
-            track.naturalSize_ = QSize(par->width, par->height);
+            track.naturalSize_ = ff::displaySize(QSize(par->width, par->height), st);
             const Display display = displayOf(st, track.naturalSize_);
             track.rotation_ = display.rotation;
             track.mirrored_ = display.mirrored;
@@ -200,6 +206,7 @@ void Asset::read() {
                                 QStringLiteral("\"%1\" holds no media data: it is cut short or damaged.").arg(info.fileName()));
         return;
     }
+    startAtEarliestTrack();
     Time longestEnd = Time::zero();
     bool anyPlayable = false;
     for (const AssetTrack& track : tracks_) {
@@ -214,6 +221,18 @@ void Asset::read() {
         return;
     }
     duration_ = longestEnd;
+}
+
+void Asset::startAtEarliestTrack() {
+    // A start before the file's zero (a priming packet's negative time stamp) moves nothing: its samples
+    // are the ones the decoder trims.
+    Time origin = Time::positiveInfinity();
+    for (const AssetTrack& track : tracks_) origin = Time::minimum(origin, Time::maximum(track.timeRange_.start, Time::zero()));
+    if (!origin.isNumeric() || !(origin > Time::zero())) return;
+    for (AssetTrack& track : tracks_) {
+        track.timeOrigin_ = origin;
+        track.timeRange_ = TimeRange::make(track.timeRange_.start - origin, track.timeRange_.duration);
+    }
 }
 
 QList<AssetTrack> Asset::keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed, bool isMovie) {

@@ -80,6 +80,8 @@ private:
     // QuickTime file); a track without any data is dropped. Answers the tracks the header gives a length
     // that the file holds nothing of.
     QList<AssetTrack> keepTracksWithData(AVFormatContext* ctx, bool mustRead, bool guessed, bool isMovie);
+    // Moves the asset's time 0 to the earliest start of its tracks (AssetTrack::timeOrigin).
+    void startAtEarliestTrack();
 
     QString path_;
     core::Error error_;

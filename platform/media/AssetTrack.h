@@ -23,10 +23,17 @@ public:
     // Path of the file the track belongs to.
     const QString& assetPath() const { return assetPath_; }
 
-    // Start and duration of the track's media in the file's time line.
+    // Start and duration of the track's media in the asset's time line, which begins where the file's
+    // earliest track does (see timeOrigin).
     TimeRange timeRange() const { return timeRange_; }
-    // Width and height of the decoded pictures in pixels as stored (before rotation; a non-square pixel
-    // aspect ratio is not applied); empty for audio.
+    // Where the asset's time 0 lies in the file's own time stamps: the earliest start of its tracks, as
+    // players take it (an MP3's encoder delay, which FFmpeg trims and starts the stream after; the first
+    // time stamp of a broadcast stream). Zero for most files; the offsets between a file's tracks (an edit
+    // list that starts the sound after the picture) are kept. The decoders count their times from it.
+    Time timeOrigin() const { return timeOrigin_; }
+    // Width and height of the pictures as shown, before rotation: the stored width times the stream's
+    // pixel aspect ratio, at the stored height (PixelAspect.h); the decoders hand out pictures of this size.
+    // Empty for audio.
     QSize naturalSize() const { return naturalSize_; }
     // Maps the natural-size picture to its upright display: the display matrix's quarter turn, with its
     // mirror when it has one, followed by the translation that puts it back at the origin. Identity for
@@ -57,6 +64,7 @@ private:
     int streamIndex_ = -1;
     MediaType mediaType_ = MediaType::Video;
     TimeRange timeRange_ = TimeRange::zero();
+    Time timeOrigin_ = Time::zero();
     QSize naturalSize_;
     QTransform preferredTransform_;
     int rotation_ = 0;

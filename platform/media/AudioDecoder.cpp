@@ -16,9 +16,10 @@ constexpr int64_t kForwardSeconds = 2;
 constexpr double kPrerollSeconds = 0.2;
 }  // namespace
 
-AudioDecoder::Opened AudioDecoder::open(const QString& path, int streamIndex, const AudioFormat& format) {
+AudioDecoder::Opened AudioDecoder::open(const QString& path, int streamIndex, const AudioFormat& format,
+                                       const Time& origin) {
     std::unique_ptr<AudioDecoder> decoder(new AudioDecoder);
-    core::Error error = decoder->openStream(path, streamIndex);
+    core::Error error = decoder->openStream(path, streamIndex, origin);
     if (!error.isNull()) return {nullptr, error};
     decoder->setOutputFormat(format);
     decoder->frame_ = ff::makeFrame();
@@ -29,6 +30,7 @@ void AudioDecoder::setOutputFormat(const AudioFormat& format) {
     format_ = format;
     format_.sampleRate = std::max(1, format_.sampleRate);
     format_.channels = std::max(1, format_.channels);
+    originFrames_ = timeOrigin().convertScale(format_.sampleRate, RoundingMethod::RoundHalfAwayFromZero).value;
     resampler_.reset();
     buffer_.clear();
     bufferHead_ = 0;
@@ -53,7 +55,7 @@ core::Error AudioDecoder::read(const Time& start, int frameCount, void* out) {
 
 void AudioDecoder::seekTo(int64_t frame) {
     const AVRational tb = stream()->time_base;
-    int64_t ts = av_rescale_q(frame, AVRational{1, format_.sampleRate}, tb) -
+    int64_t ts = av_rescale_q(frame + originFrames_, AVRational{1, format_.sampleRate}, tb) -
                  av_rescale_q(int64_t(kPrerollSeconds * 1000), AVRational{1, 1000}, tb);
     seekStream(std::max(ts, firstTimestamp()));
     resampler_.reset();
@@ -135,7 +137,8 @@ bool AudioDecoder::decodeMore(core::Error& error) {
         if (pts == AV_NOPTS_VALUE) pts = frame_->pts;
         if (pts == AV_NOPTS_VALUE) pts = 0;
         bufferStart_ = av_rescale_q_rnd(pts, stream()->time_base, AVRational{1, format_.sampleRate},
-                                        AV_ROUND_NEAR_INF);
+                                        AV_ROUND_NEAR_INF) -
+                       originFrames_;
     }
     if (!appendConverted(frame_.get())) {
         error = makeAssetError(AssetError::DecodeFailed, QStringLiteral("Cannot resample the audio."));

@@ -20,7 +20,9 @@ public:
         std::unique_ptr<AudioDecoder> decoder;  // null when `error` is set
         core::Error error;
     };
-    static Opened open(const QString& path, int streamIndex, const AudioFormat& format = {});
+    // `origin`: where the asset's time 0 lies in the stream (AssetTrack::timeOrigin).
+    static Opened open(const QString& path, int streamIndex, const AudioFormat& format = {},
+                       const Time& origin = Time::zero());
 
     const AudioFormat& outputFormat() const { return format_; }
     // Changes the output format; the next read positions itself anew.
@@ -55,6 +57,7 @@ private:
     size_t bufferHead_ = 0;
     int64_t bufferStart_ = -1;     // output sample index of the first buffered sample; -1 = not positioned
     int64_t nextRead_ = -1;
+    int64_t originFrames_ = 0;     // timeOrigin() in output samples
     bool ended_ = false;
 };
 

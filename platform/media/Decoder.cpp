@@ -18,9 +18,11 @@ constexpr int kMaxFailures = 64;
 
 Decoder::~Decoder() = default;
 
-core::Error Decoder::openStream(const QString& path, int streamIndex) {
+core::Error Decoder::openStream(const QString& path, int streamIndex, const Time& origin) {
     path_ = path;
     streamIndex_ = streamIndex;
+    origin_ = origin.isNumeric() ? origin : Time::zero();
+    originIsZero_ = origin_ == Time::zero();
     stamp_ = FileStamp::of(path);
     if (core::Error error = openInput(); !error.isNull()) return error;
 

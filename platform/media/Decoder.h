@@ -7,6 +7,7 @@
 #include "platform/media/AnimatedPictureTiming.h"
 #include "platform/media/Asset.h"
 #include "platform/media/FFmpegPtr.h"
+#include "platform/media/FFmpegTime.h"
 #include "platform/media/Time.h"
 
 #include <QString>
@@ -33,8 +34,20 @@ public:
 protected:
     explicit Decoder(Kind kind) : kind_(kind) {}
 
-    // Opens `path` and the decoder of stream `streamIndex`, which must be of this decoder's kind.
-    core::Error openStream(const QString& path, int streamIndex);
+    // Opens `path` and the decoder of stream `streamIndex`, which must be of this decoder's kind. Times in
+    // and out are the asset's: time 0 is the stream time `origin` (AssetTrack::timeOrigin).
+    core::Error openStream(const QString& path, int streamIndex, const Time& origin = Time::zero());
+
+    // The asset's time 0 in the stream's time; the stream time stamp at or before the asset time `t`; the
+    // asset time of a stream time stamp.
+    const Time& timeOrigin() const { return origin_; }
+    int64_t streamTsOf(const Time& t) const {
+        return ff::toStreamTs(originIsZero_ || !t.isNumeric() ? t : t + origin_, stream_->time_base);
+    }
+    Time assetTimeOf(int64_t ts) const {
+        const Time t = ff::fromStreamTs(ts, stream_->time_base);
+        return originIsZero_ || !t.isNumeric() ? t : t - origin_;
+    }
 
     enum class Received { Frame, End, Failed };
     // The next decoded frame of the stream into `frame`; End after the last one. A corrupt packet loses
@@ -71,6 +84,8 @@ private:
     Kind kind_;
     QString path_;
     int streamIndex_ = -1;
+    Time origin_ = Time::zero();
+    bool originIsZero_ = true;
     FileStamp stamp_;
     ff::InputContextPtr input_;
     ff::CodecContextPtr codec_;

@@ -46,7 +46,7 @@ DecoderPool::VideoCheckout DecoderPool::checkOutVideo(const AssetTrack& track, c
         return {nullptr, makeAssetError(AssetError::NoTrack, QStringLiteral("Not a video track."))};
     if (std::unique_ptr<Decoder> idle = takeIdle(Decoder::Kind::Video, track, near))
         return {VideoDecoderLease(static_cast<VideoDecoder*>(idle.release())), {}};
-    VideoDecoder::Opened opened = VideoDecoder::open(track.assetPath(), track.streamIndex());
+    VideoDecoder::Opened opened = VideoDecoder::open(track.assetPath(), track.streamIndex(), track.timeOrigin());
     return {VideoDecoderLease(opened.decoder.release()), opened.error};
 }
 
@@ -60,7 +60,7 @@ DecoderPool::AudioCheckout DecoderPool::checkOutAudio(const AssetTrack& track, c
         if (audio->outputFormat() != format) audio->setOutputFormat(format);
         return {AudioDecoderLease(audio), {}};
     }
-    AudioDecoder::Opened opened = AudioDecoder::open(track.assetPath(), track.streamIndex(), format);
+    AudioDecoder::Opened opened = AudioDecoder::open(track.assetPath(), track.streamIndex(), format, track.timeOrigin());
     return {AudioDecoderLease(opened.decoder.release()), opened.error};
 }
 

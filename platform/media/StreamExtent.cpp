@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+extern "C" {
+#include <libavutil/intreadwrite.h>
+}
+
 namespace media::ff {
 
 namespace {
@@ -54,6 +58,16 @@ StreamExtent extentFromIndex(AVStream* stream, int64_t fileSize) {
     return extent;
 }
 
+// How much of the end of a sound packet its decoder drops (the coder's padding after the last sample, as
+// the side data the demuxer attaches to the last packets tells), in the stream's time base.
+int64_t discardedAtEnd(const AVPacket& packet, const AVStream& stream) {
+    size_t size = 0;
+    const uint8_t* skip = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
+    if (!skip || size < 8 || stream.codecpar->sample_rate <= 0) return 0;
+    const int64_t samples = AV_RL32(skip + 4);
+    return av_rescale_q(samples, AVRational{1, stream.codecpar->sample_rate}, stream.time_base);
+}
+
 // Reads every packet's time stamps to the end of the file.
 void scanPackets(AVFormatContext* context, std::vector<StreamExtent>& extents) {
     PacketPtr packet = makePacket();
@@ -75,7 +89,7 @@ void scanPackets(AVFormatContext* context, std::vector<StreamExtent>& extents) {
         const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         if (index < scanned.size() && ts != AV_NOPTS_VALUE) {
             StreamExtent& extent = scanned[index];
-            const int64_t end = ts + std::max<int64_t>(0, packet->duration);
+            const int64_t end = ts + std::max<int64_t>(0, packet->duration - discardedAtEnd(*packet, *context->streams[index]));
             extent.end = extent.hasData ? std::max(extent.end, end) : end;
             extent.hasData = true;
         }

@@ -13,7 +13,7 @@ namespace media::ff {
 struct StreamExtent {
     bool known = false;             // the end below was measured (otherwise the header is all there is)
     bool hasData = false;           // at least one whole packet of the stream lies inside the file
-    int64_t end = AV_NOPTS_VALUE;   // the end of its last packet, in the stream's time base
+    int64_t end = AV_NOPTS_VALUE;   // the end of its last packet (less the padding its decoder drops), stream time base
     // The demuxer's index of the stream, as the file opened, places a packet (partly) outside the file: a
     // sample that an MPEG-4 file's sample tables (or a fragment FFmpeg read) list is missing.
     bool indexedPacketMissing = false;

@@ -2,6 +2,7 @@
 
 #include "platform/media/AssetError.h"
 #include "platform/media/FFmpegTime.h"
+#include "platform/media/PixelAspect.h"
 
 #include <utility>
 
@@ -12,9 +13,9 @@ namespace {
 constexpr double kForwardDecodeSeconds = 2.0;
 }  // namespace
 
-VideoDecoder::Opened VideoDecoder::open(const QString& path, int streamIndex) {
+VideoDecoder::Opened VideoDecoder::open(const QString& path, int streamIndex, const Time& origin) {
     std::unique_ptr<VideoDecoder> decoder(new VideoDecoder);
-    core::Error error = decoder->openStream(path, streamIndex);
+    core::Error error = decoder->openStream(path, streamIndex, origin);
     if (!error.isNull()) return {nullptr, error};
     const AVCodecParameters* par = decoder->stream()->codecpar;
     decoder->tags_ = ColorTags{int(par->color_space), int(par->color_range), int(par->color_primaries),
@@ -27,7 +28,7 @@ VideoDecoder::Opened VideoDecoder::open(const QString& path, int streamIndex) {
 
 Time VideoDecoder::position() const {
     if (!current_.valid) return Time::invalid();
-    return ff::fromStreamTs(current_.pts + frameDurationTs(current_), stream()->time_base);
+    return assetTimeOf(current_.pts + frameDurationTs(current_));
 }
 
 int64_t VideoDecoder::frameDurationTs(const Held& held) const {
@@ -118,15 +119,16 @@ bool VideoDecoder::seekNeededFor(int64_t ts) const {
 }
 
 bool VideoDecoder::readsOnTo(const Time& time) const {
-    return time.isNumeric() && !seekNeededFor(ff::toStreamTs(time, stream()->time_base));
+    return time.isNumeric() && !seekNeededFor(streamTsOf(time));
 }
 
 QSize VideoDecoder::pictureSize() const {
-    return QSize(stream()->codecpar->width, stream()->codecpar->height);
+    return ff::displaySize(QSize(stream()->codecpar->width, stream()->codecpar->height), stream());
 }
 
 VideoDecoder::Result VideoDecoder::deliver(const QSize& size) {
-    const QSize natural(current_.frame->width, current_.frame->height);
+    // Pictures with non-square pixels come out in the shape they are shown in.
+    const QSize natural = ff::displaySize(QSize(current_.frame->width, current_.frame->height), stream());
     // Only ever scaled down: a larger picture is no better made here than by whoever draws it.
     const QSize out = size.isEmpty() || size.width() > natural.width() || size.height() > natural.height()
                           ? natural
@@ -138,7 +140,7 @@ VideoDecoder::Result VideoDecoder::deliver(const QSize& size) {
     const AVRational tb = stream()->time_base;
     VideoFrame frame;
     frame.image = current_.image;
-    frame.time = ff::fromStreamTs(current_.pts, tb);
+    frame.time = assetTimeOf(current_.pts);
     frame.duration = ff::fromStreamTs(frameDurationTs(current_), tb);
     return {frame, {}};
 }
@@ -146,7 +148,7 @@ VideoDecoder::Result VideoDecoder::deliver(const QSize& size) {
 VideoDecoder::Result VideoDecoder::frameAt(const Time& time, const QSize& size) {
     if (!time.isNumeric())
         return {{}, makeAssetError(AssetError::NoSuchTime, QStringLiteral("No frame at a time that is not a number."))};
-    const int64_t ts = ff::toStreamTs(time, stream()->time_base);
+    const int64_t ts = streamTsOf(time);
     core::Error error;
     // Frames that end before the target and that no other frame refers to are not decoded on the way.
     // Timestamps that do not follow the packet durations can make that drop the very frame shown at the

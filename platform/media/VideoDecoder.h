@@ -24,7 +24,8 @@ public:
         std::unique_ptr<VideoDecoder> decoder;  // null when `error` is set
         core::Error error;
     };
-    static Opened open(const QString& path, int streamIndex);
+    // `origin`: where the asset's time 0 lies in the stream (AssetTrack::timeOrigin).
+    static Opened open(const QString& path, int streamIndex, const Time& origin = Time::zero());
 
     struct Result {
         VideoFrame frame;  // null when `error` is set
@@ -43,7 +44,8 @@ public:
     // Whether `frameAt(time)` would get there by decoding on from the frame last returned, without a seek
     // (the time lies at or after it, and no key frame to start from lies between).
     bool readsOnTo(const Time& time) const;
-    // The size of the decoded pictures as the stream describes them.
+    // The size of the pictures handed out, as the stream describes them: the stored size widened by the
+    // pixel aspect ratio (the track's natural size).
     QSize pictureSize() const;
     ColorTags colorTags() const { return tags_; }
 

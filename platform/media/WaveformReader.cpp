@@ -119,7 +119,7 @@ Waveform WaveformReader::decode(const QString& path, int pointCount, const std::
     format.sampleRate = track.sampleRate();
     format.channels = std::clamp(track.channelCount(), 1, 8);
     format.sampleType = AudioFormat::SampleType::Float32;
-    auto opened = AudioDecoder::open(path, track.streamIndex(), format);
+    auto opened = AudioDecoder::open(path, track.streamIndex(), format, track.timeOrigin());
     if (!opened.decoder) return {};
 
     double seconds = track.timeRange().duration.seconds();

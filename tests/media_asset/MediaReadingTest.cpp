@@ -76,8 +76,8 @@ TEST(AssetDuration, ClaimsAreCheckedAgainstWhereTheDataEnds) {
         {"animated.apng", 1.0, 1e-6},           // no duration at all in the header
         {"audio_longheader.mp3", 1.02, 0.03},   // the Xing header claims 1712 s
         {"clip_longheader.mp4", 1.0, 0.03},     // every header claims 200 s
-        {"audio.mp3", 1.045, 0.03},             // true claims stand
-        {"clip_av.mp4", 2.0, 1e-6},
+        {"audio.mp3", 1.0, 1e-3},               // its sound, without the coder's delay and padding
+        {"clip_av.mp4", 2.0, 1e-6},             // true claims stand
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
