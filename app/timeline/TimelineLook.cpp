@@ -24,8 +24,7 @@ void drawSelectionOutline(QPainter& painter, const QRectF& bounds, bool selected
 void drawPictureFitted(QPainter& painter, const QImage& picture, const QRectF& area) {
     if (picture.isNull() || area.isEmpty()) return;
     const QSizeF size = QSizeF(picture.size()).scaled(area.size(), Qt::KeepAspectRatio);
-    QRectF target(QPointF(0, 0), size);
-    target.moveCenter(area.center());
+    const QRectF target(QPointF(area.left(), area.center().y() - size.height() / 2), size);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, picture);

@@ -35,8 +35,8 @@ inline QColor headerLine() { return rgb(22, 22, 22); }
 // The outline of `bounds` (no fill): 4 wide pale yellow when selected (half of it clipped away), else 1
 // wide dark blue-grey.
 void drawSelectionOutline(QPainter& painter, const QRectF& bounds, bool selected);
-// The picture as large as fits inside `area` in its own shape, centred; the rest of the area is left as it
-// was. Nothing for a null picture.
+// The picture as large as fits inside `area` in its own shape, from the area's left edge (where a tile's
+// time lies) and centred top to bottom; the rest of the area is left as it was. Nothing for a null picture.
 void drawPictureFitted(QPainter& painter, const QImage& picture, const QRectF& area);
 
 }  // namespace TimelineLook

@@ -139,7 +139,7 @@ class FilmstripDesktopTest : public shelltest::ShellFixture {
     QPointer<ZQTrackView> timeline;
 };
 
-// Most of a tile shows the frame; the fitted 16:9 frame leaves the tile's sides to the bar.
+// Most of a tile shows the frame; the fitted 16:9 frame leaves the tile's right end to the bar.
 constexpr double kDrawn = 0.6;
 
 void FilmstripDesktopTest::scrollAnHourLongClip(int zoomInClicks, double timeScale) {
@@ -209,7 +209,8 @@ TEST_F(FilmstripDesktopTest, UprightClipsAndPhotosKeepTheirShapeInTheirTiles) {
     saveScreen(QStringLiteral("filmstrip_upright.png"));
 
     // The first tile starts at the clip's left edge and hugs its top; the picture in it is as tall as the
-    // tile. The photo's picture sits in the square at the box's left edge, as tall as the box.
+    // tile and starts at the tile's left edge. The photo's picture sits in the square at the box's left edge,
+    // as tall as the box. (A selected view's outline may cover the picture's first columns.)
     struct Case {
         const char* what;
         QWidget* view;
@@ -228,13 +229,11 @@ TEST_F(FilmstripDesktopTest, UprightClipsAndPhotosKeepTheirShapeInTheirTiles) {
         const QRect view = globalRect(c.view);
         const QImage pixels = screenAt(view);
         const int slot = int(std::min<double>(c.slotWidth, view.width()));
-        const auto span = pictureColumns(pixels, pixels.height() / 2, 3, slot - 3);
+        const auto span = pictureColumns(pixels, pixels.height() / 2, 0, slot - 1);
         ASSERT_TRUE(span) << "no picture in the first tile";
-        // 180 x 320 upright: as wide as 9/16 of its height, in the middle of its tile.
-        const double expectedWidth = c.slotHeight * 180.0 / 320.0;
-        EXPECT_NEAR(span->second - span->first + 1, expectedWidth, 5) << "the picture's width in its tile";
-        EXPECT_NEAR((span->first + span->second) / 2.0, c.slotWidth / 2.0, 5)
-            << "the picture's place in its tile";
+        // 180 x 320 upright: from the tile's left edge, as wide as 9/16 of its height.
+        EXPECT_LE(span->first, 3) << "the picture's left edge";
+        EXPECT_NEAR(span->second + 1, c.slotHeight * 180.0 / 320.0, 4) << "the picture's right edge";
         // Its top quarter red, the rest green.
         const int x = (span->first + span->second) / 2;
         EXPECT_TRUE(nearColour(pixels.pixelColor(x, pixels.height() / 8), kRed, kPictureTolerance))
