@@ -149,8 +149,8 @@ void FilmstripDesktopTest::scrollAnHourLongClip(int zoomInClicks, double timeSca
         ASSERT_NO_FATAL_FAILURE(xinput::xClickOn(timeline->zoomInBtn()));
         ASSERT_TRUE(testsupport::waitUntil([&] {
             return ZQTrackManager::trackManager().timeScale() < before;
-        })) << "click "
-            << i << " scale " << ZQTrackManager::trackManager().timeScale();
+        })) << "zoom-in click "
+            << i;
     }
     advance(0.5);
     ASSERT_NEAR(ZQTrackManager::trackManager().timeScale(), timeScale, 0.01);
@@ -181,9 +181,12 @@ void FilmstripDesktopTest::scrollAnHourLongClip(int zoomInClicks, double timeSca
     const QRect rows = globalRect(timeline->scrollView()->viewport());
     ASSERT_NO_FATAL_FAILURE(xdotool({"mousemove", QString::number(rows.center().x()),
                                      QString::number(clip->mapToGlobal(clip->rect().center()).y()), "click",
-                                     "--repeat", "12", "--delay", "20", "7"}));
-    ASSERT_NO_FATAL_FAILURE(waitForScroll([&](int value) { return value > before + rows.width() / 3; }));
-    advance(ZQVideoTrackPreviewView::kScrollReloadDelay + 0.1);
+                                     "--repeat", "40", "--delay", "10", "7"}));
+    // Far enough that none of the part drawn before is in view.
+    ASSERT_NO_FATAL_FAILURE(waitForScroll([&](int value) { return value > before + rows.width() + 200; }));
+    advance(ZQVideoTrackPreviewView::kScrollReloadDelay - 0.1);
+    EXPECT_LT(drawnShare(clip), 0.05) << "drawn before the wheel had rested a second";
+    advance(0.2);
     EXPECT_TRUE(testsupport::waitUntil([&] { return drawnShare(clip) > kDrawn; }, 30000))
         << "the part the wheel brought in: " << drawnShare(clip);
 }
