@@ -21,6 +21,16 @@ void drawSelectionOutline(QPainter& painter, const QRectF& bounds, bool selected
     painter.restore();
 }
 
+void drawPictureFitted(QPainter& painter, const QImage& picture, const QRectF& area) {
+    if (picture.isNull() || area.isEmpty()) return;
+    const QSizeF size = QSizeF(picture.size()).scaled(area.size(), Qt::KeepAspectRatio);
+    const QRectF target(QPointF(area.left(), area.center().y() - size.height() / 2), size);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, picture);
+    painter.restore();
+}
+
 }  // namespace TimelineLook
 
 namespace TimelineMenu {

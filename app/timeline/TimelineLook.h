@@ -1,8 +1,8 @@
 // TimelineLook — the timeline's shared colours and drawing: the clip fill, the selection outline of clip
-// handles and transition badges, the ruler's greys and the playhead blue, and the clip context menus' look
-// (ZQMenu rows 30 high, radius 4, system font 12, white; items blue when hovered). Menus are made from
-// entries computed by pure functions (TimelineMenuEntry), so their titles, ticks and enabled states are
-// tested without showing anything. Main thread only (except the colour constants).
+// handles and transition badges, pictures fitted into their tiles, the ruler's greys and the playhead blue,
+// and the clip context menus' look (ZQMenu rows 30 high, radius 4, system font 12, white; items blue when
+// hovered). Menus are made from entries computed by pure functions (TimelineMenuEntry), so their titles,
+// ticks and enabled states are tested without showing anything. Main thread only (except the colour constants).
 #pragma once
 
 #include <QColor>
@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QImage;
 class QPainter;
 class ZQMenu;
 class ZQMenuItem;
@@ -34,6 +35,9 @@ inline QColor headerLine() { return rgb(22, 22, 22); }
 // The outline of `bounds` (no fill): 4 wide pale yellow when selected (half of it clipped away), else 1
 // wide dark blue-grey.
 void drawSelectionOutline(QPainter& painter, const QRectF& bounds, bool selected);
+// The picture as large as fits inside `area` in its own shape, from the area's left edge (where a tile's
+// time lies) and centred top to bottom; the rest of the area is left as it was. Nothing for a null picture.
+void drawPictureFitted(QPainter& painter, const QImage& picture, const QRectF& area);
 
 }  // namespace TimelineLook
 

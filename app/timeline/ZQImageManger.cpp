@@ -5,6 +5,7 @@
 #include "ZQToolsKit/Tools/StringExtension.h"
 #include "app/project/AppSettings.h"
 #include "app/timeline/TimelineGeometry.h"
+#include "app/timeline/TimelineLook.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/WorkerPool.h"
 
@@ -107,6 +108,5 @@ void ZQImageManger::cancelLoadImageWithAssetThumb(const std::shared_ptr<ZQAssetT
 }
 
 void ZQImageCollectionViewItem::paint(QPainter& painter, const QRectF& rect) const {
-    if (image_.isNull()) return;
-    painter.drawImage(rect, image_);
+    TimelineLook::drawPictureFitted(painter, image_, rect);
 }

@@ -40,8 +40,9 @@ class ZQImageManger {
     static QString cacheFilePath(const QString& sourcePath, float seconds);
 };
 
-// ZQImageCollectionViewItem — one thumbnail tile of a strip: the image it was handed, drawn stretched
-// over its rectangle by the clip view that paints the strip (tiles are no widgets of their own). An empty
+// ZQImageCollectionViewItem — one thumbnail tile of a strip: the image it was handed, drawn in its own
+// shape, as large as fits in its rectangle and from its left edge, by the clip view that paints the strip
+// (tiles are no widgets of their own): an upright portrait frame stays a portrait in a wide tile. An empty
 // tile draws nothing. A value; main thread.
 class ZQImageCollectionViewItem {
   public:

@@ -39,8 +39,13 @@ ZQTrackScrollView::ZQTrackScrollView(QWidget* parent) : kit::ScrollView(parent) 
     clipView_ = new ZQClipScrollView(this);
     setViewport(clipView_);
     kit::ScrollViewExtension::apply(this);
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, clipView_, &ZQClipScrollView::noteScrolled);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, clipView_, &ZQClipScrollView::noteScrolled);
+}
+
+// Every move of either scroll bar comes through here, whichever bars are installed: a connection made to
+// the bars at construction would stay with bars that an owner's own replace.
+void ZQTrackScrollView::scrollContentsBy(int dx, int dy) {
+    kit::ScrollView::scrollContentsBy(dx, dy);
+    clipView_->noteScrolled();
 }
 
 void ZQTrackScrollView::wheelEvent(QWheelEvent* event) {

@@ -1,8 +1,9 @@
 // The timeline's scroll views. ZQTrackScrollView holds the track table: it does not bounce, and it tells
 // its delegate when a momentum scroll (a trackpad fling) has ended — never for a plain wheel, and not on
 // X11, where Qt reports no scroll phases. Its viewport is a ZQClipScrollView, which reports every new
-// scroll position, from the user or from scrollToPoint. ZQVideoTrackScrollView holds a main-track clip's
-// thumbnail strip and never scrolls: wheel events and drags over it stop there.
+// scroll position, from the user (with whatever scroll bars the owner installs) or from scrollToPoint.
+// ZQVideoTrackScrollView holds a main-track clip's thumbnail strip and never scrolls: wheel events and
+// drags over it stop there.
 //
 // Owned by the timeline view (and the main-track clip views); main thread only.
 #pragma once
@@ -54,6 +55,7 @@ class ZQTrackScrollView : public kit::ScrollView {
 
   protected:
     void wheelEvent(QWheelEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
   private:
     ZQTrackScrollViewDelegate* delegate_ = nullptr;

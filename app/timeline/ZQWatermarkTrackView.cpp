@@ -121,8 +121,14 @@ void ZQWatermarkTrackView::paintEvent(QPaintEvent*) {
     if (iconImage_.isNull()) return;
     const QRectF icon = iconRect();
     // The icon rectangle is measured upward from the bottom edge.
+    const QRectF area(icon.x(), height() - icon.bottom(), icon.width(), icon.height());
+    // A picture keeps its own shape in its square; a template's card is drawn to fill its place.
+    if (kind_ == Kind::Picture) {
+        TimelineLook::drawPictureFitted(painter, iconImage_, area);
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(icon.x(), height() - icon.bottom(), icon.width(), icon.height()), iconImage_);
+    painter.drawImage(area, iconImage_);
 }
 
 bool ZQWatermarkTrackView::isMainPictureWithTransition() const {

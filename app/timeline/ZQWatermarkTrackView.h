@@ -1,8 +1,9 @@
 // ZQWatermarkTrackView — the box clip view of pictures (main and picture-in-picture rows), text templates,
-// filters and overlays: a dark box with the item's icon and title. It selects itself on a press, seeks the
-// player and moves the playheads on a release over a selected box, opens the item's editor on a double
-// click (and cannot be dragged while editing), applies edge trims to its item's timing, shows a motion
-// marker on pictures with motion and, for pictures on the main row, hosts the transition badge.
+// filters and overlays: a dark box with the item's icon (a picture's in its own shape) and title. It selects
+// itself on a press, seeks the player and moves the playheads on a release over a selected box, opens the
+// item's editor on a double click (and cannot be dragged while editing), applies edge trims to its item's
+// timing, shows a motion marker on pictures with motion and, for pictures on the main row, hosts the
+// transition badge.
 //
 // Owned by its row; removed with TimelineViews::release. Main thread only.
 #pragma once

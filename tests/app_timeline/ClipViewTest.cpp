@@ -22,6 +22,7 @@
 #include "app/timeline/ZQWatermarkTrackView.h"
 #include "app/timeline/ZQWaveView.h"
 #include "frameworks/ZQCustomUI/ZQMenu.h"
+#include "frameworks/ZQCustomUI/ZQScroller.h"
 #include "platform/media/Composition.h"
 #include "platform/media/CompositionTrack.h"
 
@@ -515,6 +516,16 @@ TEST_F(ClipViewTest, TrackScrollViewReportsMomentumEndsAndEveryScrollPosition) {
     EXPECT_EQ(rec.origins.last(), QPointF(120, 40));
     scroll.horizontalScrollBar()->setValue(300);  // the user scrolls
     EXPECT_EQ(rec.origins.last(), QPointF(300, 40));
+    // The timeline puts flat scroll bars of its own in: they report the user's scrolls as the first ones did.
+    scroll.setHorizontalScrollBar(new ZQScroller(Qt::Horizontal));
+    scroll.setVerticalScrollBar(new ZQScroller(Qt::Vertical));
+    scroll.horizontalScrollBar()->setValue(500);
+    EXPECT_EQ(rec.origins.last(), QPointF(500, 40));
+    scroll.verticalScrollBar()->setValue(60);
+    EXPECT_EQ(rec.origins.last(), QPointF(500, 60));
+    const qsizetype reports = rec.origins.size();
+    scroll.clipView()->scrollToPoint({0, 0});
+    EXPECT_EQ(rec.origins.size(), reports + 1) << "one report for a scroll to a point";
 
     wheel(scroll.viewport(), Qt::NoScrollPhase);
     EXPECT_EQ(rec.momentumEnds, 0);
