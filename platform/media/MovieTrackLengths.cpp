@@ -343,7 +343,8 @@ SegmentIndex readSegmentIndex(Bytes sidx, uint64_t anchor) {
         const uint8_t* reference = &sidx[countAt + 2 + 12 * i];
         const uint64_t size = bigEndian(reference, 4);
         if (__builtin_add_overflow(end, size & 0x7FFFFFFF, &end)) return index;
-        if (time && ((size & 0x80000000) || __builtin_add_overflow(*time, bigEndian(reference + 4, 4), &*time)))
+        if (time &&
+            ((size & 0x80000000) || __builtin_add_overflow(*time, bigEndian(reference + 4, 4), &*time)))
             time.reset();
     }
     index.bytesEnd = end;
@@ -487,8 +488,9 @@ MovieStructure readMovieStructure(AVIOContext* io) {
         if (!afterMovie || index.trackId < 0) return;
         const MovieStructure::IndexedTrack track{index.trackId, index.timescale, index.timeEnd.value_or(0)};
         auto& tracks = structure.indexedTracks;
-        const auto known = std::find_if(tracks.begin(), tracks.end(),
-                                        [&](const MovieStructure::IndexedTrack& t) { return t.id == track.id; });
+        const auto known =
+            std::find_if(tracks.begin(), tracks.end(),
+                         [&](const MovieStructure::IndexedTrack& t) { return t.id == track.id; });
         if (!index.timeEnd) {
             if (known != tracks.end()) tracks.erase(known);
         } else if (known != tracks.end()) {
@@ -501,6 +503,8 @@ MovieStructure readMovieStructure(AVIOContext* io) {
     return structure;
 }
 
-bool fileEndsInsideTheMovie(AVIOContext* io) { return readMovieStructure(io).endsInsideTheMovie; }
+bool fileEndsInsideTheMovie(AVIOContext* io) {
+    return readMovieStructure(io).endsInsideTheMovie;
+}
 
 }  // namespace media::ff

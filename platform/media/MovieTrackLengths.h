@@ -27,7 +27,7 @@ struct MovieTrackLengths {
         int64_t duration = -1;
     };
     struct Track {
-        int64_t id = -1;         // the track header's track ID; -1 without a track header
+        int64_t id = -1;  // the track header's track ID; -1 without a track header
         // What its edits present, else its track header's length; -1 unknown (a length of all ones says so).
         int64_t presented = -1;
         // The movie header FFmpeg had read last when it read this track, the one it takes the track's
