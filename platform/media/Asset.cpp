@@ -154,8 +154,8 @@ void Asset::read() {
         if (!duration.isNumeric() && ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0)
             duration = ff::fromAvTime(ctx->duration) - Time::maximum(start, Time::zero());
         // FFmpeg times a track that segment indexes name by the last of them it read, which need not be
-        // the track's last (MovieStructure::IndexedTrack): the track is as long as that says, as FFmpeg
-        // would take it had it read every index.
+        // the track's last (MovieStructure::IndexedTrack): the track lasts at least as long as its last
+        // says, as FFmpeg would time it had it read every index.
         if (const auto* indexed = structure.indexedTrack(int64_t(uint32_t(st->id)))) {
             const Time indexedEnd = Time::make(indexed->end, int32_t(indexed->timescale));
             if (!duration.isNumeric() || indexedEnd > duration) duration = indexedEnd;
