@@ -132,9 +132,9 @@ int main(int argc, char** argv) {
     file.close();
 
     // Once before measuring: the first call loads FFmpeg's libraries, which reads them.
-    media::ff::movieEndsInsideItself(path);
+    media::ff::readMovieStructure(path);
     bool cut = true;
-    const Reads walk = readsOf([&] { cut = media::ff::movieEndsInsideItself(path); });
+    const Reads walk = readsOf([&] { cut = media::ff::readMovieStructure(path).endsInsideTheMovie; });
     bool cutBuffered = true;
     const Reads buffered = readsOf([&] {
         AVIOContext* io = nullptr;

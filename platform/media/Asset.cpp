@@ -128,6 +128,8 @@ void Asset::read() {
     const bool unbelievable =
         ctx->duration > 0 && double(fileStamp_.size) * 8.0 / (double(ctx->duration) / AV_TIME_BASE) < kLeastBitsPerSecond;
     bool mustRead = guessed || unbelievable;
+    const bool isMovie = std::strstr(ctx->iformat->name, "mov");
+    const ff::MovieStructure structure = isMovie ? ff::readMovieStructure(path_) : ff::MovieStructure{};
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         const AVStream* st = ctx->streams[i];
         const AVCodecParameters* par = st->codecpar;
@@ -157,6 +159,13 @@ void Asset::read() {
                             : Time::invalid();
         if (!claimsWholeFrames && !duration.isNumeric() && ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0)
             duration = ff::fromAvTime(ctx->duration) - Time::maximum(start, Time::zero());
+        // FFmpeg times a track that segment indexes name by the last of them it read, which need not be
+        // the track's last (MovieStructure::IndexedTrack): the track lasts at least as long as its last
+        // says, as FFmpeg would time it had it read every index.
+        if (const auto* indexed = structure.indexedTrack(int64_t(uint32_t(st->id)))) {
+            const Time indexedEnd = Time::make(indexed->end, int32_t(indexed->timescale));
+            if (!duration.isNumeric() || indexedEnd > duration) duration = indexedEnd;
+        }
         mustRead = mustRead || !duration.isNumeric();
         track.timeRange_ = TimeRange::make(start, duration.isNumeric() ? duration : Time::zero());
 
@@ -188,8 +197,7 @@ void Asset::read() {
     // A movie lacking something its own index names was cut short, whatever is left of it: the end of a box
     // of its structure, a fragment its segment index places, or a sample its sample tables or fragments
     // place (keepTracksWithData). Bytes after its last sample that hold none of it leave it whole.
-    const bool isMovie = std::strstr(ctx->iformat->name, "mov");
-    if (isMovie && ff::movieEndsInsideItself(path_)) cutShort_ = true;
+    if (structure.endsInsideTheMovie) cutShort_ = true;
     // Last, as it may read the file through.
     const QList<AssetTrack> lost = keepTracksWithData(ctx, mustRead, guessed, isMovie);
     if (!lost.isEmpty()) {

@@ -47,12 +47,12 @@ MovieTrackLengths readMovieIndex(const QString& path) {
     return lengths;
 }
 
-bool movieEndsInsideItself(const QString& path) {
+MovieStructure readMovieStructure(const QString& path) {
     AVIOContext* io = nullptr;
-    if (openFileReader(fileUrl(path), &io, true) < 0) return false;
-    const bool cut = fileEndsInsideTheMovie(io);
+    if (openFileReader(fileUrl(path), &io, true) < 0) return {};
+    MovieStructure structure = readMovieStructure(io);
     avio_closep(&io);
-    return cut;
+    return structure;
 }
 
 bool isRefusedDemuxer(const char* name) {

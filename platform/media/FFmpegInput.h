@@ -26,9 +26,9 @@ OpenedInput openInput(const QString& path, bool readStreamInfo = true);
 // read.
 MovieTrackLengths readMovieIndex(const QString& path);
 
-// Whether the MPEG-4 file at `path` ends inside a box of its movie's structure (see
-// fileEndsInsideTheMovie), read as readMovieIndex reads; false when it cannot be read.
-bool movieEndsInsideItself(const QString& path);
+// What the walk over the top of the MPEG-4 file at `path` finds (see MovieStructure), read as
+// readMovieIndex reads; nothing when it cannot be read.
+MovieStructure readMovieStructure(const QString& path);
 
 // Whether a demuxer of this name is refused because it reads other files named inside the file.
 bool isRefusedDemuxer(const char* name);

@@ -308,26 +308,51 @@ TopLevelEnd forEachTopLevelBox(AVIOContext* io, int64_t fileSize, F&& f) {
 // The most of a segment index that tells what it indexes: its fields and 65,535 references of 12 bytes.
 constexpr uint64_t kLargestSegmentIndex = 32 + 65535 * 12;
 
-// Where the bytes that a segment index (the contents of a "sidx" box whose end is at `anchor`) indexes end:
-// they start at its first offset from the anchor, and each reference's size follows the one before (a
-// fragment, or a lower index with what it indexes). None when the index is too short for what it lists.
-std::optional<uint64_t> segmentIndexEnd(Bytes sidx, uint64_t anchor) {
+// What a segment index (the contents of a "sidx" box whose end is at `anchor`) tells: the track it names,
+// where the bytes it indexes end, and where in time they end.
+struct SegmentIndex {
+    int64_t trackId = -1;
+    // They start at its first offset from the anchor, and each reference's size follows the one before (a
+    // fragment, or a lower index with what it indexes). None when the index is too short for what it lists.
+    std::optional<uint64_t> bytesEnd;
+    // Its earliest time plus the lengths of what it lists, in its time scale (as FFmpeg sums them). None
+    // as well without a time scale that fits, without references, with a reference to a lower index (FFmpeg
+    // refuses the index then) or where the sum does not fit.
+    std::optional<int64_t> timeEnd;
+    int64_t timescale = 0;
+};
+
+SegmentIndex readSegmentIndex(Bytes sidx, uint64_t anchor) {
     // Its version and flags, the reference's track ID and time scale, the earliest time and the first offset
     // (32-bit in version 0, else 64-bit, as FFmpeg reads them), 2 reserved bytes and the reference count;
-    // then 12 bytes a reference, the first 4 its type bit and referenced size.
-    if (sidx.empty()) return std::nullopt;
+    // then 12 bytes a reference: its type bit and referenced size, then its length.
+    SegmentIndex index;
+    if (sidx.empty()) return index;
     const size_t width = sidx[0] == 0 ? 4 : 8;
     const size_t countAt = 12 + 2 * width + 2;
-    if (sidx.size() < countAt + 2) return std::nullopt;
+    if (sidx.size() < countAt + 2) return index;
+    index.trackId = int64_t(bigEndian(&sidx[4], 4));
     const uint64_t count = bigEndian(&sidx[countAt], 2);
-    if (count > (sidx.size() - countAt - 2) / 12) return std::nullopt;
+    if (count > (sidx.size() - countAt - 2) / 12) return index;
     uint64_t end = 0;
-    if (__builtin_add_overflow(anchor, bigEndian(&sidx[12 + width], int(width)), &end)) return std::nullopt;
+    if (__builtin_add_overflow(anchor, bigEndian(&sidx[12 + width], int(width)), &end)) return index;
+    const uint64_t timescale = bigEndian(&sidx[8], 4);
+    std::optional<uint64_t> time = bigEndian(&sidx[12], int(width));
+    if (count == 0 || timescale == 0 || timescale > uint64_t(INT32_MAX)) time.reset();
     for (size_t i = 0; i < count; ++i) {
-        const uint64_t size = bigEndian(&sidx[countAt + 2 + 12 * i], 4) & 0x7FFFFFFF;
-        if (__builtin_add_overflow(end, size, &end)) return std::nullopt;
+        const uint8_t* reference = &sidx[countAt + 2 + 12 * i];
+        const uint64_t size = bigEndian(reference, 4);
+        if (__builtin_add_overflow(end, size & 0x7FFFFFFF, &end)) return index;
+        if (time &&
+            ((size & 0x80000000) || __builtin_add_overflow(*time, bigEndian(reference + 4, 4), &*time)))
+            time.reset();
     }
-    return end;
+    index.bytesEnd = end;
+    if (time && *time <= uint64_t(INT64_MAX)) {
+        index.timeEnd = int64_t(*time);
+        index.timescale = int64_t(timescale);
+    }
+    return index;
 }
 
 // Reads the contents of `box` while `budget` (bytes) lasts, and takes them from it; none past it or when
@@ -433,21 +458,53 @@ MovieTrackLengths readMovieTrackLengths(AVIOContext* io) {
     return walk.lengths;
 }
 
-bool fileEndsInsideTheMovie(AVIOContext* io) {
+const MovieStructure::IndexedTrack* MovieStructure::indexedTrack(int64_t trackId) const {
+    const auto found = std::find_if(indexedTracks.begin(), indexedTracks.end(),
+                                    [&](const IndexedTrack& track) { return track.id == trackId; });
+    return found != indexedTracks.end() ? &*found : nullptr;
+}
+
+MovieStructure readMovieStructure(AVIOContext* io) {
+    MovieStructure structure;
     const int64_t fileSize = avio_size(io);
-    if (fileSize <= 0) return false;
+    if (fileSize <= 0) return structure;
     // The furthest end of what a segment index at the top indexes.
     uint64_t indexed = 0;
+    bool afterMovie = false;
     const TopLevelEnd end = forEachTopLevelBox(io, fileSize, [&](const TopLevelBox& box, HeaderPages& pages) {
-        if (box.header.type != MKBETAG('s', 'i', 'd', 'x') || box.header.runsPastRoom) return;
+        const uint32_t type = box.header.type;
+        if (type != MKBETAG('s', 'i', 'd', 'x') || box.header.runsPastRoom) {
+            afterMovie = afterMovie || type == MKBETAG('m', 'o', 'o', 'v') ||
+                         (type == MKBETAG('h', 'o', 'o', 'v') && box.opensAMovie);
+            return;
+        }
         const uint64_t size = std::min(box.header.contents, kLargestSegmentIndex);
         const uint8_t* contents = pages.bytesAt(box.contents, int64_t(size));
-        const std::optional<uint64_t> indexEnd =
-            contents ? segmentIndexEnd(Bytes(contents, size), uint64_t(box.contents) + box.header.contents)
-                     : std::nullopt;
-        indexed = std::max(indexed, indexEnd.value_or(0));
+        if (!contents) return;
+        const SegmentIndex index =
+            readSegmentIndex(Bytes(contents, size), uint64_t(box.contents) + box.header.contents);
+        indexed = std::max(indexed, index.bytesEnd.value_or(0));
+        // The last index of a track stands, as in FFmpeg.
+        if (!afterMovie || index.trackId < 0) return;
+        const MovieStructure::IndexedTrack track{index.trackId, index.timescale, index.timeEnd.value_or(0)};
+        auto& tracks = structure.indexedTracks;
+        const auto known =
+            std::find_if(tracks.begin(), tracks.end(),
+                         [&](const MovieStructure::IndexedTrack& t) { return t.id == track.id; });
+        if (!index.timeEnd) {
+            if (known != tracks.end()) tracks.erase(known);
+        } else if (known != tracks.end()) {
+            *known = track;
+        } else {
+            tracks.push_back(track);
+        }
     });
-    return end.insideTheMovie() || indexed > uint64_t(fileSize);
+    structure.endsInsideTheMovie = end.insideTheMovie() || indexed > uint64_t(fileSize);
+    return structure;
+}
+
+bool fileEndsInsideTheMovie(AVIOContext* io) {
+    return readMovieStructure(io).endsInsideTheMovie;
 }
 
 }  // namespace media::ff

@@ -27,7 +27,7 @@ struct MovieTrackLengths {
         int64_t duration = -1;
     };
     struct Track {
-        int64_t id = -1;         // the track header's track ID; -1 without a track header
+        int64_t id = -1;  // the track header's track ID; -1 without a track header
         // What its edits present, else its track header's length; -1 unknown (a length of all ones says so).
         int64_t presented = -1;
         // The movie header FFmpeg had read last when it read this track, the one it takes the track's
@@ -74,16 +74,43 @@ struct MovieTrackLengths {
 // 64 MB this reader holds counts as unreadable.
 MovieTrackLengths readMovieTrackLengths(AVIOContext* io);
 
+// What the walk over the boxes at the top of an MPEG-4 file finds (see readMovieStructure).
+struct MovieStructure {
+    // Where a track's segment indexes at the top end: its last index's earliest time plus the lengths of
+    // the fragments it lists, in that index's ticks a second. FFmpeg times the track by the last of its
+    // indexes it reads; it stops walking the top of a whole file at the first index whose fragments reach
+    // the end, which may come before the last of another track's (writers put one index a track before
+    // each fragment), and leaves that track as long as the fragments before.
+    struct IndexedTrack {
+        int64_t id = -1;
+        int64_t timescale = 0;  // 1 to INT32_MAX
+        int64_t end = 0;        // at least 0
+    };
+    // The file lacks a part of the movie's own structure at its top, as a file cut short does.
+    bool endsInsideTheMovie = false;
+    // One for each track ID that an index after the movie box names (as FFmpeg takes one only for a track
+    // it has read), whose last index gives a time scale and lists fragments whose lengths sum up.
+    std::vector<IndexedTrack> indexedTracks;
+
+    // The indexes' end of the track with this ID; null when none gives one.
+    const IndexedTrack* indexedTrack(int64_t trackId) const;
+};
+
+// Walks the boxes at the top of the file that `io` reads, as FFmpeg walks them, and reads its segment
+// indexes. The file ends inside the movie's own structure where it ends inside a box of it: the last box's
+// header, or the size it gives, runs past the end (a size that runs "to the end" does not), and that box is
+// the movie box (so named, or named "hoov" or "free" and opening as one), a fragment box, a segment index
+// or the fragments' random access index. Fewer than 8 bytes after the last box count when they are not all
+// zero (a header cut before its name); zeros are padding. The end of any other box (media data, free space,
+// or a trailer of text whose first bytes read as a size) holds nothing of the movie but samples, which
+// FFmpeg's index places. It does so too where a segment index at the top places a fragment it indexes
+// (partly) past the end. Reads only the aligned pages (4 KB) that hold each box header at the top and each
+// segment index, from the first on (through a reader that reads what it is asked, no more), and stops where
+// FFmpeg's walk stops.
+MovieStructure readMovieStructure(AVIOContext* io);
+
 // Whether the file that `io` reads lacks a part of the movie's own structure at its top, as a file cut
-// short does. Either it ends inside a box of that structure: the last box's header, or the size it gives,
-// runs past the end (a size that runs "to the end" does not), and that box is the movie box (so named, or
-// named "hoov" or "free" and opening as one), a fragment box, a segment index or the fragments' random
-// access index. Fewer than 8 bytes after the last box count when they are not all zero (a header cut before
-// its name); zeros are padding. The end of any other box (media data, free space, or a trailer of text whose
-// first bytes read as a size) holds nothing of the movie but samples, which FFmpeg's index places. Or a
-// segment index at the top places a fragment it indexes (partly) past the end. Reads only the aligned pages
-// (4 KB) that hold each box header at the top and each segment index, from the first on (through a reader
-// that reads what it is asked, no more), and stops where FFmpeg's walk stops.
+// short does (see readMovieStructure).
 bool fileEndsInsideTheMovie(AVIOContext* io);
 
 }  // namespace media::ff

@@ -64,6 +64,24 @@ int risesInHalfASecond(const AssetTrack& sound, double from) {
     return rises;
 }
 
+// Where `sound` really ends, by decoding it: the end of its last sample that is not silence (past the
+// file's last sample the decoder gives silence). -1 when it cannot be read.
+double decodedEnd(const AssetTrack& sound) {
+    auto audio =
+        DecoderPool::shared().checkOutAudio(sound, AudioFormat{44100, 2, AudioFormat::SampleType::Float32});
+    if (!audio.decoder) return -1;
+    constexpr int kBlock = 4410;
+    std::vector<float> samples(size_t(kBlock * 2));
+    int64_t end = 0;
+    // On for a second of silence past the last sound, within a minute.
+    for (int64_t at = 0; at < end + 44100 && at < 60 * 44100; at += kBlock) {
+        if (!audio.decoder->readFrames(at, kBlock, samples.data()).isNull()) return -1;
+        for (size_t i = 0; i < samples.size(); ++i)
+            if (samples[i] != 0) end = at + int64_t(i / 2) + 1;
+    }
+    return double(end) / 44100;
+}
+
 }  // namespace
 
 TEST(AssetDuration, ClaimsAreCheckedAgainstWhereTheDataEnds) {
@@ -400,10 +418,13 @@ TEST(AssetDuration, AMovieInFragmentsCutInsideAnyOfItsFragmentsIsCutShortOrDamag
 TEST(AssetDuration, AMovieWithASegmentIndexCutShortSaysSoAndEachTrackEndsWhereItsDataDoes) {
     namespace mp4 = testsupport::mp4;
     // 3 s of 72 numbered pictures (with a 440 Hz tone, or alone) in six fragments of half a second, with a
-    // segment index before each fragment (one a track) or one for the whole file at its top. Whole, each
-    // plays all of itself. Cut inside an index, or so that a fragment its index names is gone, it says it
-    // is cut short, and each track ends where the fragments it still holds end, by the index's lengths:
-    // no claim of the index outlasts the data, not even by a little.
+    // segment index before each fragment (one a track, the pictures' first or the sound's) or one for the
+    // whole file at its top; one of them too large to be read through. Whole, each plays all of itself:
+    // each track as long as its last index says, the sound to within a coded frame of where decoding it
+    // ends. (FFmpeg stops reading a whole file at the first index whose fragments reach its end, before the
+    // other track's last, and times that track by the indexes it read.) Cut inside an index, or so that a
+    // fragment its index names is gone, it says it is cut short, and each track ends where the fragments it
+    // still holds end, by the index's lengths: no claim of the index outlasts the data, not even by a little.
     QTemporaryDir dir;
     // Where to cut a file, from its boxes at the top.
     using Boxes = QList<std::pair<mp4::Box, QByteArray>>;
@@ -423,12 +444,49 @@ TEST(AssetDuration, AMovieWithASegmentIndexCutShortSaysSoAndEachTrackEndsWhereIt
             if (boxes[i].second == "sidx" && boxes[i - 1].second != "sidx") return boxes[i].first.at + 12;
         return qsizetype(-1);
     };
+    // The file with each two indexes in a row swapped (the sound's before the pictures'), their first
+    // offsets still placing what they index.
+    const auto soundIndexFirst = [](QByteArray file) {
+        const Boxes boxes = mp4::topLevelBoxes(file);
+        for (qsizetype i = 0; i + 1 < boxes.size(); ++i) {
+            if (boxes[i].second != "sidx" || boxes[i + 1].second != "sidx") continue;
+            const mp4::Box first = boxes[i].first, second = boxes[i + 1].first;
+            QByteArray a = file.mid(first.at, first.size), b = file.mid(second.at, second.size);
+            // The first offset follows the version, flags, track ID, time scale and earliest time (64-bit in
+            // version 1, as the writer makes them); each now counts from the other side of the other index.
+            const auto moveFirstOffset = [](QByteArray& index, qint64 by) {
+                EXPECT_EQ(index[8], 1);
+                qToBigEndian<quint64>(qFromBigEndian<quint64>(index.constData() + 28) + by,
+                                      index.data() + 28);
+            };
+            moveFirstOffset(a, -b.size());
+            moveFirstOffset(b, a.size());
+            file.replace(first.at, first.size + second.size, b + a);
+            ++i;
+        }
+        return file;
+    };
+    // The file with 16 MB of free space between its movie box and its first fragment: too large to be read
+    // through for its lengths.
+    const auto spaceBeforeTheFragments = [](QByteArray file) {
+        const auto movie = mp4::find(file, "moov");
+        EXPECT_TRUE(movie);
+        QByteArray space(16 << 20, '\0');
+        mp4::put32(space, 0, quint32(space.size()));
+        space.replace(4, 4, "free");
+        if (movie) file.insert(movie->at + movie->size, space);
+        return file;
+    };
     const struct {
         const char* name;
         const char* file;
-        Cut cut;  // the bytes kept
+        Cut cut;                                          // the bytes kept
+        std::function<QByteArray(QByteArray)> made = {};  // from the file, before the cut
     } cases[] = {
         {"an index before each fragment, whole", "clip_sidx.mp4", whole},
+        {"an index before each fragment, the sound's first, whole", "clip_sidx.mp4", whole, soundIndexFirst},
+        {"an index before each fragment, 16 MB of free space before the fragments, whole", "clip_sidx.mp4",
+         whole, spaceBeforeTheFragments},
         {"an index before each fragment, pictures alone, whole", "clip_sidx_video.mp4", whole},
         {"one index, whole", "clip_global_sidx.mp4", whole},
         {"one index, pictures alone, whole", "clip_global_sidx_video.mp4", whole},
@@ -454,7 +512,7 @@ TEST(AssetDuration, AMovieWithASegmentIndexCutShortSaysSoAndEachTrackEndsWhereIt
     // Each case to its end, whatever the others do.
     const auto check = [&](const auto& c) {
         SCOPED_TRACE(c.name);
-        const QByteArray movie = fileBytes(fixture(c.file));
+        const QByteArray movie = c.made ? c.made(fileBytes(fixture(c.file))) : fileBytes(fixture(c.file));
         const Boxes boxes = mp4::topLevelBoxes(movie);
         const qsizetype cut = c.cut(boxes);
         ASSERT_GE(cut, 0);
@@ -486,15 +544,12 @@ TEST(AssetDuration, AMovieWithASegmentIndexCutShortSaysSoAndEachTrackEndsWhereIt
         const auto sound = asset->tracksWithMediaType(MediaType::Audio);
         ASSERT_EQ(sound.size(), mp4::trackIdOf(movie, "soun") ? 1 : 0);
         if (sound.isEmpty()) return;
-        // The sound's priming, which the index counts, plays for no time. (FFmpeg stops reading a whole
-        // file at the index that reaches its end, before the last of the sound's, and times the sound by the
-        // ones it read.)
+        // The sound's priming, which the index counts, plays for no time.
         const double soundEnd = sound.first().timeRange().end().seconds();
         const double indexedSound = indexedSeconds(mp4::trackIdOf(movie, "soun"));
-        if (cut < movie.size()) {
-            EXPECT_NEAR(soundEnd, indexedSound, 0.03);
-        } else {
-            EXPECT_LE(soundEnd, indexedSound + 0.03);
+        EXPECT_NEAR(soundEnd, indexedSound, 0.03);
+        if (cut == movie.size()) {
+            EXPECT_NEAR(soundEnd, decodedEnd(sound.first()), 1024 / 44100.0);
         }
         EXPECT_NEAR(risesInHalfASecond(sound.first(), soundEnd - 0.5), 220, 3);
     };

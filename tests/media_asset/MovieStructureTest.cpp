@@ -1,5 +1,6 @@
-// The walk over the boxes at the top of an MPEG-4 file that tells a whole movie from one cut short: what
-// it reads, and how it takes the segment indexes of movies in fragments, on files held in memory.
+// The walk over the boxes at the top of an MPEG-4 file that tells a whole movie from one cut short and
+// where its segment indexes end each track: what it reads, and how it takes the segment indexes of movies
+// in fragments, on files held in memory.
 #include "Mp4Boxes.h"
 #include "TestSupport.h"
 
@@ -17,6 +18,7 @@ extern "C" {
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 using testsupport::fixture;
 namespace mp4 = testsupport::mp4;
@@ -206,4 +208,78 @@ TEST(MovieStructureWalk, AMovieWhoseSegmentIndexPlacesAFragmentPastItsEndIsCutSh
         SCOPED_TRACE(c.name);
         EXPECT_EQ(endsInsideTheMovie(c.file), c.cutShort);
     }
+}
+
+TEST(MovieStructureWalk, ATrackEndsWhereItsLastSegmentIndexEnds) {
+    // 3 s of pictures and sound in six fragments, with a segment index before each (one a track) or one
+    // for the whole file: each track ends at its last index's earliest time plus the lengths it lists, in
+    // that index's time scale. A last index of the sound that FFmpeg would refuse (no time scale, a reference
+    // to a lower index, an earliest time whose sum with the lengths does not fit) gives the sound no end.
+    // Each index's fields, after the box's header, version and flags (version 1, as the writer makes them):
+    // the track ID at 12, the time scale at 16, the earliest time at 20, the reference count at 38 and the
+    // references from 40, of 12 bytes, their type bit and size first and their length next.
+    const auto lastIndexOf = [](const QByteArray& file, quint32 trackId) {
+        mp4::SegmentIndex last;
+        for (const mp4::SegmentIndex& index : mp4::segmentIndexesOf(file))
+            if (index.trackId == trackId) last = index;
+        return last.box;
+    };
+    const auto craftSound = [&](const char* name, const std::function<void(QByteArray&, qsizetype)>& change) {
+        QByteArray file = movieBytes(fixture(name));
+        change(file, lastIndexOf(file, mp4::trackIdOf(file, "soun")).at);
+        return file;
+    };
+    const auto put64 = [](QByteArray& file, qsizetype at, quint64 value) {
+        qToBigEndian<quint64>(value, file.data() + at);
+    };
+    const struct {
+        const char* name;
+        QByteArray file;
+        bool soundEnds;
+    } cases[] = {
+        {"an index before each fragment", movieBytes(fixture("clip_sidx.mp4")), true},
+        {"one index", movieBytes(fixture("clip_global_sidx.mp4")), true},
+        {"the sound's last index without a time scale",
+         craftSound("clip_sidx.mp4", [](QByteArray& f, qsizetype at) { mp4::put32(f, at + 16, 0); }), false},
+        {"the sound's last index naming a lower index",
+         craftSound("clip_sidx.mp4",
+                    [](QByteArray& f, qsizetype at) { f[at + 40] = char(f[at + 40] | 0x80); }),
+         false},
+        {"the sound's last index starting at 2^64 - 1",
+         craftSound("clip_sidx.mp4", [&](QByteArray& f, qsizetype at) { put64(f, at + 20, ~quint64(0)); }),
+         false},
+        {"the sound's one index starting at 2^63 - 1",
+         craftSound("clip_global_sidx.mp4",
+                    [&](QByteArray& f, qsizetype at) { put64(f, at + 20, (quint64(1) << 63) - 1); }),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.isEmpty());
+        MemoryReader reader(c.file);
+        const media::ff::MovieStructure structure = media::ff::readMovieStructure(reader.io());
+        EXPECT_FALSE(structure.endsInsideTheMovie);
+        for (const char* kind : {"vide", "soun"}) {
+            SCOPED_TRACE(kind);
+            const quint32 id = mp4::trackIdOf(c.file, kind);
+            const auto* track = structure.indexedTrack(id);
+            if (std::string_view(kind) == "soun" && !c.soundEnds) {
+                EXPECT_EQ(track, nullptr);
+                continue;
+            }
+            ASSERT_NE(track, nullptr);
+            const mp4::Box last = lastIndexOf(c.file, id);
+            EXPECT_EQ(track->timescale, mp4::get32(c.file, last.at + 16));
+            qint64 end = qFromBigEndian<qint64>(c.file.constData() + last.at + 20);
+            for (int i = 0; i < qFromBigEndian<quint16>(c.file.constData() + last.at + 38); ++i)
+                end += mp4::get32(c.file, last.at + 44 + 12 * i);
+            EXPECT_EQ(track->end, end);
+        }
+    }
+    // Both tracks end 3 s after the sound coder's priming of 1024 samples.
+    MemoryReader reader(movieBytes(fixture("clip_sidx.mp4")));
+    const media::ff::MovieStructure structure = media::ff::readMovieStructure(reader.io());
+    ASSERT_EQ(structure.indexedTracks.size(), 2u);
+    for (const auto& track : structure.indexedTracks)
+        EXPECT_NEAR(double(track.end) / double(track.timescale), 3.0232, 1e-3);
 }

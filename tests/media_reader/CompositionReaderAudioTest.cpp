@@ -131,3 +131,20 @@ TEST(CompositionReaderAudio, EmptySegmentsGapsAndOtherFormatsAreHandled) {
     EXPECT_FALSE(reader->audioSamples(Time::invalid(), 10, mono48, mono.data()).isNull());
     EXPECT_FALSE(reader->readAudio(0, 10, AudioFormat{0, 2}, mono.data()).isNull());
 }
+
+TEST(CompositionReaderAudio, TheWholeSoundOfAMovieInFragmentsPlaysToItsEnd) {
+    // 3 s of a 440 Hz tone after the coder's priming of 1024 samples, in six fragments with a segment index
+    // before each (one a track, the pictures' first): the sound track, placed whole, plays its tone from
+    // the file to its last sample, 3.023 s in.
+    const auto source = asset("clip_sidx.mp4");
+    const auto sound = source->tracksWithMediaType(MediaType::Audio);
+    ASSERT_EQ(sound.size(), 1);
+    auto reader =
+        CompositionReader::create(audioComposition("clip_sidx.mp4", {{sound.first().timeRange(), S(0)}}));
+    const int from = 110250, end = 1024 + 3 * 44100;  // 2.5 s in, and the tone's end
+    const auto mixed = readAll(*reader, from, end - from);
+    const auto own = sourceSamples(*source, from, end - from);
+    for (int i = 0; i < end - from; ++i) ASSERT_EQ(mixed[size_t(i) * 2], own[size_t(i) * 2]) << from + i;
+    EXPECT_NEAR(dominantFrequency(mixed, 44100, 300, 1000), 440, 440 * 0.02);
+    EXPECT_GT(rms(mixed, end - from - 441, 441), 0.05);
+}
