@@ -160,7 +160,7 @@ bool present(QWidget* view, double openDelay, Shown shown) {
     State& s = state();
     if (s.prompt || s.due) return true;  // one offer: this request joins it
     if (isPending()) return false;        // answered: the answer is being carried out
-    if (!hasEarlierRunsWork() || !view || !view->window()) return false;
+    if (!hasEarlierRunsWork() || !view) return false;
     // Steps left by an offer whose answer was never carried out belong to no offer now.
     s.waiting.clear();
     if (modalWindowUp()) {

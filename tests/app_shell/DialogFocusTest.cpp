@@ -128,22 +128,25 @@ QLineEdit* nameField(QFileDialog* chooser) {
     return chooser ? chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
 }
 
-// Where the X server stacks a top-level window among the root's children (higher is nearer the user);
+// Where the X server stacks a top-level X window among the root's children (higher is nearer the user);
 // -1 when it is not there.
-int xStackingIndex(QWidget* window) {
+int xStackingIndex(xcb_window_t window) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c || !window) return -1;
+    if (!c || window == XCB_NONE) return -1;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
     if (!tree) return -1;
     int found = -1;
     const xcb_window_t* children = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-        if (children[i] == xcb_window_t(window->winId())) found = i;
+        if (children[i] == window) found = i;
     }
     std::free(tree);
     return found;
+}
+int xStackingIndex(QWidget* window) {
+    return window ? xStackingIndex(xcb_window_t(window->winId())) : -1;
 }
 
 // Hears, on an X connection of its own, of the X keyboard leaving a window (the passing moves of a grab,
@@ -670,6 +673,117 @@ TEST_P(StartWindowChooserTest, TheChooserThenTheStartWindowHasTheKeyboard) {
 
 INSTANTIATE_TEST_SUITE_P(EachAnswer, StartWindowChooserTest, testing::ValuesIn(kStartChooserCases),
                          [](const testing::TestParamInfo<StartChooserCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- The end of launching ----
+
+// A window of another program that takes the keyboard in the first moments of the launch (the terminal
+// the program was started from, clicked meanwhile): the step that ends the launch brings the program's first
+// window, the start window or the main window, to the front with the keyboard again.
+class OtherProgramsWindow {
+  public:
+    // Shown over `area` of the screen with the keyboard, on an X connection of its own.
+    explicit OtherProgramsWindow(const QRect& area) : c_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(c_)) return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        window_ = xcb_generate_id(c_);
+        const uint32_t background = screen->black_pixel;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, int16_t(area.x()), int16_t(area.y()),
+                          uint16_t(area.width()), uint16_t(area.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+        xcb_map_window(c_, window_);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    }
+    ~OtherProgramsWindow() { xcb_disconnect(c_); }
+    OtherProgramsWindow(const OtherProgramsWindow&) = delete;
+    OtherProgramsWindow& operator=(const OtherProgramsWindow&) = delete;
+
+    xcb_window_t id() const { return window_; }
+    // Gives this window the X keyboard; whether it has it.
+    bool takeKeyboard() {
+        if (xcb_connection_has_error(c_)) return false;
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+        xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+        const bool taken = focus && focus->focus == window_;
+        std::free(focus);
+        return taken;
+    }
+
+  private:
+    xcb_connection_t* c_;
+    xcb_window_t window_ = XCB_NONE;
+};
+
+struct LaunchCase {
+    const char* name;
+    int ratio;  // the frame ratio set, or -1: the start window asks for one
+};
+
+void PrintTo(const LaunchCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const LaunchCase kLaunchCases[] = {
+    {"StartWindow", -1},
+    {"MainWindow", 0},
+};
+
+class EndOfLaunchingTest : public MissingMediaFixture, public testing::WithParamInterface<LaunchCase> {};
+
+TEST_P(EndOfLaunchingTest, TheFirstWindowComesBackToTheFrontWithTheKeyboard) {
+    const LaunchCase& c = GetParam();
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    AppSettings::setDefaultFrameRatio(c.ratio);
+    makeDelegate().applicationDidFinishLaunching();
+    QPointer<QWidget> first = c.ratio < 0 ? static_cast<QWidget*>(delegate->mainSelectWindow())
+                                          : static_cast<QWidget*>(delegate->window());
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(hasXFocus(first));
+
+    // The clock stands still until the other program's window has the keyboard, over the first window.
+    OtherProgramsWindow other(first->frameGeometry().adjusted(40, 40, -40, -40));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return other.takeKeyboard(); })) << "the other window is up";
+    ASSERT_TRUE(testsupport::waitUntil([] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return QApplication::activeWindow() == nullptr;
+    })) << "the program knows it lost the keyboard";
+    ASSERT_LT(xStackingIndex(first), xStackingIndex(other.id()));
+    // The pointer comes back over the first window: the program has heard of the X server's time since the
+    // other window took the keyboard (the window system ignores a request for the keyboard stamped with a
+    // time before that).
+    struct PointerEntered : QObject {
+        QWidget* window = nullptr;
+        bool entered = false;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if ((event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) && watched->isWidgetType() &&
+                static_cast<QWidget*>(watched)->window() == window)
+                entered = true;
+            return false;
+        }
+    } pointer;
+    pointer.window = first;
+    qApp->installEventFilter(&pointer);
+    ASSERT_NO_FATAL_FAILURE(xdotool({"mousemove", "1", "1"}));
+    const QPoint inside = first->frameGeometry().topLeft() + QPoint(20, 20);
+    ASSERT_NO_FATAL_FAILURE(xdotool({"mousemove", QString::number(inside.x()), QString::number(inside.y())}));
+    const bool entered = testsupport::waitUntil([&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return pointer.entered;
+    });
+    qApp->removeEventFilter(&pointer);
+    ASSERT_TRUE(entered) << "the program saw the pointer come";
+
+    advance(AppDelegate::kLaunchFollowUpDelay + 0.05);
+    ASSERT_EQ(updateChecks, 1) << "the launch's follow-up step ran";
+    EXPECT_TRUE(hasXFocus(first)) << "the first window has the keyboard again, not "
+                                  << xinput::focusedWindowName().toStdString();
+    EXPECT_GT(xStackingIndex(first), xStackingIndex(other.id())) << "the first window is in front";
+    EXPECT_TRUE(exits.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFirstWindow, EndOfLaunchingTest, testing::ValuesIn(kLaunchCases),
+                         [](const testing::TestParamInfo<LaunchCase>& info) {
                              return std::string(info.param.name);
                          });
 
