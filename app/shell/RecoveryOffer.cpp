@@ -38,8 +38,9 @@ class WindowGoneWatch : public QObject {
   private:
     void report() {
         if (!gone_) return;
-        // After the hide is over, and after what the hide set going (the keyboard handed back to the
-        // window the modal window was opened from).
+        // After the hide is over, and after what the hide set going: the modal window's answer, which may
+        // open the next modal window (a chosen file's import sheet) that the offer then waits for too, and
+        // the keyboard handed back to the window the modal window was opened from.
         QMetaObject::invokeMethod(qApp, std::exchange(gone_, nullptr), Qt::QueuedConnection);
         deleteLater();
     }

@@ -23,6 +23,7 @@
 #include "app/dialogs/ZQFileRecoveryWindow.h"
 #include "app/dialogs/ZQSetWindow.h"
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
+#include "app/library/media/ZQSourceImportController.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackResourceInfo.h"
@@ -52,6 +53,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -1140,7 +1142,9 @@ INSTANTIATE_TEST_SUITE_P(EveryDialog, DialogKeysTest, testing::ValuesIn(kKeyCase
 // soon as the main window has the keyboard, before the offer is due. The offer waits while the chooser is
 // up (drawn over it, it would take neither click nor key), then comes in front with the keyboard however
 // the chooser closes; a project chosen in it waits for the answer, and opens once the offer is declined.
-enum class ChooserEnd { escape, cancelButton, typedProject };
+// A file chosen in the "Import files…" chooser instead brings the import's sheet as the chooser goes: the
+// offer waits for the sheet too, which has the keyboard until it is answered.
+enum class ChooserEnd { escape, cancelButton, typedProject, importRefused };
 
 struct OfferAfterChooserCase {
     const char* name;
@@ -1155,6 +1159,7 @@ const OfferAfterChooserCase kOfferAfterChooserCases[] = {
     {"Escape", ChooserEnd::escape},
     {"CancelButton", ChooserEnd::cancelButton},
     {"TypedProjectWaitsForTheAnswer", ChooserEnd::typedProject},
+    {"ImportedFileTheOfferWaitsForTheSheet", ChooserEnd::importRefused},
 };
 
 class OfferAfterChooserTest : public MissingMediaFixture,
@@ -1189,8 +1194,14 @@ TEST_P(OfferAfterChooserTest, TheOfferWaitsForTheChooserThenHasTheKeyboard) {
     ASSERT_TRUE(drainUntil([this] { return delegate->window() != nullptr; })) << "16:9 brings the main window";
     window = delegate->window();
     ASSERT_TRUE(hasXFocus(window));
-    ASSERT_NO_FATAL_FAILURE(xKey("ctrl+o"));
-    ASSERT_TRUE(drainUntil([] { return openChooser() != nullptr; })) << "Ctrl+O opened the chooser";
+    if (c.end == ChooserEnd::importRefused) {
+        ZQMainMenu* menu = window->mainMenu();
+        ASSERT_NO_FATAL_FAILURE(
+            xChooseFromMenu(menu, menu->fileItem(), menu->importFileSubItem(), menu->importFileItem()));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(xKey("ctrl+o"));
+    }
+    ASSERT_TRUE(drainUntil([] { return openChooser() != nullptr; })) << "the chooser opened";
     QPointer<QFileDialog> chooser = openChooser();
     ASSERT_TRUE(hasXFocus(chooser));
     ASSERT_FALSE(recoveryPrompt()) << "the offer is not due yet";
@@ -1212,8 +1223,26 @@ TEST_P(OfferAfterChooserTest, TheOfferWaitsForTheChooserThenHasTheKeyboard) {
             ASSERT_NO_FATAL_FAILURE(xType(chosen));
             ASSERT_NO_FATAL_FAILURE(xKey("Return"));
             break;
+        case ChooserEnd::importRefused:
+            // An empty file: the sheet stays up, listing it as not imported.
+            ASSERT_TRUE(QFile(path(QStringLiteral("empty.mp4"))).open(QIODevice::WriteOnly));
+            ASSERT_NO_FATAL_FAILURE(xType(path(QStringLiteral("empty.mp4"))));
+            ASSERT_NO_FATAL_FAILURE(xKey("Return"));
+            break;
     }
     ASSERT_TRUE(settleUntil([&] { return !chooser || !chooser->isVisible(); })) << "the chooser closed";
+    if (c.end == ChooserEnd::importRefused) {
+        ASSERT_TRUE(settleUntil([] {
+            auto* sheet = shown<ZQSourceImportController>();
+            return sheet && sheet->refusalList()->isVisible();
+        })) << "the sheet lists the file as not imported";
+        QPointer<ZQSourceImportController> sheet = shown<ZQSourceImportController>();
+        EXPECT_FALSE(recoveryPrompt()) << "the offer waits while the sheet is up";
+        EXPECT_TRUE(hasXFocus(sheet)) << "the sheet has the keyboard, not "
+                                      << xinput::focusedWindowName().toStdString();
+        ASSERT_NO_FATAL_FAILURE(xKey("Escape"));
+        ASSERT_TRUE(settleUntil([&] { return !sheet || !sheet->isVisible(); })) << "Escape closed the sheet";
+    }
     ASSERT_TRUE(settleUntil([] { return recoveryPrompt() != nullptr; })) << "then the offer comes";
     QPointer<QWidget> offer = recoveryPrompt();
     EXPECT_TRUE(hasXFocus(offer)) << "the offer has the X keyboard, not "
