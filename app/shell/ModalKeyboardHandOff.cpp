@@ -20,6 +20,19 @@ bool isWithin(const QWidget* window, const QWidget* ancestor) {
     return false;
 }
 
+// Whether the modal window `modal` keeps the top-level window `window` from taking input, as Qt judges it:
+// an application-modal window blocks every window but itself and those it opened; a window-modal one blocks
+// the window it was opened from, that window's ancestors and the other windows they opened.
+bool blocks(const QWidget* modal, const QWidget* window) {
+    if (isWithin(window, modal)) return false;
+    if (modal->windowModality() == Qt::ApplicationModal) return true;
+    if (modal->windowModality() != Qt::WindowModal) return false;
+    for (const QWidget* up = openerOf(modal); up; up = openerOf(up)) {
+        if (isWithin(window, up)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ModalKeyboardHandOff::ModalKeyboardHandOff(QObject* parent) : QObject(parent) {
@@ -30,16 +43,6 @@ ModalKeyboardHandOff::ModalKeyboardHandOff(QObject* parent) : QObject(parent) {
 void ModalKeyboardHandOff::install() {
     if (!qApp || qApp->findChild<ModalKeyboardHandOff*>(QString(), Qt::FindDirectChildrenOnly)) return;
     new ModalKeyboardHandOff(qApp);
-}
-
-bool ModalKeyboardHandOff::blocks(const QWidget* modal, const QWidget* window) {
-    if (!modal || !window || isWithin(window, modal)) return false;
-    if (modal->windowModality() == Qt::ApplicationModal) return true;
-    if (modal->windowModality() != Qt::WindowModal) return false;
-    for (const QWidget* up = openerOf(modal); up; up = openerOf(up)) {
-        if (isWithin(window, up)) return true;
-    }
-    return false;
 }
 
 bool ModalKeyboardHandOff::eventFilter(QObject* watched, QEvent* event) {

@@ -11,18 +11,11 @@
 
 #include <QObject>
 
-class QWidget;
-
 class ModalKeyboardHandOff : public QObject {
     Q_OBJECT
   public:
     // Installs the application's one hand-off; a second call does nothing.
     static void install();
-
-    // Whether the modal window `modal` keeps the top-level window `window` from taking input, as Qt judges
-    // it: an application-modal window blocks every window but itself and those it opened; a window-modal one
-    // blocks the window it was opened from, that window's ancestors and the other windows they opened.
-    static bool blocks(const QWidget* modal, const QWidget* window);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -574,10 +574,11 @@ INSTANTIATE_TEST_SUITE_P(EachWayOfOpening, MissingMediaNoticeTest, testing::Valu
 // "Open project…" on the start window, clicked with the X pointer: the file chooser comes with the
 // keyboard. The step that shows the start window again at the end of launching may come while it is up
 // (a click in the start window's first moments): the chooser stays above the start window with the
-// keyboard, which never leaves it meanwhile. Closed with Escape or its Cancel button, it leaves the keyboard with the start window (a bare
-// X server gives it to no window), and a typed path opens the project. A project handed over meanwhile (a
-// second launch, the file manager) replaces the start window with the main window, and the chooser goes
-// with the start window there and then: it would stay up, modal to a window no longer shown.
+// keyboard, which never leaves it meanwhile. Closed with Escape or its Cancel button, it leaves the keyboard
+// with the start window (a bare X server gives it to no window), and a typed path opens the project. A
+// project handed over meanwhile (a second launch, the file manager) replaces the start window with the main
+// window, and the chooser goes with the start window there and then: it would stay up, modal to a window no
+// longer shown.
 enum class FollowUp { beforeTheClick, underTheChooser };
 enum class Answer { escape, cancel, path, documentHandedOver };
 
@@ -691,9 +692,9 @@ class OtherProgramsWindow {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
         window_ = xcb_generate_id(c_);
         const uint32_t background = screen->black_pixel;
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, int16_t(area.x()), int16_t(area.y()),
-                          uint16_t(area.width()), uint16_t(area.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, int16_t(area.x()),
+                          int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &background);
         xcb_map_window(c_, window_);
         std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
     }
@@ -758,8 +759,8 @@ TEST_P(EndOfLaunchingTest, TheFirstWindowComesBackToTheFrontWithTheKeyboard) {
         QWidget* window = nullptr;
         bool entered = false;
         bool eventFilter(QObject* watched, QEvent* event) override {
-            if ((event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) && watched->isWidgetType() &&
-                static_cast<QWidget*>(watched)->window() == window)
+            if ((event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) &&
+                watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window)
                 entered = true;
             return false;
         }
@@ -1191,7 +1192,8 @@ TEST_P(OfferAfterChooserTest, TheOfferWaitsForTheChooserThenHasTheKeyboard) {
 
     // The clock stands still from the click to Ctrl+O: the offer is not due yet.
     ASSERT_NO_FATAL_FAILURE(xClickOn(start->ratio169Button()));
-    ASSERT_TRUE(drainUntil([this] { return delegate->window() != nullptr; })) << "16:9 brings the main window";
+    ASSERT_TRUE(drainUntil([this] { return delegate->window() != nullptr; }))
+        << "16:9 brings the main window";
     window = delegate->window();
     ASSERT_TRUE(hasXFocus(window));
     if (c.end == ChooserEnd::importRefused) {
@@ -1238,8 +1240,8 @@ TEST_P(OfferAfterChooserTest, TheOfferWaitsForTheChooserThenHasTheKeyboard) {
         })) << "the sheet lists the file as not imported";
         QPointer<ZQSourceImportController> sheet = shown<ZQSourceImportController>();
         EXPECT_FALSE(recoveryPrompt()) << "the offer waits while the sheet is up";
-        EXPECT_TRUE(hasXFocus(sheet)) << "the sheet has the keyboard, not "
-                                      << xinput::focusedWindowName().toStdString();
+        EXPECT_TRUE(hasXFocus(sheet))
+            << "the sheet has the keyboard, not " << xinput::focusedWindowName().toStdString();
         ASSERT_NO_FATAL_FAILURE(xKey("Escape"));
         ASSERT_TRUE(settleUntil([&] { return !sheet || !sheet->isVisible(); })) << "Escape closed the sheet";
     }

@@ -160,16 +160,16 @@ class OwnDisplay {
             },
             10000);
     }
-    // Whether the keyboard leaves the watched `window` within `timeoutMs` (the passing moves of a grab, and the
-    // pointer's, aside).
+    // Whether the keyboard leaves the watched `window` within `timeoutMs` (the passing moves of a grab, and
+    // the pointer's, aside).
     bool keyboardLeaves(xcb_window_t window, int timeoutMs) {
         bool left = false;
         testsupport::waitUntil(
             [&] {
                 while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
                     const auto* change = reinterpret_cast<const xcb_focus_out_event_t*>(event);
-                    left = left || ((event->response_type & 0x7f) == XCB_FOCUS_OUT && change->event == window &&
-                                    change->mode == XCB_NOTIFY_MODE_NORMAL &&
+                    left = left || ((event->response_type & 0x7f) == XCB_FOCUS_OUT &&
+                                    change->event == window && change->mode == XCB_NOTIFY_MODE_NORMAL &&
                                     change->detail != XCB_NOTIFY_DETAIL_POINTER);
                     std::free(event);
                 }
@@ -204,8 +204,8 @@ class OwnDisplay {
         for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
             const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
                 connection_, xcb_get_window_attributes(connection_, children[i]), nullptr));
-            if (attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
-                geometryOf(children[i]).contains(at))
+            if (attributes && attributes->override_redirect &&
+                attributes->map_state == XCB_MAP_STATE_VIEWABLE && geometryOf(children[i]).contains(at))
                 return true;
         }
         return false;
@@ -286,8 +286,8 @@ enum class Path {
     ctrlOTyped,             // Ctrl+O in the main window, a project's path typed, Return, then Ctrl+O again
     clickBesideOpen,        // Ctrl+O, a click on the main window beside the chooser, Escape, Ctrl+O
     clickBesideImport,      // File, Import, "Import files…", a click beside the chooser, Escape, Ctrl+O
-    clickBesideImportSheet, // "Import files…", an empty file chosen, a click beside the result sheet, Escape
-    importOverTheOffer,     // 16:9 with work to recover, File open as the offer comes, "Import files…"
+    clickBesideImportSheet,  // "Import files…", an empty file chosen, a click beside the result sheet, Escape
+    importOverTheOffer,      // 16:9 with work to recover, File open as the offer comes, "Import files…"
 };
 
 struct DesktopCase {
@@ -396,7 +396,8 @@ class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<D
     void openFileMenu(xcb_window_t main) {
         const QPoint file = display->geometryOf(main).topLeft() + kFileMenu;
         display->clickAt(file);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return display->popupShownAt(file + QPoint(8, 40)); }, 10000))
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return display->popupShownAt(file + QPoint(8, 40)); }, 10000))
             << "the File menu opened";
     }
     // File, Import, "Import files…", with the keyboard once the File menu is open.
@@ -470,8 +471,8 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
         // The click gives the main window the keyboard (Qt itself does on a bare server, openbox mostly does
         // too): it passes it straight back to the window that keeps it from taking input. The keys typed then
         // reach that window: Escape closes it. Escape waits for the keyboard to have left with the click (a
-        // key typed before would still reach the window), and for it to be back; pressed again while the window
-        // is up, as the keyboard may still move between the two once more.
+        // key typed before would still reach the window), and for it to be back; pressed again while the
+        // window is up, as the keyboard may still move between the two once more.
         display.watchKeyboardOf(modal);
         display.clickAt(beside);
         display.keyboardLeaves(modal, 3000);
@@ -484,7 +485,8 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
             10000))
             << "Escape closed the " << title.toStdString() << " window; the keyboard is with "
             << display.focusTitle().toStdString();
-        EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled"))) << display.focusTitle().toStdString();
+        EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
+            << display.focusTitle().toStdString();
         display.key(QStringLiteral("ctrl+o"));
         EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Open")))
             << "Ctrl+O reached the main window, and its chooser has the keyboard, not "
@@ -494,10 +496,12 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     }
 
     if (c.path == Path::importOverTheOffer) {
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella"))) << display.focusTitle().toStdString();
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
+            << display.focusTitle().toStdString();
         ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
         display.clickAt(kRatio169Button);
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled"))) << display.focusTitle().toStdString();
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
+            << display.focusTitle().toStdString();
         const xcb_window_t main = display.focus();
         // The File menu is open as the offer comes (a moment after the main window); "Import files…" is
         // chosen from it then.
@@ -506,7 +510,8 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
             [&] { return display.showsTitled(QStringLiteral("Project recovery")); }, 10000))
             << "the offer came";
         chooseImportFiles();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return display.showsTitled(QStringLiteral("Open")); }, 10000))
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return display.showsTitled(QStringLiteral("Open")); }, 10000))
             << "the chooser opened";
         const xcb_window_t chooser = display.shownTitled(QStringLiteral("Open"));
         EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Open")))
@@ -519,10 +524,11 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
             << "then the offer has the keyboard, not " << display.focusTitle().toStdString();
         // Escape declines it: the main window has the keyboard.
         display.key(QStringLiteral("Escape"));
-        EXPECT_TRUE(testsupport::waitUntil(
-            [&] { return !display.showsTitled(QStringLiteral("Project recovery")); }))
-            << "Escape answered the offer";
-        EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled"))) << display.focusTitle().toStdString();
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return !display.showsTitled(QStringLiteral("Project recovery"));
+        })) << "Escape answered the offer";
+        EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
+            << display.focusTitle().toStdString();
         EXPECT_EQ(program.state(), QProcess::Running);
         return;
     }
@@ -559,8 +565,8 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
         display.type(chosen);
         display.key(QStringLiteral("Return"));
         EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Chosen")))
-            << "the main window shows the project with the keyboard, not the window "
-            << display.focus() << " titled \"" << display.focusTitle().toStdString() << "\"";
+            << "the main window shows the project with the keyboard, not the window " << display.focus()
+            << " titled \"" << display.focusTitle().toStdString() << "\"";
         display.key(QStringLiteral("ctrl+o"));
         EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Open")))
             << "Ctrl+O reached the main window and its chooser has the keyboard, not the window titled \""
