@@ -9,8 +9,10 @@
 // keyboard; in every dialog, opened as a user opens it, Escape is the Cancel button and Enter the default
 // one; a held Enter, or Enter with a modifier, does not answer the export dialog's replace question nor, held
 // on after its modifier is let go, press Export; the start window's file chooser keeps the keyboard over the
-// end of launching and gives it back to the start window; and an earlier run's work whose offer falls due
-// while the main window's file chooser is up is offered, with the keyboard, once the chooser closes.
+// end of launching and gives it back to the start window; the end of launching brings the first window back
+// in front of another program's window with the keyboard; and an earlier run's work whose offer falls due
+// while the main window's file chooser is up is offered, with the keyboard, once the chooser closes (and the
+// import sheet that a file chosen in it brings).
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XInput.h"
