@@ -34,6 +34,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 // A namespace of its own: the suite's sources are compiled together.
@@ -393,12 +394,20 @@ class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<D
     }
 
     // Opens the main window's File menu with a click; once it is shown, `keys` move in it.
-    void openFileMenu(xcb_window_t main) {
+    void openFileMenu(xcb_window_t main) { ASSERT_TRUE(clickFileMenu(main)) << "the File menu opened"; }
+    // Clicks File; whether its menu comes, which it does not once `unless` holds.
+    bool clickFileMenu(
+        xcb_window_t main, const std::function<bool()>& unless = [] { return false; }) {
         const QPoint file = display->geometryOf(main).topLeft() + kFileMenu;
         display->clickAt(file);
-        ASSERT_TRUE(
-            testsupport::waitUntil([&] { return display->popupShownAt(file + QPoint(8, 40)); }, 10000))
-            << "the File menu opened";
+        bool shown = false;
+        testsupport::waitUntil(
+            [&] {
+                shown = display->popupShownAt(file + QPoint(8, 40));
+                return shown || unless();
+            },
+            10000);
+        return shown;
     }
     // File, Import, "Import files…", with the keyboard once the File menu is open.
     void chooseImportFiles() {
@@ -411,9 +420,13 @@ class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<D
     // Whether the program has run the step that shows its first window again at the end of launching:
     // that step asks for the silent update check, which the program's log file tells.
     bool launchFollowUpRan() const {
-        const QString log = QDir(core::Folders::applicationSupport()).relativeFilePath(CommLog::LogFile());
-        QFile file(QDir(dataHome).filePath(log));
+        QFile file(logFile());
         return file.open(QIODevice::ReadOnly) && file.readAll().contains("silent update check");
+    }
+    // The program's log file.
+    QString logFile() const {
+        const QString log = QDir(core::Folders::applicationSupport()).relativeFilePath(CommLog::LogFile());
+        return QDir(dataHome).filePath(log);
     }
 
     std::unique_ptr<OwnDisplay> display = std::make_unique<OwnDisplay>();
@@ -496,16 +509,25 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     }
 
     if (c.path == Path::importOverTheOffer) {
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
-            << display.focusTitle().toStdString();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
-        display.clickAt(kRatio169Button);
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
-            << display.focusTitle().toStdString();
-        const xcb_window_t main = display.focus();
-        // The File menu is open as the offer comes (a moment after the main window); "Import files…" is
-        // chosen from it then.
-        ASSERT_NO_FATAL_FAILURE(openFileMenu(main));
+        // The File menu is open as the offer comes (a quarter of a second after the main window);
+        // "Import files…" is chosen from it then. On a busy machine the offer may come before the click on
+        // File, which its veil then takes: the program is launched afresh, a few times at most.
+        const auto offerShown = [&] { return display.showsTitled(QStringLiteral("Project recovery")); };
+        for (int launches = 1;; ++launches) {
+            ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
+                << display.focusTitle().toStdString();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
+            display.clickAt(kRatio169Button);
+            ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
+                << display.focusTitle().toStdString();
+            if (clickFileMenu(display.focus(), offerShown)) break;
+            ASSERT_LT(launches, 5) << "the offer came before the File menu opened, in each of 5 launches";
+            program.kill();
+            ASSERT_TRUE(program.waitForFinished(10000));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !offerShown(); }));
+            QFile::remove(logFile());
+            ASSERT_NO_FATAL_FAILURE(launch(startWindow, secondLaunch, settings));
+        }
         ASSERT_TRUE(testsupport::waitUntil(
             [&] { return display.showsTitled(QStringLiteral("Project recovery")); }, 10000))
             << "the offer came";
