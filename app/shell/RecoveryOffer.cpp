@@ -38,8 +38,9 @@ class WindowGoneWatch : public QObject {
   private:
     void report() {
         if (!gone_) return;
-        // After the hide is over, and after what the hide set going (the keyboard handed back to the
-        // window the modal window was opened from).
+        // After the hide is over, and after what the hide set going: the modal window's answer, which may
+        // open the next modal window (a chosen file's import sheet) that the offer then waits for too, and
+        // the keyboard handed back to the window the modal window was opened from.
         QMetaObject::invokeMethod(qApp, std::exchange(gone_, nullptr), Qt::QueuedConnection);
         deleteLater();
     }
@@ -160,7 +161,7 @@ bool present(QWidget* view, double openDelay, Shown shown) {
     State& s = state();
     if (s.prompt || s.due) return true;  // one offer: this request joins it
     if (isPending()) return false;        // answered: the answer is being carried out
-    if (!hasEarlierRunsWork() || !view || !view->window()) return false;
+    if (!hasEarlierRunsWork() || !view) return false;
     // Steps left by an offer whose answer was never carried out belong to no offer now.
     s.waiting.clear();
     if (modalWindowUp()) {

@@ -6,6 +6,7 @@
 #include "app/services/ShellServices.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/MainWindowFocus.h"
+#include "app/shell/ModalKeyboardHandOff.h"
 #include "app/shell/ShellHooks.h"
 #include "app/shell/ShellProject.h"
 #include "app/shell/ZQCustomImageView.h"
@@ -48,6 +49,8 @@ ZQMainSelectWindow::ZQMainSelectWindow(QWidget* parent) : ZQWindow(parent) {
     // The keyboard comes back when its file chooser goes: without a window manager it would go to no
     // window at all.
     new MainWindowFocus(this, MainWindowFocus::Scope::everyOther);
+    // A click on this window while its file chooser is up gives the keyboard back to the chooser.
+    ModalKeyboardHandOff::install();
     setupUI();
 }
 
@@ -143,30 +146,6 @@ void ZQMainSelectWindow::layoutViews() {
         x += kButtonSize + kButtonGap;
     }
     openButton_->setGeometry(centre - 90, area.height() - 90, 180, 36);
-}
-
-bool ZQMainSelectWindow::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) passKeyboardToModal();
-    return ZQWindow::event(event);
-}
-
-void ZQMainSelectWindow::passKeyboardToModal() {
-    // A click on this window gives it the keyboard (Qt itself does on a bare X server, and so does a window
-    // manager) although the window takes none of the input: keys typed on would reach no window.
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == this || !modal->isVisible()) return;
-    const QWidget* up = modal->parentWidget();
-    while (up && up != this) up = up->parentWidget();
-    if (!up) return;  // not one of this window's
-    // Once this activation is over.
-    QMetaObject::invokeMethod(
-        modal,
-        [modal] {
-            if (!modal->isVisible()) return;
-            modal->raise();
-            modal->activateWindow();
-        },
-        Qt::QueuedConnection);
 }
 
 void ZQMainSelectWindow::resizeEvent(QResizeEvent* event) {

@@ -50,7 +50,6 @@ class ZQMainSelectWindow : public ZQWindow {
     void mainWindowLoaded(ZQMainWindow* window);
 
   protected:
-    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -59,9 +58,6 @@ class ZQMainSelectWindow : public ZQWindow {
     void configButton(ZQFrameOptionButton* button, int tag, const QString& image, const QString& hoverImage,
                       const QString& titleKey);
     void layoutViews();
-    // While a window modal to this one is up (its file chooser), the keyboard this window is given goes on
-    // to that window, above it.
-    void passKeyboardToModal();
 
     QLabel* logoImageView_ = nullptr;
     QLabel* titleTextField_ = nullptr;

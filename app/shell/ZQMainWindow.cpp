@@ -13,6 +13,7 @@
 #include "app/project/ZQTrackModel.h"
 #include "app/services/ShellServices.h"
 #include "app/shell/MainWindowFocus.h"
+#include "app/shell/ModalKeyboardHandOff.h"
 #include "app/shell/RecoveryOffer.h"
 #include "app/shell/ShellAddresses.h"
 #include "app/shell/ShellHooks.h"
@@ -138,6 +139,8 @@ ZQMainWindow::ZQMainWindow(QWidget* parent) : ZQWindow(parent) {
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     addNotifacation();
     new MainWindowFocus(this);  // the keyboard comes back when a dialog of this window goes
+    // A click on this window while a chooser or sheet of it is up gives the keyboard back to that one.
+    ModalKeyboardHandOff::install();
     ZQTrackManager::trackManager().reloadData();
     setupUI();
     auto& project = ZQTrackManager::trackManager();

@@ -9,8 +9,10 @@
 // keyboard; in every dialog, opened as a user opens it, Escape is the Cancel button and Enter the default
 // one; a held Enter, or Enter with a modifier, does not answer the export dialog's replace question nor, held
 // on after its modifier is let go, press Export; the start window's file chooser keeps the keyboard over the
-// end of launching and gives it back to the start window; and an earlier run's work whose offer falls due
-// while the main window's file chooser is up is offered, with the keyboard, once the chooser closes.
+// end of launching and gives it back to the start window; the end of launching brings the first window back
+// in front of another program's window with the keyboard; and an earlier run's work whose offer falls due
+// while the main window's file chooser is up is offered, with the keyboard, once the chooser closes (and the
+// import sheet that a file chosen in it brings).
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XInput.h"
@@ -23,6 +25,7 @@
 #include "app/dialogs/ZQFileRecoveryWindow.h"
 #include "app/dialogs/ZQSetWindow.h"
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
+#include "app/library/media/ZQSourceImportController.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "app/project/ZQTrackResourceInfo.h"
@@ -52,6 +55,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -128,22 +132,25 @@ QLineEdit* nameField(QFileDialog* chooser) {
     return chooser ? chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
 }
 
-// Where the X server stacks a top-level window among the root's children (higher is nearer the user);
+// Where the X server stacks a top-level X window among the root's children (higher is nearer the user);
 // -1 when it is not there.
-int xStackingIndex(QWidget* window) {
+int xStackingIndex(xcb_window_t window) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c || !window) return -1;
+    if (!c || window == XCB_NONE) return -1;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
     if (!tree) return -1;
     int found = -1;
     const xcb_window_t* children = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-        if (children[i] == xcb_window_t(window->winId())) found = i;
+        if (children[i] == window) found = i;
     }
     std::free(tree);
     return found;
+}
+int xStackingIndex(QWidget* window) {
+    return window ? xStackingIndex(xcb_window_t(window->winId())) : -1;
 }
 
 // Hears, on an X connection of its own, of the X keyboard leaving a window (the passing moves of a grab,
@@ -569,10 +576,11 @@ INSTANTIATE_TEST_SUITE_P(EachWayOfOpening, MissingMediaNoticeTest, testing::Valu
 // "Open project…" on the start window, clicked with the X pointer: the file chooser comes with the
 // keyboard. The step that shows the start window again at the end of launching may come while it is up
 // (a click in the start window's first moments): the chooser stays above the start window with the
-// keyboard, which never leaves it meanwhile. Closed with Escape or its Cancel button, it leaves the keyboard with the start window (a bare
-// X server gives it to no window), and a typed path opens the project. A project handed over meanwhile (a
-// second launch, the file manager) replaces the start window with the main window, and the chooser goes
-// with the start window there and then: it would stay up, modal to a window no longer shown.
+// keyboard, which never leaves it meanwhile. Closed with Escape or its Cancel button, it leaves the keyboard
+// with the start window (a bare X server gives it to no window), and a typed path opens the project. A
+// project handed over meanwhile (a second launch, the file manager) replaces the start window with the main
+// window, and the chooser goes with the start window there and then: it would stay up, modal to a window no
+// longer shown.
 enum class FollowUp { beforeTheClick, underTheChooser };
 enum class Answer { escape, cancel, path, documentHandedOver };
 
@@ -670,6 +678,117 @@ TEST_P(StartWindowChooserTest, TheChooserThenTheStartWindowHasTheKeyboard) {
 
 INSTANTIATE_TEST_SUITE_P(EachAnswer, StartWindowChooserTest, testing::ValuesIn(kStartChooserCases),
                          [](const testing::TestParamInfo<StartChooserCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- The end of launching ----
+
+// A window of another program that takes the keyboard in the first moments of the launch (the terminal
+// the program was started from, clicked meanwhile): the step that ends the launch brings the program's first
+// window, the start window or the main window, to the front with the keyboard again.
+class OtherProgramsWindow {
+  public:
+    // Shown over `area` of the screen with the keyboard, on an X connection of its own.
+    explicit OtherProgramsWindow(const QRect& area) : c_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(c_)) return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        window_ = xcb_generate_id(c_);
+        const uint32_t background = screen->black_pixel;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, int16_t(area.x()),
+                          int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+        xcb_map_window(c_, window_);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    }
+    ~OtherProgramsWindow() { xcb_disconnect(c_); }
+    OtherProgramsWindow(const OtherProgramsWindow&) = delete;
+    OtherProgramsWindow& operator=(const OtherProgramsWindow&) = delete;
+
+    xcb_window_t id() const { return window_; }
+    // Gives this window the X keyboard; whether it has it.
+    bool takeKeyboard() {
+        if (xcb_connection_has_error(c_)) return false;
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+        xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+        const bool taken = focus && focus->focus == window_;
+        std::free(focus);
+        return taken;
+    }
+
+  private:
+    xcb_connection_t* c_;
+    xcb_window_t window_ = XCB_NONE;
+};
+
+struct LaunchCase {
+    const char* name;
+    int ratio;  // the frame ratio set, or -1: the start window asks for one
+};
+
+void PrintTo(const LaunchCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const LaunchCase kLaunchCases[] = {
+    {"StartWindow", -1},
+    {"MainWindow", 0},
+};
+
+class EndOfLaunchingTest : public MissingMediaFixture, public testing::WithParamInterface<LaunchCase> {};
+
+TEST_P(EndOfLaunchingTest, TheFirstWindowComesBackToTheFrontWithTheKeyboard) {
+    const LaunchCase& c = GetParam();
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    AppSettings::setDefaultFrameRatio(c.ratio);
+    makeDelegate().applicationDidFinishLaunching();
+    QPointer<QWidget> first = c.ratio < 0 ? static_cast<QWidget*>(delegate->mainSelectWindow())
+                                          : static_cast<QWidget*>(delegate->window());
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(hasXFocus(first));
+
+    // The clock stands still until the other program's window has the keyboard, over the first window.
+    OtherProgramsWindow other(first->frameGeometry().adjusted(40, 40, -40, -40));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return other.takeKeyboard(); })) << "the other window is up";
+    ASSERT_TRUE(testsupport::waitUntil([] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return QApplication::activeWindow() == nullptr;
+    })) << "the program knows it lost the keyboard";
+    ASSERT_LT(xStackingIndex(first), xStackingIndex(other.id()));
+    // The pointer comes back over the first window: the program has heard of the X server's time since the
+    // other window took the keyboard (the window system ignores a request for the keyboard stamped with a
+    // time before that).
+    struct PointerEntered : QObject {
+        QWidget* window = nullptr;
+        bool entered = false;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if ((event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) &&
+                watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window)
+                entered = true;
+            return false;
+        }
+    } pointer;
+    pointer.window = first;
+    qApp->installEventFilter(&pointer);
+    ASSERT_NO_FATAL_FAILURE(xdotool({"mousemove", "1", "1"}));
+    const QPoint inside = first->frameGeometry().topLeft() + QPoint(20, 20);
+    ASSERT_NO_FATAL_FAILURE(xdotool({"mousemove", QString::number(inside.x()), QString::number(inside.y())}));
+    const bool entered = testsupport::waitUntil([&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return pointer.entered;
+    });
+    qApp->removeEventFilter(&pointer);
+    ASSERT_TRUE(entered) << "the program saw the pointer come";
+
+    advance(AppDelegate::kLaunchFollowUpDelay + 0.05);
+    ASSERT_EQ(updateChecks, 1) << "the launch's follow-up step ran";
+    EXPECT_TRUE(hasXFocus(first)) << "the first window has the keyboard again, not "
+                                  << xinput::focusedWindowName().toStdString();
+    EXPECT_GT(xStackingIndex(first), xStackingIndex(other.id())) << "the first window is in front";
+    EXPECT_TRUE(exits.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFirstWindow, EndOfLaunchingTest, testing::ValuesIn(kLaunchCases),
+                         [](const testing::TestParamInfo<LaunchCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -1026,7 +1145,9 @@ INSTANTIATE_TEST_SUITE_P(EveryDialog, DialogKeysTest, testing::ValuesIn(kKeyCase
 // soon as the main window has the keyboard, before the offer is due. The offer waits while the chooser is
 // up (drawn over it, it would take neither click nor key), then comes in front with the keyboard however
 // the chooser closes; a project chosen in it waits for the answer, and opens once the offer is declined.
-enum class ChooserEnd { escape, cancelButton, typedProject };
+// A file chosen in the "Import files…" chooser instead brings the import's sheet as the chooser goes: the
+// offer waits for the sheet too, which has the keyboard until it is answered.
+enum class ChooserEnd { escape, cancelButton, typedProject, importRefused };
 
 struct OfferAfterChooserCase {
     const char* name;
@@ -1041,6 +1162,7 @@ const OfferAfterChooserCase kOfferAfterChooserCases[] = {
     {"Escape", ChooserEnd::escape},
     {"CancelButton", ChooserEnd::cancelButton},
     {"TypedProjectWaitsForTheAnswer", ChooserEnd::typedProject},
+    {"ImportedFileTheOfferWaitsForTheSheet", ChooserEnd::importRefused},
 };
 
 class OfferAfterChooserTest : public MissingMediaFixture,
@@ -1072,11 +1194,18 @@ TEST_P(OfferAfterChooserTest, TheOfferWaitsForTheChooserThenHasTheKeyboard) {
 
     // The clock stands still from the click to Ctrl+O: the offer is not due yet.
     ASSERT_NO_FATAL_FAILURE(xClickOn(start->ratio169Button()));
-    ASSERT_TRUE(drainUntil([this] { return delegate->window() != nullptr; })) << "16:9 brings the main window";
+    ASSERT_TRUE(drainUntil([this] { return delegate->window() != nullptr; }))
+        << "16:9 brings the main window";
     window = delegate->window();
     ASSERT_TRUE(hasXFocus(window));
-    ASSERT_NO_FATAL_FAILURE(xKey("ctrl+o"));
-    ASSERT_TRUE(drainUntil([] { return openChooser() != nullptr; })) << "Ctrl+O opened the chooser";
+    if (c.end == ChooserEnd::importRefused) {
+        ZQMainMenu* menu = window->mainMenu();
+        ASSERT_NO_FATAL_FAILURE(
+            xChooseFromMenu(menu, menu->fileItem(), menu->importFileSubItem(), menu->importFileItem()));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(xKey("ctrl+o"));
+    }
+    ASSERT_TRUE(drainUntil([] { return openChooser() != nullptr; })) << "the chooser opened";
     QPointer<QFileDialog> chooser = openChooser();
     ASSERT_TRUE(hasXFocus(chooser));
     ASSERT_FALSE(recoveryPrompt()) << "the offer is not due yet";
@@ -1098,8 +1227,26 @@ TEST_P(OfferAfterChooserTest, TheOfferWaitsForTheChooserThenHasTheKeyboard) {
             ASSERT_NO_FATAL_FAILURE(xType(chosen));
             ASSERT_NO_FATAL_FAILURE(xKey("Return"));
             break;
+        case ChooserEnd::importRefused:
+            // An empty file: the sheet stays up, listing it as not imported.
+            ASSERT_TRUE(QFile(path(QStringLiteral("empty.mp4"))).open(QIODevice::WriteOnly));
+            ASSERT_NO_FATAL_FAILURE(xType(path(QStringLiteral("empty.mp4"))));
+            ASSERT_NO_FATAL_FAILURE(xKey("Return"));
+            break;
     }
     ASSERT_TRUE(settleUntil([&] { return !chooser || !chooser->isVisible(); })) << "the chooser closed";
+    if (c.end == ChooserEnd::importRefused) {
+        ASSERT_TRUE(settleUntil([] {
+            auto* sheet = shown<ZQSourceImportController>();
+            return sheet && sheet->refusalList()->isVisible();
+        })) << "the sheet lists the file as not imported";
+        QPointer<ZQSourceImportController> sheet = shown<ZQSourceImportController>();
+        EXPECT_FALSE(recoveryPrompt()) << "the offer waits while the sheet is up";
+        EXPECT_TRUE(hasXFocus(sheet))
+            << "the sheet has the keyboard, not " << xinput::focusedWindowName().toStdString();
+        ASSERT_NO_FATAL_FAILURE(xKey("Escape"));
+        ASSERT_TRUE(settleUntil([&] { return !sheet || !sheet->isVisible(); })) << "Escape closed the sheet";
+    }
     ASSERT_TRUE(settleUntil([] { return recoveryPrompt() != nullptr; })) << "then the offer comes";
     QPointer<QWidget> offer = recoveryPrompt();
     EXPECT_TRUE(hasXFocus(offer)) << "the offer has the X keyboard, not "

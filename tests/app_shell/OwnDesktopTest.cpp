@@ -9,7 +9,11 @@
 // brings the chooser to the front with the keyboard, as it does the main window's; a second launch handing
 // over a project closes the chooser with the start window. A project's path typed into the main window's
 // chooser (Ctrl+O) and chosen with Return while the name field's completions are listed leaves the keyboard
-// with the main window, so the next Ctrl+O reaches it.
+// with the main window, so the next Ctrl+O reaches it. A click on the main window beside its Open chooser,
+// its "Import files…" chooser or the import's result sheet leaves the keyboard with that window, so Escape
+// closes it and Ctrl+O then reaches the main window. An "Import files…" chooser opened from the File menu
+// while the recovery offer of an earlier run's work comes up has the keyboard, and the offer has it once
+// the chooser has gone.
 //
 // Each case starts its own server (never a window manager on the display the other suites share), the
 // window manager, and the program, so a case takes a few seconds.
@@ -30,6 +34,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 // A namespace of its own: the suite's sources are compiled together.
@@ -156,6 +161,24 @@ class OwnDisplay {
             },
             10000);
     }
+    // Whether the keyboard leaves the watched `window` within `timeoutMs` (the passing moves of a grab, and
+    // the pointer's, aside).
+    bool keyboardLeaves(xcb_window_t window, int timeoutMs) {
+        bool left = false;
+        testsupport::waitUntil(
+            [&] {
+                while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                    const auto* change = reinterpret_cast<const xcb_focus_out_event_t*>(event);
+                    left = left || ((event->response_type & 0x7f) == XCB_FOCUS_OUT &&
+                                    change->event == window && change->mode == XCB_NOTIFY_MODE_NORMAL &&
+                                    change->detail != XCB_NOTIFY_DETAIL_POINTER);
+                    std::free(event);
+                }
+                return left;
+            },
+            timeoutMs);
+        return left;
+    }
     // Where a top-level window's own area is on the screen (within the frame a window manager adds).
     QRect geometryOf(xcb_window_t window) const {
         const Reply<xcb_get_geometry_reply_t> geometry(
@@ -171,6 +194,29 @@ class OwnDisplay {
             if (titleOf(window) == title && viewable(window)) return true;
         }
         return false;
+    }
+
+    // Whether a pop-up (a menu: a window the window manager does not manage) is shown over `at`.
+    bool popupShownAt(QPoint at) const {
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+        if (!tree) return false;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+                connection_, xcb_get_window_attributes(connection_, children[i]), nullptr));
+            if (attributes && attributes->override_redirect &&
+                attributes->map_state == XCB_MAP_STATE_VIEWABLE && geometryOf(children[i]).contains(at))
+                return true;
+        }
+        return false;
+    }
+    // The top-level window titled `title` that is shown, or none.
+    xcb_window_t shownTitled(const QString& title) const {
+        for (xcb_window_t window : stacking()) {
+            if (titleOf(window) == title && viewable(window)) return window;
+        }
+        return XCB_NONE;
     }
 
     // The top-level windows from the bottom up: the window manager's list of its clients when one runs,
@@ -239,6 +285,10 @@ enum class Path {
     chooserHandedProject,   // "Open project…", the program launched again with a project
     ctrlOSecondLaunch,      // Ctrl+O in the main window, the program launched again, a project's path typed
     ctrlOTyped,             // Ctrl+O in the main window, a project's path typed, Return, then Ctrl+O again
+    clickBesideOpen,        // Ctrl+O, a click on the main window beside the chooser, Escape, Ctrl+O
+    clickBesideImport,      // File, Import, "Import files…", a click beside the chooser, Escape, Ctrl+O
+    clickBesideImportSheet,  // "Import files…", an empty file chosen, a click beside the result sheet, Escape
+    importOverTheOffer,      // 16:9 with work to recover, File open as the offer comes, "Import files…"
 };
 
 struct DesktopCase {
@@ -247,8 +297,13 @@ struct DesktopCase {
     Path path;
 };
 
-// The start window, 800 x 500 points, centred on the screen: its "Open project…" button.
+// The start window, 800 x 500 points, centred on the screen: its "Open project…" button, and its 16:9.
 const QPoint kOpenProjectButton(640, 262 + 428);
+const QPoint kRatio169Button(240 + 180, 262 + 295);
+// In the main window's own area: its File menu, and a spot of its media library's empty list (left of
+// the dialogs, which come centred over the window).
+const QPoint kFileMenu(20, 44);
+const QPoint kMediaArea(170, 290);
 
 void PrintTo(const DesktopCase& c, std::ostream* out) {
     *out << c.name;
@@ -275,6 +330,13 @@ const DesktopCase kCases[] = {
     {"OpenboxSecondLaunchBringsTheMainWindowsChooserToTheFront", Desktop::openbox, Path::ctrlOSecondLaunch},
     {"BareTypedProjectFromCtrlO", Desktop::bare, Path::ctrlOTyped},
     {"OpenboxTypedProjectFromCtrlO", Desktop::openbox, Path::ctrlOTyped},
+    {"BareClickBesideTheOpenChooser", Desktop::bare, Path::clickBesideOpen},
+    {"BareClickBesideTheImportChooser", Desktop::bare, Path::clickBesideImport},
+    {"BareClickBesideTheImportResultSheet", Desktop::bare, Path::clickBesideImportSheet},
+    {"OpenboxClickBesideTheOpenChooser", Desktop::openbox, Path::clickBesideOpen},
+    {"OpenboxClickBesideTheImportChooser", Desktop::openbox, Path::clickBesideImport},
+    {"OpenboxClickBesideTheImportResultSheet", Desktop::openbox, Path::clickBesideImportSheet},
+    {"BareImportChooserOpenedAsTheRecoveryOfferComes", Desktop::bare, Path::importOverTheOffer},
 };
 
 // Where the centre of the Cancel button is in the platform's file chooser of `size`: the same chooser laid
@@ -305,12 +367,14 @@ class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<D
     }
     // Starts the real program on the display, in English, showing the main window at once (`startWindow`
     // false) or the start window; its log goes to the test's unless `readLog` (for waitForLog).
-    void launch(bool startWindow, bool readLog = false) {
+    // `settings` adds lines to the program's settings.
+    void launch(bool startWindow, bool readLog = false, const QByteArray& extraSettings = {}) {
         shelltest::Program run(path(QStringLiteral("run")));
         dataHome = run.dataHome;
         QFile settings(path(QStringLiteral("run/config/Morvella/Morvella.conf")));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
         settings.write("[General]\nuserdefaultAppLanguage=en\n");
+        settings.write(extraSettings);
         if (!startWindow) settings.write("KFrameRatio=0\n");
         settings.close();
         environment = display->environment(run.environment());
@@ -329,12 +393,40 @@ class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<D
         ASSERT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
     }
 
+    // Opens the main window's File menu with a click; once it is shown, `keys` move in it.
+    void openFileMenu(xcb_window_t main) { ASSERT_TRUE(clickFileMenu(main)) << "the File menu opened"; }
+    // Clicks File; whether its menu comes, which it does not once `unless` holds.
+    bool clickFileMenu(
+        xcb_window_t main, const std::function<bool()>& unless = [] { return false; }) {
+        const QPoint file = display->geometryOf(main).topLeft() + kFileMenu;
+        display->clickAt(file);
+        bool shown = false;
+        testsupport::waitUntil(
+            [&] {
+                shown = display->popupShownAt(file + QPoint(8, 40));
+                return shown || unless();
+            },
+            10000);
+        return shown;
+    }
+    // File, Import, "Import files…", with the keyboard once the File menu is open.
+    void chooseImportFiles() {
+        // New, Open, Recent, Save, Save as, Import; the first item of its submenu.
+        for (int i = 0; i < 6; ++i) display->key(QStringLiteral("Down"));
+        display->key(QStringLiteral("Right"));
+        display->key(QStringLiteral("Return"));
+    }
+
     // Whether the program has run the step that shows its first window again at the end of launching:
     // that step asks for the silent update check, which the program's log file tells.
     bool launchFollowUpRan() const {
-        const QString log = QDir(core::Folders::applicationSupport()).relativeFilePath(CommLog::LogFile());
-        QFile file(QDir(dataHome).filePath(log));
+        QFile file(logFile());
         return file.open(QIODevice::ReadOnly) && file.readAll().contains("silent update check");
+    }
+    // The program's log file.
+    QString logFile() const {
+        const QString log = QDir(core::Folders::applicationSupport()).relativeFilePath(CommLog::LogFile());
+        return QDir(dataHome).filePath(log);
     }
 
     std::unique_ptr<OwnDisplay> display = std::make_unique<OwnDisplay>();
@@ -348,10 +440,120 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     const QString project = writeProjectWithoutItsClip(QStringLiteral("missing.ve"));
     OwnDisplay& display = *this->display;
     ASSERT_NO_FATAL_FAILURE(display.start(c.desktop == Desktop::openbox));
+    const bool clickBeside = c.path == Path::clickBesideOpen || c.path == Path::clickBesideImport ||
+                             c.path == Path::clickBesideImportSheet;
     const bool startWindow = c.path != Path::saveAsFromPrompt && c.path != Path::noticeFromCtrlO &&
-                             c.path != Path::ctrlOSecondLaunch && c.path != Path::ctrlOTyped;
+                             c.path != Path::ctrlOSecondLaunch && c.path != Path::ctrlOTyped && !clickBeside;
     const bool secondLaunch = c.path == Path::chooserSecondLaunch || c.path == Path::ctrlOSecondLaunch;
-    ASSERT_NO_FATAL_FAILURE(launch(startWindow, secondLaunch));
+    QByteArray settings;
+    if (c.path == Path::importOverTheOffer) {
+        // An auto-save left by an earlier run: the project with its default tracks.
+        settings = "KDefoultSaveFilePath=" + writeProject(QStringLiteral("tempFile.ve")).toUtf8() + "\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(launch(startWindow, secondLaunch, settings));
+
+    if (clickBeside) {
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
+            << display.focusTitle().toStdString();
+        const xcb_window_t main = display.focus();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
+        QString title = QStringLiteral("Open");
+        if (c.path == Path::clickBesideOpen) {
+            display.key(QStringLiteral("ctrl+o"));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(openFileMenu(main));
+            chooseImportFiles();
+        }
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Open"))) << display.focusTitle().toStdString();
+        if (c.path == Path::clickBesideImportSheet) {
+            // An empty file: the sheet stays, listing it as not imported, until the user has read it.
+            const QString empty = path(QStringLiteral("empty.mp4"));
+            QFile file(empty);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.close();
+            display.type(empty);
+            display.key(QStringLiteral("Return"));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !display.showsTitled(QStringLiteral("Open")); }))
+                << "the chooser closed";
+            title = QStringLiteral("Morvella");  // the sheet's
+            ASSERT_TRUE(display.keyboardComesTo(title)) << display.focusTitle().toStdString();
+        }
+        const xcb_window_t modal = display.focus();
+        const QPoint beside = display.geometryOf(main).topLeft() + kMediaArea;
+        ASSERT_FALSE(display.geometryOf(modal).adjusted(-8, -32, 8, 8).contains(beside));
+        // The click gives the main window the keyboard (Qt itself does on a bare server, openbox mostly does
+        // too): it passes it straight back to the window that keeps it from taking input. The keys typed then
+        // reach that window: Escape closes it. Escape waits for the keyboard to have left with the click (a
+        // key typed before would still reach the window), and for it to be back; pressed again while the
+        // window is up, as the keyboard may still move between the two once more.
+        display.watchKeyboardOf(modal);
+        display.clickAt(beside);
+        display.keyboardLeaves(modal, 3000);
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] {
+                if (!display.showsTitled(title)) return true;
+                if (display.focus() == modal) display.key(QStringLiteral("Escape"));
+                return false;
+            },
+            10000))
+            << "Escape closed the " << title.toStdString() << " window; the keyboard is with "
+            << display.focusTitle().toStdString();
+        EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
+            << display.focusTitle().toStdString();
+        display.key(QStringLiteral("ctrl+o"));
+        EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Open")))
+            << "Ctrl+O reached the main window, and its chooser has the keyboard, not "
+            << display.focusTitle().toStdString();
+        EXPECT_EQ(program.state(), QProcess::Running);
+        return;
+    }
+
+    if (c.path == Path::importOverTheOffer) {
+        // The File menu is open as the offer comes (a quarter of a second after the main window);
+        // "Import files…" is chosen from it then. On a busy machine the offer may come before the click on
+        // File, which its veil then takes: the program is launched afresh, a few times at most.
+        const auto offerShown = [&] { return display.showsTitled(QStringLiteral("Project recovery")); };
+        for (int launches = 1;; ++launches) {
+            ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
+                << display.focusTitle().toStdString();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
+            display.clickAt(kRatio169Button);
+            ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
+                << display.focusTitle().toStdString();
+            if (clickFileMenu(display.focus(), offerShown)) break;
+            ASSERT_LT(launches, 5) << "the offer came before the File menu opened, in each of 5 launches";
+            program.kill();
+            ASSERT_TRUE(program.waitForFinished(10000));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !offerShown(); }));
+            QFile::remove(logFile());
+            ASSERT_NO_FATAL_FAILURE(launch(startWindow, secondLaunch, settings));
+        }
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return display.showsTitled(QStringLiteral("Project recovery")); }, 10000))
+            << "the offer came";
+        chooseImportFiles();
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return display.showsTitled(QStringLiteral("Open")); }, 10000))
+            << "the chooser opened";
+        const xcb_window_t chooser = display.shownTitled(QStringLiteral("Open"));
+        EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Open")))
+            << "the chooser has the keyboard, not " << display.focusTitle().toStdString();
+        EXPECT_TRUE(display.stackedAboveTitled(chooser, QStringLiteral("Untitled")));
+        display.key(QStringLiteral("Escape"));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !display.showsTitled(QStringLiteral("Open")); }))
+            << "Escape closed the chooser";
+        EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Project recovery")))
+            << "then the offer has the keyboard, not " << display.focusTitle().toStdString();
+        // Escape declines it: the main window has the keyboard.
+        display.key(QStringLiteral("Escape"));
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return !display.showsTitled(QStringLiteral("Project recovery"));
+        })) << "Escape answered the offer";
+        EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
+            << display.focusTitle().toStdString();
+        EXPECT_EQ(program.state(), QProcess::Running);
+        return;
+    }
 
     if (c.path == Path::saveAsFromPrompt) {
         ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
@@ -385,8 +587,8 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
         display.type(chosen);
         display.key(QStringLiteral("Return"));
         EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Chosen")))
-            << "the main window shows the project with the keyboard, not the window "
-            << display.focus() << " titled \"" << display.focusTitle().toStdString() << "\"";
+            << "the main window shows the project with the keyboard, not the window " << display.focus()
+            << " titled \"" << display.focusTitle().toStdString() << "\"";
         display.key(QStringLiteral("ctrl+o"));
         EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Open")))
             << "Ctrl+O reached the main window and its chooser has the keyboard, not the window titled \""
