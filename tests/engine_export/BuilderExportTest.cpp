@@ -1,5 +1,6 @@
 // The export of the builder's own timeline: the exporter reaches the builder and its player itself, draws
 // the timeline as it was when it started, and gives the stack layers back as they were.
+#include "BuilderTimelineTest.h"
 #include "ExportTestSupport.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
@@ -28,18 +29,8 @@ std::shared_ptr<ZQAVVideoItem> clip(double start, double seconds) {
                                  media::TimeRange::make(media::Time::zero(), sec(seconds)), sec(start));
 }
 
-class BuilderExport : public ::testing::Test {
+class BuilderExport : public BuilderTimelineTest {
   protected:
-    void SetUp() override {
-        builder().clear();
-        ASSERT_TRUE(dir.isValid());
-    }
-    void TearDown() override {
-        builder().clear();
-        driveFor(scope.clock, 0.5);
-    }
-    static ZQAVBuilder& builder() { return ZQAVBuilder::sharedInstance(); }
-
     // Starts an export to `name` and answers its exporter; completions land in `completions`.
     std::unique_ptr<ZQAssetExport> start(const QString& name, const QString& size) {
         auto exporter = std::make_unique<ZQAssetExport>();
@@ -51,8 +42,6 @@ class BuilderExport : public ::testing::Test {
         return driveUntil(scope.clock, [&] { return completions.size() >= count; });
     }
 
-    ClockScope scope;
-    QTemporaryDir dir;
     std::vector<core::Error> completions;
 };
 

@@ -1,5 +1,6 @@
 // The length of an exported film: whatever kind of item ends the timeline, the file lasts as long as the
 // timeline, its picture and its sound alike, to within one frame.
+#include "BuilderTimelineTest.h"
 #include "ExportTestSupport.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
@@ -79,21 +80,7 @@ Probed probe(const QString& path) {
 // One frame of the film (30 a second): the tolerance of every length below.
 constexpr double kOneFrame = 1.0 / 30;
 
-class ExportLength : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        builder().clear();
-        ASSERT_TRUE(dir.isValid());
-    }
-    void TearDown() override {
-        builder().clear();
-        driveFor(scope.clock, 0.5);
-    }
-    static ZQAVBuilder& builder() { return ZQAVBuilder::sharedInstance(); }
-
-    ClockScope scope;
-    QTemporaryDir dir;
-};
+class ExportLength : public BuilderTimelineTest {};
 
 }  // namespace
 }  // namespace exportlength

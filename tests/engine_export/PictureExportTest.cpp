@@ -2,6 +2,7 @@
 // program's bounds) comes out in its colours; a picture the engine cannot draw fails the export and names
 // the file rather than writing black frames; an animated picture's frames show from their own start times,
 // picked as a video's frames are.
+#include "BuilderTimelineTest.h"
 #include "ExportTestSupport.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
@@ -34,18 +35,8 @@ QColor centre(const QImage& image) {
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
-class PictureExport : public ::testing::Test {
+class PictureExport : public BuilderTimelineTest {
   protected:
-    void SetUp() override {
-        builder().clear();
-        ASSERT_TRUE(dir.isValid());
-    }
-    void TearDown() override {
-        builder().clear();
-        driveFor(scope.clock, 0.5);
-    }
-    static ZQAVBuilder& builder() { return ZQAVBuilder::sharedInstance(); }
-
     // Places the picture alone on the main track for `seconds`.
     void place(const QString& path, double seconds) {
         builder().clear();
@@ -65,9 +56,6 @@ class PictureExport : public ::testing::Test {
             return core::Error(QStringLiteral("test"), 1, QStringLiteral("the export did not end"));
         return completions.front();
     }
-
-    ClockScope scope;
-    QTemporaryDir dir;
 };
 
 // A phone's full 8000 x 6000 (183 MB decoded; the 16-bit PNG takes the same road once decoded, see the

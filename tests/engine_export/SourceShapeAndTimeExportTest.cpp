@@ -1,6 +1,7 @@
 // Sources exported as they are shown and heard: video with non-square pixels fills the frame in its shown
 // shape, and a sound plays at the time players give it in its file (an MP3 from its first sound, for as
 // long as its sound lasts; a movie's sound as late after its picture as its edit list says).
+#include "BuilderTimelineTest.h"
 #include "ExportTestSupport.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
@@ -64,18 +65,8 @@ double beepOnset(const QString& path) {
     return -1;
 }
 
-class SourceExport : public ::testing::Test {
+class SourceExport : public BuilderTimelineTest {
   protected:
-    void SetUp() override {
-        builder().clear();
-        ASSERT_TRUE(dir.isValid());
-    }
-    void TearDown() override {
-        builder().clear();
-        driveFor(scope.clock, 0.5);
-    }
-    static ZQAVBuilder& builder() { return ZQAVBuilder::sharedInstance(); }
-
     // Exports the builder's timeline to `name` at `size`; answers the file's path, empty on failure.
     QString exported(const QString& name, const QString& size) {
         std::vector<core::Error> completions;
@@ -86,9 +77,6 @@ class SourceExport : public ::testing::Test {
         EXPECT_TRUE(completions[0].isNull()) << completions[0].toString().toStdString();
         return completions[0].isNull() ? dir.filePath(name) : QString();
     }
-
-    ClockScope scope;
-    QTemporaryDir dir;
 };
 
 }  // namespace
@@ -140,7 +128,8 @@ TEST_F(SourceExport, SoundPlaysWhereItsFilePutsItAndAnMp3LastsAsLongAsItsSound) 
          },
          1.0, 111791.0 / 22050},
         // A movie whose edit list starts its sound 1 s after its picture, the beep 0.5 s into the sound.
-        {"movie", [](ZQAVBuilder& b) { b.addAssetWithUpdate(mainClip("clip_latesound.mp4", 2), false); }, 1.5, 2.0},
+        {"movie", [](ZQAVBuilder& b) { b.addAssetWithUpdate(mainClip("clip_latesound.mp4", 2), false); }, 1.5,
+         2.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
