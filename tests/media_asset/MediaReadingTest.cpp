@@ -82,6 +82,20 @@ double decodedEnd(const AssetTrack& sound) {
     return double(end) / 44100;
 }
 
+// A file cut short either opens and says so, or is refused as damaged; a whole one opens and says it is
+// whole. Answers whether it opened, so that a case can go on to its tracks.
+bool opensAsJudged(const Asset& asset, bool cutShort) {
+    if (!asset.isReadable()) {
+        if (cutShort)
+            EXPECT_EQ(asset.error().code, int(AssetError::Damaged)) << asset.error().toString().toStdString();
+        else
+            ADD_FAILURE() << "a whole file is refused: " << asset.error().toString().toStdString();
+        return false;
+    }
+    EXPECT_EQ(asset.isCutShort(), cutShort);
+    return true;
+}
+
 }  // namespace
 
 TEST(AssetDuration, ClaimsAreCheckedAgainstWhereTheDataEnds) {
@@ -740,14 +754,7 @@ TEST(AssetDuration, AWholeMovieWithBytesAfterItOrAMediaDataBoxLongerThanItsSampl
             SCOPED_TRACE(std::string(movie.name) + ", " + c.name);
             const auto asset = Asset::load(writeFile(
                 dir, QStringLiteral("case_%1.%2").arg(made++).arg(QFileInfo(movie.name).suffix()), c.bytes));
-            // A file cut short either plays and says so, or is refused as damaged.
-            if (c.cutShort && !asset->isReadable()) {
-                EXPECT_EQ(asset->error().code, int(AssetError::Damaged))
-                    << asset->error().toString().toStdString();
-                continue;
-            }
-            ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
-            EXPECT_EQ(asset->isCutShort(), c.cutShort);
+            if (!opensAsJudged(*asset, c.cutShort)) continue;
             ASSERT_EQ(asset->tracksWithMediaType(MediaType::Video).size(), movie.pictures > 0 ? 1 : 0);
             ASSERT_EQ(asset->tracksWithMediaType(MediaType::Audio).size(), 1);
             if (c.cutShort) continue;
@@ -804,13 +811,7 @@ TEST(AssetDuration, AMovieBoxOfAnotherNameCutShortIsCutShort) {
         SCOPED_TRACE(c.name);
         const auto asset = Asset::load(
             writeFile(dir, QStringLiteral("renamed_%1.mp4").arg(made++), c.file.left(c.file.size() - c.cut)));
-        if (c.cutShort && !asset->isReadable()) {
-            EXPECT_EQ(asset->error().code, int(AssetError::Damaged))
-                << asset->error().toString().toStdString();
-            continue;
-        }
-        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
-        EXPECT_EQ(asset->isCutShort(), c.cutShort);
+        if (!opensAsJudged(*asset, c.cutShort)) continue;
         if (c.cutShort) continue;
         EXPECT_NEAR(asset->duration().seconds(), 2.0, 1e-3);
         EXPECT_EQ(allFrames(asset).size(), 60);
