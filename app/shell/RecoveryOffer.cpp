@@ -131,6 +131,7 @@ void showWhenNoModalWindow() {
     State& s = state();
     if (!s.due) return;
     if (QWidget* modal = modalWindowUp()) {
+        core::SystemLog::info(QStringLiteral("the recovery offer waits for a modal window"));
         new WindowGoneWatch(modal, [] { showWhenNoModalWindow(); });
         return;
     }

@@ -15,6 +15,7 @@
 #include "app/shell/MainWindowFocus.h"
 #include "app/shell/ModalKeyboardHandOff.h"
 #include "app/shell/RecoveryOffer.h"
+#include "app/shell/RecoveryOfferHold.h"
 #include "app/shell/ShellAddresses.h"
 #include "app/shell/ShellHooks.h"
 #include "app/shell/ShellProject.h"
@@ -148,7 +149,10 @@ ZQMainWindow::ZQMainWindow(QWidget* parent) : ZQWindow(parent) {
                                                  : kit::StringExtension::fileName(project.currentFileName()));
     if (RecoveryOffer::hasEarlierRunsWork()) {
         core::MainQueue::after(kRecoveryOfferDelay, [self = QPointer<ZQMainWindow>(this)] {
-            if (self) self->offerRecovery();
+            if (!self) return;
+            RecoveryOfferHold::whenReleased(self, [self] {
+                if (self) self->offerRecovery();
+            });
         });
     }
 }

@@ -37,8 +37,9 @@ class ZQSplitView;
 class ZQMainWindow : public ZQWindow, public ZQSideBarDelegate {
     Q_OBJECT
   public:
-    // The recovery offer's delays, the size of a new window, and the smallest size, at which every pane
-    // still gets its own minimum (the library tabs scroll, the timeline keeps its toolbar and a row).
+    // The recovery offer's delays (a test driving the program may hold the offer longer, RecoveryOfferHold),
+    // the size of a new window, and the smallest size, at which every pane still gets its own minimum (the
+    // library tabs scroll, the timeline keeps its toolbar and a row).
     static constexpr double kRecoveryOfferDelay = 0.25;
     static constexpr double kRecoveryOpenDelay = 0.5;
     static constexpr int kDefaultWidth = 1280;

@@ -12,8 +12,8 @@
 // with the main window, so the next Ctrl+O reaches it. A click on the main window beside its Open chooser,
 // its "Import files…" chooser or the import's result sheet leaves the keyboard with that window, so Escape
 // closes it and Ctrl+O then reaches the main window. An "Import files…" chooser opened from the File menu
-// while the recovery offer of an earlier run's work comes up has the keyboard, and the offer has it once
-// the chooser has gone.
+// as the recovery offer of an earlier run's work falls due keeps the keyboard and stays in front while the
+// offer waits, and the offer comes in front with the keyboard once the chooser has gone.
 //
 // Each case starts its own server (never a window manager on the display the other suites share), the
 // window manager, and the program, so a case takes a few seconds.
@@ -34,7 +34,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 
 // A namespace of its own: the suite's sources are compiled together.
@@ -288,7 +287,7 @@ enum class Path {
     clickBesideOpen,        // Ctrl+O, a click on the main window beside the chooser, Escape, Ctrl+O
     clickBesideImport,      // File, Import, "Import files…", a click beside the chooser, Escape, Ctrl+O
     clickBesideImportSheet,  // "Import files…", an empty file chosen, a click beside the result sheet, Escape
-    importOverTheOffer,      // 16:9 with work to recover, File open as the offer comes, "Import files…"
+    importOverTheOffer,      // 16:9 with work to recover, "Import files…", the offer due while it is up
 };
 
 struct DesktopCase {
@@ -367,8 +366,10 @@ class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<D
     }
     // Starts the real program on the display, in English, showing the main window at once (`startWindow`
     // false) or the start window; its log goes to the test's unless `readLog` (for waitForLog).
-    // `settings` adds lines to the program's settings.
-    void launch(bool startWindow, bool readLog = false, const QByteArray& extraSettings = {}) {
+    // `settings` adds lines to the program's settings. With `offerRelease` the program holds its recovery
+    // offer back until that file exists.
+    void launch(bool startWindow, bool readLog = false, const QByteArray& extraSettings = {},
+                const QString& offerRelease = {}) {
         shelltest::Program run(path(QStringLiteral("run")));
         dataHome = run.dataHome;
         QFile settings(path(QStringLiteral("run/config/Morvella/Morvella.conf")));
@@ -378,6 +379,8 @@ class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<D
         if (!startWindow) settings.write("KFrameRatio=0\n");
         settings.close();
         environment = display->environment(run.environment());
+        if (!offerRelease.isEmpty())
+            environment.insert(QStringLiteral("MORVELLA_HOLD_RECOVERY_OFFER"), offerRelease);
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(readLog ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         program.start(shelltest::morvellaProgram(), {});
@@ -394,20 +397,12 @@ class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<D
     }
 
     // Opens the main window's File menu with a click; once it is shown, `keys` move in it.
-    void openFileMenu(xcb_window_t main) { ASSERT_TRUE(clickFileMenu(main)) << "the File menu opened"; }
-    // Clicks File; whether its menu comes, which it does not once `unless` holds.
-    bool clickFileMenu(
-        xcb_window_t main, const std::function<bool()>& unless = [] { return false; }) {
+    void openFileMenu(xcb_window_t main) {
         const QPoint file = display->geometryOf(main).topLeft() + kFileMenu;
         display->clickAt(file);
-        bool shown = false;
-        testsupport::waitUntil(
-            [&] {
-                shown = display->popupShownAt(file + QPoint(8, 40));
-                return shown || unless();
-            },
-            10000);
-        return shown;
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return display->popupShownAt(file + QPoint(8, 40)); }, 10000))
+            << "the File menu opened";
     }
     // File, Import, "Import files…", with the keyboard once the File menu is open.
     void chooseImportFiles() {
@@ -446,11 +441,14 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
                              c.path != Path::ctrlOSecondLaunch && c.path != Path::ctrlOTyped && !clickBeside;
     const bool secondLaunch = c.path == Path::chooserSecondLaunch || c.path == Path::ctrlOSecondLaunch;
     QByteArray settings;
+    QString offerRelease;
     if (c.path == Path::importOverTheOffer) {
         // An auto-save left by an earlier run: the project with its default tracks.
         settings = "KDefoultSaveFilePath=" + writeProject(QStringLiteral("tempFile.ve")).toUtf8() + "\n";
+        offerRelease = path(QStringLiteral("release-offer"));
     }
-    ASSERT_NO_FATAL_FAILURE(launch(startWindow, secondLaunch, settings));
+    const bool readLog = secondLaunch || c.path == Path::importOverTheOffer;
+    ASSERT_NO_FATAL_FAILURE(launch(startWindow, readLog, settings, offerRelease));
 
     if (clickBeside) {
         ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
@@ -509,41 +507,38 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     }
 
     if (c.path == Path::importOverTheOffer) {
-        // The File menu is open as the offer comes (a quarter of a second after the main window);
-        // "Import files…" is chosen from it then. On a busy machine the offer may come before the click on
-        // File, which its veil then takes: the program is launched afresh, a few times at most.
-        const auto offerShown = [&] { return display.showsTitled(QStringLiteral("Project recovery")); };
-        for (int launches = 1;; ++launches) {
-            ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
-                << display.focusTitle().toStdString();
-            ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
-            display.clickAt(kRatio169Button);
-            ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
-                << display.focusTitle().toStdString();
-            if (clickFileMenu(display.focus(), offerShown)) break;
-            ASSERT_LT(launches, 5) << "the offer came before the File menu opened, in each of 5 launches";
-            program.kill();
-            ASSERT_TRUE(program.waitForFinished(10000));
-            ASSERT_TRUE(testsupport::waitUntil([&] { return !offerShown(); }));
-            QFile::remove(logFile());
-            ASSERT_NO_FATAL_FAILURE(launch(startWindow, secondLaunch, settings));
-        }
-        ASSERT_TRUE(testsupport::waitUntil(
-            [&] { return display.showsTitled(QStringLiteral("Project recovery")); }, 10000))
-            << "the offer came";
+        // "Import files…" is chosen from the File menu, and the offer falls due while its chooser is up:
+        // the program holds the offer back until then, however long the way there takes on a busy
+        // machine. The offer waits for the chooser, which keeps the keyboard and stays in front.
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
+            << display.focusTitle().toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
+        display.clickAt(kRatio169Button);
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
+            << display.focusTitle().toStdString();
+        ASSERT_NO_FATAL_FAILURE(openFileMenu(display.focus()));
         chooseImportFiles();
-        ASSERT_TRUE(
-            testsupport::waitUntil([&] { return display.showsTitled(QStringLiteral("Open")); }, 10000))
-            << "the chooser opened";
-        const xcb_window_t chooser = display.shownTitled(QStringLiteral("Open"));
-        EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Open")))
-            << "the chooser has the keyboard, not " << display.focusTitle().toStdString();
+        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Open"))) << display.focusTitle().toStdString();
+        const xcb_window_t chooser = display.focus();
+        QFile release(offerRelease);
+        ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+        release.close();
+        QString log;
+        ASSERT_TRUE(shelltest::Program::waitForLog(
+            program, log, QStringLiteral("the recovery offer waits for a modal window")))
+            << "the offer fell due and waits for the chooser: " << log.toStdString();
+        EXPECT_FALSE(display.showsTitled(QStringLiteral("Project recovery"))) << "the offer waits";
+        EXPECT_EQ(display.focus(), chooser)
+            << "the chooser keeps the keyboard, not " << display.focusTitle().toStdString();
         EXPECT_TRUE(display.stackedAboveTitled(chooser, QStringLiteral("Untitled")));
         display.key(QStringLiteral("Escape"));
         EXPECT_TRUE(testsupport::waitUntil([&] { return !display.showsTitled(QStringLiteral("Open")); }))
             << "Escape closed the chooser";
         EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Project recovery")))
             << "then the offer has the keyboard, not " << display.focusTitle().toStdString();
+        EXPECT_TRUE(display.stackedAboveTitled(display.shownTitled(QStringLiteral("Project recovery")),
+                                               QStringLiteral("Untitled")))
+            << "the offer is in front of the main window";
         // Escape declines it: the main window has the keyboard.
         display.key(QStringLiteral("Escape"));
         EXPECT_TRUE(testsupport::waitUntil([&] {
