@@ -17,10 +17,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTest>
 #include <QThread>
 
@@ -278,6 +280,38 @@ TEST_F(ImportSheetTest, RefusalsAreWrittenInTheChosenLanguage) {
     EXPECT_EQ(listedLines(run), QStringList{"leer.mp4: Die Datei ist leer"});
     EXPECT_EQ(run.sheet->refusalTitleField()->text(), "Nicht importiert:");
     EXPECT_EQ(run.sheet->cancelButton()->title(), AppSettings::GetAppLang("ok"));
+}
+
+// A refusal wider than the sheet's list, in each language: the whole reason shows within the list's
+// visible area, wrapped in its row, with nothing hidden to the side.
+TEST_F(ImportSheetTest, ATooLargePicturesWholeReasonShowsWithoutScrollingInEveryLanguage) {
+    const QString wide = copyFixture(QStringLiteral("photo_over_20000x400.jpg"), QStringLiteral("wide"),
+                                     QStringLiteral("holiday_panorama.jpg"));
+    for (const QString& code : AppSettings::languageCodes()) {
+        SCOPED_TRACE(code.toStdString());
+        ASSERT_TRUE(AppSettings::SetAppLanguage(code));
+        ImportRun run;
+        run.make()->showForWindow(host.get(), wide, {}, run.completion());
+        ASSERT_TRUE(advanceUntil([&] { return run.completions == 1; }));
+        ASSERT_TRUE(run.sheet->isVisible());
+        const QListWidget* list = run.sheet->refusalList();
+        ASSERT_EQ(list->count(), 1);
+        const QString text = list->item(0)->text();
+        ASSERT_TRUE(text.contains(QStringLiteral("20000 × 400"))) << text.toStdString();
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "nothing lies beyond the list's right edge";
+        const QRect row = list->visualItemRect(list->item(0));
+        EXPECT_TRUE(list->viewport()->rect().contains(row))
+            << "the row at " << row.x() << ", " << row.y() << ", " << row.width() << " x " << row.height()
+            << ", fits the visible area of " << list->viewport()->width() << " x "
+            << list->viewport()->height();
+        const QRect wrapped = QFontMetrics(list->font()).boundingRect(row, Qt::TextWordWrap, text);
+        EXPECT_LE(wrapped.width(), row.width()) << text.toStdString();
+        EXPECT_LE(wrapped.height(), row.height()) << text.toStdString();
+        EXPECT_TRUE(run.sheet->rect().contains(list->geometry())) << "the list lies within the sheet";
+        clickButton(run);
+        ASSERT_TRUE(pumpUntil([&] { return run.sheet.isNull(); }));
+    }
 }
 
 TEST_F(ImportSheetTest, ListsThatStoreNothingNewCompleteOnceOnTheMainThread) {

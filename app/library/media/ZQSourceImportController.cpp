@@ -37,7 +37,7 @@ constexpr double kSettleDelay = 0.3;
 constexpr double kOneFileDelay = 0.7;
 constexpr int kWidth = 420;
 constexpr int kPlainHeight = 150;
-constexpr int kRefusalRowHeight = 20;
+constexpr int kListPadding = 3;
 constexpr int kMostRefusalRows = 8;
 constexpr int kBackgroundNice = 10;
 
@@ -180,6 +180,12 @@ void ZQSourceImportController::windowDidLoad() {
         lines->setObjectName(name);
         lines->setSelectionMode(QAbstractItemView::NoSelection);
         lines->setFocusPolicy(Qt::NoFocus);
+        // A line longer than the list wraps within its row: the whole reason shows without scrolling
+        // sideways.
+        lines->setWordWrap(true);
+        lines->setTextElideMode(Qt::ElideNone);
+        lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        lines->setResizeMode(QListView::Adjust);
         lines->setStyleSheet(QStringLiteral("QListWidget { color: %1; background: rgb(250, 250, 250); "
                                             "border: 1px solid rgb(224, 224, 224); }")
                                  .arg(textColour));
@@ -211,13 +217,27 @@ void ZQSourceImportController::windowDidLoad() {
     layoutSheet();
 }
 
-// The plain sheet, taller by each list once it holds a line.
+// The plain sheet, taller by each list once it holds a line: the list as tall as its first rows, each as
+// tall as its wrapped line; beyond them it scrolls.
 void ZQSourceImportController::layoutSheet() {
     int top = 94;
     const auto place = [&top](QLabel* title, QListWidget* lines) {
         if (lines->count() == 0) return;
         const int rows = std::min(lines->count(), kMostRefusalRows);
-        const int listHeight = rows * kRefusalRowHeight + 6;
+        int listHeight = lines->height();
+        // Lines past the first rows and the first below them change nothing: a long list is not measured
+        // again at each line.
+        if (lines->count() <= kMostRefusalRows + 1) {
+            // The scroll bar's room is settled before the lines wrap to the width left beside it.
+            lines->setVerticalScrollBarPolicy(lines->count() > rows ? Qt::ScrollBarAlwaysOn
+                                                                    : Qt::ScrollBarAlwaysOff);
+            lines->setGeometry(20, top + 22, 380, listHeight);
+            lines->doItemsLayout();
+            // Measured from the first row, wherever the list has been scrolled to.
+            const int rowsHeight = lines->visualItemRect(lines->item(rows - 1)).bottom() + 1 -
+                                   lines->visualItemRect(lines->item(0)).top();
+            listHeight = rowsHeight + 2 * lines->frameWidth() + kListPadding;
+        }
         title->setGeometry(20, top, 380, 20);
         lines->setGeometry(20, top + 22, 380, listHeight);
         title->show();
