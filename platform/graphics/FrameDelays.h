@@ -8,7 +8,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QtEndian>
 
+#include <cstring>
 #include <optional>
 
 namespace graphics::FrameDelays {
@@ -28,5 +30,16 @@ inline double shownDelay(double fileDelay) {
 // file order (a file cut short or broken gives those before the break); nullopt when `data` is not a GIF.
 // FFmpeg's GIF demuxer cannot tell 0 from 1 hundredth, hence this reader.
 std::optional<QList<int>> gifHundredths(const QByteArray& data);
+
+// The delay, in seconds, that an APNG frame control chunk gives, from the chunk's bytes as the file holds
+// them (length, "fcTL", data): a packet of FFmpeg's APNG demuxer starts with its frame's. A zero denominator
+// means hundredths of a second, as the format has it. nullopt when the `size` bytes hold no such chunk.
+// FFmpeg's own reading of it overflows beyond about 21,000 s, hence this reader.
+inline std::optional<double> apngDelay(const unsigned char* chunk, qsizetype size) {
+    if (!chunk || size < 34 || std::memcmp(chunk + 4, "fcTL", 4) != 0) return std::nullopt;
+    const quint16 numerator = qFromBigEndian<quint16>(chunk + 28);
+    const quint16 denominator = qFromBigEndian<quint16>(chunk + 30);
+    return double(numerator) / (denominator == 0 ? 100 : denominator);
+}
 
 }  // namespace graphics::FrameDelays

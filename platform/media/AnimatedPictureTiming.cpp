@@ -53,6 +53,7 @@ void setDemuxerOptions(const char* demuxerName, AVDictionary** options) {
 
 void FrameClock::reset(const AVFormatContext* context) {
     active_ = context && context->iformat && isAnimatedPictureFormat(context->iformat->name);
+    apng_ = active_ && std::strcmp(context->iformat->name, "apng") == 0;
     next_.assign(context ? context->nb_streams : 0, 0);
 }
 
@@ -60,7 +61,8 @@ void FrameClock::apply(const AVFormatContext* context, AVPacket* packet) {
     if (!active_ || packet->stream_index < 0 || size_t(packet->stream_index) >= next_.size()) return;
     const AVRational tb = context->streams[packet->stream_index]->time_base;
     if (tb.num <= 0 || tb.den <= 0) return;
-    const double asked = packet->duration > 0 ? double(packet->duration) * tb.num / tb.den : 0.0;
+    double asked = packet->duration > 0 ? double(packet->duration) * tb.num / tb.den : 0.0;
+    if (apng_) asked = graphics::FrameDelays::apngDelay(packet->data, packet->size).value_or(asked);
     const int64_t shown = std::max<int64_t>(1, ticksOf(graphics::FrameDelays::shownDelay(asked), tb));
     int64_t& next = next_[size_t(packet->stream_index)];
     packet->pts = packet->dts = next;

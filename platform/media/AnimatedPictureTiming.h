@@ -38,8 +38,10 @@ bool isAnimatedPictureFormat(const char* demuxerName);
 void setDemuxerOptions(const char* demuxerName, AVDictionary** options);
 
 // Times the packets of an animated picture read in order from its start: each packet lasts the shown
-// delay of its duration, and starts at the sum of the shown delays before it. For other formats it leaves
-// packets alone. Reading must start over (a fresh context, `reset`) after any seek.
+// delay of its frame (an APNG frame's delay read from its control chunk as the frame decoder reads it,
+// beyond the range of FFmpeg's own reading; a GIF's from the packet's duration), and starts at the sum of
+// the shown delays before it. For other formats it leaves packets alone. Reading must start over (a fresh
+// context, `reset`) after any seek.
 class FrameClock {
   public:
     void reset(const AVFormatContext* context);
@@ -48,6 +50,7 @@ class FrameClock {
 
   private:
     bool active_ = false;
+    bool apng_ = false;
     std::vector<int64_t> next_;  // per stream: the time of its next packet
 };
 

@@ -1524,6 +1524,7 @@ TEST(AnimatedPictureAsMedia, LongFramesLastAsWrittenAndShortOnesATenth) {
         {"slideshow.gif", testsupport::gifWithDelays({100, 100, 100}), {0, 1, 2}, 3},
         {"held.gif", testsupport::gifWithDelays({10, 10, 200}), {0, 0.1, 0.2}, 2.2},
         {"longest.gif", testsupport::gifWithDelays({2, 65535}), {0, 0.02}, 655.37},
+        {"longest.apng", testsupport::apngOfFrames(apng, {{1, 1}, {65535, 1}}), {0, 1}, 65536},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
