@@ -1,8 +1,8 @@
 // graphics::FrameDelays — how long each frame of an animated picture (GIF, APNG) is shown: the one rule
 // that the frame decoder, the engine's animated pictures and the media framework's reading of such files
-// all go by, and the reader of a GIF's delays as written. As browsers show these files, a delay of a
-// hundredth of a second or less (files carry 0 where they mean "as fast as the viewer likes") is shown for
-// a tenth; every longer delay is shown as written, however long.
+// all go by, and the readers of the delays as the files write them. As browsers show these files, a delay
+// of a hundredth of a second or less (files carry 0 where they mean "as fast as the viewer likes") is shown
+// for a tenth; every longer delay is shown as written, however long.
 // Stateless; any thread.
 #pragma once
 
