@@ -3,8 +3,6 @@
 #include "platform/graphics/FrameDelays.h"
 #include "platform/graphics/ImageDecode.h"
 
-#include <QtEndian>
-
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -99,16 +97,6 @@ struct PacketDeleter {
 struct FrameDeleter {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
-
-// The delay that an APNG packet's frame control chunk (the packet's first 38 bytes) gives, in seconds.
-// A zero denominator means hundredths of a second, as the APNG format has it.
-std::optional<double> apngDelay(const AVPacket& packet) {
-    if (packet.size < 34 || std::memcmp(packet.data + 4, "fcTL", 4) != 0) return std::nullopt;
-    const quint16 numerator = qFromBigEndian<quint16>(packet.data + 28);
-    quint16 denominator = qFromBigEndian<quint16>(packet.data + 30);
-    if (denominator == 0) denominator = 100;
-    return double(numerator) / denominator;
-}
 
 QImage toImage(const AVFrame& frame) {
     QImage image(frame.width, frame.height, QImage::Format_ARGB32);
@@ -251,7 +239,7 @@ void decodeAnimation(const QByteArray& data, const PictureDecodeLimits& limits, 
                                  ? std::optional<double>(packet->duration * av_q2d(stream->time_base))
                                  : std::nullopt);
         else
-            delays.push_back(apngDelay(*packet));
+            delays.push_back(FrameDelays::apngDelay(packet->data, packet->size));
         ++packetsSent;
         const int sent = avcodec_send_packet(decoder.get(), packet.get());
         av_packet_unref(packet.get());

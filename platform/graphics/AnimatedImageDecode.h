@@ -2,8 +2,7 @@
 // GIF and APNG frames through FFmpeg (each frame composed onto the canvas as the file's disposal and
 // blending say), any other picture as its one frame without a delay. The delays are the files' own values,
 // unclamped (a GIF's 0 stays 0: they are read from the file itself, see FrameDelays); `shownDelay` gives
-// the frame decoder's reading of short delays (FrameDelays; the media side reads delays by its own rule,
-// media::AnimatedPictureTiming).
+// how long each is shown, by the rule of FrameDelays that the whole program follows.
 // Damaged, foreign and oversized files answer an error; a file damaged after some good frames answers those
 // frames together with the error. Stateless; any thread.
 #pragma once
@@ -22,8 +21,7 @@ struct AnimatedImageFrame {
     QImage image;                 // the whole canvas, Format_ARGB32_Premultiplied
     std::optional<double> delay;  // seconds, as written in the file; none for a still picture
 
-    // Seconds the frame is shown for by the frame decoder's rule for short delays (FrameDelays::shownDelay);
-    // a missing delay counts as 0.
+    // Seconds the frame is shown for (FrameDelays::shownDelay); a missing delay counts as 0.
     double shownDelay() const;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/media/AnimatedPictureTiming.h"
 
+#include "platform/graphics/FrameDelays.h"
 #include "platform/media/FFmpegTime.h"
 
 #include <algorithm>
@@ -7,12 +8,6 @@
 #include <cstring>
 
 namespace media::AnimatedPictureTiming {
-
-double shownDelay(double fileDelay) {
-    const float delay = float(fileDelay);
-    if (!(delay >= float(kShortestShown) && delay <= float(kLongestShown))) return kShownOtherwise;
-    return double(delay);
-}
 
 int64_t ticksOf(double seconds, AVRational timeBase) {
     if (timeBase.num <= 0 || timeBase.den <= 0 || !std::isfinite(seconds)) return 0;
@@ -40,20 +35,25 @@ bool isAnimatedPictureFormat(const char* demuxerName) {
 }
 
 void setDemuxerOptions(const char* demuxerName, AVDictionary** options) {
+    using graphics::FrameDelays::kShortDelayLimit;
+    using graphics::FrameDelays::kShortDelayShownFor;
     if (!demuxerName) return;
     if (std::strcmp(demuxerName, "gif") == 0) {
-        // In hundredths: 0 is shown for a tenth, 1 and more stand (the upper bound comes from FrameClock).
-        av_dict_set_int(options, "min_delay", 1, 0);
-        av_dict_set_int(options, "default_delay", 10, 0);
+        // In hundredths: a delay below min_delay becomes default_delay; none is shortened from above.
+        av_dict_set_int(options, "min_delay", std::lround(kShortDelayLimit * 100) + 1, 0);
+        av_dict_set_int(options, "default_delay", std::lround(kShortDelayShownFor * 100), 0);
+        av_dict_set_int(options, "max_gif_delay", 65535, 0);
     } else if (std::strcmp(demuxerName, "apng") == 0) {
-        // Frames per second: delays shorter than a hundredth (and a zero numerator) are shown for a tenth.
-        av_dict_set_int(options, "max_fps", 100, 0);
-        av_dict_set_int(options, "default_fps", 10, 0);
+        // A delay of n/d seconds becomes 1/default_fps when n is 0 or the whole-number quotient d / n is
+        // above max_fps: d / n is 100 or more exactly when n/d is a hundredth or less.
+        av_dict_set_int(options, "max_fps", std::lround(1 / kShortDelayLimit) - 1, 0);
+        av_dict_set_int(options, "default_fps", std::lround(1 / kShortDelayShownFor), 0);
     }
 }
 
 void FrameClock::reset(const AVFormatContext* context) {
     active_ = context && context->iformat && isAnimatedPictureFormat(context->iformat->name);
+    apng_ = active_ && std::strcmp(context->iformat->name, "apng") == 0;
     next_.assign(context ? context->nb_streams : 0, 0);
 }
 
@@ -61,8 +61,9 @@ void FrameClock::apply(const AVFormatContext* context, AVPacket* packet) {
     if (!active_ || packet->stream_index < 0 || size_t(packet->stream_index) >= next_.size()) return;
     const AVRational tb = context->streams[packet->stream_index]->time_base;
     if (tb.num <= 0 || tb.den <= 0) return;
-    const double asked = packet->duration > 0 ? double(packet->duration) * tb.num / tb.den : 0.0;
-    const int64_t shown = std::max<int64_t>(1, ticksOf(shownDelay(asked), tb));
+    double asked = packet->duration > 0 ? double(packet->duration) * tb.num / tb.den : 0.0;
+    if (apng_) asked = graphics::FrameDelays::apngDelay(packet->data, packet->size).value_or(asked);
+    const int64_t shown = std::max<int64_t>(1, ticksOf(graphics::FrameDelays::shownDelay(asked), tb));
     int64_t& next = next_[size_t(packet->stream_index)];
     packet->pts = packet->dts = next;
     packet->duration = shown;

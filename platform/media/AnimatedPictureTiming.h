@@ -1,13 +1,13 @@
-// media::AnimatedPictureTiming — how long each frame of an animated picture (GIF, APNG) is shown, by the
-// one rule of the engine's picture reader: a delay below 0.01 s or above 0.2 s is shown for 0.1 s (files
-// carry 0 where they mean "as fast as the viewer likes", and viewers show frames no longer than that
-// bound), delays from 0.01 s to 0.2 s stand; the bounds are compared at single precision, as the delay
-// is read. The media framework's demuxers know only the lower bound, so the frames read as media are
-// re-timed by a FrameClock: a picture read as frames and the same file read as media last equally long.
+// media::AnimatedPictureTiming — the frame times of an animated picture (GIF, APNG) read as media, by the
+// program's one rule for how long such a frame is shown (graphics::FrameDelays::shownDelay: a delay of a
+// hundredth or less shows for a tenth, every longer one as written). FFmpeg's GIF and APNG demuxers replace
+// short delays by options of their own, which `setDemuxerOptions` sets to that rule; a FrameClock then lays
+// the frames end to end by their shown delays, so that a picture read as frames and the same file read as
+// media show the same frame at every time and last equally long.
 // A picture read as frames picks the frame shown at a time (`frameIndexAt`) by the rule video frames are
 // picked by, its frames' starts counted in ticks of kFrameTimeBase as FrameClock counts them.
 //
-// The rule: stateless, any thread. A FrameClock belongs to one demuxing context and its thread.
+// The functions: stateless, any thread. A FrameClock belongs to one demuxing context and its thread.
 #pragma once
 
 #include "platform/media/FFmpegPtr.h"
@@ -16,13 +16,6 @@
 #include <vector>
 
 namespace media::AnimatedPictureTiming {
-
-inline constexpr double kShortestShown = 0.01;
-inline constexpr double kLongestShown = 0.2;
-inline constexpr double kShownOtherwise = 0.1;
-
-// How long a frame whose file asks for `fileDelay` seconds is shown.
-double shownDelay(double fileDelay);
 
 // The clock of an animated picture's frame times where no stream gives one: fine enough for a GIF's
 // hundredths and an APNG's fractions alike (FFmpeg's APNG reader counts in it too).
@@ -40,12 +33,15 @@ int frameIndexAt(const std::vector<int64_t>& durations, AVRational timeBase, con
 // Whether the demuxer of this name reads animated pictures.
 bool isAnimatedPictureFormat(const char* demuxerName);
 
-// Sets the demuxer options that give the rule's lower bound ("gif", "apng"); others are left alone.
+// Sets the options under which the demuxer of this name ("gif", "apng") replaces exactly the delays that the
+// rule shows for a tenth, and by a tenth; others are left alone.
 void setDemuxerOptions(const char* demuxerName, AVDictionary** options);
 
-// Re-times the packets of an animated picture read in order from its start: each packet's duration
-// becomes the shown delay, its time the sum of the shown delays before it. For other formats it leaves
-// packets alone. Reading must start over (a fresh context, `reset`) after any seek.
+// Times the packets of an animated picture read in order from its start: each packet lasts the shown
+// delay of its frame (an APNG frame's delay read from its control chunk as the frame decoder reads it,
+// beyond the range of FFmpeg's own reading; a GIF's from the packet's duration), and starts at the sum of
+// the shown delays before it. For other formats it leaves packets alone. Reading must start over (a fresh
+// context, `reset`) after any seek.
 class FrameClock {
   public:
     void reset(const AVFormatContext* context);
@@ -54,6 +50,7 @@ class FrameClock {
 
   private:
     bool active_ = false;
+    bool apng_ = false;
     std::vector<int64_t> next_;  // per stream: the time of its next packet
 };
 

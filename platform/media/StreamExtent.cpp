@@ -113,7 +113,7 @@ std::vector<StreamExtent> measureStreamExtents(AVFormatContext* context, int64_t
             (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
             continue;
         missing[i] = indexPlacesAPacketOutside(stream, fileSize);
-        // An animated picture's index holds the times its file asks for, not the times it is shown at.
+        // An animated picture's frames are timed as they are read (AnimatedPictureTiming), not by its index.
         if (indexListsEveryPacket(stream) &&
             !AnimatedPictureTiming::isAnimatedPictureFormat(context->iformat->name))
             extents[i] = extentFromIndex(stream, fileSize);

@@ -1,7 +1,8 @@
 // Pictures on the main track, exported: a large photo (over Qt's own default allocation limit, within the
 // program's bounds) comes out in its colours; a picture the engine cannot draw fails the export and names
 // the file rather than writing black frames; an animated picture's frames show from their own start times,
-// picked as a video's frames are.
+// picked as a video's frames are, each for its whole delay.
+#include "AnimatedPictureBytes.h"
 #include "BuilderTimelineTest.h"
 #include "ExportTestSupport.h"
 
@@ -107,6 +108,33 @@ TEST_F(PictureExport, AnAnimatedPicturesFramesShowFromTheirOwnStart) {
     const auto white = [](const QImage& image) { return centre(image).lightness() > 200; };
     for (std::size_t k = 26; k <= 36; ++k) {
         const bool shownWhite = k >= 30 && k <= 32;
+        EXPECT_EQ(white(frames[k].image), shownWhite)
+            << "output frame " << k << " at " << frames[k].time.seconds() << " s";
+    }
+}
+
+// A GIF of 0.5, 0, 0.2, 0.01, 1, 0.07 and 0.53 s, black and white by turns, added at its own length: 2.5 s
+// (a hundredth or less shows for a tenth), white from 0.5 to 0.6 s, 0.8 to 0.9 s and 1.9 to 1.97 s. At 30
+// frames a second that is 75 output frames, of which 15 to 17, 24 to 26 and 57 to 59 are white.
+TEST_F(PictureExport, AnAnimatedPicturesLongFramesShowForTheirWholeDelay) {
+    const QString gif = dir.filePath("long.gif");
+    QFile file(gif);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(testsupport::gifWithDelays({50, 0, 20, 1, 100, 7, 53}));
+    file.close();
+    builder().clear();
+    driveFor(scope.clock, 0.2);
+    builder().addAssetWithUpdate(ZQAVPhotoItem::create(QUrl::fromLocalFile(gif), secs(0)), false);
+    driveFor(scope.clock, 1.0);
+
+    const QString out = dir.filePath("long.mp4");
+    const core::Error error = exportTo(out);
+    ASSERT_TRUE(error.isNull()) << error.toString().toStdString();
+    const std::vector<media::VideoFrame> frames = framesOf(out);
+    ASSERT_EQ(frames.size(), std::size_t(75));
+    const auto white = [](const QImage& image) { return centre(image).lightness() > 200; };
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        const bool shownWhite = (k >= 15 && k <= 17) || (k >= 24 && k <= 26) || (k >= 57 && k <= 59);
         EXPECT_EQ(white(frames[k].image), shownWhite)
             << "output frame " << k << " at " << frames[k].time.seconds() << " s";
     }

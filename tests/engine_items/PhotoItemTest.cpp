@@ -1,5 +1,7 @@
 // Photo clips: lengths, covers, the still fitted to the render size and the frame of an animated picture.
+#include "AnimatedPictureBytes.h"
 #include "ItemTestSupport.h"
+#include "TestSupport.h"
 
 #include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"
 #include "Veltrane/Edit/TimeLine/ZQAVLayerAnimationConfig.h"
@@ -36,8 +38,8 @@ TEST_F(PhotoItem, StillsTakeTheDefaultLengthAndAnimationsTheirOwn) {
     auto animated = ZQAVPhotoItem::create(QUrl::fromLocalFile(gif), sec(0));
     EXPECT_TRUE(animated->isAnimatedImage());
     EXPECT_EQ(animated->gifFrames().size(), 3);
-    // 0.8 s is outside the kept delays, so each frame shows for 0.1 s.
-    EXPECT_EQ(animated->timeRange().duration, media::Time::make(180, 600));
+    // Each frame shows for its 0.8 s.
+    EXPECT_EQ(animated->timeRange().duration, media::Time::make(1440, 600));
 
     const auto config = still->animationConfig();
     ASSERT_TRUE(config);
@@ -121,6 +123,67 @@ TEST_F(PhotoItem, ThirtyFramesOfATenthAskedAtFourAndAQuarterShowFrameTwelve) {
     auto clip = ZQAVPhotoItem::create(QUrl::fromLocalFile(writeGif("thirty.gif", colors, delays)), sec(0));
     EXPECT_TRUE(near(centre(clip->imageRefAtTime(4.25, QSizeF(640, 360))), colors[12]));
     EXPECT_TRUE(near(centre(clip->imageRefAtTime(clip->gifTotalTime(), QSizeF(640, 360))), colors[0]));
+}
+
+// Long frames show for their whole delay and the clip lasts as long as they add up to: a GIF of 0.5, 0,
+// 0.2, 0.01, 1, 0.07 and 0.53 s lasts 2.5 s (a hundredth or less shows for a tenth), a slideshow of a second
+// a frame 3 s, a GIF that holds its last frame for two seconds 2.2 s. The GIFs' frames are black and white
+// by turns.
+TEST_F(PhotoItem, LongFramesShowForTheirWholeDelayAndMakeTheClipsLength) {
+    const QColor black(Qt::black), white(Qt::white);
+    const struct {
+        const char* name;
+        QList<int> hundredths;
+        int lengthAt600;
+        QList<std::pair<double, QColor>> shown;
+    } cases[] = {
+        {"long.gif",
+         {50, 0, 20, 1, 100, 7, 53},
+         1500,
+         {{0.25, black},
+          {0.5, white},
+          {0.55, white},
+          {0.7, black},
+          {0.85, white},
+          {1.4, black},
+          {1.9, white},
+          {1.95, white},
+          {1.97, black},
+          {2.3, black},
+          {2.55, black},
+          {3.05, white}}},
+        {"slideshow.gif", {100, 100, 100}, 1800, {{0.5, black}, {1.5, white}, {2.5, black}, {3.5, black}}},
+        {"held.gif", {10, 10, 200}, 1320, {{0.15, white}, {0.25, black}, {2.1, black}, {2.35, white}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(path(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(testsupport::gifWithDelays(c.hundredths));
+        file.close();
+        auto clip = ZQAVPhotoItem::create(QUrl::fromLocalFile(file.fileName()), sec(0));
+        ASSERT_TRUE(clip->isAnimatedImage());
+        EXPECT_EQ(clip->timeRange().duration, media::Time::make(c.lengthAt600, 600));
+        for (const auto& [t, colour] : c.shown) {
+            const QImage frame = clip->imageRefAtTime(t, QSizeF(640, 360));
+            ASSERT_FALSE(frame.isNull()) << "t " << t;
+            EXPECT_TRUE(near(centre(frame), colour)) << "t " << t;
+        }
+    }
+}
+
+TEST_F(PhotoItem, AnApngLastsAsLongAsItsFramesAskFor) {
+    QFile source(testsupport::fixture("animated.apng"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QFile file(path("long.apng"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(testsupport::apngOfFrames(source.readAll(),
+                                         {{52, 100}, {1, 5}, {1, 1}, {4, 100}, {56, 100}, {14, 25}}));
+    file.close();
+    auto clip = ZQAVPhotoItem::create(QUrl::fromLocalFile(file.fileName()), sec(0));
+    ASSERT_EQ(clip->gifFrames().size(), 6);
+    EXPECT_NEAR(clip->gifTotalTime(), 2.88, 1e-9);
+    EXPECT_EQ(clip->timeRange().duration, media::Time::make(1728, 600));
 }
 
 }  // namespace

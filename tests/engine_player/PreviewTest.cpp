@@ -190,6 +190,7 @@ TEST_F(Previews, AnimatedPicturePlaysThroughThePreviewComposition) {
     preview->pause();
 
     EXPECT_TRUE(near(patch(previewFrameAt(0.25), 320, 180), Qt::red, 40));
+    EXPECT_TRUE(near(patch(previewFrameAt(0.35), 320, 180), Qt::red, 40)) << "held for its whole half second";
     EXPECT_TRUE(near(patch(previewFrameAt(0.75), 320, 180), Qt::green, 40));
     EXPECT_TRUE(near(patch(previewFrameAt(1.25), 320, 180), Qt::red, 40)) << "the picture loops";
 

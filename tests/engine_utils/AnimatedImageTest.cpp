@@ -42,9 +42,10 @@ TEST(ZQAVAnimatedImageUtil, GifDelaysAreNormalisedFrameByFrame) {
         QList<int> hundredths;
         QList<double> delays;
     } cases[] = {
-        {{0, 5, 30, 15}, {0.1, double(0.05f), 0.1, double(0.15f)}},
-        {{20, 21, 1}, {double(0.2f), 0.1, double(0.01f)}},
-        {{100, 2}, {0.1, double(0.02f)}},
+        // A hundredth or less is shown for a tenth, every longer delay as written, however long.
+        {{0, 5, 30, 15}, {0.1, 0.05, 0.3, 0.15}},
+        {{20, 21, 1}, {0.2, 0.21, 0.1}},
+        {{100, 2, 65535}, {1.0, 0.02, 655.35}},
     };
     for (const auto& c : cases) {
         ZQAnimatedImageFrameList frames = someFrames(1);
@@ -59,11 +60,11 @@ TEST(ZQAVAnimatedImageUtil, GifDelaysAreNormalisedFrameByFrame) {
     }
 }
 
-TEST(ZQAVAnimatedImageUtil, FourFrameGifTotalsAboutFourTenths) {
+TEST(ZQAVAnimatedImageUtil, FourFrameGifTotalsItsShownDelays) {
     ZQAnimatedImageFrameList frames;
     double total = 0;
     ZQAVAnimatedImageUtil::decodeWithImageData(gifWithDelays({0, 5, 30, 15}), frames, &total);
-    EXPECT_NEAR(total, 0.4, 1e-6);
+    EXPECT_NEAR(total, 0.1 + 0.05 + 0.3 + 0.15, 1e-6);
     EXPECT_EQ(frames[0]->sourceImage().pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(frames[1]->sourceImage().pixel(0, 0), qRgb(255, 255, 255));
 }
@@ -115,18 +116,23 @@ TEST(ZQAVAnimatedImageUtil, AnAnimatedPictureLastsAsLongAsAPictureAndAsMedia) {
     QList<std::pair<int, int>> zeroNumerators(10, {0, 100});
     zeroNumerators[6] = {3, 10};  // one frame asks for 0.3 s
     QList<std::pair<int, int>> bounds(10, {0, 0});
-    bounds[1] = {1, 100};   // 0.01 s stands
+    bounds[1] = {1, 100};   // 0.01 s is shown for 0.1 s
     bounds[2] = {1, 5};     // 0.2 s stands
-    bounds[3] = {21, 100};  // 0.21 s is shown for 0.1 s
-    bounds[4] = {2, 1};     // so is 2 s
+    bounds[3] = {21, 100};  // so does 0.21 s
+    bounds[4] = {2, 1};     // and 2 s
+    const QByteArray sixFrames = readAll(testsupport::fixture("animated.apng"));
     const struct {
         const char* name;
         QByteArray data;
         double seconds;  // worked out by hand from the delays
     } cases[] = {
-        {"apng.apng", apng(zeroNumerators), 1.0},
-        {"bounds.apng", apng(bounds), 0.8 + 0.01 + 0.2},
-        {"bounds.gif", gifWithDelays({0, 1, 20, 21, 200, 0, 5}), 0.1 + 0.01 + 0.2 + 0.1 + 0.1 + 0.1 + 0.05},
+        {"apng.apng", apng(zeroNumerators), 0.9 + 0.3},
+        {"bounds.apng", apng(bounds), 0.1 + 0.1 + 0.2 + 0.21 + 2 + 0.5},
+        {"bounds.gif", gifWithDelays({0, 1, 20, 21, 200, 0, 5}), 0.1 + 0.1 + 0.2 + 0.21 + 2 + 0.1 + 0.05},
+        {"long.gif", gifWithDelays({50, 0, 20, 1, 100, 7, 53}), 2.5},
+        {"long.apng",
+         testsupport::apngOfFrames(sixFrames, {{52, 100}, {1, 5}, {1, 1}, {4, 100}, {56, 100}, {14, 25}}),
+         2.88},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -191,6 +197,50 @@ TEST(ZQAVAnimatedImageUtil, ContentsAnimationKeysEachFrameAtItsStart) {
     }
 }
 
+// A slideshow of a second a frame, and a GIF that holds its last frame for two seconds, played on a layer
+// from the file as the photo layer plays it: black, white, black by turns.
+TEST(ZQAVAnimatedImageUtil, ContentsAnimationHoldsLongFramesForTheirWholeDelay) {
+    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+    const struct {
+        const char* name;
+        QList<int> hundredths;
+        double duration;
+        QList<double> keyTimes;
+        QList<std::pair<double, QRgb>> shown;
+    } cases[] = {
+        {"slideshow.gif",
+         {100, 100, 100},
+         3.0,
+         {0, 1.0 / 3, 2.0 / 3},
+         {{0.5, black}, {1.5, white}, {2.5, black}, {3.2, black}, {4.9, white}}},
+        {"held.gif",
+         {10, 10, 200},
+         2.2,
+         {0, 0.1 / 2.2, 0.2 / 2.2},
+         {{0.05, black}, {0.15, white}, {0.25, black}, {2.1, black}, {2.35, white}}},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(dir.filePath(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(gifWithDelays(c.hundredths));
+        file.close();
+        const auto animation = ZQAVAnimatedImageUtil::frameAnimationFromFilePath(file.fileName());
+        ASSERT_TRUE(animation);
+        EXPECT_NEAR(animation->duration(), c.duration, 1e-6);
+        ASSERT_EQ(animation->keyTimes().size(), c.keyTimes.size());
+        for (int i = 0; i < c.keyTimes.size(); ++i)
+            EXPECT_NEAR(animation->keyTimes()[i], c.keyTimes[i], 1e-6) << i;
+        for (const auto& [time, colour] : c.shown) {
+            graphics::LayerState state;
+            animation->apply(time, state);
+            ASSERT_FALSE(state.contents.isNull()) << time;
+            EXPECT_EQ(state.contents.pixel(0, 0), colour) << time;
+        }
+    }
+}
+
 TEST(ZQAVAnimatedImageUtil, NoFramesGiveNoAnimation) {
     EXPECT_EQ(ZQAVAnimatedImageUtil::frameAnimationWidthImageData("not a picture"), nullptr);
     EXPECT_EQ(ZQAVAnimatedImageUtil::frameAnimationFromFilePath("/no/such/file.gif"), nullptr);
@@ -211,9 +261,9 @@ TEST(ZQAVAnimatedImageUtil, FrameAtTimeFollowsEachFramesDelayAndLoops) {
         EXPECT_EQ(ZQAVAnimatedImageUtil::frameIndexAtTime(delays, c.time), c.index) << c.time;
     EXPECT_EQ(ZQAVAnimatedImageUtil::frameIndexAtTime(QList<double>{}, 1.0), -1);
     EXPECT_EQ(ZQAVAnimatedImageUtil::frameIndexAtTime(QList<double>{0, 0}, 1.0), 0);
-    // Delays as the file's are read, at single precision (a tenth reads a little over 0.1): each frame still
-    // shows from its own start, as a video's frame does, and not one output frame later.
-    const QList<double> tenths(20, ZQAVAnimatedImageUtil::normalizedDelay(0.1));
+    // Delays a little over a tenth (a tenth at single precision): each frame still shows from its own start,
+    // as a video's frame does, and not one output frame later.
+    const QList<double> tenths(20, double(0.1f));
     EXPECT_EQ(ZQAVAnimatedImageUtil::frameIndexAtTime(tenths, media::Time::make(30, 30)), 10);
     EXPECT_EQ(ZQAVAnimatedImageUtil::frameIndexAtTime(tenths, media::Time::make(29, 30)), 9);
     EXPECT_EQ(ZQAVAnimatedImageUtil::frameIndexAtTime(tenths, media::Time::make(7, 10)), 7);

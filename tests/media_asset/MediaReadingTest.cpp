@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 
 #include "platform/graphics/AnimatedImageDecode.h"
-#include "platform/media/AnimatedPictureTiming.h"
+#include "platform/graphics/FrameDelays.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetError.h"
 #include "platform/media/DecoderPool.h"
@@ -1490,11 +1490,63 @@ TEST(AnimatedPictureAsMedia, FramesLastAsLongAsThePictureDecodersShowThem) {
         double start = 0;
         for (int i = 0; i < frames.size(); ++i) {
             EXPECT_NEAR(frames[i].time.seconds(), start, 1e-6) << i;
-            const double shown = AnimatedPictureTiming::shownDelay(picture.frames[i].delay.value_or(0.0));
+            const double shown = graphics::FrameDelays::shownDelay(picture.frames[i].delay.value_or(0.0));
             EXPECT_NEAR(frames[i].duration.seconds(), shown, 1e-6) << i;
             start += shown;
         }
         EXPECT_NEAR(asset->duration().seconds(), start, 1e-6);
+    }
+}
+
+// Long frames last as written, however long; a hundredth or less lasts a tenth. Frame starts worked out by
+// hand; a frame asked by a time inside a long frame is that frame.
+TEST(AnimatedPictureAsMedia, LongFramesLastAsWrittenAndShortOnesATenth) {
+    QTemporaryDir dir;
+    const QByteArray apng = fileBytes(fixture("animated.apng"));
+    const struct {
+        const char* name;
+        QByteArray data;
+        QList<double> starts;
+        double duration;
+    } cases[] = {
+        {"long.gif",
+         testsupport::gifWithDelays({50, 0, 20, 1, 100, 7, 53}),
+         {0, 0.5, 0.6, 0.8, 0.9, 1.9, 1.97},
+         2.5},
+        {"long.apng",
+         testsupport::apngOfFrames(apng, {{52, 100}, {1, 5}, {1, 1}, {4, 100}, {56, 100}, {14, 25}}),
+         {0, 0.52, 0.72, 1.72, 1.76, 2.32},
+         2.88},
+        {"short.apng",
+         testsupport::apngOfFrames(apng, {{1, 100}, {2, 200}, {2, 199}, {0, 7}, {3, 0}}),
+         {0, 0.1, 0.2, 0.2 + 2.0 / 199, 0.3 + 2.0 / 199},
+         0.33 + 2.0 / 199},
+        {"slideshow.gif", testsupport::gifWithDelays({100, 100, 100}), {0, 1, 2}, 3},
+        {"held.gif", testsupport::gifWithDelays({10, 10, 200}), {0, 0.1, 0.2}, 2.2},
+        {"longest.gif", testsupport::gifWithDelays({2, 65535}), {0, 0.02}, 655.37},
+        {"longest.apng", testsupport::apngOfFrames(apng, {{1, 1}, {65535, 1}}), {0, 1}, 65536},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto asset = Asset::load(writeFile(dir, c.name, c.data));
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+        EXPECT_NEAR(asset->duration().seconds(), c.duration, 1e-5);
+        const QList<VideoFrame> frames = allFrames(asset);
+        ASSERT_EQ(frames.size(), c.starts.size());
+        for (int i = 0; i < frames.size(); ++i) {
+            EXPECT_NEAR(frames[i].time.seconds(), c.starts[i], 1e-5) << i;
+            const double end = i + 1 < c.starts.size() ? c.starts[i + 1] : c.duration;
+            EXPECT_NEAR(frames[i].duration.seconds(), end - c.starts[i], 1e-5) << i;
+        }
+        auto checkout = DecoderPool::shared().checkOutVideo(asset->tracks().value(0));
+        ASSERT_TRUE(checkout.decoder);
+        for (int i = int(c.starts.size()) - 1; i >= 0; --i) {
+            const double end = i + 1 < c.starts.size() ? c.starts[i + 1] : c.duration;
+            const VideoDecoder::Result r =
+                checkout.decoder->frameAt(Time::makeWithSeconds((c.starts[i] + end) / 2, 100000));
+            ASSERT_TRUE(r.error.isNull()) << i;
+            EXPECT_NEAR(r.frame.time.seconds(), c.starts[i], 1e-5) << i;
+        }
     }
 }
 

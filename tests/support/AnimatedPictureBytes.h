@@ -60,4 +60,29 @@ inline QByteArray apngWithDelays(QByteArray apng, const QList<std::pair<int, int
     return apng;
 }
 
+// `apng` cut to its first delays.size() frames, frame k lasting delays[k] (numerator, denominator): the later
+// frames' control and data chunks are dropped and the animation chunk counts what is left.
+inline QByteArray apngOfFrames(const QByteArray& apng, const QList<std::pair<int, int>>& delays) {
+    const QByteArray retimed = apngWithDelays(apng, delays);
+    QByteArray cut = retimed.left(8);
+    qsizetype at = 8;
+    int frames = 0;
+    while (at + 12 <= retimed.size()) {
+        const quint32 length = qFromBigEndian<quint32>(retimed.constData() + at);
+        const QByteArray type = retimed.mid(at + 4, 4);
+        if (type == "fcTL") ++frames;
+        if (frames <= delays.size() || (type != "fcTL" && type != "fdAT")) {
+            QByteArray chunk = retimed.mid(at, 12 + qsizetype(length));
+            if (type == "acTL" && length >= 8) {
+                qToBigEndian<quint32>(quint32(delays.size()), chunk.data() + 8);
+                qToBigEndian<quint32>(pngCrc(chunk.constData() + 4, 4 + qsizetype(length)),
+                                      chunk.data() + 8 + length);
+            }
+            cut.append(chunk);
+        }
+        at += 12 + qsizetype(length);
+    }
+    return cut;
+}
+
 }  // namespace testsupport

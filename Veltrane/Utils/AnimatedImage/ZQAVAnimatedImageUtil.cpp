@@ -2,6 +2,7 @@
 
 #include "platform/core/SystemLog.h"
 #include "platform/graphics/AnimatedImageDecode.h"
+#include "platform/graphics/FrameDelays.h"
 #include "platform/graphics/ImageDecode.h"
 #include "platform/graphics/KeyframeAnimation.h"
 #include "platform/graphics/PictureFileWriter.h"
@@ -10,9 +11,8 @@
 #include <cmath>
 
 double ZQAVAnimatedImageUtil::normalizedDelay(double fileDelay) {
-    // The one rule that the media framework also times these pictures' frames by, compared at the
-    // precision the delay is read at, so that 0.01 and 0.2 themselves are kept.
-    return media::AnimatedPictureTiming::shownDelay(fileDelay);
+    // The rule that the media framework also times these pictures' frames by.
+    return graphics::FrameDelays::shownDelay(fileDelay);
 }
 
 void ZQAVAnimatedImageUtil::decodeWithImageData(const QByteArray& data, ZQAnimatedImageFrameList& imageFrames,
@@ -33,7 +33,7 @@ void ZQAVAnimatedImageUtil::decodeWithImageData(const QByteArray& data, ZQAnimat
     for (qsizetype i = 0; i < decoded.frames.size(); ++i) {
         const graphics::AnimatedImageFrame& decodedFrame = decoded.frames[i];
         if (decodedFrame.image.isNull()) continue;
-        // The unclamped delay as written in the file, by the engine's own rule.
+        // The delay as written in the file, shown by the program's one rule.
         const double delay = normalizedDelay(decodedFrame.delay.value_or(0.0));
         total += delay;
         imageFrames.append(ZQAnimatedImageFrame::create(delay, decodedFrame.image));

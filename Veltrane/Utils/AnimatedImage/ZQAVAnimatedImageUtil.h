@@ -3,8 +3,9 @@
 // frame shown at a time, and writing frames back out as a GIF. Class methods only, no shared state; any
 // thread (decoding runs on the caller's thread).
 //
-// Delays: a frame's delay is read at single precision; one below 0.01 s or above 0.2 s is shown for 0.1 s,
-// like the common players do for the zero and very long delays that many files carry.
+// Delays: a frame is shown for its file's delay by the program's one rule (graphics::FrameDelays): a delay
+// of 0.01 s or less, which many files carry where they mean "as fast as you like", for 0.1 s, as browsers
+// show it; every longer delay as written, with no upper bound.
 #pragma once
 
 #include "Veltrane/Utils/AnimatedImage/ZQAnimatedImageFrame.h"
