@@ -212,11 +212,12 @@ QHash<int, VideoFrame> CompositionReader::sourceFrames(
                                ? QSize()
                                : compositor_->sourceSizeForRenderSize(decoder->pictureSize(), renderSize);
         VideoDecoder::Result result = decoder->frameAt(sourceTime, size);
-        if (result.frame.isNull() && result.error.code == int(AssetError::NoSuchTime) && state.assetTrack) {
-            // A segment may reach a little past the last frame (its range came from rounded times): that
-            // stretch shows the last frame.
-            const Time lastInstant = state.assetTrack->timeRange().end() - Time::make(1, 1000);
-            if (sourceTime > lastInstant) result = decoder->frameAt(lastInstant, size);
+        if (result.frame.isNull() && (result.error.code == int(AssetError::NoSuchTime) ||
+                                      result.error.code == int(AssetError::DecodeFailed))) {
+            // A segment may reach past the last frame (its range came from rounded times, or the last
+            // packets of a file cut short do not decode, whether or not the codec says so): that stretch
+            // shows the last frame.
+            result = decoder->lastFrame(size);
         }
         if (!result.frame.isNull()) frames.insert(trackID, result.frame);
     }

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace media {
@@ -14,7 +15,12 @@ namespace media {
 namespace {
 // Packets that fail in a row before a read gives up on the stream.
 constexpr int kMaxFailures = 64;
+std::atomic<int> videoThreadsForTesting{0};
 }  // namespace
+
+void Decoder::setVideoThreadCountForTesting(int count) {
+    videoThreadsForTesting.store(std::max(0, count));
+}
 
 Decoder::~Decoder() = default;
 
@@ -37,7 +43,8 @@ core::Error Decoder::openStream(const QString& path, int streamIndex, const Time
     codec_->pkt_timebase = stream_->time_base;
     if (kind_ == Kind::Video) {
         // Several decoders run at once (player, export, thumbnails): a few threads each is enough.
-        codec_->thread_count = std::clamp(QThread::idealThreadCount(), 1, 4);
+        const int threads = videoThreadsForTesting.load();
+        codec_->thread_count = threads > 0 ? threads : std::clamp(QThread::idealThreadCount(), 1, 4);
         codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     }
     const int rc = avcodec_open2(codec_.get(), decoder, nullptr);
@@ -86,15 +93,8 @@ Decoder::Received Decoder::receiveFrame(AVFrame* frame, core::Error& error) {
             return Received::Failed;
         }
         if (rc != AVERROR(EAGAIN)) {
-            // Only that packet's frame is lost (a frame-threaded codec reports it here, a packet late): the
-            // frames the codec still holds, and those of the packets after it, still come out.
-            if (deferredError_.isNull())
-                deferredError_ = makeAssetError(
-                    AssetError::DecodeFailed, QStringLiteral("Decoding failed: %1.").arg(ff::errorText(rc)));
-            if (++failures > kMaxFailures) {
-                error = std::exchange(deferredError_, core::Error());
-                return Received::Failed;
-            }
+            // A frame-threaded codec may report a failed packet here, packets late.
+            if (packetFailed(rc, failures, error)) return Received::Failed;
             continue;
         }
         atStart_ = false;
@@ -119,14 +119,25 @@ Decoder::Received Decoder::receiveFrame(AVFrame* frame, core::Error& error) {
         }
         rc = avcodec_send_packet(codec_.get(), packet_.get());
         av_packet_unref(packet_.get());
-        if (rc < 0 && rc != AVERROR(EAGAIN) && ++failures > kMaxFailures) {
-            error = makeAssetError(AssetError::DecodeFailed, QStringLiteral("The %1 data of \"%2\" cannot be decoded: %3.")
-                                                                 .arg(kind_ == Kind::Video ? "video" : "audio",
-                                                                      QFileInfo(path_).fileName(), ff::errorText(rc)));
-            deferredError_ = core::Error();
-            return Received::Failed;
-        }
+        // Or here, as the packet is sent (on one thread always, on several for what it checks up front).
+        if (rc < 0 && rc != AVERROR(EAGAIN) && packetFailed(rc, failures, error)) return Received::Failed;
     }
+}
+
+bool Decoder::packetFailed(int rc, int& failures, core::Error& error) {
+    // Only that packet's frame is lost: the frames the codec still holds, and those of the packets after
+    // it, still come out. A video tells of the first such packet after its last frame (a caller asking
+    // past that frame learns why the pictures stop there); a sound goes on over the samples it lost.
+    if (kind_ == Kind::Video && deferredError_.isNull())
+        deferredError_ = makeAssetError(AssetError::DecodeFailed,
+                                        QStringLiteral("Decoding failed: %1.").arg(ff::errorText(rc)));
+    if (++failures <= kMaxFailures) return false;
+    error = makeAssetError(
+        AssetError::DecodeFailed,
+        QStringLiteral("The %1 data of \"%2\" cannot be decoded: %3.")
+            .arg(kind_ == Kind::Video ? "video" : "audio", QFileInfo(path_).fileName(), ff::errorText(rc)));
+    deferredError_ = core::Error();
+    return true;
 }
 
 void Decoder::setSkipNonReferenceBefore(int64_t ts) {

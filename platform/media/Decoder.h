@@ -31,6 +31,11 @@ public:
     // nearest to where it wants to read); invalid before the first read.
     virtual Time position() const = 0;
 
+    // Test hook: the threads each video decoder opened from now on decodes with (0: as many as the machine
+    // suits, up to 4). FFmpeg tells of a damaged packet from a different call with one thread than with
+    // several.
+    static void setVideoThreadCountForTesting(int count);
+
 protected:
     explicit Decoder(Kind kind) : kind_(kind) {}
 
@@ -51,9 +56,9 @@ protected:
 
     enum class Received { Frame, End, Failed };
     // The next decoded frame of the stream into `frame`; End after the last one. A corrupt packet loses
-    // its own frame only: decoding goes on, and the first such failure comes back as Failed (with
-    // `error`) in place of End, after every frame that could be decoded. Failed at once when decoding
-    // keeps failing.
+    // its own frame only: decoding goes on. In a video the first such failure comes back as Failed (with
+    // `error`) in place of End, after every frame that could be decoded, whichever FFmpeg call reported
+    // it; a sound goes on without it. Failed at once when decoding keeps failing.
     Received receiveFrame(AVFrame* frame, core::Error& error);
     // Seeks to the key frame at or before `ts` (stream time base) and flushes the codec. A format that
     // cannot seek is read again from its start instead (reading forward then reaches `ts`); before anything
@@ -80,6 +85,9 @@ private:
     core::Error openInput();
     // Opens the file again so that reading starts over; false when it cannot be opened any more.
     bool rewind();
+    // Counts a packet that failed to decode with `rc` among `failures` in a row, and keeps a video's first
+    // for the end; true (with `error`) when there have been too many to go on.
+    bool packetFailed(int rc, int& failures, core::Error& error);
 
     Kind kind_;
     QString path_;

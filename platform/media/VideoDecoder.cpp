@@ -193,6 +193,14 @@ bool VideoDecoder::landOn(int64_t ts, bool reseek, core::Error& error) {
     return true;
 }
 
+VideoDecoder::Result VideoDecoder::lastFrame(const QSize& size) {
+    if (!current_.valid || next_.valid || !ended_)
+        return {{},
+                makeAssetError(AssetError::NoSuchTime,
+                               QStringLiteral("The video has not been read to its end."))};
+    return deliver(size);
+}
+
 VideoDecoder::Result VideoDecoder::nextFrame() {
     core::Error error;
     if (!current_.valid) {

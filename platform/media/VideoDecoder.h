@@ -39,6 +39,9 @@ public:
     // The frame after the one last returned (the first frame when none was); EndOfMedia-like NoSuchTime
     // after the last, or the decoding failure that ended the stream (after every frame before it).
     Result nextFrame();
+    // The stream's last frame, once `frameAt` or `nextFrame` has answered that the frames end before the
+    // time asked for (NoSuchTime, or the decoding failure that ended the stream); NoSuchTime otherwise.
+    Result lastFrame(const QSize& size = QSize());
 
     Time position() const override;
     // Whether `frameAt(time)` would get there by decoding on from the frame last returned, without a seek

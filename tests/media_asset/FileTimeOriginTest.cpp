@@ -1,14 +1,17 @@
 // A file's time begins where its earliest track does, as players take it: an MP3 plays from its first
 // sound (FFmpeg trims its coder's delay and starts the stream that late) and lasts as long as its sound; a
 // transport stream starts at its first time stamp; the offsets between a file's tracks stay. The decoders
-// count their times from the same zero.
+// count their times from the same zero, and so does a file's waveform.
 #include "MediaTestSupport.h"
 #include "TestSupport.h"
 
 #include "platform/media/Asset.h"
 #include "platform/media/DecoderPool.h"
+#include "platform/media/WaveformReader.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 using namespace media;
 using testsupport::fixture;
@@ -98,4 +101,28 @@ TEST(FileTime, AMovieKeepsTheOffsetsBetweenItsTracks) {
             EXPECT_NEAR(got.frame.time.seconds(), at.seconds(), 1e-4);
         }
     }
+}
+
+TEST(FileTime, AWaveformStartsWhereItsFileDoes) {
+    // The beep file again, its sound starting 0.5 s into the container's time: its waveform is the one of
+    // the file that starts at 0 (the beep over points 100 to 110 of 200), not one moved by half a second.
+    QTemporaryDir dir;
+    const QString late = dir.filePath("late.mka");
+    ASSERT_TRUE(mediatest::runFfmpeg(
+        {"-i", fixture("audio_beep.wav"), "-c:a", "flac", "-output_ts_offset", "0.5", late}));
+    constexpr int kPoints = 200;
+    const Waveform reference = WaveformReader::decode(fixture("audio_beep.wav"), kPoints);
+    const Waveform moved = WaveformReader::decode(late, kPoints);
+    ASSERT_EQ(reference.pointCount, kPoints);
+    ASSERT_EQ(moved.pointCount, kPoints);
+    ASSERT_EQ(moved.channels.size(), 1);
+    const auto loudPoints = [](const Waveform& waveform) {
+        QList<int> loud;
+        for (int i = 0; i < waveform.pointCount; ++i)
+            if (waveform.channels[0][i] > 0.3f) loud.append(i);
+        return loud;
+    };
+    ASSERT_FALSE(loudPoints(reference).isEmpty());
+    EXPECT_EQ(loudPoints(reference).first(), 100);
+    EXPECT_EQ(loudPoints(moved), loudPoints(reference));
 }

@@ -3,6 +3,7 @@
 //
 // clip_interlaced.mp4 (see make_fixtures.sh): 15 frames at 25 fps, top field first, a white bar 24 px wide
 // whose left edge is at 10 + 20 k px in frame k's top field and 10 px further right in its bottom field.
+#include "MediaTestSupport.h"
 #include "TestSupport.h"
 
 #include "platform/media/Asset.h"
@@ -13,6 +14,9 @@
 #include "platform/media/VideoDecoder.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -105,6 +109,35 @@ void filterLoadedOnlyForInterlacedVideo(const QString& progressive, const QStrin
     _exit(libraryMapped("libavfilter.so") ? 0 : 6);
 }
 
+// In a fresh process: exits 0 when `path` decodes without loading the filter library.
+void decodedWithoutTheFilter(const QString& path) {
+    if (libraryMapped("libavfilter.so")) _exit(2);
+    if (everyFrame(path).empty()) _exit(3);
+    _exit(libraryMapped("libavfilter.so") ? 4 : 0);
+}
+
+// A test pattern as a PNG and as a three-frame APNG in `dir`, their rows stored in Adam7's seven passes (the
+// encoder's interlace flag); empty when the ffmpeg tool fails.
+QStringList adam7Pictures(const QTemporaryDir& dir) {
+    const struct {
+        const char* name;
+        QStringList output;  // how the ffmpeg tool writes it
+    } pictures[] = {
+        {"adam7.png", {"-frames:v", "1"}},
+        {"adam7.apng", {"-frames:v", "3", "-plays", "0", "-f", "apng"}},
+    };
+    QStringList paths;
+    for (const auto& picture : pictures) {
+        const QString path = dir.filePath(picture.name);
+        if (!mediatest::runFfmpeg(
+                QStringList{"-f", "lavfi", "-i", "testsrc2=size=96x64:rate=5", "-flags", "+ildct"} +
+                picture.output + QStringList{path}))
+            return {};
+        paths.append(path);
+    }
+    return paths;
+}
+
 }  // namespace
 
 TEST(InterlacedVideo, EveryFrameComesOutWholeAtItsOwnTimeWithTheTopFieldsPicture) {
@@ -182,4 +215,28 @@ TEST(InterlacedVideo, ProgressiveFramesAreTheCodecsOwnAndNeedNoFilter) {
     EXPECT_EXIT(
         filterLoadedOnlyForInterlacedVideo(fixture("clip_bframes.mp4"), fixture("clip_interlaced.mp4")),
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(InterlacedVideo, PicturesStoredInterlacedComeOutAsStored) {
+    QTemporaryDir dir;
+    const QStringList paths = adam7Pictures(dir);
+    ASSERT_EQ(paths.size(), 2);
+    // Still or animated, the picture never goes through the deinterlacing filter (each checked in a
+    // process of its own before anything here decodes).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const QString& path : paths)
+        EXPECT_EXIT(decodedWithoutTheFilter(path), ::testing::ExitedWithCode(0), "") << path.toStdString();
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_EQ(file.read(29).at(28), 1);  // the header's interlace method: Adam7
+        file.close();
+        // Qt reads the stored picture (an APNG's first frame) row for row.
+        const QImage stored = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(stored.isNull());
+        const std::vector<VideoFrame> frames = everyFrame(path);
+        ASSERT_FALSE(frames.empty());
+        EXPECT_TRUE(frames.front().image == stored);
+    }
 }

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
 using namespace media;
 using testsupport::fixture;
 
@@ -101,5 +105,54 @@ TEST(NonSquarePixels, UprightPicturesAndThumbnailsKeepTheShape) {
                 EXPECT_NEAR(extent.height(), diameter, 6);
             }
         }
+    }
+}
+
+// A pixel aspect ratio beyond 1:4 or 4:1 is a damaged header, not a picture: such a track, its decoder and
+// its pictures keep the stored size (at 1000:1 a 64 px wide picture would be shown 64,000 px wide and
+// decoded into buffers to match). Within the bound the ratio is kept. The movie is a 64x48 clip whose
+// container gives the pixel aspect ratio (its 'pasp' box), rewritten for each case.
+TEST(NonSquarePixels, ARatioBeyondFourToOneIsTakenAsSquare) {
+    QTemporaryDir dir;
+    const QString made = dir.filePath("made.mp4");
+    ASSERT_TRUE(
+        mediatest::runFfmpeg({"-f", "lavfi", "-i", "color=c=gray:size=64x48:rate=25:duration=0.2,setsar=4/3",
+                              "-c:v", "libx264", "-pix_fmt", "yuv420p", made}));
+    QFile madeFile(made);
+    ASSERT_TRUE(madeFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = madeFile.readAll();
+    // The box's horizontal and vertical spacing follow its name, 32 bits each, big-endian.
+    const qsizetype pasp = bytes.indexOf("pasp");
+    ASSERT_GT(pasp, 0);
+    ASSERT_LE(pasp + 12, bytes.size());
+
+    const struct {
+        quint32 h, v;
+        QSize shown;
+    } cases[] = {
+        {1000, 1, QSize(64, 48)}, {1, 1000, QSize(64, 48)}, {5, 1, QSize(64, 48)},
+        {1, 5, QSize(64, 48)},    {4, 1, QSize(256, 48)},   {1, 4, QSize(16, 48)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1:%2").arg(c.h).arg(c.v).toStdString());
+        QByteArray patched = bytes;
+        qToBigEndian(c.h, patched.data() + pasp + 4);
+        qToBigEndian(c.v, patched.data() + pasp + 8);
+        const QString path = dir.filePath(QStringLiteral("sar_%1_%2.mp4").arg(c.h).arg(c.v));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(patched), patched.size());
+        file.close();
+
+        const auto asset = Asset::load(path);
+        ASSERT_TRUE(asset->isReadable()) << asset->error().toString().toStdString();
+        const AssetTrack track = asset->tracksWithMediaType(MediaType::Video).value(0);
+        ASSERT_EQ(track.naturalSize(), c.shown);
+        auto checkout = DecoderPool::shared().checkOutVideo(track, Time::zero());
+        ASSERT_TRUE(checkout.decoder) << checkout.error.toString().toStdString();
+        ASSERT_EQ(checkout.decoder->pictureSize(), c.shown);
+        const VideoDecoder::Result frame = checkout.decoder->frameAt(Time::zero());
+        ASSERT_TRUE(frame.error.isNull()) << frame.error.toString().toStdString();
+        EXPECT_EQ(frame.frame.image.size(), c.shown);
     }
 }
