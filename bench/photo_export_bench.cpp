@@ -64,7 +64,9 @@ const Photo kPhotos[] = {
 QImage detailedPicture(const QSize& size) {
     QImage image(size, QImage::Format_RGB32);
     QRandomGenerator random(48);
-    const auto colour = [&random] { return QColor::fromRgb(random.bounded(256), random.bounded(256), random.bounded(256)); };
+    const auto colour = [&random] {
+        return QColor::fromRgb(random.bounded(256), random.bounded(256), random.bounded(256));
+    };
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -130,7 +132,8 @@ Export exportPhoto(const QString& photoPath, const QString& out) {
     builder.clear();
     runFor(0.2);
     auto photo = ZQAVPhotoItem::create(QUrl::fromLocalFile(photoPath), media::Time::zero());
-    photo->setTimeRange(media::TimeRange::make(media::Time::zero(), media::Time::makeWithSeconds(kClipSeconds, 600)));
+    photo->setTimeRange(
+        media::TimeRange::make(media::Time::zero(), media::Time::makeWithSeconds(kClipSeconds, 600)));
     builder.addAssetWithUpdate(photo, false);
     runFor(1.0);  // the coalesced rebuild of the add
 
@@ -173,7 +176,8 @@ int runOne(const QString& photoPath, const QString& out, bool gpu) {
 
 double figure(const QByteArray& output, const char* name) {
     for (const QByteArray& line : output.split('\n'))
-        if (line.startsWith(QByteArray(name) + ":")) return line.mid(int(qstrlen(name)) + 1).trimmed().toDouble();
+        if (line.startsWith(QByteArray(name) + ":"))
+            return line.mid(int(qstrlen(name)) + 1).trimmed().toDouble();
     return -1;
 }
 
@@ -232,10 +236,11 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         for (std::size_t k = 0; k < chosen.size(); ++k) {
             const QString name = QLatin1String(chosen[k]->name);
-            const Measured measured = runMeasured(
-                QCoreApplication::applicationFilePath(),
-                QStringList{"--one", dir + QStringLiteral("/photo_%1.jpg").arg(name), dir + "/out_" + name + ".mp4"} +
-                    (gpu ? QStringList() : QStringList{"--no-gpu"}));
+            const Measured measured =
+                runMeasured(QCoreApplication::applicationFilePath(),
+                            QStringList{"--one", dir + QStringLiteral("/photo_%1.jpg").arg(name),
+                                        dir + "/out_" + name + ".mp4"} +
+                                (gpu ? QStringList() : QStringList{"--no-gpu"}));
             if (!measured.ok) {
                 std::fprintf(stderr, "photo_export_bench: the %s export failed (wait status %d)\n",
                              qPrintable(name), measured.status);
@@ -261,7 +266,8 @@ int main(int argc, char** argv) {
     if (reference > 0) {
         for (std::size_t k = 0; k < chosen.size(); ++k) {
             if (QLatin1String(chosen[k]->name) == QLatin1String("2mp")) continue;
-            std::printf("%s_to_2mp_wall_ratio: %.2f\n", chosen[k]->name, median(results[k].walls) / reference);
+            std::printf("%s_to_2mp_wall_ratio: %.2f\n", chosen[k]->name,
+                        median(results[k].walls) / reference);
         }
     }
     return 0;

@@ -35,8 +35,10 @@ ZQAVDrawnPictureStore::ZQAVDrawnPictureStore(qint64 recentBytes) {
 }
 
 ZQAVDrawnPictureStore::Drawn ZQAVDrawnPictureStore::picture(const QString& path, const QSize& size) {
-    if (path.isEmpty()) return {nullptr, core::Error(kStoreErrorDomain, 1, QStringLiteral("no picture file"))};
-    if (size.isEmpty() || size.width() > graphics::Bitmap::kMaxSide || size.height() > graphics::Bitmap::kMaxSide)
+    if (path.isEmpty())
+        return {nullptr, core::Error(kStoreErrorDomain, 1, QStringLiteral("no picture file"))};
+    if (size.isEmpty() || size.width() > graphics::Bitmap::kMaxSide ||
+        size.height() > graphics::Bitmap::kMaxSide)
         return {nullptr, core::Error(kStoreErrorDomain, 2,
                                      QStringLiteral("%1 cannot be drawn at %2 x %3")
                                          .arg(path)
@@ -81,7 +83,8 @@ void ZQAVDrawnPictureStore::keep(const QString& key, const Picture& picture) {
 }
 
 ZQAVDrawnPictureStore::Drawn ZQAVDrawnPictureStore::decode(const QString& path, const QSize& size) {
-    const graphics::DecodedImage decoded = graphics::ImageDecode::readFileReduced(path, size * kDecodedPerDrawn);
+    const graphics::DecodedImage decoded =
+        graphics::ImageDecode::readFileReduced(path, size * kDecodedPerDrawn);
     if (!decoded.ok()) return {nullptr, decoded.error};
     QImage drawn = ZQAVCommonUtil::scaleCGImageFromCGImageScaleSize(decoded.image, QSizeF(size));
     if (drawn.isNull())

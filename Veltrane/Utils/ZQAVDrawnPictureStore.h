@@ -56,7 +56,7 @@ class ZQAVDrawnPictureStore {
     void keep(const QString& key, const Picture& picture);
     Drawn decode(const QString& path, const QSize& size);
 
-    mutable std::mutex mutex_;  // guards the fields below
+    mutable std::mutex mutex_;         // guards the fields below
     QCache<QString, Picture> recent_;  // cost in KiB
     QHash<QString, std::weak_ptr<const QImage>> held_;
     QHash<QString, std::shared_future<Drawn>> decoding_;

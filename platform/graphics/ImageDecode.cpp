@@ -171,7 +171,8 @@ PictureInfo ImageDecode::readInfo(const QString& path, const PictureDecodeLimits
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return infoFailure(PictureFormat::Unknown, CannotOpen, QStringLiteral("cannot open %1").arg(path));
     const qint64 bytes = file.size();
-    if (bytes <= 0) return infoFailure(PictureFormat::Unknown, Empty, QStringLiteral("%1 is empty").arg(path));
+    if (bytes <= 0)
+        return infoFailure(PictureFormat::Unknown, Empty, QStringLiteral("%1 is empty").arg(path));
     if (bytes > limits.maxFileBytes)
         return infoFailure(PictureFormat::Unknown, TooLarge, QStringLiteral("%1 is too large").arg(path));
     const PictureFormat format = sniffPictureFormat(file.peek(64));
@@ -191,9 +192,9 @@ PictureInfo ImageDecode::readInfo(const QString& path, const PictureDecodeLimits
     }
     const QSize shown = isTurned(reader.transformation()) ? stored.transposed() : stored;
     if (!limits.allows(shown.width(), shown.height()))
-        return infoFailure(format, TooLarge,
-                           QStringLiteral("picture of %1 x %2 is too large").arg(shown.width()).arg(shown.height()),
-                           shown);
+        return infoFailure(
+            format, TooLarge,
+            QStringLiteral("picture of %1 x %2 is too large").arg(shown.width()).arg(shown.height()), shown);
     PictureInfo info;
     info.format = format;
     info.size = shown;

@@ -56,7 +56,8 @@ QImage landscape() {
         }
         for (int i = 0; i < 40; ++i) {
             painter.setBrush(QColor::fromHsv(random.bounded(360), 80, 80 + random.bounded(150)));
-            painter.drawRect(QRectF(w * random.generateDouble(), h * random.generateDouble(), w * 0.05, h * 0.08));
+            painter.drawRect(
+                QRectF(w * random.generateDouble(), h * random.generateDouble(), w * 0.05, h * 0.08));
         }
         QFont font;
         font.setPixelSize(int(h / 12));

@@ -41,7 +41,12 @@ QByteArray jpegOf(const QImage& image) {
 
 // The JPEG with an EXIF segment right after its start marker that holds only the orientation tag.
 QByteArray withOrientation(const QByteArray& jpeg, int orientation) {
-    QByteArray exif("\xff\xd8\xff\xe1\x00\x22" "Exif\x00\x00" "MM\x00\x2a\x00\x00\x00\x08" "\x00\x01", 22);
+    QByteArray exif(
+        "\xff\xd8\xff\xe1\x00\x22"
+        "Exif\x00\x00"
+        "MM\x00\x2a\x00\x00\x00\x08"
+        "\x00\x01",
+        22);
     exif += QByteArray("\x01\x12\x00\x03\x00\x00\x00\x01\x00", 9) + char(orientation) +
             QByteArray("\x00\x00\x00\x00\x00\x00", 6);
     return exif + jpeg.mid(2);
@@ -111,11 +116,11 @@ TEST(PictureReduce, AJpegKeepsTheFewestEighthsThatCoverTheAskedSize) {
         QSize atLeast;
         QSize decoded;
     } cases[] = {
-        {{100, 50}, {200, 100}},     // an eighth
-        {{201, 50}, {400, 200}},     // just over an eighth: two
-        {{960, 100}, {1000, 500}},   // five eighths
-        {{1000, 600}, {1200, 600}},  // the height decides: six
-        {{1600, 800}, {1600, 800}},  // the picture's own size
+        {{100, 50}, {200, 100}},      // an eighth
+        {{201, 50}, {400, 200}},      // just over an eighth: two
+        {{960, 100}, {1000, 500}},    // five eighths
+        {{1000, 600}, {1200, 600}},   // the height decides: six
+        {{1600, 800}, {1600, 800}},   // the picture's own size
         {{3200, 1600}, {1600, 800}},  // never above it
     };
     for (const auto& c : cases) {

@@ -202,7 +202,8 @@ QImage ZQAVPhotoItem::stillAtSize(const QSizeF& renderSize) {
     ZQAVCommonUtil::loadImagePath(path, &fileSize);
     ZQAVDrawnPictureStore::Picture drawn;
     if (!fileSize.isEmpty()) {
-        const QSize size = ZQAVCommonUtil::scaledSizeOfSize(fileSize, fitInto(renderSize, fileSize).scale);
+        QSize size = ZQAVCommonUtil::scaledSizeOfSize(fileSize, fitInto(renderSize, fileSize).scale);
+        if (size.isEmpty()) size = fileSize.toSize();  // a render too small to scale to: the picture as it is
         drawn = ZQAVCommonUtil::drawnPictures().picture(path, size).picture;
     }
     QImage fitted;
@@ -212,7 +213,8 @@ QImage ZQAVPhotoItem::stillAtSize(const QSizeF& renderSize) {
     } else {
         // The file is gone or unreadable: the cover (or the picture kept so far) stands in.
         if (kept.isNull()) return {};
-        fitted = ZQAVCommonUtil::scaleCGImageFromCGImageScale(kept, fitInto(renderSize, QSizeF(kept.size())).scale);
+        fitted = ZQAVCommonUtil::scaleCGImageFromCGImageScale(kept,
+                                                              fitInto(renderSize, QSizeF(kept.size())).scale);
         if (fitted.isNull()) fitted = kept;
     }
     std::lock_guard lock(fieldsMutex_);
