@@ -1,9 +1,10 @@
 // ZQAVDrawnPictureStore — pictures of picture files at the size they are drawn, each decoded from its file
 // once for every size drawn from it and shared by all who draw it: the photo clips of the preview and of an
-// export (each drawing on its own compositor's thread), copies and split halves of a clip, thumbnails. The
-// decoder reduces the picture as it reads it (ImageDecode::readFileReduced: a large JPEG never sits whole
-// in memory), then it is scaled to the drawn size as ZQAVCommonUtil scales a picture (over black), so it
-// looks as the same picture scaled from its whole decode.
+// export (each drawing on its own compositor's thread, the export from copies of the clips), copies and
+// split halves of a clip, pictures fitted with ZQAVCommonUtil::getImageRefWith. The decoder reduces the
+// picture as it reads it (ImageDecode::readFileReduced: a large JPEG never sits whole in memory), then it
+// is scaled to the drawn size as ZQAVCommonUtil scales a picture (over black), so it looks as the same
+// picture scaled from its whole decode.
 //
 // A picture is found again while anyone holds it and while it is among the ones used lately (bounded in
 // bytes); threads that ask for one picture at once share one decode; a file changed on disk (its size or

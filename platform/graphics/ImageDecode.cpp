@@ -97,7 +97,8 @@ DecodedImage decodeWithQt(const QByteArray& data, PictureFormat format, const Pi
     DecodedImage result;
     result.format = format;
     result.size = !reduced ? image.size() : turned ? size.transposed() : size;
-    result.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Converted in place where the reader gave 32-bit pixels: a large picture is not held twice.
+    result.image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return result;
 }
 
