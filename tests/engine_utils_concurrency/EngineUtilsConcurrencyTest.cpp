@@ -19,6 +19,16 @@
 #include <thread>
 #include <vector>
 
+// Scaling a picture to the size it is drawn at draws with Qt's raster engine, which spreads large smooth
+// scales over its own pool of threads; they synchronise inside Qt, built without ThreadSanitizer, so the
+// allocations Qt makes for itself are left out of its view. The offscreen platform loads EGL (its dispatch
+// lock is taken in libGLdispatch and released in libEGL).
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libQt6Core.so\n"
+           "called_from_lib:libQt6Gui.so\n"
+           "called_from_lib:libEGL.so\n";
+}
+
 namespace {
 
 media::Time seconds(double s) {
