@@ -22,6 +22,7 @@ class Asset;
 class ZQAVMainItem;
 class ZQAVVideoItem;
 class ZQAVPictureCache;
+class ZQAVDrawnPictureStore;
 
 class ZQAVCommonUtil {
   public:
@@ -67,6 +68,8 @@ class ZQAVCommonUtil {
     static QImage imageWithWithImageRefPaletteWithItem(const QImage& image, const ZQAVMainItem& item);
     // Scaled by `scale`, each side truncated and trimmed to a multiple of 4, drawn over black.
     static QImage scaleCGImageFromCGImageScale(const QImage& image, double scale);
+    // The size that scaling a picture of `size` by `scale` gives (above); empty when nothing would be drawn.
+    static QSize scaledSizeOfSize(const QSizeF& size, double scale);
     // Scaled to exactly `size` (truncated to whole pixels), drawn over black.
     static QImage scaleCGImageFromCGImageScaleSize(const QImage& image, const QSizeF& size);
     // "RRGGBB" (with or without "0x") → opaque colour; black when absent or unreadable.
@@ -85,10 +88,12 @@ class ZQAVCommonUtil {
     static double fixPhotoRotationFromPhotoUrl(const QString& url) { return (void)url, 0.0; }
 
     // ---- Picture loading, covers and the picture caches. The caches are process-wide, thread-safe and
-    // bounded in bytes (ZQAVPictureCache). ----
+    // bounded in bytes (ZQAVPictureCache, ZQAVDrawnPictureStore). ----
 
     // The first picture of a picture file; null when it cannot be read.
     static QImage createCGImageFromFile(const QString& path);
+    // The picture of a picture file at the size it is drawn, decoded once for each size and shared.
+    static ZQAVDrawnPictureStore& drawnPictures();
     // The cover the media library stored for a media file: <cover folder>/<md5 of the path>.jpg.
     static QImage createCGimageFromFistFile(const QString& mediaPath);
     static QString coverPathForFile(const QString& mediaPath);
@@ -98,10 +103,10 @@ class ZQAVCommonUtil {
     // Lowercase hexadecimal MD5 of the text's UTF-8 bytes / of raw bytes.
     static QString md5(const QString& text);
     static QString md5(const char* bytes, uint32_t length);
-    // Loads the picture into the picture cache when absent and writes its pixel size (0 x 0 when it cannot
-    // be loaded); answers 0.
+    // Writes the picture's pixel size as shown (0 x 0 when it cannot be read), read from the file's header
+    // once and kept by path; answers 0.
     static double loadImagePath(const QString& path, QSizeF* size);
-    // The picture fitted to `size` by `defaultSize` (see the photo clip's fitting).
+    // The picture fitted to `size` by `defaultSize` (see the photo clip's fitting), from drawnPictures().
     static QImage getImageRefWith(const QString& path, const QSizeF& size, const QSizeF& defaultSize);
     // The clip's first frame fitted to `size`, kept in the scaled-picture cache.
     static QImage videoFirstThumbImageWithVideoItem(ZQAVVideoItem& item, const QSizeF& size);

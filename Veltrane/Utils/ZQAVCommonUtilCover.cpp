@@ -1,12 +1,15 @@
-// ZQAVCommonUtil: picture loading, covers by the MD5 of the media path, and the two picture caches.
+// ZQAVCommonUtil: picture loading, covers by the MD5 of the media path, the pictures' sizes, and the
+// picture caches.
 #include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
 #include "Veltrane/Utils/ZQAVCommonUtil.h"
+#include "Veltrane/Utils/ZQAVDrawnPictureStore.h"
 #include "Veltrane/Utils/ZQAVPictureCache.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Md5.h"
 #include "platform/graphics/ImageDecode.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <cmath>
 #include <mutex>
@@ -16,6 +19,16 @@ namespace {
 // Bounds of the two caches: a few dozen camera pictures, and many more fitted ones.
 constexpr qint64 kPictureCacheBytes = 192LL * 1024 * 1024;
 constexpr qint64 kScaledPictureCacheBytes = 64LL * 1024 * 1024;
+// Pictures at their drawn size used lately, beyond those someone holds: a few dozen frames' worth.
+constexpr qint64 kDrawnPicturesBytes = 64LL * 1024 * 1024;
+// Picture sizes by path, as loadImagePath read them; a few bytes each, forgotten all at once past this.
+constexpr qsizetype kKeptSizes = 4096;
+
+std::mutex sizesMutex;
+QHash<QString, QSizeF>& pictureSizes() {
+    static QHash<QString, QSizeF> sizes;
+    return sizes;
+}
 
 std::mutex coverFolderMutex;
 QString& coverFolder() {
@@ -51,6 +64,11 @@ ZQAVPictureCache& ZQAVCommonUtil::pictureCache() {
 ZQAVPictureCache& ZQAVCommonUtil::scaledPictureCache() {
     static ZQAVPictureCache cache(kScaledPictureCacheBytes);
     return cache;
+}
+
+ZQAVDrawnPictureStore& ZQAVCommonUtil::drawnPictures() {
+    static ZQAVDrawnPictureStore store(kDrawnPicturesBytes);
+    return store;
 }
 
 QImage ZQAVCommonUtil::createCGImageFromFile(const QString& path) {
@@ -89,29 +107,33 @@ QString ZQAVCommonUtil::md5(const char* bytes, uint32_t length) {
 }
 
 double ZQAVCommonUtil::loadImagePath(const QString& path, QSizeF* size) {
-    std::optional<QImage> picture = pictureCache().picture(path);
-    if (!picture) {
-        const QImage loaded = createCGImageFromFile(path);
-        if (!loaded.isNull()) {
-            pictureCache().insert(path, loaded);
-            picture = loaded;
+    QSizeF known;
+    {
+        std::lock_guard lock(sizesMutex);
+        known = pictureSizes().value(path);
+    }
+    if (known.isEmpty()) {
+        // The header tells the size; the pixels are decoded where they are drawn, at that size.
+        const graphics::PictureInfo info = graphics::ImageDecode::readInfo(path);
+        if (info.ok()) {
+            known = QSizeF(info.size);
+            std::lock_guard lock(sizesMutex);
+            if (pictureSizes().size() >= kKeptSizes) pictureSizes().clear();
+            pictureSizes().insert(path, known);
         }
     }
-    if (size) *size = picture ? QSizeF(picture->size()) : QSizeF(0, 0);
+    if (size) *size = known.isEmpty() ? QSizeF(0, 0) : known;
     return 0.0;
 }
 
 QImage ZQAVCommonUtil::getImageRefWith(const QString& path, const QSizeF& size, const QSizeF& defaultSize) {
     QSizeF pictureSize;
     loadImagePath(path, &pictureSize);
-    const std::optional<QImage> cached = pictureCache().picture(path);
     const QSizeF fitted = defaultSize.width() > 0 && defaultSize.height() > 0 ? defaultSize : pictureSize;
     const auto fit = fitInto(size, fitted);
-    if (!fit) return cached.value_or(QImage());
-    if (cached && (fit->width == cached->width() || fit->height == cached->height())) return *cached;
-    const QImage full = createCGImageFromFile(path);
-    pictureCache().remove(path);
-    return full.isNull() ? QImage() : scaleCGImageFromCGImageScale(full, fit->scale);
+    if (!fit || pictureSize.isEmpty()) return {};
+    const auto drawn = drawnPictures().picture(path, scaledSizeOfSize(pictureSize, fit->scale));
+    return drawn.picture ? *drawn.picture : QImage();
 }
 
 QImage ZQAVCommonUtil::videoFirstThumbImageWithVideoItem(ZQAVVideoItem& item, const QSizeF& size) {
@@ -137,9 +159,11 @@ QImage ZQAVCommonUtil::videoFirstThumbImageWithVideoItem(ZQAVVideoItem& item, co
 
 void ZQAVCommonUtil::removeImagePath(const QString& path) {
     pictureCache().remove(path);
+    std::lock_guard lock(sizesMutex);
+    pictureSizes().remove(path);
 }
 
 void ZQAVCommonUtil::removeVideoPath(const QString& path) {
-    pictureCache().remove(path);
+    removeImagePath(path);
     scaledPictureCache().remove(path);
 }

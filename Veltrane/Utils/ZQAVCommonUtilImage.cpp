@@ -144,8 +144,11 @@ QImage ZQAVCommonUtil::rotateImage(const QImage& image, double radians, bool fli
 
 QImage ZQAVCommonUtil::scaleCGImageFromCGImageScale(const QImage& image, double scale) {
     if (image.isNull()) return {};
-    return scaledOverBlack(image,
-                           QSize(trimmedTo4(image.width() * scale), trimmedTo4(image.height() * scale)));
+    return scaledOverBlack(image, scaledSizeOfSize(QSizeF(image.size()), scale));
+}
+
+QSize ZQAVCommonUtil::scaledSizeOfSize(const QSizeF& size, double scale) {
+    return QSize(trimmedTo4(size.width() * scale), trimmedTo4(size.height() * scale));
 }
 
 QImage ZQAVCommonUtil::scaleCGImageFromCGImageScaleSize(const QImage& image, const QSizeF& size) {

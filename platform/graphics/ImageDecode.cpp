@@ -47,7 +47,24 @@ QByteArray qtFormatName(PictureFormat format) {
     }
 }
 
-DecodedImage decodeWithQt(const QByteArray& data, PictureFormat format, const PictureDecodeLimits& limits) {
+bool isTurned(QImageIOHandler::Transformations transformation) {
+    return transformation.testFlag(QImageIOHandler::TransformationRotate90);
+}
+
+// The eighths of each side a JPEG decoder keeps (its DCT scaling, 1 to 8) so that the `stored` picture is
+// still at least `atLeast`: the fewest that do.
+int eighthsKeeping(const QSize& stored, const QSize& atLeast) {
+    for (int eighths = 1; eighths < 8; ++eighths) {
+        const qint64 width = (qint64(stored.width()) * eighths + 7) / 8;
+        const qint64 height = (qint64(stored.height()) * eighths + 7) / 8;
+        if (width >= atLeast.width() && height >= atLeast.height()) return eighths;
+    }
+    return 8;
+}
+
+// `atLeast` (valid): a JPEG is reduced as it is decoded, to no less than that as shown.
+DecodedImage decodeWithQt(const QByteArray& data, PictureFormat format, const PictureDecodeLimits& limits,
+                          const QSize& atLeast = {}) {
     const QByteArray qtFormat = qtFormatName(format);
     if (!QImageReader::supportedImageFormats().contains(qtFormat))
         return failure(format, ImageDecode::UnknownFormat,
@@ -61,6 +78,16 @@ DecodedImage decodeWithQt(const QByteArray& data, PictureFormat format, const Pi
     // Ask for the size first, so an oversized picture is refused before anything is allocated.
     const QSize size = reader.size();
     if (size.isValid() && !limits.allows(size.width(), size.height())) return tooLarge(format, size);
+    // The orientation is applied after decoding, so the reduction is asked of the picture as stored.
+    const bool turned = isTurned(reader.transformation());
+    bool reduced = false;
+    if (format == PictureFormat::Jpeg && size.isValid() && atLeast.isValid()) {
+        const int eighths = eighthsKeeping(size, turned ? atLeast.transposed() : atLeast);
+        reduced = eighths < 8;
+        if (reduced)
+            reader.setScaledSize(QSize(int((qint64(size.width()) * eighths + 7) / 8),
+                                       int((qint64(size.height()) * eighths + 7) / 8)));
+    }
     QImage image = reader.read();
     if (image.isNull())
         return failure(
@@ -69,9 +96,26 @@ DecodedImage decodeWithQt(const QByteArray& data, PictureFormat format, const Pi
     if (!limits.allows(image.width(), image.height())) return tooLarge(format, image.size());
     DecodedImage result;
     result.format = format;
-    result.size = image.size();
-    result.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    result.size = !reduced ? image.size() : turned ? size.transposed() : size;
+    // Converted in place where the reader gave 32-bit pixels: a large picture is not held twice.
+    result.image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return result;
+}
+
+PictureInfo infoFailure(PictureFormat format, int code, const QString& message, QSize size = {}) {
+    PictureInfo info;
+    info.format = format;
+    info.error = core::Error(ImageDecode::kErrorDomain, code, message);
+    info.size = size;
+    return info;
+}
+
+PictureInfo infoOf(const DecodedImage& decoded) {
+    PictureInfo info;
+    info.format = decoded.format;
+    info.size = decoded.size;
+    info.error = decoded.error;
+    return info;
 }
 
 }  // namespace
@@ -108,6 +152,54 @@ DecodedImage ImageDecode::readFile(const QString& path, const PictureDecodeLimit
         return result;
     }
     return decode(data, limits);
+}
+
+DecodedImage ImageDecode::readFileReduced(const QString& path, const QSize& atLeast,
+                                          const PictureDecodeLimits& limits) {
+    core::Error error;
+    const QByteArray data = readFileBytes(path, limits.maxFileBytes, &error);
+    if (data.isEmpty()) {
+        DecodedImage result;
+        result.error = error;
+        return result;
+    }
+    if (sniffPictureFormat(data.left(64)) != PictureFormat::Jpeg) return decode(data, limits);
+    return decodeWithQt(data, PictureFormat::Jpeg, limits, atLeast);
+}
+
+PictureInfo ImageDecode::readInfo(const QString& path, const PictureDecodeLimits& limits) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return infoFailure(PictureFormat::Unknown, CannotOpen, QStringLiteral("cannot open %1").arg(path));
+    const qint64 bytes = file.size();
+    if (bytes <= 0)
+        return infoFailure(PictureFormat::Unknown, Empty, QStringLiteral("%1 is empty").arg(path));
+    if (bytes > limits.maxFileBytes)
+        return infoFailure(PictureFormat::Unknown, TooLarge, QStringLiteral("%1 is too large").arg(path));
+    const PictureFormat format = sniffPictureFormat(file.peek(64));
+    const QByteArray qtFormat = qtFormatName(format);
+    if (format == PictureFormat::Unknown)
+        return infoFailure(format, UnknownFormat, QStringLiteral("not a picture file"));
+    if (format == PictureFormat::Heic || !QImageReader::supportedImageFormats().contains(qtFormat)) {
+        file.close();
+        return infoOf(readFile(path, limits));
+    }
+    QImageReader reader(&file, qtFormat);
+    const QSize stored = reader.size();
+    if (!stored.isValid()) {
+        // This reader cannot tell without decoding; nor can a damaged header.
+        file.close();
+        return infoOf(readFile(path, limits));
+    }
+    const QSize shown = isTurned(reader.transformation()) ? stored.transposed() : stored;
+    if (!limits.allows(shown.width(), shown.height()))
+        return infoFailure(
+            format, TooLarge,
+            QStringLiteral("picture of %1 x %2 is too large").arg(shown.width()).arg(shown.height()), shown);
+    PictureInfo info;
+    info.format = format;
+    info.size = shown;
+    return info;
 }
 
 DecodedImage ImageDecode::decode(const QByteArray& data, const PictureDecodeLimits& limits) {

@@ -70,6 +70,10 @@ std::shared_ptr<ZQAVVideoItem> Timeline::addVideo(double duration, const QString
 std::shared_ptr<ZQAVPhotoItem> Timeline::addPhoto(const QImage& picture, double duration) {
     const QString path = dir_.filePath(QStringLiteral("picture%1.png").arg(++pictures_));
     EXPECT_TRUE(picture.save(path));
+    return addPhotoFile(path, duration);
+}
+
+std::shared_ptr<ZQAVPhotoItem> Timeline::addPhotoFile(const QString& path, double duration) {
     auto clip = ZQAVPhotoItem::create(QUrl::fromLocalFile(path), media::TimeRange{sec(0), sec(duration)},
                                       sec(mainEnd()));
     clip->setTrackID(1);

@@ -52,6 +52,8 @@ class Timeline {
                                             const QString& fixtureName = QStringLiteral("clip_noaudio.mp4"));
     // A picture clip of `picture` (written to a file), following the last main clip.
     std::shared_ptr<ZQAVPhotoItem> addPhoto(const QImage& picture, double duration);
+    // A picture clip of the picture file at `path`, following the last main clip.
+    std::shared_ptr<ZQAVPhotoItem> addPhotoFile(const QString& path, double duration);
     std::shared_ptr<ZQAVFilterItem> addFilter(int64_t filterType, double start, double duration);
     // A picture-in-picture clip with a content layer, on the first picture-in-picture track with room.
     std::shared_ptr<ZQAVVideoStackItem> addStack(double start, double duration);

@@ -3,6 +3,7 @@
 #include "Veltrane/Utils/AnimatedImage/ZQAVAnimatedImageUtil.h"
 #include "Veltrane/Utils/AudioConvert/AudioDecodeOperation.h"
 #include "Veltrane/Utils/AudioConvert/AudioSoundTouchOperation.h"
+#include "Veltrane/Utils/ZQAVDrawnPictureStore.h"
 #include "Veltrane/Utils/ZQAVEditLog.h"
 #include "platform/core/OperationQueue.h"
 #include "platform/core/QueueOperation.h"
@@ -10,11 +11,23 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImageWriter>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <thread>
 #include <vector>
+
+// Scaling a picture to the size it is drawn at draws with Qt's raster engine, which spreads large smooth
+// scales over its own pool of threads; they synchronise inside Qt, built without ThreadSanitizer, so the
+// allocations Qt makes for itself are left out of its view. The offscreen platform loads EGL (its dispatch
+// lock is taken in libGLdispatch and released in libEGL).
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libQt6Core.so\n"
+           "called_from_lib:libQt6Gui.so\n"
+           "called_from_lib:libEGL.so\n";
+}
 
 namespace {
 
@@ -120,6 +133,40 @@ TEST(EngineUtilsConcurrency, AudioOperationsRunSideBySide) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return results.size() == 4; }, 20000));
     for (const QString& path : results)
         EXPECT_TRUE(!path.isEmpty() && QFile::exists(path)) << path.toStdString();
+}
+
+// Threads that ask for one picture at one size at once share one decode and one picture; other sizes
+// are decoded beside them, each once.
+TEST(EngineUtilsConcurrency, PicturesAskedForAtOnceAreDecodedOncePerSize) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.jpg");
+    QImage photo(2400, 1800, QImage::Format_RGB32);
+    photo.fill(QColor(48, 112, 176));
+    QPainter(&photo).fillRect(QRect(600, 450, 1200, 900), QColor(224, 160, 32));
+    ASSERT_TRUE(QImageWriter(path, "jpeg").write(photo));
+
+    ZQAVDrawnPictureStore store(16 * 1024 * 1024);
+    const QSize sizes[] = {{240, 180}, {480, 360}};
+    constexpr int kThreadsPerSize = 6;
+    std::vector<ZQAVDrawnPictureStore::Picture> drawn(2 * kThreadsPerSize);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < int(drawn.size()); ++i)
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() < int(drawn.size())) std::this_thread::yield();
+            drawn[i] = store.picture(path, sizes[i % 2]).picture;
+        });
+    for (auto& thread : threads) thread.join();
+
+    for (int i = 0; i < int(drawn.size()); ++i) {
+        ASSERT_TRUE(drawn[i]) << "thread " << i;
+        EXPECT_EQ(drawn[i]->size(), sizes[i % 2]);
+        EXPECT_EQ(drawn[i], drawn[i % 2]) << "thread " << i << " has a picture of its own";
+    }
+    const auto decodes = store.decodes();
+    ASSERT_EQ(decodes.size(), 2);
+    EXPECT_NE(decodes[0].drawnSize, decodes[1].drawnSize);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "Veltrane/Utils/AnimatedImage/ZQAVAnimatedImageUtil.h"
 #include "Veltrane/Utils/Category/StringExtensionMedia.h"
 #include "Veltrane/Utils/ZQAVCommonUtil.h"
+#include "Veltrane/Utils/ZQAVDrawnPictureStore.h"
 #include "platform/graphics/ImageDecode.h"
 #include "platform/media/AnimatedPictureTiming.h"
 
@@ -71,7 +72,7 @@ bool ZQAVPhotoItem::decodeAnimatedFrames() {
 void ZQAVPhotoItem::initWithAssetURLTimeRange(const QUrl& url, const media::TimeRange& timeRange,
                                               const media::Time& atTime) {
     ZQAVMainItem::initWithAssetURLTimeRange(url, timeRange, atTime);
-    decodeAnimatedFrames();
+    store(fileIsAnimated_, decodeAnimatedFrames());
 }
 
 void ZQAVPhotoItem::initWithAssetURLAtTime(const QUrl& url, const media::Time& atTime) {
@@ -85,7 +86,8 @@ void ZQAVPhotoItem::initWithAssetURLAtTime(const QUrl& url, const media::Time& a
     }
     if (!cover.isNull()) setDefaultSize(QSizeF(cover.size()));
     setCropFrame(QRectF());
-    if (StringExtension::isAnimatedImage(filePath())) setIsAnimatedImage(true);
+    // Told as the frames were decoded: the file is read for it once.
+    if (load(fileIsAnimated_)) setIsAnimatedImage(true);
     media::Time length = ZQAVDefaultSettings::GetDefaultLayerDuration();
     if (const double total = gifTotalTime(); total > 0)
         length = media::Time::makeWithSeconds(total, media::kDefaultTimescale);
@@ -130,6 +132,7 @@ void ZQAVPhotoItem::setImageRef(const QImage& image) {
     std::lock_guard lock(fieldsMutex_);
     imageRef_ = image;
     imageFittedFor_ = QSizeF();
+    drawnPicture_.reset();
 }
 
 int64_t ZQAVPhotoItem::animationType() const {
@@ -192,21 +195,32 @@ QImage ZQAVPhotoItem::stillAtSize(const QSizeF& renderSize) {
         (kept.height() == fit.height || kept.width() == fit.width || fittedFor == renderSize))
         return kept;
 
-    const QImage full = ZQAVCommonUtil::createCGImageFromFile(filePath());
-    QImage source = full;
-    if (source.isNull()) {
+    // Fitted by the file's own size (the default size may be the cover's or an archive's), and decoded at
+    // the size it is drawn, shared with every other clip, export and thumbnail drawing it at that size.
+    const QString path = filePath();
+    QSizeF fileSize;
+    ZQAVCommonUtil::loadImagePath(path, &fileSize);
+    ZQAVDrawnPictureStore::Picture drawn;
+    if (!fileSize.isEmpty()) {
+        QSize size = ZQAVCommonUtil::scaledSizeOfSize(fileSize, fitInto(renderSize, fileSize).scale);
+        if (size.isEmpty()) size = fileSize.toSize();  // a render too small to scale to: the picture as it is
+        drawn = ZQAVCommonUtil::drawnPictures().picture(path, size).picture;
+    }
+    QImage fitted;
+    if (drawn) {
+        setDefaultSize(fileSize);
+        fitted = *drawn;
+    } else {
         // The file is gone or unreadable: the cover (or the picture kept so far) stands in.
         if (kept.isNull()) return {};
-        source = kept;
-    } else {
-        setDefaultSize(QSizeF(full.size()));
+        fitted = ZQAVCommonUtil::scaleCGImageFromCGImageScale(kept,
+                                                              fitInto(renderSize, QSizeF(kept.size())).scale);
+        if (fitted.isNull()) fitted = kept;
     }
-    const Fit sourceFit = fitInto(renderSize, QSizeF(source.size()));
-    QImage fitted = ZQAVCommonUtil::scaleCGImageFromCGImageScale(source, sourceFit.scale);
-    if (fitted.isNull()) fitted = source;
     std::lock_guard lock(fieldsMutex_);
     imageRef_ = fitted;
     imageFittedFor_ = renderSize;
+    drawnPicture_ = std::move(drawn);
     return fitted;
 }
 
@@ -227,7 +241,7 @@ std::shared_ptr<ZQAVBaseItem> ZQAVPhotoItem::frozenCopy() const {
 
 std::shared_ptr<ZQAVBaseItem> ZQAVPhotoItem::copy() const {
     auto clip = create(assetUrl(), timeRange(), startTime());
-    if (StringExtension::isAnimatedImage(filePath())) clip->setIsAnimatedImage(true);
+    if (load(clip->fileIsAnimated_)) clip->setIsAnimatedImage(true);
     clip->setImageRef(ZQAVCommonUtil::createCGimageFromFistFile(filePath()));
     for (int pass = 0; pass < 2; ++pass) {
         clip->setDefaultSize(defaultSize());

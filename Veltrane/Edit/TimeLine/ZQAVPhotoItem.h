@@ -52,7 +52,7 @@ class ZQAVPhotoItem : public ZQAVMainItem {
     QImage imageRefAtTime(double seconds, const QSizeF& renderSize);
     // The same frame choice without fitting.
     QImage imageRefAtTime(double seconds);
-    // The picture's pixel size, filled from the picture cache while zero.
+    // The picture's pixel size, filled from the file's header while zero.
     QSizeF getPhotoDefaultSize();
 
     std::shared_ptr<ZQAVBaseItem> copy() const override;
@@ -82,8 +82,11 @@ class ZQAVPhotoItem : public ZQAVMainItem {
     ZQAnimatedImageFrameList gifFrames_;
     double gifTotalTime_ = 0.0;
     bool imageRefRelease_ = false, isAnimatedImage_ = false, allUserPhotoTime_ = false;
+    bool fileIsAnimated_ = false;  // what the designated initializer found in the file
     QImage imageRef_;
     QSizeF imageFittedFor_;  // the render size imageRef_ was fitted to (empty: the cover)
+    // The shared picture imageRef_ shows, held so that others drawing it at that size find it.
+    std::shared_ptr<const QImage> drawnPicture_;
     int64_t animationType_ = 0;
     mutable std::shared_ptr<ZQAVLayerAnimationConfig> animationConfig_;
     ItemMutex pictureMutex_;

@@ -1,0 +1,65 @@
+// ZQAVDrawnPictureStore — pictures of picture files at the size they are drawn, each decoded from its file
+// once for every size drawn from it and shared by all who draw it: the photo clips of the preview and of an
+// export (each drawing on its own compositor's thread, the export from copies of the clips), copies and
+// split halves of a clip, pictures fitted with ZQAVCommonUtil::getImageRefWith. The decoder reduces the
+// picture as it reads it (ImageDecode::readFileReduced: a large JPEG never sits whole in memory), then it
+// is scaled to the drawn size as ZQAVCommonUtil scales a picture (over black), so it looks as the same
+// picture scaled from its whole decode.
+//
+// A picture is found again while anyone holds it and while it is among the ones used lately (bounded in
+// bytes); threads that ask for one picture at once share one decode; a file changed on disk (its size or
+// modification time) is decoded anew. The process-wide store is ZQAVCommonUtil::drawnPictures(); any
+// thread.
+//
+//   const auto drawn = ZQAVCommonUtil::drawnPictures().picture(path, QSize(960, 720));
+//   if (!drawn.picture) report(drawn.error);
+#pragma once
+
+#include "platform/core/Error.h"
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <future>
+#include <memory>
+#include <mutex>
+
+class ZQAVDrawnPictureStore {
+  public:
+    using Picture = std::shared_ptr<const QImage>;
+    struct Drawn {
+        Picture picture;  // null when the file cannot be drawn
+        core::Error error;
+    };
+    // One decode from a file: the size it was drawn at and the size the decoder reduced it to.
+    struct Decode {
+        QString path;
+        QSize drawnSize, decodedSize;
+    };
+    static constexpr int kKeptDecodes = 64;
+
+    explicit ZQAVDrawnPictureStore(qint64 recentBytes);
+
+    // The first picture of `path`, its orientation applied, scaled to exactly `size`.
+    Drawn picture(const QString& path, const QSize& size);
+
+    // The latest decodes (at most kKeptDecodes), oldest first.
+    QList<Decode> decodes() const;
+    // Forgets every picture and decode; pictures still held stay with their holders.
+    void clear();
+
+  private:
+    Picture find(const QString& key);
+    void keep(const QString& key, const Picture& picture);
+    Drawn decode(const QString& path, const QSize& size);
+
+    mutable std::mutex mutex_;         // guards the fields below
+    QCache<QString, Picture> recent_;  // cost in KiB
+    QHash<QString, std::weak_ptr<const QImage>> held_;
+    QHash<QString, std::shared_future<Drawn>> decoding_;
+    QList<Decode> decodes_;
+};

@@ -1,0 +1,213 @@
+// A large photo on the main track: decoded from its file once for each size it is drawn at, at that size,
+// whoever draws it (the preview's and an export's compositor, each with its own clip of the file, on their
+// own threads; a thumbnail); and its frames, moving or cropped, look as those drawn from the whole decode
+// scaled as before.
+#include "CompositorTestSupport.h"
+
+#include "Veltrane/Utils/ZQAVCommonUtil.h"
+#include "Veltrane/Utils/ZQAVDrawnPictureStore.h"
+#include "platform/graphics/ImageDecode.h"
+
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <thread>
+
+using namespace compositortest;
+
+namespace {
+
+// Large next to what it is drawn at (a twentieth of its width at 320 x 180), small enough to stay quick.
+const QSize kPhotoSize(1600, 1200);
+const QSize kDrawn(240, 180);  // fitted into 320 x 180 by height, scale 0.15
+
+// A landscape as a camera takes it: a sky, foliage of soft round shapes in many greens, a few sharp
+// objects, a caption and grain on every pixel.
+QImage landscape() {
+    QImage image(kPhotoSize, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    const double w = kPhotoSize.width(), h = kPhotoSize.height();
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QLinearGradient sky(0, 0, 0, h);
+        sky.setColorAt(0, QColor(40, 90, 170));
+        sky.setColorAt(0.55, QColor(230, 190, 150));
+        sky.setColorAt(1, QColor(60, 110, 40));
+        painter.fillRect(image.rect(), sky);
+        for (int i = 0; i < 400; ++i) {
+            const double r = w * (0.01 + 0.06 * random.generateDouble());
+            const QPointF centre(w * random.generateDouble(), h * (0.3 + 0.7 * random.generateDouble()));
+            const QColor leaf =
+                QColor::fromHsv(random.bounded(60, 150), 120 + random.bounded(100), 60 + random.bounded(150));
+            QColor edge = leaf;
+            edge.setAlpha(0);
+            QRadialGradient shade(centre, r);
+            shade.setColorAt(0, leaf);
+            shade.setColorAt(0.7, leaf.darker(130));
+            shade.setColorAt(1, edge);
+            painter.setBrush(shade);
+            painter.drawEllipse(centre, r, r * 0.8);
+        }
+        for (int i = 0; i < 40; ++i) {
+            painter.setBrush(QColor::fromHsv(random.bounded(360), 80, 80 + random.bounded(150)));
+            painter.drawRect(
+                QRectF(w * random.generateDouble(), h * random.generateDouble(), w * 0.05, h * 0.08));
+        }
+        QFont font;
+        font.setPixelSize(int(h / 12));
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QPointF(w * 0.1, h * 0.2), QStringLiteral("Veltrane"));
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grain = int(random.bounded(7)) - 3;
+            const auto channel = [grain](int value) { return std::clamp(value + grain, 0, 255); };
+            row[x] = qRgb(channel(qRed(row[x])), channel(qGreen(row[x])), channel(qBlue(row[x])));
+        }
+    }
+    return image;
+}
+
+QString writeLandscape(const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("landscape.jpg"));
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(90);
+    EXPECT_TRUE(writer.write(landscape()));
+    return path;
+}
+
+QList<ZQAVDrawnPictureStore::Decode> decodesOf(const QString& path) {
+    QList<ZQAVDrawnPictureStore::Decode> found;
+    for (const auto& decode : ZQAVCommonUtil::drawnPictures().decodes())
+        if (decode.path == path) found.append(decode);
+    return found;
+}
+
+// Peak signal-to-noise ratio of two pictures of one size over their colour channels, in dB.
+double psnr(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull()) return 0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    double squares = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column) {
+            const int dr = qRed(p[column]) - qRed(q[column]), dg = qGreen(p[column]) - qGreen(q[column]),
+                      db = qBlue(p[column]) - qBlue(q[column]);
+            squares += dr * dr + dg * dg + db * db;
+        }
+    }
+    const double mean = squares / (3.0 * x.width() * x.height());
+    return mean == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mean);
+}
+
+// What scaling may change in a frame: a PSNR of at least this many dB.
+constexpr double kSameLookDb = 40;
+
+class PhotoDecode : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ZQAVCommonUtil::drawnPictures().clear();
+        path = writeLandscape(dir);
+    }
+    void TearDown() override { ZQAVCommonUtil::drawnPictures().clear(); }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(PhotoDecode, EachDrawnSizeIsDecodedOnceAtThatSizeForPreviewExportAndThumbnail) {
+    Timeline preview, exported;
+    const auto previewClip = preview.addPhotoFile(path, 4.0);
+    const auto exportedClip = exported.addPhotoFile(path, 4.0);
+    auto previewCompositor = makeCompositor(preview);
+    auto exportCompositor = makeCompositor(exported);
+
+    // Both draw their first frame at once, each on its own thread.
+    QImage previewFrame, exportFrame;
+    std::thread previewThread([&] { previewFrame = compose(*previewCompositor, 1.0, {}, QSize(320, 180)); });
+    std::thread exportThread([&] { exportFrame = compose(*exportCompositor, 1.0, {}, QSize(320, 180)); });
+    previewThread.join();
+    exportThread.join();
+    ASSERT_FALSE(previewFrame.isNull());
+    ASSERT_FALSE(exportFrame.isNull());
+
+    auto decodes = decodesOf(path);
+    ASSERT_EQ(decodes.size(), 1) << "one decode shared by the two clips";
+    EXPECT_EQ(decodes[0].drawnSize, kDrawn);
+    EXPECT_LT(decodes[0].decodedSize.width(), kPhotoSize.width()) << "reduced as it was decoded";
+    EXPECT_LT(decodes[0].decodedSize.height(), kPhotoSize.height());
+    EXPECT_EQ(previewClip->imageRef().size(), kDrawn);
+    EXPECT_EQ(previewClip->imageRef().cacheKey(), exportedClip->imageRef().cacheKey()) << "one picture";
+    EXPECT_EQ(previewClip->defaultSize(), QSizeF(kPhotoSize)) << "the file's size, from its header";
+
+    // A thumbnail at that size is the same picture.
+    const QImage thumbnail = ZQAVCommonUtil::getImageRefWith(path, QSizeF(320, 180), QSizeF());
+    EXPECT_EQ(thumbnail.cacheKey(), previewClip->imageRef().cacheKey());
+    EXPECT_EQ(decodesOf(path).size(), 1);
+
+    // Another size is decoded once more, at that size; going back to the first decodes nothing.
+    ASSERT_FALSE(compose(*previewCompositor, 1.5, {}, QSize(640, 360)).isNull());
+    ASSERT_FALSE(compose(*exportCompositor, 1.5, {}, QSize(640, 360)).isNull());
+    ASSERT_FALSE(compose(*previewCompositor, 2.0, {}, QSize(320, 180)).isNull());
+    decodes = decodesOf(path);
+    ASSERT_EQ(decodes.size(), 2);
+    EXPECT_EQ(decodes[1].drawnSize, QSize(480, 360));
+    EXPECT_EQ(previewClip->imageRef().size(), kDrawn);
+}
+
+// The reference clip shows the whole decode scaled as the clip was always scaled; the clip under test
+// draws its own (reduced) decode. Plain, moving (codes 10 and 5 partway), cropped to the centre half and
+// both: every frame within what scaling changes.
+TEST_F(PhotoDecode, FramesLookAsThoseDrawnFromTheWholeDecode) {
+    Timeline drawn, reference;
+    const auto clip = drawn.addPhotoFile(path, 4.0);
+    const auto before = reference.addPhotoFile(path, 4.0);
+    const graphics::DecodedImage whole = graphics::ImageDecode::readFile(path);
+    ASSERT_TRUE(whole.ok());
+    before->setDefaultSize(QSizeF(kPhotoSize));
+    before->setImageRef(ZQAVCommonUtil::scaleCGImageFromCGImageScale(whole.image, 0.15));
+    ASSERT_EQ(before->imageRef().size(), kDrawn);
+    auto compositor = makeCompositor(drawn);
+    auto referenceCompositor = makeCompositor(reference);
+
+    const QRectF centreHalf(400, 300, 800, 600);  // in the picture's own pixels, y up
+    const struct {
+        const char* name;
+        int64_t motion;
+        QRectF crop;
+        double time;
+    } cases[] = {
+        {"plain", 0, {}, 1.0},
+        {"growing", 10, {}, 1.0},
+        {"sliding", 5, {}, 1.5},
+        {"cropped", 0, centreHalf, 1.0},
+        {"cropped and sliding", 7, centreHalf, 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& item : {clip, before}) {
+            item->setAnimationType(c.motion);
+            item->setCropFrame(c.crop);
+        }
+        const QImage frame = compose(*compositor, c.time, {}, QSize(320, 180));
+        const QImage expected = compose(*referenceCompositor, c.time, {}, QSize(320, 180));
+        ASSERT_FALSE(frame.isNull());
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_GE(psnr(frame, expected), kSameLookDb);
+        EXPECT_EQ(clip->imageRef().size(), kDrawn);
+    }
+    const auto decodes = decodesOf(path);
+    ASSERT_EQ(decodes.size(), 1);
+    EXPECT_EQ(decodes[0].drawnSize, kDrawn);
+}
+
+}  // namespace
