@@ -126,6 +126,14 @@ class OwnDisplay {
         return testsupport::waitUntil([&] { return titleOf(focus()) == title; }, 10000);
     }
     QString focusTitle() const { return titleOf(focus()); }
+    // Whether a shown top-level window has a title, and one other than these.
+    bool showsTitledOtherThan(const QStringList& titles) const {
+        for (xcb_window_t window : stacking()) {
+            const QString title = titleOf(window);
+            if (!title.isEmpty() && !titles.contains(title) && viewable(window)) return true;
+        }
+        return false;
+    }
     // How many shown top-level windows are titled `title`.
     int countTitled(const QString& title) const {
         int count = 0;
@@ -338,6 +346,12 @@ const DesktopCase kCases[] = {
     {"BareImportChooserOpenedAsTheRecoveryOfferComes", Desktop::bare, Path::importOverTheOffer},
 };
 
+// How long the program may take to show its first window, or to make its main window from the start
+// window, on a busy machine: before the main window shows, the program writes and syncs its files (well
+// over a hundred) one by one, which a disk busy with other writes holds up for tens of seconds (measured:
+// up to 40 s).
+constexpr int kLaunchMs = 60000;
+
 // Where the centre of the Cancel button is in the platform's file chooser of `size`: the same chooser laid
 // out here, off the screen, as the program lays out its own.
 QPoint cancelButtonCentre(QSize size) {
@@ -396,6 +410,34 @@ class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<D
         ASSERT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
     }
 
+    // Whether the window titled `title` that the program is making (its first window, or the main window
+    // that the start window makes way for) comes and then has the keyboard. Its making is waited for on its
+    // own (kLaunchMs); once the window is shown, the keyboard comes to it within the usual few seconds.
+    ::testing::AssertionResult comesWithTheKeyboard(const QString& title) {
+        const bool shown = testsupport::waitUntil(
+            [&] { return display->showsTitled(title) || program.state() != QProcess::Running; }, kLaunchMs);
+        if (!shown || program.state() != QProcess::Running)
+            return ::testing::AssertionFailure()
+                   << "the program is " << (program.state() == QProcess::Running ? "running" : "not running")
+                   << " and shows no window titled " << title.toStdString() << "; the keyboard is with "
+                   << display->focusTitle().toStdString();
+        if (!display->keyboardComesTo(title))
+            return ::testing::AssertionFailure()
+                   << "the window titled " << title.toStdString() << " is shown, the keyboard is with "
+                   << display->focusTitle().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // Whether the main window that a project chosen on the start window opens comes (or the notice over
+    // it): a window other than the start window and its chooser. Its making takes as long as a launch.
+    bool mainWindowComesAfterTheStartWindow() {
+        return testsupport::waitUntil(
+            [&] {
+                return display->showsTitledOtherThan({QStringLiteral("Morvella"), QStringLiteral("Open")});
+            },
+            kLaunchMs);
+    }
+
     // Opens the main window's File menu with a click; once it is shown, `keys` move in it.
     void openFileMenu(xcb_window_t main) {
         const QPoint file = display->geometryOf(main).topLeft() + kFileMenu;
@@ -451,8 +493,7 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     ASSERT_NO_FATAL_FAILURE(launch(startWindow, readLog, settings, offerRelease));
 
     if (clickBeside) {
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
-            << display.focusTitle().toStdString();
+        ASSERT_TRUE(comesWithTheKeyboard(QStringLiteral("Untitled")));
         const xcb_window_t main = display.focus();
         ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
         QString title = QStringLiteral("Open");
@@ -510,12 +551,10 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
         // "Import files…" is chosen from the File menu, and the offer falls due while its chooser is up:
         // the program holds the offer back until then, however long the way there takes on a busy
         // machine. The offer waits for the chooser, which keeps the keyboard and stays in front.
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
-            << display.focusTitle().toStdString();
+        ASSERT_TRUE(comesWithTheKeyboard(QStringLiteral("Morvella")));
         ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
         display.clickAt(kRatio169Button);
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
-            << display.focusTitle().toStdString();
+        ASSERT_TRUE(comesWithTheKeyboard(QStringLiteral("Untitled")));
         ASSERT_NO_FATAL_FAILURE(openFileMenu(display.focus()));
         chooseImportFiles();
         ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Open"))) << display.focusTitle().toStdString();
@@ -551,8 +590,7 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     }
 
     if (c.path == Path::saveAsFromPrompt) {
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
-            << display.focusTitle().toStdString();
+        ASSERT_TRUE(comesWithTheKeyboard(QStringLiteral("Untitled")));
         display.key(QStringLiteral("ctrl+q"));
         ASSERT_TRUE(testsupport::waitUntil([&] {
             return display.focusTitle() != QStringLiteral("Untitled");
@@ -572,8 +610,7 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     if (c.path == Path::ctrlOTyped) {
         // A project that opens without a word: no notice comes to take the keyboard.
         const QString chosen = writeProject(QStringLiteral("Chosen.ve"));
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
-            << display.focusTitle().toStdString();
+        ASSERT_TRUE(comesWithTheKeyboard(QStringLiteral("Untitled")));
         ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
         display.key(QStringLiteral("ctrl+o"));
         ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Open"))) << display.focusTitle().toStdString();
@@ -594,8 +631,7 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     }
 
     if (c.path == Path::chooserEscape || c.path == Path::chooserCancel) {
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
-            << display.focusTitle().toStdString();
+        ASSERT_TRUE(comesWithTheKeyboard(QStringLiteral("Morvella")));
         // The launch's follow-up step gives the start window the keyboard too: it comes before the click,
         // so that the keyboard the start window has at the end is the one the chooser gave back.
         ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
@@ -618,7 +654,7 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     if (c.path == Path::chooserClickBehind || c.path == Path::chooserHandedProject || secondLaunch) {
         // The window the chooser is modal to.
         const QString below = QString::fromLatin1(startWindow ? "Morvella" : "Untitled");
-        ASSERT_TRUE(display.keyboardComesTo(below)) << display.focusTitle().toStdString();
+        ASSERT_TRUE(comesWithTheKeyboard(below));
         ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
         if (startWindow)
             display.clickAt(kOpenProjectButton);
@@ -661,6 +697,9 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
             // The keys typed reach it.
             display.type(project);
             display.key(QStringLiteral("Return"));
+            if (startWindow) {
+                EXPECT_TRUE(mainWindowComesAfterTheStartWindow());
+            }
             EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("File")))
                 << "the typed project opened, and its notice has the keyboard: "
                 << display.focusTitle().toStdString();
@@ -669,8 +708,8 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
             ASSERT_NO_FATAL_FAILURE(launchAgain({handed}));
             // The main window comes untitled, and opens the project a moment later. The chooser is gone
             // before it comes: it goes with the start window.
-            ASSERT_TRUE(
-                testsupport::waitUntil([&] { return display.showsTitled(QStringLiteral("Untitled")); }));
+            ASSERT_TRUE(testsupport::waitUntil(
+                [&] { return display.showsTitled(QStringLiteral("Untitled")); }, kLaunchMs));
             EXPECT_FALSE(display.showsTitled(QStringLiteral("Open")))
                 << "the chooser went with the start window";
             EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Handed")))
@@ -684,17 +723,18 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     }
 
     if (c.path == Path::noticeFromStartWindow) {
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
-            << display.focusTitle().toStdString();
+        ASSERT_TRUE(comesWithTheKeyboard(QStringLiteral("Morvella")));
         display.clickAt(kOpenProjectButton);
     } else {
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
-            << display.focusTitle().toStdString();
+        ASSERT_TRUE(comesWithTheKeyboard(QStringLiteral("Untitled")));
         display.key(QStringLiteral("ctrl+o"));
     }
     ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Open"))) << display.focusTitle().toStdString();
     display.type(project);
     display.key(QStringLiteral("Return"));
+    if (startWindow) {
+        ASSERT_TRUE(mainWindowComesAfterTheStartWindow());
+    }
     ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("File")))
         << "the notice has the keyboard, not " << display.focusTitle().toStdString();
     // The main window is titled with the project's name.
