@@ -47,6 +47,12 @@ struct FreeReply {
 template <class T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
+// How long a program may take to start on a busy machine: the X server to name its display, the window
+// manager to manage it, and Morvella to show its first window or to make its main window from the start
+// window. Before the main window shows, Morvella writes and syncs its files (well over a hundred) one by
+// one, which a disk busy with other writes holds up for tens of seconds (measured: up to 40 s).
+constexpr int kLaunchMs = 60000;
+
 // An X server of this case's own, with openbox on it when asked; both end with it.
 class OwnDisplay {
   public:
@@ -67,7 +73,7 @@ class OwnDisplay {
                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
                        QStringLiteral("tcp")});
         ASSERT_TRUE(server_.waitForStarted(5000)) << "Xvfb is installed";
-        ASSERT_TRUE(testsupport::waitUntil([this] { return server_.canReadLine(); }, 10000))
+        ASSERT_TRUE(testsupport::waitUntil([this] { return server_.canReadLine(); }, kLaunchMs))
             << "Xvfb names its display";
         name_ = QStringLiteral(":") + QString::fromLatin1(server_.readLine().trimmed());
         connection_ = xcb_connect(name_.toLocal8Bit().constData(), nullptr);
@@ -77,8 +83,8 @@ class OwnDisplay {
         windowManager_.setProcessEnvironment(environment());
         windowManager_.start(QStringLiteral("openbox"), {});
         ASSERT_TRUE(windowManager_.waitForStarted(5000)) << "openbox is installed";
-        ASSERT_TRUE(
-            testsupport::waitUntil([this] { return !property("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, 10000))
+        ASSERT_TRUE(testsupport::waitUntil([this] { return !property("_NET_SUPPORTING_WM_CHECK").isEmpty(); },
+                                           kLaunchMs))
             << "openbox manages the display";
     }
 
@@ -345,12 +351,6 @@ const DesktopCase kCases[] = {
     {"OpenboxClickBesideTheImportResultSheet", Desktop::openbox, Path::clickBesideImportSheet},
     {"BareImportChooserOpenedAsTheRecoveryOfferComes", Desktop::bare, Path::importOverTheOffer},
 };
-
-// How long the program may take to show its first window, or to make its main window from the start
-// window, on a busy machine: before the main window shows, the program writes and syncs its files (well
-// over a hundred) one by one, which a disk busy with other writes holds up for tens of seconds (measured:
-// up to 40 s).
-constexpr int kLaunchMs = 60000;
 
 // Where the centre of the Cancel button is in the platform's file chooser of `size`: the same chooser laid
 // out here, off the screen, as the program lays out its own.
