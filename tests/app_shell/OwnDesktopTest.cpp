@@ -47,10 +47,11 @@ struct FreeReply {
 template <class T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
-// How long a program may take to start on a busy machine: the X server to name its display, the window
-// manager to manage it, and Morvella to show its first window or to make its main window from the start
-// window. Before the main window shows, Morvella writes and syncs its files (well over a hundred) one by
-// one, which a disk busy with other writes holds up for tens of seconds (measured: up to 40 s).
+// How long a program may take to start, or Morvella to do its work, on a busy machine: the X server to
+// name its display, the window manager to manage it, and Morvella to show its first window, to make its
+// main window from the start window, to open a project or to import. Morvella writes and syncs files as
+// it does so (well over a hundred before the main window shows), which a disk busy with other writes
+// holds up for tens of seconds (measured: up to 40 s).
 constexpr int kLaunchMs = 60000;
 
 // An X server of this case's own, with openbox on it when asked; both end with it.
@@ -132,14 +133,6 @@ class OwnDisplay {
         return testsupport::waitUntil([&] { return titleOf(focus()) == title; }, 10000);
     }
     QString focusTitle() const { return titleOf(focus()); }
-    // Whether a shown top-level window has a title, and one other than these.
-    bool showsTitledOtherThan(const QStringList& titles) const {
-        for (xcb_window_t window : stacking()) {
-            const QString title = titleOf(window);
-            if (!title.isEmpty() && !titles.contains(title) && viewable(window)) return true;
-        }
-        return false;
-    }
     // How many shown top-level windows are titled `title`.
     int countTitled(const QString& title) const {
         int count = 0;
@@ -410,9 +403,10 @@ class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<D
         ASSERT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
     }
 
-    // Whether the window titled `title` that the program is making (its first window, or the main window
-    // that the start window makes way for) comes and then has the keyboard. Its making is waited for on its
-    // own (kLaunchMs); once the window is shown, the keyboard comes to it within the usual few seconds.
+    // Whether the window titled `title` comes and then has the keyboard: a window that comes after the
+    // program's work (its first window, the main window that the start window makes way for, a project's
+    // notice or title, an import's result). The work is waited for on its own (kLaunchMs); once the
+    // window is shown, the keyboard comes to it within the usual few seconds.
     ::testing::AssertionResult comesWithTheKeyboard(const QString& title) {
         const bool shown = testsupport::waitUntil(
             [&] { return display->showsTitled(title) || program.state() != QProcess::Running; }, kLaunchMs);
@@ -426,16 +420,6 @@ class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<D
                    << "the window titled " << title.toStdString() << " is shown, the keyboard is with "
                    << display->focusTitle().toStdString();
         return ::testing::AssertionSuccess();
-    }
-
-    // Whether the main window that a project chosen on the start window opens comes (or the notice over
-    // it): a window other than the start window and its chooser. Its making takes as long as a launch.
-    bool mainWindowComesAfterTheStartWindow() {
-        return testsupport::waitUntil(
-            [&] {
-                return display->showsTitledOtherThan({QStringLiteral("Morvella"), QStringLiteral("Open")});
-            },
-            kLaunchMs);
     }
 
     // Opens the main window's File menu with a click; once it is shown, `keys` move in it.
@@ -512,10 +496,9 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
             file.close();
             display.type(empty);
             display.key(QStringLiteral("Return"));
-            ASSERT_TRUE(testsupport::waitUntil([&] { return !display.showsTitled(QStringLiteral("Open")); }))
-                << "the chooser closed";
             title = QStringLiteral("Morvella");  // the sheet's
-            ASSERT_TRUE(display.keyboardComesTo(title)) << display.focusTitle().toStdString();
+            ASSERT_TRUE(comesWithTheKeyboard(title));
+            ASSERT_FALSE(display.showsTitled(QStringLiteral("Open"))) << "the chooser closed";
         }
         const xcb_window_t modal = display.focus();
         const QPoint beside = display.geometryOf(main).topLeft() + kMediaArea;
@@ -618,9 +601,8 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
         // file while the list is up.
         display.type(chosen);
         display.key(QStringLiteral("Return"));
-        EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Chosen")))
-            << "the main window shows the project with the keyboard, not the window " << display.focus()
-            << " titled \"" << display.focusTitle().toStdString() << "\"";
+        EXPECT_TRUE(comesWithTheKeyboard(QStringLiteral("Chosen")))
+            << "the main window shows the project with the keyboard";
         display.key(QStringLiteral("ctrl+o"));
         EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Open")))
             << "Ctrl+O reached the main window and its chooser has the keyboard, not the window titled \""
@@ -697,12 +679,8 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
             // The keys typed reach it.
             display.type(project);
             display.key(QStringLiteral("Return"));
-            if (startWindow) {
-                EXPECT_TRUE(mainWindowComesAfterTheStartWindow());
-            }
-            EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("File")))
-                << "the typed project opened, and its notice has the keyboard: "
-                << display.focusTitle().toStdString();
+            EXPECT_TRUE(comesWithTheKeyboard(QStringLiteral("File")))
+                << "the typed project opened, and its notice has the keyboard";
         } else {
             const QString handed = writeProject(QStringLiteral("Handed.ve"));
             ASSERT_NO_FATAL_FAILURE(launchAgain({handed}));
@@ -712,9 +690,8 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
                 [&] { return display.showsTitled(QStringLiteral("Untitled")); }, kLaunchMs));
             EXPECT_FALSE(display.showsTitled(QStringLiteral("Open")))
                 << "the chooser went with the start window";
-            EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Handed")))
-                << "the main window shows the project with the keyboard, not "
-                << display.focusTitle().toStdString();
+            EXPECT_TRUE(comesWithTheKeyboard(QStringLiteral("Handed")))
+                << "the main window shows the project with the keyboard";
             EXPECT_FALSE(display.showsTitled(QStringLiteral("Open")));
             EXPECT_FALSE(display.showsTitled(QStringLiteral("Morvella")));
         }
@@ -732,11 +709,7 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Open"))) << display.focusTitle().toStdString();
     display.type(project);
     display.key(QStringLiteral("Return"));
-    if (startWindow) {
-        ASSERT_TRUE(mainWindowComesAfterTheStartWindow());
-    }
-    ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("File")))
-        << "the notice has the keyboard, not " << display.focusTitle().toStdString();
+    ASSERT_TRUE(comesWithTheKeyboard(QStringLiteral("File"))) << "the notice has the keyboard";
     // The main window is titled with the project's name.
     EXPECT_TRUE(testsupport::waitUntil([&] {
         return display.stackedAboveTitled(display.focus(), QStringLiteral("missing"));
