@@ -47,6 +47,13 @@ struct FreeReply {
 template <class T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
+// How long a program may take to start, or Morvella to do its work, on a busy machine: the X server to
+// name its display, the window manager to manage it, and Morvella to show its first window, to make its
+// main window from the start window, to open a project or to import. Morvella writes and syncs files as
+// it does so (well over a hundred before the main window shows), which a disk busy with other writes
+// holds up for tens of seconds (measured: up to 40 s).
+constexpr int kLaunchMs = 60000;
+
 // An X server of this case's own, with openbox on it when asked; both end with it.
 class OwnDisplay {
   public:
@@ -67,7 +74,7 @@ class OwnDisplay {
                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
                        QStringLiteral("tcp")});
         ASSERT_TRUE(server_.waitForStarted(5000)) << "Xvfb is installed";
-        ASSERT_TRUE(testsupport::waitUntil([this] { return server_.canReadLine(); }, 10000))
+        ASSERT_TRUE(testsupport::waitUntil([this] { return server_.canReadLine(); }, kLaunchMs))
             << "Xvfb names its display";
         name_ = QStringLiteral(":") + QString::fromLatin1(server_.readLine().trimmed());
         connection_ = xcb_connect(name_.toLocal8Bit().constData(), nullptr);
@@ -77,8 +84,8 @@ class OwnDisplay {
         windowManager_.setProcessEnvironment(environment());
         windowManager_.start(QStringLiteral("openbox"), {});
         ASSERT_TRUE(windowManager_.waitForStarted(5000)) << "openbox is installed";
-        ASSERT_TRUE(
-            testsupport::waitUntil([this] { return !property("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, 10000))
+        ASSERT_TRUE(testsupport::waitUntil([this] { return !property("_NET_SUPPORTING_WM_CHECK").isEmpty(); },
+                                           kLaunchMs))
             << "openbox manages the display";
     }
 
@@ -396,6 +403,25 @@ class OwnDesktopTest : public ShellFixture, public testing::WithParamInterface<D
         ASSERT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
     }
 
+    // Whether the window titled `title` comes and then has the keyboard: a window that comes after the
+    // program's work (its first window, the main window that the start window makes way for, a project's
+    // notice or title, an import's result). The work is waited for on its own (kLaunchMs); once the
+    // window is shown, the keyboard comes to it within the usual few seconds.
+    ::testing::AssertionResult comesWithTheKeyboard(const QString& title) {
+        const bool shown = testsupport::waitUntil(
+            [&] { return display->showsTitled(title) || program.state() != QProcess::Running; }, kLaunchMs);
+        if (!shown || program.state() != QProcess::Running)
+            return ::testing::AssertionFailure()
+                   << "the program is " << (program.state() == QProcess::Running ? "running" : "not running")
+                   << " and shows no window titled " << title.toStdString() << "; the keyboard is with "
+                   << display->focusTitle().toStdString();
+        if (!display->keyboardComesTo(title))
+            return ::testing::AssertionFailure()
+                   << "the window titled " << title.toStdString() << " is shown, the keyboard is with "
+                   << display->focusTitle().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
     // Opens the main window's File menu with a click; once it is shown, `keys` move in it.
     void openFileMenu(xcb_window_t main) {
         const QPoint file = display->geometryOf(main).topLeft() + kFileMenu;
@@ -451,8 +477,7 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     ASSERT_NO_FATAL_FAILURE(launch(startWindow, readLog, settings, offerRelease));
 
     if (clickBeside) {
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
-            << display.focusTitle().toStdString();
+        ASSERT_TRUE(comesWithTheKeyboard(QStringLiteral("Untitled")));
         const xcb_window_t main = display.focus();
         ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
         QString title = QStringLiteral("Open");
@@ -471,10 +496,9 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
             file.close();
             display.type(empty);
             display.key(QStringLiteral("Return"));
-            ASSERT_TRUE(testsupport::waitUntil([&] { return !display.showsTitled(QStringLiteral("Open")); }))
-                << "the chooser closed";
             title = QStringLiteral("Morvella");  // the sheet's
-            ASSERT_TRUE(display.keyboardComesTo(title)) << display.focusTitle().toStdString();
+            ASSERT_TRUE(comesWithTheKeyboard(title));
+            ASSERT_FALSE(display.showsTitled(QStringLiteral("Open"))) << "the chooser closed";
         }
         const xcb_window_t modal = display.focus();
         const QPoint beside = display.geometryOf(main).topLeft() + kMediaArea;
@@ -510,12 +534,10 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
         // "Import files…" is chosen from the File menu, and the offer falls due while its chooser is up:
         // the program holds the offer back until then, however long the way there takes on a busy
         // machine. The offer waits for the chooser, which keeps the keyboard and stays in front.
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
-            << display.focusTitle().toStdString();
+        ASSERT_TRUE(comesWithTheKeyboard(QStringLiteral("Morvella")));
         ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
         display.clickAt(kRatio169Button);
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
-            << display.focusTitle().toStdString();
+        ASSERT_TRUE(comesWithTheKeyboard(QStringLiteral("Untitled")));
         ASSERT_NO_FATAL_FAILURE(openFileMenu(display.focus()));
         chooseImportFiles();
         ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Open"))) << display.focusTitle().toStdString();
@@ -551,8 +573,7 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     }
 
     if (c.path == Path::saveAsFromPrompt) {
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
-            << display.focusTitle().toStdString();
+        ASSERT_TRUE(comesWithTheKeyboard(QStringLiteral("Untitled")));
         display.key(QStringLiteral("ctrl+q"));
         ASSERT_TRUE(testsupport::waitUntil([&] {
             return display.focusTitle() != QStringLiteral("Untitled");
@@ -572,8 +593,7 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     if (c.path == Path::ctrlOTyped) {
         // A project that opens without a word: no notice comes to take the keyboard.
         const QString chosen = writeProject(QStringLiteral("Chosen.ve"));
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
-            << display.focusTitle().toStdString();
+        ASSERT_TRUE(comesWithTheKeyboard(QStringLiteral("Untitled")));
         ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
         display.key(QStringLiteral("ctrl+o"));
         ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Open"))) << display.focusTitle().toStdString();
@@ -581,9 +601,8 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
         // file while the list is up.
         display.type(chosen);
         display.key(QStringLiteral("Return"));
-        EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Chosen")))
-            << "the main window shows the project with the keyboard, not the window " << display.focus()
-            << " titled \"" << display.focusTitle().toStdString() << "\"";
+        EXPECT_TRUE(comesWithTheKeyboard(QStringLiteral("Chosen")))
+            << "the main window shows the project with the keyboard";
         display.key(QStringLiteral("ctrl+o"));
         EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Open")))
             << "Ctrl+O reached the main window and its chooser has the keyboard, not the window titled \""
@@ -594,8 +613,7 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     }
 
     if (c.path == Path::chooserEscape || c.path == Path::chooserCancel) {
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
-            << display.focusTitle().toStdString();
+        ASSERT_TRUE(comesWithTheKeyboard(QStringLiteral("Morvella")));
         // The launch's follow-up step gives the start window the keyboard too: it comes before the click,
         // so that the keyboard the start window has at the end is the one the chooser gave back.
         ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
@@ -618,7 +636,7 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     if (c.path == Path::chooserClickBehind || c.path == Path::chooserHandedProject || secondLaunch) {
         // The window the chooser is modal to.
         const QString below = QString::fromLatin1(startWindow ? "Morvella" : "Untitled");
-        ASSERT_TRUE(display.keyboardComesTo(below)) << display.focusTitle().toStdString();
+        ASSERT_TRUE(comesWithTheKeyboard(below));
         ASSERT_TRUE(testsupport::waitUntil([&] { return launchFollowUpRan(); }, 10000));
         if (startWindow)
             display.clickAt(kOpenProjectButton);
@@ -661,21 +679,19 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
             // The keys typed reach it.
             display.type(project);
             display.key(QStringLiteral("Return"));
-            EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("File")))
-                << "the typed project opened, and its notice has the keyboard: "
-                << display.focusTitle().toStdString();
+            EXPECT_TRUE(comesWithTheKeyboard(QStringLiteral("File")))
+                << "the typed project opened, and its notice has the keyboard";
         } else {
             const QString handed = writeProject(QStringLiteral("Handed.ve"));
             ASSERT_NO_FATAL_FAILURE(launchAgain({handed}));
             // The main window comes untitled, and opens the project a moment later. The chooser is gone
             // before it comes: it goes with the start window.
-            ASSERT_TRUE(
-                testsupport::waitUntil([&] { return display.showsTitled(QStringLiteral("Untitled")); }));
+            ASSERT_TRUE(testsupport::waitUntil(
+                [&] { return display.showsTitled(QStringLiteral("Untitled")); }, kLaunchMs));
             EXPECT_FALSE(display.showsTitled(QStringLiteral("Open")))
                 << "the chooser went with the start window";
-            EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Handed")))
-                << "the main window shows the project with the keyboard, not "
-                << display.focusTitle().toStdString();
+            EXPECT_TRUE(comesWithTheKeyboard(QStringLiteral("Handed")))
+                << "the main window shows the project with the keyboard";
             EXPECT_FALSE(display.showsTitled(QStringLiteral("Open")));
             EXPECT_FALSE(display.showsTitled(QStringLiteral("Morvella")));
         }
@@ -684,19 +700,16 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     }
 
     if (c.path == Path::noticeFromStartWindow) {
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Morvella")))
-            << display.focusTitle().toStdString();
+        ASSERT_TRUE(comesWithTheKeyboard(QStringLiteral("Morvella")));
         display.clickAt(kOpenProjectButton);
     } else {
-        ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Untitled")))
-            << display.focusTitle().toStdString();
+        ASSERT_TRUE(comesWithTheKeyboard(QStringLiteral("Untitled")));
         display.key(QStringLiteral("ctrl+o"));
     }
     ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("Open"))) << display.focusTitle().toStdString();
     display.type(project);
     display.key(QStringLiteral("Return"));
-    ASSERT_TRUE(display.keyboardComesTo(QStringLiteral("File")))
-        << "the notice has the keyboard, not " << display.focusTitle().toStdString();
+    ASSERT_TRUE(comesWithTheKeyboard(QStringLiteral("File"))) << "the notice has the keyboard";
     // The main window is titled with the project's name.
     EXPECT_TRUE(testsupport::waitUntil([&] {
         return display.stackedAboveTitled(display.focus(), QStringLiteral("missing"));

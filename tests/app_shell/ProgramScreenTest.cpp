@@ -258,14 +258,26 @@ TEST_F(ProgramScreenTest, TheExportDialogFromTheFileMenuIsOnTheScreen) {
     program.start();
     const QList<XWindow> windows = program.waitForWindows(1);
     ASSERT_EQ(windows.size(), 1);
-    // File, then Export, then Export as video, with the keyboard once the File menu is open.
+    // File, then Export, then Export as video, with the keyboard once each menu is shown: a key that
+    // comes before its menu reaches the main window instead.
     const QPoint file = windows.first().frame.topLeft() + QPoint(20, 44);
     xdotool({"mousemove", QString::number(file.x()), QString::number(file.y()), "click", "1"});
-    QTest::qWait(500);
+    ASSERT_EQ(program.waitForWindows(2).size(), 2) << "the File menu opened";
     for (int i = 0; i < 7; ++i) xdotool({"key", "Down"});  // New, Open, Recent, Save, Save as, Import, Export
     xdotool({"key", "Right"});
-    QTest::qWait(300);
+    const QList<XWindow> menus = program.waitForWindows(3).mid(1);
+    ASSERT_EQ(menus.size(), 2) << "the Export menu opened";
     xdotool({"key", "Return"});
+    // The menus close, then the veil and the dialog come.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            for (const XWindow& shown : viewableWindowsOf(program.pid()))
+                for (const XWindow& menu : menus)
+                    if (shown.id == menu.id) return false;
+            return true;
+        },
+        30000))
+        << "Return chose Export as video";
     pointerAway();
     expectDialogOnScreen(program.waitForWindows(3), "export_dialog");
 }
