@@ -35,9 +35,20 @@ QVariantList resourceRecords(const char* fileName) {
     return records;
 }
 
-// An empty placeholder file, written atomically; a failure is skipped.
+// An empty placeholder file; a failure is skipped. One left empty by an earlier start stays as it is, and a
+// new one is made in place: an empty file has no contents to tear, and the sync of an atomic replace, once
+// for every template at each start, holds a busy disk's launch up for seconds. Anything else there is
+// replaced atomically.
 void writePlaceholder(const QString& folder, uint64_t type, int64_t index, const char* extension) {
-    QSaveFile file(QDir(folder).filePath(QStringLiteral("%1-%2.%3").arg(type).arg(index).arg(QLatin1String(extension))));
+    const QString path =
+        QDir(folder).filePath(QStringLiteral("%1-%2.%3").arg(type).arg(index).arg(QLatin1String(extension)));
+    const QFileInfo info(path);
+    if (info.isFile() && !info.isSymLink() && info.size() == 0) return;
+    if (!info.exists() && !info.isSymLink()) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
+    }
+    QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) file.commit();
 }
 

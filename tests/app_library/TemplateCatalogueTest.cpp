@@ -8,6 +8,7 @@
 #include "platform/core/ResourceLocator.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -142,6 +143,22 @@ TEST_F(TemplateCatalogueTest, PlaceholdersAreWrittenEmptyAtStartAndOldOnesStay) 
     EXPECT_FALSE(QFileInfo::exists(placeholder("4-3.txt")));
     EXPECT_FALSE(QFileInfo::exists(placeholder("8-0.mp4")));
     EXPECT_TRUE(QFileInfo::exists(placeholder("6-9.layer")));
+}
+
+TEST_F(TemplateCatalogueTest, AnEmptyPlaceholderOfAnEarlierStartIsLeftAsItIs) {
+    // Rewriting one costs a sync of the disk at every start, for every template.
+    const QString kept = placeholder("5-1.filter");
+    writeFile(kept, "");
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-3);
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    catalogue();
+    const QFileInfo info(kept);
+    EXPECT_EQ(info.size(), 0);
+    EXPECT_EQ(info.lastModified().toUTC().toSecsSinceEpoch(), old.toSecsSinceEpoch());
 }
 
 TEST_F(TemplateCatalogueTest, PlaceholderNamesLeadBackToTheirTemplate) {
