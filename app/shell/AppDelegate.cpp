@@ -306,6 +306,8 @@ void AppDelegate::requestTermination(TerminationSource source) {
 
 void AppDelegate::terminate() {
     terminated_ = true;
+    // A program that lingers after its window went says in its log whether the end had begun.
+    core::SystemLog::info(QStringLiteral("the quit is decided: the application ends"));
     applicationWillTerminate();
     ShellHooks::current().exit(0);
 }

@@ -47,12 +47,15 @@ QByteArray run(const QString& program, const QStringList& arguments, const QProc
     return process.readAllStandardOutput();
 }
 
-// An X display of its own for the life of the object (xvfb-run -a holding a sleeping shell).
+// An X display of its own for the life of the object (xvfb-run -a holding a sleeping shell). The server
+// keeps running between clients: a server that resets when its last client leaves refuses the next
+// program that connects meanwhile.
 class XvfbDisplay {
   public:
     XvfbDisplay() {
         holder_.start(QStringLiteral(VT_XVFB_RUN_TOOL),
-                      {"-a", "-s", "-screen 0 1280x1024x24", "/bin/sh", "-c", "echo \"$DISPLAY $$ $XAUTHORITY\"; exec sleep 600"});
+                      {"-a", "-s", "-screen 0 1280x1024x24 -noreset", "/bin/sh", "-c",
+                       "echo \"$DISPLAY $$ $XAUTHORITY\"; exec sleep 600"});
         if (!holder_.waitForStarted(10000)) return;
         QElapsedTimer timer;
         timer.start();
@@ -179,6 +182,20 @@ class InstalledProgramTest : public ShellFixture {
         return QImage(png).convertToFormat(QImage::Format_RGB32);
     }
 
+    // What a program that did not end was doing: the rest of its error output and, when gdb is there, the
+    // stacks of all its threads. The program is left running (the Reaper ends it).
+    static std::string whyStillRunning(QProcess& process, const QString& log) {
+        QString report = log + QString::fromUtf8(process.readAllStandardError());
+        if (QStringLiteral(VT_GDB_TOOL).isEmpty() || process.state() != QProcess::Running)
+            return report.toStdString();
+        QProcess gdb;
+        gdb.start(QStringLiteral(VT_GDB_TOOL), {"-p", QString::number(process.processId()), "-batch", "-nx", "-ex",
+                                                "thread apply all bt"});
+        if (!gdb.waitForFinished(60000)) gdb.kill();
+        report += QStringLiteral("\n---- its threads ----\n") + QString::fromUtf8(gdb.readAllStandardOutput());
+        return report.toStdString();
+    }
+
     // Where the close button's centre lies inside a main window of `size`: the title bar's own layout.
     static QPoint closeButtonIn(QSize size) {
         ZQWindow window;
@@ -269,7 +286,8 @@ TEST_F(InstalledProgramTest, TheInstalledProgramOpensHandsOverClosesAndEndsOnSig
     const bool closed = running.waitForFinished(20000);
     if (!closed) screen(QStringLiteral("03_close_failed"), env);
     ASSERT_TRUE(closed) << "the close button at " << close.x() << "," << close.y() << " of " << now.x() << ","
-                        << now.y() << " " << now.width() << "x" << now.height() << " ended nothing";
+                        << now.y() << " " << now.width() << "x" << now.height() << " ended nothing:\n"
+                        << whyStillRunning(running, log);
     log += QString::fromUtf8(running.readAllStandardError());
     EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(running.exitCode(), 0);
@@ -282,7 +300,7 @@ TEST_F(InstalledProgramTest, TheInstalledProgramOpensHandsOverClosesAndEndsOnSig
     ASSERT_TRUE(waitForLog(again, againLog, "project opened: " + first)) << againLog.toStdString();
     ASSERT_NE(windowNamed(QStringLiteral("First"), env), 0u);
     ::kill(pid_t(again.processId()), SIGTERM);
-    ASSERT_TRUE(again.waitForFinished(20000));
+    ASSERT_TRUE(again.waitForFinished(20000)) << "SIGTERM ended nothing:\n" << whyStillRunning(again, againLog);
     againLog += QString::fromUtf8(again.readAllStandardError());
     EXPECT_EQ(again.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(again.exitCode(), 0);
