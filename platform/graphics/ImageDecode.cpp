@@ -102,20 +102,16 @@ DecodedImage decodeWithQt(const QByteArray& data, PictureFormat format, const Pi
     return result;
 }
 
-PictureInfo infoFailure(PictureFormat format, int code, const QString& message, QSize size = {}) {
-    PictureInfo info;
-    info.format = format;
-    info.error = core::Error(ImageDecode::kErrorDomain, code, message);
-    info.size = size;
-    return info;
-}
-
 PictureInfo infoOf(const DecodedImage& decoded) {
     PictureInfo info;
     info.format = decoded.format;
     info.size = decoded.size;
     info.error = decoded.error;
     return info;
+}
+
+PictureInfo infoFailure(PictureFormat format, int code, const QString& message) {
+    return infoOf(failure(format, code, message));
 }
 
 }  // namespace
@@ -192,10 +188,7 @@ PictureInfo ImageDecode::readInfo(const QString& path, const PictureDecodeLimits
         return infoOf(readFile(path, limits));
     }
     const QSize shown = isTurned(reader.transformation()) ? stored.transposed() : stored;
-    if (!limits.allows(shown.width(), shown.height()))
-        return infoFailure(
-            format, TooLarge,
-            QStringLiteral("picture of %1 x %2 is too large").arg(shown.width()).arg(shown.height()), shown);
+    if (!limits.allows(shown.width(), shown.height())) return infoOf(tooLarge(format, shown));
     PictureInfo info;
     info.format = format;
     info.size = shown;
