@@ -128,4 +128,11 @@ class CrossFadeCompositor : public media::VideoCompositor {
     std::shared_ptr<media::VideoCompositionRenderContext> context_;
 };
 
+// The value a child benchmark printed as "name: value" on a line of its `output`; -1 when it printed none.
+inline double figure(const QByteArray& output, const char* name) {
+    for (const QByteArray& line : output.split('\n'))
+        if (line.startsWith(QByteArray(name) + ":")) return line.mid(int(qstrlen(name)) + 1).trimmed().toDouble();
+    return -1;
+}
+
 }  // namespace benchsupport

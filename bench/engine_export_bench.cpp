@@ -44,6 +44,7 @@
 
 using namespace enginebench;
 using benchsupport::Measured;
+using benchsupport::figure;
 using benchsupport::runMeasured;
 
 namespace {
@@ -156,12 +157,6 @@ int runOne(const QString& dir, int totalSeconds, const QSize& size, bool gpu) {
     std::fflush(stdout);
     releaseEngine();
     return 0;
-}
-
-double figure(const QByteArray& output, const char* name) {
-    for (const QByteArray& line : output.split('\n'))
-        if (line.startsWith(QByteArray(name) + ":")) return line.mid(int(qstrlen(name)) + 1).trimmed().toDouble();
-    return -1;
 }
 
 }  // namespace

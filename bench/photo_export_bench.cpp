@@ -40,6 +40,7 @@
 #include <vector>
 
 using benchsupport::Measured;
+using benchsupport::figure;
 using benchsupport::runMeasured;
 using enginebench::runFor;
 using enginebench::runUntil;
@@ -172,13 +173,6 @@ int runOne(const QString& photoPath, const QString& out, bool gpu) {
     std::printf("cpu_seconds: %.2f\n", run.cpuSeconds);
     std::fflush(stdout);
     return 0;
-}
-
-double figure(const QByteArray& output, const char* name) {
-    for (const QByteArray& line : output.split('\n'))
-        if (line.startsWith(QByteArray(name) + ":"))
-            return line.mid(int(qstrlen(name)) + 1).trimmed().toDouble();
-    return -1;
 }
 
 double median(std::vector<double> values) {

@@ -29,6 +29,7 @@
 namespace {
 
 using benchsupport::ffmpeg;
+using benchsupport::figure;
 using benchsupport::peakMegabytes;
 
 struct Source {
@@ -66,13 +67,6 @@ int runOne(const QString& source, const QString& output, size_t budget) {
     std::printf("wall_seconds: %.2f\n", double(timer.nsecsElapsed()) / 1e9);
     std::printf("peak_memory_mb: %.0f\n", peakMegabytes(RUSAGE_SELF));
     return 0;
-}
-
-double figure(const QByteArray& output, const char* name) {
-    for (const QByteArray& line : output.split('\n'))
-        if (line.startsWith(QByteArray(name) + ":"))
-            return line.mid(int(qstrlen(name)) + 1).trimmed().toDouble();
-    return -1;
 }
 
 }  // namespace
