@@ -140,14 +140,7 @@ QByteArray ImageDecode::readFileBytes(const QString& path, qint64 maxBytes, core
 }
 
 DecodedImage ImageDecode::readFile(const QString& path, const PictureDecodeLimits& limits) {
-    core::Error error;
-    const QByteArray data = readFileBytes(path, limits.maxFileBytes, &error);
-    if (data.isEmpty()) {
-        DecodedImage result;
-        result.error = error;
-        return result;
-    }
-    return decode(data, limits);
+    return readFileReduced(path, QSize(), limits);
 }
 
 DecodedImage ImageDecode::readFileReduced(const QString& path, const QSize& atLeast,
@@ -159,8 +152,9 @@ DecodedImage ImageDecode::readFileReduced(const QString& path, const QSize& atLe
         result.error = error;
         return result;
     }
-    if (sniffPictureFormat(data.left(64)) != PictureFormat::Jpeg) return decode(data, limits);
-    return decodeWithQt(data, PictureFormat::Jpeg, limits, atLeast);
+    if (atLeast.isValid() && sniffPictureFormat(data.left(64)) == PictureFormat::Jpeg)
+        return decodeWithQt(data, PictureFormat::Jpeg, limits, atLeast);
+    return decode(data, limits);
 }
 
 PictureInfo ImageDecode::readInfo(const QString& path, const PictureDecodeLimits& limits) {

@@ -41,8 +41,8 @@ class ImageDecode {
     static DecodedImage decode(const QByteArray& data, const PictureDecodeLimits& limits = {});
     // The first picture reduced as it is decoded, to no less than `atLeast` on either side (as shown): a
     // JPEG by its decoder's own scaling in eighths, so the whole picture never sits in memory; any other
-    // kind, or a picture that `atLeast` reaches, whole. The bounds apply to the file's own size. `size`
-    // is the file's own size as shown.
+    // kind, a picture that `atLeast` reaches, or any with an invalid `atLeast` (as readFile reads), whole.
+    // The bounds apply to the file's own size. `size` is the file's own size as shown.
     static DecodedImage readFileReduced(const QString& path, const QSize& atLeast,
                                         const PictureDecodeLimits& limits = {});
     // The picture's size as shown, from the file's header where its reader tells it (else by decoding);
