@@ -176,3 +176,78 @@ TEST(PictureReduce, TheHeaderTellsTheSizeOrWhyThereIsNone) {
         }
     }
 }
+
+namespace {
+
+// `jpeg` with the size its first frame header (SOF0 to SOF2) states replaced; empty when it has none.
+QByteArray withStatedSize(QByteArray jpeg, quint16 width, quint16 height) {
+    for (qsizetype i = 2; i + 9 < jpeg.size(); ++i) {
+        const auto marker = quint8(jpeg[i + 1]);
+        if (quint8(jpeg[i]) != 0xff || marker < 0xc0 || marker > 0xc2) continue;
+        jpeg[i + 5] = char(height >> 8), jpeg[i + 6] = char(height & 0xff);
+        jpeg[i + 7] = char(width >> 8), jpeg[i + 8] = char(width & 0xff);
+        return jpeg;
+    }
+    return {};
+}
+
+}  // namespace
+
+// Every picture kind cut short at its start, through its headers and every so often after: the header's
+// size and the reduced decode answer a picture within the bounds or an error, never anything else.
+TEST(PictureReduce, PicturesCutShortAnswerAPictureOrAnError) {
+    QTemporaryDir dir;
+    const QString oriented = write(dir, QStringLiteral("oriented.jpg"), withOrientation(jpegOf(quadrants()), 6));
+    const PictureDecodeLimits limits;
+    for (const QString& source :
+         {testsupport::fixture("picture.jpg"), testsupport::fixture("picture.png"),
+          testsupport::fixture("animated.gif"), testsupport::fixture("animated.apng"),
+          testsupport::fixture("picture.heic"), oriented}) {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << source.toStdString();
+        const QByteArray whole = file.readAll();
+        for (qsizetype length = 0; length < whole.size(); length += length < 700 ? 1 : 997) {
+            SCOPED_TRACE(source.toStdString() + " cut at " + std::to_string(length));
+            const QString cut = write(dir, QStringLiteral("cut"), whole.left(length));
+            const PictureInfo info = ImageDecode::readInfo(cut);
+            EXPECT_TRUE(info.ok() != !info.error.isNull());
+            if (info.ok()) {
+                EXPECT_TRUE(limits.allows(info.size.width(), info.size.height()));
+            }
+            const DecodedImage reduced = ImageDecode::readFileReduced(cut, QSize(64, 36));
+            EXPECT_TRUE(reduced.ok() != !reduced.error.isNull());
+            if (reduced.ok()) {
+                EXPECT_TRUE(limits.allows(reduced.image.width(), reduced.image.height()));
+            }
+        }
+    }
+}
+
+// A header that states a size the bounds refuse is refused with that size before any pixel is decoded; one
+// stating no size, or one beyond what the JPEG decoder takes, is refused as well.
+TEST(PictureReduce, AHeaderStatingAnUnlikelySizeIsRefused) {
+    QTemporaryDir dir;
+    QFile file(testsupport::fixture("picture.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = file.readAll();
+    const struct {
+        quint16 width, height;
+        bool tooLarge;  // else: any error
+    } cases[] = {{20000, 20000, true}, {20000, 1, true}, {1, 20000, true}, {9000, 8000, true},
+                 {65535, 65535, false}, {0, 240, false}, {320, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const QByteArray stated = withStatedSize(jpeg, c.width, c.height);
+        ASSERT_FALSE(stated.isEmpty());
+        const QString path = write(dir, QStringLiteral("stated.jpg"), stated);
+        const PictureInfo info = ImageDecode::readInfo(path);
+        EXPECT_FALSE(info.ok());
+        const DecodedImage reduced = ImageDecode::readFileReduced(path, QSize(64, 36));
+        EXPECT_FALSE(reduced.ok());
+        if (c.tooLarge) {
+            EXPECT_EQ(info.error.code, ImageDecode::TooLarge);
+            EXPECT_EQ(info.size, QSize(c.width, c.height));
+            EXPECT_EQ(reduced.error.code, ImageDecode::TooLarge);
+        }
+    }
+}

@@ -1581,3 +1581,26 @@ TEST(Asset, MirroredDisplayMatrixTurnsAndMirrorsThePicture) {
             << p.x() << "," << p.y();
     }
 }
+
+// An animated picture cut short anywhere, its frame control chunks among them, opens with the frames it
+// holds, each later than the one before and lasting a while, or is refused.
+TEST(AnimatedPictureAsMedia, APictureCutShortKeepsItsFramesInOrderOrIsRefused) {
+    QTemporaryDir dir;
+    const QByteArray apng = testsupport::apngOfFrames(fileBytes(fixture("animated.apng")),
+                                                      {{52, 100}, {1, 5}, {65535, 1}, {0, 7}, {3, 0}});
+    const QByteArray gif = testsupport::gifWithDelays({50, 0, 65535, 1});
+    for (const QByteArray& whole : {apng, gif}) {
+        for (qsizetype length = 0; length < whole.size(); length += length < 300 ? 1 : 7) {
+            SCOPED_TRACE("cut at " + std::to_string(length) + " of " + std::to_string(whole.size()));
+            const auto asset = Asset::load(writeFile(dir, "cut.apng", whole.left(length)));
+            if (!asset->isReadable()) continue;
+            const QList<VideoFrame> frames = allFrames(asset);
+            for (int i = 0; i < frames.size(); ++i) {
+                EXPECT_GT(frames[i].duration.seconds(), 0) << i;
+                if (i > 0) {
+                    EXPECT_GT(frames[i].time.seconds(), frames[i - 1].time.seconds()) << i;
+                }
+            }
+        }
+    }
+}
