@@ -7,16 +7,17 @@
 namespace media {
 
 enum class AssetError {
-    FileNotFound = 1,  // nothing at the path, or not a regular file
-    EmptyFile = 2,     // zero bytes
-    NotMedia = 3,      // no demuxer recognises the bytes
-    Damaged = 4,       // recognised, but its header or stream data cannot be read (truncated, corrupt)
-    Unsupported = 5,   // a container or codec this platform does not decode
-    Refused = 6,       // a container that would open further files (playlists, concat lists)
-    DecodeFailed = 7,  // a frame or sample could not be decoded
-    NoSuchTime = 8,    // the requested time lies outside the track
-    NoTrack = 9,       // the asset has no track of the kind asked for
-    Cancelled = 10,    // the request was cancelled before it was done
+    FileNotFound = 1,    // nothing at the path, or not a regular file
+    EmptyFile = 2,       // zero bytes
+    NotMedia = 3,        // no demuxer recognises the bytes
+    Damaged = 4,         // recognised, but its header or stream data cannot be read (truncated, corrupt)
+    Unsupported = 5,     // a container or codec this platform does not decode
+    Refused = 6,         // a container that would open further files (playlists, concat lists)
+    DecodeFailed = 7,    // a frame or sample could not be decoded
+    NoSuchTime = 8,      // the requested time lies outside the track
+    NoTrack = 9,         // the asset has no track of the kind asked for
+    Cancelled = 10,      // the request was cancelled before it was done
+    DecodeStopped = 11,  // decoding gave up on a track whose packets kept failing: nothing further comes
 };
 
 inline const char* assetErrorDomain() { return "media.asset"; }

@@ -212,11 +212,12 @@ QHash<int, VideoFrame> CompositionReader::sourceFrames(
                                ? QSize()
                                : compositor_->sourceSizeForRenderSize(decoder->pictureSize(), renderSize);
         VideoDecoder::Result result = decoder->frameAt(sourceTime, size);
-        if (result.frame.isNull() && (result.error.code == int(AssetError::NoSuchTime) ||
-                                      result.error.code == int(AssetError::DecodeFailed))) {
+        if (result.frame.isNull() && (VideoDecoder::endsTheFrames(result.error) ||
+                                      result.error.code == int(AssetError::DecodeStopped))) {
             // A segment may reach past the last frame (its range came from rounded times, or the last
             // packets of a file cut short do not decode, whether or not the codec says so): that stretch
-            // shows the last frame.
+            // shows the last frame. So does the stretch after decoding gave up on a damaged file: the
+            // picture stops there rather than going black.
             result = decoder->lastFrame(size);
         }
         if (!result.frame.isNull()) frames.insert(trackID, result.frame);

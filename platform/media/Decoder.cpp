@@ -133,7 +133,7 @@ bool Decoder::packetFailed(int rc, int& failures, core::Error& error) {
                                         QStringLiteral("Decoding failed: %1.").arg(ff::errorText(rc)));
     if (++failures <= kMaxFailures) return false;
     error = makeAssetError(
-        AssetError::DecodeFailed,
+        AssetError::DecodeStopped,
         QStringLiteral("The %1 data of \"%2\" cannot be decoded: %3.")
             .arg(kind_ == Kind::Video ? "video" : "audio", QFileInfo(path_).fileName(), ff::errorText(rc)));
     deferredError_ = core::Error();

@@ -58,7 +58,7 @@ protected:
     // The next decoded frame of the stream into `frame`; End after the last one. A corrupt packet loses
     // its own frame only: decoding goes on. In a video the first such failure comes back as Failed (with
     // `error`) in place of End, after every frame that could be decoded, whichever FFmpeg call reported
-    // it; a sound goes on without it. Failed at once when decoding keeps failing.
+    // it; a sound goes on without it. Failed at once, with DecodeStopped, when decoding keeps failing.
     Received receiveFrame(AVFrame* frame, core::Error& error);
     // Seeks to the key frame at or before `ts` (stream time base) and flushes the codec. A format that
     // cannot seek is read again from its start instead (reading forward then reaches `ts`); before anything
@@ -86,7 +86,7 @@ private:
     // Opens the file again so that reading starts over; false when it cannot be opened any more.
     bool rewind();
     // Counts a packet that failed to decode with `rc` among `failures` in a row, and keeps a video's first
-    // for the end; true (with `error`) when there have been too many to go on.
+    // for the end; true (with a DecodeStopped `error`) when there have been too many to go on.
     bool packetFailed(int rc, int& failures, core::Error& error);
 
     Kind kind_;

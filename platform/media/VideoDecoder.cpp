@@ -201,6 +201,11 @@ VideoDecoder::Result VideoDecoder::lastFrame(const QSize& size) {
     return deliver(size);
 }
 
+bool VideoDecoder::endsTheFrames(const core::Error& error) {
+    return error.domain == QLatin1String(assetErrorDomain()) &&
+           (error.code == int(AssetError::NoSuchTime) || error.code == int(AssetError::DecodeFailed));
+}
+
 VideoDecoder::Result VideoDecoder::nextFrame() {
     core::Error error;
     if (!current_.valid) {

@@ -42,6 +42,12 @@ public:
     // The stream's last frame, once `frameAt` or `nextFrame` has answered that the frames end before the
     // time asked for (NoSuchTime, or the decoding failure that ended the stream); NoSuchTime otherwise.
     Result lastFrame(const QSize& size = QSize());
+    // Whether an error that `frameAt` or `nextFrame` answered says only that the frames end before the
+    // time asked for: there are no more (NoSuchTime), or a damaged packet on the way lost its own frame and
+    // is told of after the last frame (DecodeFailed). A reader then has every frame there is to have, and
+    // `lastFrame` gives the last. Decoding that gave up (DecodeStopped) is not such an end: the file holds
+    // frames that could not be read.
+    static bool endsTheFrames(const core::Error& error);
 
     Time position() const override;
     // Whether `frameAt(time)` would get there by decoding on from the frame last returned, without a seek

@@ -1,11 +1,11 @@
 // A movie cut inside its media data, or with one packet damaged: the decoder gives every frame that ffmpeg
 // decodes from it, in order, and only then tells of the packet that failed, on as many threads as it
 // decodes with (FFmpeg reports a failed packet from a different call on one thread than on several).
+#include "DamagedPackets.h"
 #include "MediaTestSupport.h"
 #include "TestSupport.h"
 
 #include "platform/media/AssetError.h"
-#include "platform/media/FFmpegPtr.h"
 #include "platform/media/VideoDecoder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 
 using namespace media;
+using mediatest::ThreadedDecoding;
+using mediatest::threadsName;
 using testsupport::fixture;
 
 namespace {
@@ -37,41 +39,12 @@ QList<Cut> listedCuts() {
 }
 
 // clip_noaudio.mp4 (60 frames at 30 fps, key frames every 15, no B-frames) copied into `dir` with the
-// packet of frame `frame` damaged: its first NAL unit claims to run far past the packet. Empty when the
-// packet cannot be found.
+// packet of frame `frame` damaged. Empty when the packet cannot be found.
 QString withDamagedFrame(const QTemporaryDir& dir, int frame) {
-    const QString source = fixture("clip_noaudio.mp4");
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, source.toUtf8().constData(), nullptr, nullptr) < 0) return {};
-    ff::InputContextPtr input(raw);
-    const AVRational timeBase = input->streams[0]->time_base;
-    const int64_t pts = av_rescale_q(frame, AVRational{1, 30}, timeBase);
-    ff::PacketPtr packet = ff::makePacket();
-    int64_t at = -1;
-    while (at < 0 && av_read_frame(input.get(), packet.get()) >= 0) {
-        if (packet->stream_index == 0 && packet->pts == pts && packet->size > 4) at = packet->pos;
-        av_packet_unref(packet.get());
-    }
-    QFile whole(source);
-    if (at < 0 || !whole.open(QIODevice::ReadOnly)) return {};
-    QByteArray bytes = whole.readAll();
-    if (at + 4 > bytes.size()) return {};
-    bytes.replace(at, 4, QByteArray("\x7f\xff\xff\xff", 4));
     const QString path = dir.filePath(QStringLiteral("damaged_%1.mp4").arg(frame));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
-    return path;
-}
-
-// Decodes with a given number of threads for the length of a case.
-class ThreadedDecoding : public ::testing::TestWithParam<int> {
-  protected:
-    void SetUp() override { Decoder::setVideoThreadCountForTesting(GetParam()); }
-    void TearDown() override { Decoder::setVideoThreadCountForTesting(0); }
-};
-
-std::string threadsName(const ::testing::TestParamInfo<int>& info) {
-    return std::to_string(info.param) + "Threads";
+    const bool written = mediatest::writeWithDamagedFrames(fixture("clip_noaudio.mp4"), path,
+                                                           [frame](int n) { return n == frame; });
+    return written ? path : QString();
 }
 
 }  // namespace
@@ -185,6 +158,72 @@ TEST_P(DamagedPacketDecode, ASeekPastTheDamagedPacketForgetsItsFailure) {
         last = mediatest::frameNumber(r.frame.image);
     EXPECT_EQ(last, kUndamagedFrames - 1);
     EXPECT_EQ(r.error.code, int(AssetError::NoSuchTime)) << r.error.message.toStdString();
+}
+
+TEST_P(DamagedPacketDecode, TheLastFrameIsGivenOnlyOnceTheFramesHaveEnded) {
+    // Whole, the frames end on frame 59; with the last packet damaged, on frame 58 (and that failure, on
+    // as many threads as FFmpeg tells of it).
+    const struct {
+        int damaged;  // -1: none
+        int last;
+    } cases[] = {{-1, 59}, {59, 58}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        QTemporaryDir dir;
+        const QString path = c.damaged < 0 ? fixture("clip_noaudio.mp4") : withDamagedFrame(dir, c.damaged);
+        ASSERT_FALSE(path.isEmpty());
+        VideoDecoder::Opened opened = VideoDecoder::open(path, 0);
+        ASSERT_TRUE(opened.decoder) << opened.error.message.toStdString();
+        VideoDecoder& decoder = *opened.decoder;
+        const auto notYet = [&decoder](const char* when) {
+            const VideoDecoder::Result r = decoder.lastFrame();
+            EXPECT_TRUE(r.frame.isNull()) << when;
+            EXPECT_EQ(r.error.code, int(AssetError::NoSuchTime)) << when;
+        };
+        notYet("before any read");
+        ASSERT_TRUE(decoder.frameAt(Time::make(10, 30)).error.isNull());
+        notYet("in the middle");
+        for (int n = 11; n <= c.last; ++n) {
+            const VideoDecoder::Result r = decoder.nextFrame();
+            ASSERT_TRUE(r.error.isNull()) << n << " " << r.error.message.toStdString();
+            ASSERT_EQ(mediatest::frameNumber(r.frame.image), n);
+        }
+        notYet("on the last frame, before a read past it");
+
+        const VideoDecoder::Result end = decoder.nextFrame();
+        EXPECT_TRUE(end.frame.isNull());
+        EXPECT_TRUE(VideoDecoder::endsTheFrames(end.error)) << end.error.message.toStdString();
+        for (const char* when : {"after the read past it", "after a jump past it"}) {
+            SCOPED_TRACE(when);
+            const VideoDecoder::Result last = decoder.lastFrame();
+            ASSERT_TRUE(last.error.isNull()) << last.error.message.toStdString();
+            EXPECT_EQ(mediatest::frameNumber(last.frame.image), c.last);
+            EXPECT_EQ(last.frame.time, Time::make(c.last, 30));
+            EXPECT_TRUE(VideoDecoder::endsTheFrames(decoder.frameAt(Time::make(3, 1)).error));
+        }
+
+        ASSERT_TRUE(decoder.frameAt(Time::make(20, 30)).error.isNull());
+        notYet("after a jump back");
+    }
+}
+
+TEST_P(DamagedPacketDecode, DecodingThatGivesUpIsNoEndOfTheFrames) {
+    // A 10 s clip whose packets from its 11th frame on are all damaged: far more fail in a row than the
+    // decoder goes on over.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ruined.mp4");
+    ASSERT_TRUE(
+        mediatest::writeWithDamagedFrames(fixture("controls/ten.mp4"), path, [](int n) { return n >= 10; }));
+    VideoDecoder::Opened opened = VideoDecoder::open(path, 0);
+    ASSERT_TRUE(opened.decoder) << opened.error.message.toStdString();
+    int frames = 0;
+    VideoDecoder::Result r = opened.decoder->nextFrame();
+    for (; r.error.isNull() && frames < 400; r = opened.decoder->nextFrame()) ++frames;
+    // The frames before the damage, less those that refer to a damaged one.
+    EXPECT_GT(frames, 0);
+    EXPECT_LE(frames, 10);
+    EXPECT_EQ(r.error.code, int(AssetError::DecodeStopped)) << r.error.message.toStdString();
+    EXPECT_FALSE(VideoDecoder::endsTheFrames(r.error));
 }
 
 INSTANTIATE_TEST_SUITE_P(VideoDecoder, DamagedPacketDecode, ::testing::Values(1, 2, 4), threadsName);
