@@ -106,7 +106,8 @@ class ZQAssetExport {
     // reach 1 s past the range) backwards into an MPEG-4 file at `outFilePath`, with the source's own
     // frame times from its first frame on. Blocks the calling thread; progress reports come on it, the
     // final one (success, or a cancel) on the main queue. Every run ends with exactly one report whose
-    // success flag is false or true.
+    // success flag is false or true. A damaged packet loses its own frame only; a source whose decoding
+    // gives up (packet after packet failing) ends the run with that failure.
     // The decoded frames held at once stay within `frameBudgetBytes` (never fewer than two): a second
     // whose frames would not fit is read and written in shorter slices, with the same frames in the same
     // order at the same times.

@@ -1,9 +1,9 @@
 // ZQAssetExport's reverse routine: a time range of a video written backwards, piece by piece.
 #include "Veltrane/Export/ZQAssetExport.h"
 
-#include "platform/media/AssetError.h"
 #include "platform/media/DecoderPool.h"
 #include "platform/media/MediaWriter.h"
+#include "platform/media/VideoDecoder.h"
 
 #include <QFile>
 
@@ -54,7 +54,8 @@ std::vector<media::TimeRange> cutIntoSeconds(const media::TimeRange& range,
 }
 
 // The frames of `slice`, in order: every frame shown from its start (inclusive) to its end. More than
-// `maxFrames` of them is an overflow: the frames read so far are dropped and `overflow` is set.
+// `maxFrames` of them is an overflow: the frames read so far are dropped and `overflow` is set. Where the
+// frames end, on a damaged packet too, the slice ends; decoding that gave up fails it.
 core::Error readSlice(const media::AssetTrack& track, const media::TimeRange& slice, size_t maxFrames,
                       std::vector<media::VideoFrame>& frames, bool& overflow) {
     overflow = false;
@@ -73,8 +74,7 @@ core::Error readSlice(const media::AssetTrack& track, const media::TimeRange& sl
         }
         result = checkout.decoder->nextFrame();
     }
-    if (!result.error.isNull() && result.error.code != int(media::AssetError::NoSuchTime))
-        return result.error;
+    if (!result.error.isNull() && !media::VideoDecoder::endsTheFrames(result.error)) return result.error;
     return {};
 }
 
@@ -176,7 +176,8 @@ void ZQAssetExport::reverseVideo(const QUrl& source, const media::TimeRange& tim
     const std::vector<media::TimeRange> pieces = cutIntoSeconds(timeRange, trackRange);
     if (cancel.load()) return cancelled();
 
-    // The presentation time of every source frame: the output's times, handed out in order.
+    // The presentation time of every source frame: the output's times, handed out in order. A damaged
+    // packet loses its own frame and time only.
     std::vector<media::Time> stamps;
     {
         auto checkout = media::DecoderPool::shared().checkOutVideo(track, trackRange.start);
@@ -185,7 +186,7 @@ void ZQAssetExport::reverseVideo(const QUrl& source, const media::TimeRange& tim
         for (auto result = checkout.decoder->frameAt(trackRange.start);;
              result = checkout.decoder->nextFrame()) {
             if (!result.error.isNull()) {
-                if (result.error.code != int(media::AssetError::NoSuchTime)) return fail(result.error);
+                if (!media::VideoDecoder::endsTheFrames(result.error)) return fail(result.error);
                 break;
             }
             stamps.push_back(result.frame.time);

@@ -43,6 +43,9 @@ FrameSource::Picture AssetFrameSource::videoFrameAt(const Time& time, const QSiz
         videoDecoder_ = std::move(checkout.decoder);
     }
     VideoDecoder::Result frame = videoDecoder_->frameAt(time);
+    // Past the last frame that decodes (the last packets are damaged, or the pictures stop short of the
+    // file's length) the picture holds that frame, as a composition's does; decoding that gave up fails.
+    if (frame.frame.isNull() && VideoDecoder::endsTheFrames(frame.error)) frame = videoDecoder_->lastFrame();
     if (!frame.error.isNull()) return {{}, frame.error};
     QImage upright = frame.frame.image;
     if (!video_->preferredTransform().isIdentity()) upright = upright.transformed(video_->preferredTransform());

@@ -1,7 +1,7 @@
 // media::AssetFrameSource — a FrameSource over one media file: its first video track turned upright with
-// its preferred transform and fitted into the requested size over black, and its first audio track. For
-// exporting a file as it is (re-encoding) and for tests. Decoders are checked out of the DecoderPool on
-// first use and returned when the source goes away. One thread at a time.
+// its preferred transform and fitted into the requested size over black (past its last frame, that frame),
+// and its first audio track. For exporting a file as it is (re-encoding) and for tests. Decoders are
+// checked out of the DecoderPool on first use and returned when the source goes away. One thread at a time.
 #pragma once
 
 #include "platform/media/Asset.h"

@@ -1,7 +1,9 @@
 // The routines on media files: a video written backwards, a file re-exported with progress, audio joined.
+#include "DamagedPackets.h"
 #include "ExportTestSupport.h"
 
 #include "Veltrane/Export/ZQAssetExport.h"
+#include "platform/media/AssetError.h"
 #include "platform/media/AudioDecoder.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +142,50 @@ TEST(ReverseExport, SourcesAndTargetsItCannotUseReportOneFailure) {
     }
 }
 
+using DamagedReverse = mediatest::ThreadedDecoding;
+
+TEST_P(DamagedReverse, ADamagedPacketLosesOnlyItsOwnFrame) {
+    // clip_noaudio.mp4: 60 numbered frames at 30 fps, key frames every 15, no B-frames. Frame 29 is the
+    // last before a key frame, frame 59 the last of all: nothing refers to either, so each loses only
+    // itself. The damage is found by the scan of the frames' times in both, and by the read of the last
+    // second's frames too in the second.
+    for (int damaged : {29, 59}) {
+        SCOPED_TRACE(damaged);
+        QTemporaryDir dir;
+        const QString source = dir.filePath("damaged.mp4");
+        ASSERT_TRUE(mediatest::writeWithDamagedFrames(testsupport::fixture("clip_noaudio.mp4"), source,
+                                                      [damaged](int n) { return n == damaged; }));
+        const QString out = dir.filePath("reversed.mp4");
+        const ReverseReports reports = reverse(source, seconds(0, 2), out);
+        ASSERT_EQ(reports.endings.size(), 1u);
+        ASSERT_TRUE(reports.endings[0].first) << reports.endings[0].second.toString().toStdString();
+        std::vector<int> expected;
+        for (int n = 59; n >= 0; --n)
+            if (n != damaged) expected.push_back(n);
+        EXPECT_EQ(frameNumbers(out), expected);
+        EXPECT_EQ(reports.progress.size(), expected.size());
+    }
+}
+
+TEST_P(DamagedReverse, DecodingThatGivesUpFailsWithItsReason) {
+    // A 10 s clip whose packets from its 11th frame on are all damaged: too many fail in a row for the
+    // decoder to go on, so the frames the file holds past them cannot be had.
+    QTemporaryDir dir;
+    const QString source = dir.filePath("ruined.mp4");
+    ASSERT_TRUE(mediatest::writeWithDamagedFrames(testsupport::fixture("controls/ten.mp4"), source,
+                                                  [](int n) { return n >= 10; }));
+    const QString out = dir.filePath("reversed.mp4");
+    const ReverseReports reports = reverse(source, seconds(0, 2), out);
+    ASSERT_EQ(reports.endings.size(), 1u);
+    EXPECT_FALSE(reports.endings[0].first);
+    const core::Error& error = reports.endings[0].second;
+    EXPECT_EQ(error.code, int(media::AssetError::DecodeStopped)) << error.toString().toStdString();
+    EXPECT_TRUE(error.message.contains("ruined.mp4")) << error.message.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(ReverseExport, DamagedReverse, ::testing::Values(1, 2, 4), mediatest::threadsName);
+
 TEST(SlowVideoExport, WritesTheFileWithProgressAndReportsOnce) {
     ClockScope scope;
     for (bool writable : {true, false}) {
@@ -169,6 +215,32 @@ TEST(SlowVideoExport, WritesTheFileWithProgressAndReportsOnce) {
         }
     }
 }
+
+using DamagedSlowVideo = mediatest::ThreadedDecoding;
+
+TEST_P(DamagedSlowVideo, PastTheLastFrameThatDecodesThePictureHoldsIt) {
+    // clip_noaudio.mp4 (60 numbered frames, 2 s) with its last packet damaged: the frames end on 58, and
+    // the file's last frame interval shows it again.
+    ClockScope scope;
+    QTemporaryDir dir;
+    const QString source = dir.filePath("damaged_last.mp4");
+    ASSERT_TRUE(mediatest::writeWithDamagedFrames(testsupport::fixture("clip_noaudio.mp4"), source,
+                                                  [](int n) { return n == 59; }));
+    const QString out = dir.filePath("slow.mp4");
+    ZQAssetExport exporter(nullptr);
+    std::vector<bool> endings;
+    exporter.exportSlowVideo(media::Asset::forUrl(source), out, nullptr,
+                             [&](bool ok) { endings.push_back(ok); });
+    ASSERT_TRUE(driveUntil(scope.clock, [&] { return !endings.empty(); }));
+    ASSERT_EQ(endings, std::vector<bool>{true});
+    std::vector<int> expected;
+    for (int n = 0; n < 59; ++n) expected.push_back(n);
+    expected.push_back(58);
+    EXPECT_EQ(frameNumbers(out), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SlowVideoExport, DamagedSlowVideo, ::testing::Values(1, 2, 4),
+                         mediatest::threadsName);
 
 TEST(AudioJoining, PlaysThePiecesOneAfterTheOther) {
     QTemporaryDir dir;
