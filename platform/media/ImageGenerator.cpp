@@ -41,6 +41,17 @@ ImageGenerator::Result generate(const Asset& asset, const Time& time, const QSiz
         decoder = std::move(checkout.decoder);
     }
     VideoDecoder::Result frame = decoder->frameAt(time);
+    if (frame.frame.isNull() && VideoDecoder::endsTheFrames(frame.error)) {
+        // A time of the track past its last frame that decodes (its last packets are damaged, or its
+        // frames stop short of the length the file states) shows that frame, as a clip's segment does
+        // there. Past the track there is no frame, however its last packets fared.
+        if (track.timeRange().containsTime(time))
+            frame = decoder->lastFrame();
+        else
+            frame.error = makeAssetError(
+                AssetError::NoSuchTime,
+                QStringLiteral("No frame at %1 s: the video ends before it.").arg(time.seconds()));
+    }
     if (!frame.error.isNull()) {
         result.error = frame.error;
         return result;

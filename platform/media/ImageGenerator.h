@@ -1,5 +1,6 @@
 // media::ImageGenerator — still pictures of an asset's first video track at exact times (no key-frame
-// tolerance): the frame whose presentation interval covers the time, turned upright with the track's
+// tolerance): the frame whose presentation interval covers the time (within the track but past the last
+// frame that decodes, that frame; past the track, a NoSuchTime error), turned upright with the track's
 // preferred transform and scaled down to fit a maximum size given with each request (aspect kept; an
 // empty size means full size). `imageAtTime` answers synchronously on the calling thread; the batch form
 // works on the generator's own worker thread and calls its handler once per requested time, in request

@@ -1,4 +1,5 @@
 // Still frames: exact times, upright pictures, size limits, the asynchronous batch and its cancel.
+#include "DamagedPackets.h"
 #include "MediaTestSupport.h"
 #include "TestSupport.h"
 
@@ -8,6 +9,8 @@
 #include "platform/media/ImageGenerator.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 using namespace media;
 using testsupport::fixture;
@@ -73,6 +76,37 @@ TEST(ImageGenerator, BadInputsAnswerErrors) {
     EXPECT_EQ(pastEnd.error.code, int(AssetError::NoSuchTime));
     EXPECT_TRUE(pastEnd.image.isNull());
 }
+
+using DamagedClipImages = mediatest::ThreadedDecoding;
+
+TEST_P(DamagedClipImages, PastTheLastFrameThatDecodesTheTrackShowsThatFrame) {
+    // clip_noaudio.mp4 (60 frames at 30 fps, 2 s) with its last packet damaged: its frames end on 58.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("damaged_last.mp4");
+    ASSERT_TRUE(
+        mediatest::writeWithDamagedFrames(fixture("clip_noaudio.mp4"), path, [](int n) { return n == 59; }));
+    ImageGenerator generator(Asset::forUrl(path));
+    const struct {
+        Time time;
+        int frame;  // -1: no picture, NoSuchTime
+    } cases[] = {{Time::make(59, 30), 58}, {Time::make(119, 60), 58}, {Time::make(58, 30), 58},
+                 {Time::make(15, 30), 15}, {Time::make(59, 30), 58},  {Time::make(3, 1), -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time.toString());
+        const ImageGenerator::Result r = generator.imageAtTime(c.time);
+        if (c.frame < 0) {
+            EXPECT_EQ(r.error.code, int(AssetError::NoSuchTime)) << r.error.message.toStdString();
+            EXPECT_TRUE(r.image.isNull());
+            continue;
+        }
+        ASSERT_TRUE(r.error.isNull()) << r.error.message.toStdString();
+        EXPECT_EQ(mediatest::frameNumber(r.image), c.frame);
+        EXPECT_EQ(r.actualTime, Time::make(c.frame, 30));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ImageGenerator, DamagedClipImages, ::testing::Values(1, 2, 4),
+                         mediatest::threadsName);
 
 TEST(ImageGenerator, BatchCallsBackOncePerTimeOnTheMainThread) {
     ImageGenerator generator(Asset::forUrl(fixture("clip_av.mp4")));
