@@ -145,23 +145,27 @@ TEST(ReverseExport, SourcesAndTargetsItCannotUseReportOneFailure) {
 using DamagedReverse = mediatest::ThreadedDecoding;
 
 TEST_P(DamagedReverse, ADamagedPacketLosesOnlyItsOwnFrame) {
-    // clip_noaudio.mp4: 60 numbered frames at 30 fps, key frames every 15, no B-frames. Frame 29 is the
-    // last before a key frame, frame 59 the last of all: nothing refers to either, so each loses only
-    // itself. The damage is found by the scan of the frames' times in both, and by the read of the last
-    // second's frames too in the second.
-    for (int damaged : {29, 59}) {
-        SCOPED_TRACE(damaged);
+    // 2 s clips of 60 numbered frames at 30 fps, key frames every 15, no B-frames: frame 29 is the last
+    // before a key frame, frame 59 the last of all, so nothing refers to either and each loses only
+    // itself. The scan of the frames' times meets the damage in both; the read of the last second's
+    // frames meets it too in the second.
+    const struct {
+        const char* clip;
+        int damaged;
+    } cases[] = {{"scenario/clip_a.mp4", 29}, {"clip_noaudio.mp4", 59}};  // 640 x 360 and 320 x 240
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
         QTemporaryDir dir;
         const QString source = dir.filePath("damaged.mp4");
-        ASSERT_TRUE(mediatest::writeWithDamagedFrames(testsupport::fixture("clip_noaudio.mp4"), source,
-                                                      [damaged](int n) { return n == damaged; }));
+        ASSERT_TRUE(mediatest::writeWithDamagedFrames(testsupport::fixture(c.clip), source,
+                                                      [&c](int n) { return n == c.damaged; }));
         const QString out = dir.filePath("reversed.mp4");
         const ReverseReports reports = reverse(source, seconds(0, 2), out);
         ASSERT_EQ(reports.endings.size(), 1u);
         ASSERT_TRUE(reports.endings[0].first) << reports.endings[0].second.toString().toStdString();
         std::vector<int> expected;
         for (int n = 59; n >= 0; --n)
-            if (n != damaged) expected.push_back(n);
+            if (n != c.damaged) expected.push_back(n);
         EXPECT_EQ(frameNumbers(out), expected);
         EXPECT_EQ(reports.progress.size(), expected.size());
     }
