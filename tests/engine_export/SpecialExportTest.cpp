@@ -172,12 +172,12 @@ TEST_P(DamagedReverse, ADamagedPacketLosesOnlyItsOwnFrame) {
 }
 
 TEST_P(DamagedReverse, DecodingThatGivesUpFailsWithItsReason) {
-    // A 10 s clip whose packets from its 11th frame on are all damaged: too many fail in a row for the
-    // decoder to go on, so the frames the file holds past them cannot be had.
+    // A 10 s clip whose packets from its 11th frame to its second key frame are damaged: too many fail in
+    // a row for the decoder to go on, so the frames the file holds past them cannot be had.
     QTemporaryDir dir;
     const QString source = dir.filePath("ruined.mp4");
     ASSERT_TRUE(mediatest::writeWithDamagedFrames(testsupport::fixture("controls/ten.mp4"), source,
-                                                  [](int n) { return n >= 10; }));
+                                                  mediatest::beforeTheSecondKeyFrame));
     const QString out = dir.filePath("reversed.mp4");
     const ReverseReports reports = reverse(source, seconds(0, 2), out);
     ASSERT_EQ(reports.endings.size(), 1u);
@@ -241,6 +241,24 @@ TEST_P(DamagedSlowVideo, PastTheLastFrameThatDecodesThePictureHoldsIt) {
     for (int n = 0; n < 59; ++n) expected.push_back(n);
     expected.push_back(58);
     EXPECT_EQ(frameNumbers(out), expected);
+}
+
+TEST_P(DamagedSlowVideo, DecodingThatGivesUpFailsTheExport) {
+    // A 10 s clip whose packets from its 11th frame to its second key frame are damaged: decoding gives
+    // up, the frames the file holds past them cannot be had, so no file is written.
+    ClockScope scope;
+    QTemporaryDir dir;
+    const QString source = dir.filePath("ruined.mp4");
+    ASSERT_TRUE(mediatest::writeWithDamagedFrames(testsupport::fixture("controls/ten.mp4"), source,
+                                                  mediatest::beforeTheSecondKeyFrame));
+    const QString out = dir.filePath("slow.mp4");
+    ZQAssetExport exporter(nullptr);
+    std::vector<bool> endings;
+    exporter.exportSlowVideo(media::Asset::forUrl(source), out, nullptr,
+                             [&](bool ok) { endings.push_back(ok); });
+    ASSERT_TRUE(driveUntil(scope.clock, [&] { return !endings.empty(); }));
+    EXPECT_EQ(endings, std::vector<bool>{false});
+    EXPECT_EQ(filesIn(dir.path()), QStringList{"ruined.mp4"});
 }
 
 INSTANTIATE_TEST_SUITE_P(SlowVideoExport, DamagedSlowVideo, ::testing::Values(1, 2, 4),

@@ -208,12 +208,12 @@ TEST_P(DamagedPacketDecode, TheLastFrameIsGivenOnlyOnceTheFramesHaveEnded) {
 }
 
 TEST_P(DamagedPacketDecode, DecodingThatGivesUpIsNoEndOfTheFrames) {
-    // A 10 s clip whose packets from its 11th frame on are all damaged: far more fail in a row than the
-    // decoder goes on over.
+    // A 10 s clip whose packets from its 11th frame to its second key frame are damaged: far more fail in
+    // a row than the decoder goes on over.
     QTemporaryDir dir;
     const QString path = dir.filePath("ruined.mp4");
-    ASSERT_TRUE(
-        mediatest::writeWithDamagedFrames(fixture("controls/ten.mp4"), path, [](int n) { return n >= 10; }));
+    ASSERT_TRUE(mediatest::writeWithDamagedFrames(fixture("controls/ten.mp4"), path,
+                                                  mediatest::beforeTheSecondKeyFrame));
     VideoDecoder::Opened opened = VideoDecoder::open(path, 0);
     ASSERT_TRUE(opened.decoder) << opened.error.message.toStdString();
     int frames = 0;

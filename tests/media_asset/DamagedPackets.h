@@ -52,6 +52,13 @@ inline bool writeWithDamagedFrames(const QString& source, const QString& target,
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
 }
 
+// The stretch of controls/ten.mp4 (10 s at 30 fps, key frames at 0 and 8.33 s) to damage where decoding
+// is to give up: from its 11th frame up to its second key frame, far more packets in a row than decoding
+// goes on over, the frames from that key frame on whole again.
+inline bool beforeTheSecondKeyFrame(int n) {
+    return n >= 10 && n < 250;
+}
+
 // Decodes with the number of threads a case is given for the length of the case.
 class ThreadedDecoding : public ::testing::TestWithParam<int> {
   protected:

@@ -1,11 +1,13 @@
 // A movie cut inside its media data, placed whole on a track whose segment reaches past what is left of
 // it (its full length): from its last frame that decodes to the segment's end the reader shows that frame,
 // whether the data just stops or its last packet fails to decode (the decoder tells of that only on one
-// or four threads, so the case runs on one, two and four).
+// or four threads, so the cases run on one, two and four). So it does where decoding gives up on a movie
+// whose packets keep failing.
 #include "platform/media/AssetError.h"
 #include "platform/media/CompositionReader.h"
 #include "platform/media/DecoderPool.h"
 
+#include "DamagedPackets.h"
 #include "ReaderTestSupport.h"
 #include "TestSupport.h"
 
@@ -98,6 +100,32 @@ TEST_P(CutMovieReading, ASegmentPastTheDataHoldsTheLastFrame) {
     // The way through a failed last packet is taken where the codec tells of one.
     if (GetParam() != 2) {
         EXPECT_GT(endedOnFailure, 0);
+    }
+}
+
+TEST_P(CutMovieReading, PastWhereDecodingGaveUpTheLastFrameDecodedHolds) {
+    // A 10 s flat blue clip whose packets from its 11th frame to its second key frame (8.33 s) are
+    // damaged: the decoder gives up after a few frames. The picture stays as it was rather than going
+    // black.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ruined.mp4");
+    ASSERT_TRUE(mediatest::writeWithDamagedFrames(testsupport::fixture("controls/ten.mp4"), path,
+                                                  mediatest::beforeTheSecondKeyFrame));
+    const auto asset = media::Asset::forUrl(path);
+    ASSERT_TRUE(asset->isReadable()) << asset->error().message.toStdString();
+    const auto track = asset->tracksWithMediaType(MediaType::Video).value(0);
+    auto composition = Composition::create();
+    auto videoTrack = composition->addMutableTrackWithMediaType(MediaType::Video, 1);
+    ASSERT_FALSE(videoTrack->insertTimeRange(R(0, 3), asset, track.trackID(), Time::zero()));
+    auto reader = CompositionReader::create(composition);
+    ASSERT_TRUE(reader);
+    for (const Time& t : {S(0), S(1), S(2.5)}) {
+        SCOPED_TRACE(t.toString());
+        const auto picture = reader->frameAtTime(t);
+        ASSERT_TRUE(picture.error.isNull()) << picture.error.message.toStdString();
+        const QRgb middle = picture.image.pixel(picture.image.width() / 2, picture.image.height() / 2);
+        EXPECT_NEAR(qBlue(middle), 0xC0, 12);
+        EXPECT_NEAR(qGreen(middle), 0x60, 12);
     }
 }
 
