@@ -45,7 +45,10 @@ FrameSource::Picture AssetFrameSource::videoFrameAt(const Time& time, const QSiz
     VideoDecoder::Result frame = videoDecoder_->frameAt(time);
     // Past the last frame that decodes (the last packets are damaged, or the pictures stop short of the
     // file's length) the picture holds that frame, as a composition's does; decoding that gave up fails.
-    if (frame.frame.isNull() && VideoDecoder::endsTheFrames(frame.error)) frame = videoDecoder_->lastFrame();
+    if (frame.frame.isNull() && VideoDecoder::endsTheFrames(frame.error)) {
+        VideoDecoder::Result last = videoDecoder_->lastFrame();
+        if (!last.frame.isNull()) frame = std::move(last);
+    }
     if (!frame.error.isNull()) return {{}, frame.error};
     QImage upright = frame.frame.image;
     if (!video_->preferredTransform().isIdentity()) upright = upright.transformed(video_->preferredTransform());

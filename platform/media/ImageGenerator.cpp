@@ -45,12 +45,13 @@ ImageGenerator::Result generate(const Asset& asset, const Time& time, const QSiz
         // A time of the track past its last frame that decodes (its last packets are damaged, or its
         // frames stop short of the length the file states) shows that frame, as a clip's segment does
         // there. Past the track there is no frame, however its last packets fared.
-        if (track.timeRange().containsTime(time))
-            frame = decoder->lastFrame();
-        else
+        if (!track.timeRange().containsTime(time)) {
             frame.error = makeAssetError(
                 AssetError::NoSuchTime,
                 QStringLiteral("No frame at %1 s: the video ends before it.").arg(time.seconds()));
+        } else if (VideoDecoder::Result last = decoder->lastFrame(); !last.frame.isNull()) {
+            frame = std::move(last);
+        }
     }
     if (!frame.error.isNull()) {
         result.error = frame.error;
