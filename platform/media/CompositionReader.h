@@ -13,9 +13,9 @@
 // that reaches the time by decoding on from where it stopped, and when none does, one more is taken (up
 // to kMaxDecodersPerTrack) or the one used longest ago seeks — the others stay where they are, so a later
 // jump into their stretch between key frames decodes only from there. Where a segment reaches past the
-// last frame its source decodes (rounded times, a file cut short), it shows that last frame. The audio is
-// AudioMixer's. Without a video composition (or compositor), the frame is the lowest-numbered track's
-// source frame fitted over black.
+// last frame its source decodes (rounded times, a file cut short, damaged packets, decoding that gave up),
+// it shows that last frame. The audio is AudioMixer's. Without a video composition (or compositor), the
+// frame is the lowest-numbered track's source frame fitted over black.
 //
 // It works on its own copies of the composition, video composition and audio mix, taken when it is made,
 // so the main thread may go on editing. Video calls come from one thread at a time and audio calls from
