@@ -1,6 +1,6 @@
 // A HEIC's size is read from its boxes without decoding its picture, and is the size its decode has: with
 // the file's rotation and mirroring (irot, imir) and a crop to an odd size applied; its bounds are kept
-// from the boxes too.
+// from the boxes too. Each common coding of its HEVC decodes to the picture coded.
 #include "platform/graphics/ImageDecode.h"
 #include "platform/graphics/ImageDecodeHeif.h"
 
@@ -33,24 +33,54 @@ QImage quadrantsOf(const QSize& size) {
     return image;
 }
 
-// `stored` encoded as a HEIC whose boxes tell a viewer to show it turned or mirrored as the EXIF
-// orientation `orientation` says (libheif writes irot and imir for it); empty when it cannot be encoded.
-QByteArray heicOf(const QImage& stored, heif_orientation orientation) {
+// How the HEVC of a test picture is coded.
+enum class Coding { Colour420, Colour444, Grey, TenBits };
+
+// `stored` as libheif takes it to be coded as `coding` says (grey: its red channel).
+std::unique_ptr<heif_image, decltype(&heif_image_release)> heifImageOf(const QImage& stored, Coding coding) {
+    std::unique_ptr<heif_image, decltype(&heif_image_release)> image(nullptr, &heif_image_release);
+    const bool grey = coding == Coding::Grey, tenBits = coding == Coding::TenBits;
     heif_image* rawImage = nullptr;
-    if (heif_image_create(stored.width(), stored.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB,
+    if (heif_image_create(stored.width(), stored.height(),
+                          grey ? heif_colorspace_monochrome : heif_colorspace_RGB,
+                          grey      ? heif_chroma_monochrome
+                          : tenBits ? heif_chroma_interleaved_RRGGBB_LE
+                                    : heif_chroma_interleaved_RGB,
                           &rawImage)
             .code != heif_error_Ok)
-        return {};
-    std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, &heif_image_release);
-    heif_image_add_plane(image.get(), heif_channel_interleaved, stored.width(), stored.height(), 8);
+        return image;
+    image.reset(rawImage);
+    const heif_channel channel = grey ? heif_channel_Y : heif_channel_interleaved;
+    heif_image_add_plane(image.get(), channel, stored.width(), stored.height(), tenBits ? 10 : 8);
     int stride = 0;
-    uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
+    uint8_t* plane = heif_image_get_plane(image.get(), channel, &stride);
     for (int y = 0; y < stored.height(); ++y)
         for (int x = 0; x < stored.width(); ++x) {
             const QRgb pixel = stored.pixel(x, y);
-            uint8_t* out = plane + qsizetype(y) * stride + x * 3;
-            out[0] = uint8_t(qRed(pixel)), out[1] = uint8_t(qGreen(pixel)), out[2] = uint8_t(qBlue(pixel));
+            uint8_t* row = plane + qsizetype(y) * stride;
+            if (grey) {
+                row[x] = uint8_t(qRed(pixel));
+            } else if (tenBits) {
+                for (int c = 0; c < 3; ++c)  // 10 bits, little-endian, the 8 scaled up
+                    qToLittleEndian<quint16>(quint16((c == 0   ? qRed(pixel)
+                                                      : c == 1 ? qGreen(pixel)
+                                                               : qBlue(pixel)) *
+                                                     4),
+                                             row + x * 6 + c * 2);
+            } else {
+                row[x * 3] = uint8_t(qRed(pixel)), row[x * 3 + 1] = uint8_t(qGreen(pixel)),
+                        row[x * 3 + 2] = uint8_t(qBlue(pixel));
+            }
         }
+    return image;
+}
+
+// `stored` encoded as a HEIC, coded as `coding` says, whose boxes tell a viewer to show it turned or
+// mirrored as the EXIF orientation `orientation` says (libheif writes irot and imir for it); empty when it
+// cannot be encoded.
+QByteArray heicOf(const QImage& stored, heif_orientation orientation, Coding coding = Coding::Colour420) {
+    const auto image = heifImageOf(stored, coding);
+    if (!image) return {};
 
     std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(),
                                                                         &heif_context_free);
@@ -60,6 +90,7 @@ QByteArray heicOf(const QImage& stored, heif_orientation orientation) {
         return {};
     std::unique_ptr<heif_encoder, decltype(&heif_encoder_release)> encoder(rawEncoder, &heif_encoder_release);
     heif_encoder_set_lossy_quality(encoder.get(), 90);
+    if (coding == Coding::Colour444) heif_encoder_set_parameter_string(encoder.get(), "chroma", "444");
     std::unique_ptr<heif_encoding_options, decltype(&heif_encoding_options_free)> options(
         heif_encoding_options_alloc(), &heif_encoding_options_free);
     options->image_orientation = orientation;
@@ -218,5 +249,38 @@ TEST(PictureHeic, TheBoxesAloneTellTheSizeOrRefuseIt) {
         const DecodedImage decoded = ImageDecode::readFile(path);
         EXPECT_FALSE(decoded.ok());
         EXPECT_EQ(decoded.error.code, c.decodeError);
+    }
+}
+
+// Every way a HEVC picture is commonly coded (4:2:0 and 4:4:4 colour, grey, 10 bits a sample) decodes to
+// the picture that was coded.
+TEST(PictureHeic, EveryCodingDecodesToThePictureCoded) {
+    QTemporaryDir dir;
+    const QImage stored = quadrantsOf(QSize(160, 80));
+    const struct {
+        const char* name;
+        Coding coding;
+    } cases[] = {{"4:2:0", Coding::Colour420},
+                 {"4:4:4", Coding::Colour444},
+                 {"grey", Coding::Grey},
+                 {"10 bits", Coding::TenBits}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray heic = heicOf(stored, heif_orientation_normal, c.coding);
+        ASSERT_FALSE(heic.isEmpty()) << "libheif cannot encode it";
+        const DecodedImage decoded =
+            ImageDecode::readFile(writeHeic(dir, QStringLiteral("coded.heic"), heic));
+        ASSERT_TRUE(decoded.ok()) << decoded.error.toString().toStdString();
+        ASSERT_EQ(decoded.image.size(), stored.size());
+        for (const double fy : {0.25, 0.75})
+            for (const double fx : {0.25, 0.75}) {
+                QColor expected = colourAt(stored, fx, fy);
+                if (c.coding == Coding::Grey)
+                    expected = QColor(expected.red(), expected.red(), expected.red());
+                EXPECT_TRUE(looksLike(colourAt(decoded.image, fx, fy), expected))
+                    << "at " << fx << ", " << fy << ": "
+                    << colourAt(decoded.image, fx, fy).name().toStdString() << " where "
+                    << expected.name().toStdString() << " was coded";
+            }
     }
 }
