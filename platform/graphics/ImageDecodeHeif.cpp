@@ -1,9 +1,10 @@
 #include "platform/graphics/ImageDecodeHeif.h"
 
+#include "platform/graphics/HeifHevcDecoder.h"
+
 #include <libheif/heif.h>
 
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -28,7 +29,10 @@ QString messageOf(const heif_error& error) {
 // libheif counts its users; one for the life of the process keeps its plugins loaded once.
 void initialiseOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { heif_init(nullptr); });
+    std::call_once(once, [] {
+        heif_init(nullptr);
+        heif_register_decoder_plugin(HeifHevcDecoder::plugin());
+    });
 }
 
 using Context = std::unique_ptr<heif_context, decltype(&heif_context_free)>;
@@ -123,18 +127,15 @@ DecodedImage ImageDecodeHeif::decode(const QByteArray& data, const PictureDecode
     if (!pixels || !limits.allows(outWidth, outHeight) || stride < outWidth * 4)
         return failure(ImageDecode::Damaged, QStringLiteral("damaged HEIC picture"));
 
-    QImage rgba(outWidth, outHeight, QImage::Format_RGBA8888);
-    if (rgba.isNull()) return failure(ImageDecode::TooLarge, QStringLiteral("out of memory"));
-    for (int y = 0; y < outHeight; ++y)
-        std::memcpy(rgba.scanLine(y), pixels + qsizetype(y) * stride, size_t(outWidth) * 4);
-    // libheif's copy goes before the conversion, which works in place: a large picture is held twice at
-    // most, never three times.
-    image.reset();
-
+    // libheif's pixels are read in place and converted once, into the picture handed out; they go with
+    // the view.
+    const QImage view(
+        pixels, outWidth, outHeight, stride, QImage::Format_RGBA8888,
+        [](void* decoded) { heif_image_release(static_cast<heif_image*>(decoded)); }, image.release());
     DecodedImage result;
     result.format = PictureFormat::Heic;
     result.size = QSize(outWidth, outHeight);
-    result.image = std::move(rgba).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    result.image = view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (result.image.isNull()) return failure(ImageDecode::TooLarge, QStringLiteral("out of memory"));
     return result;
 }
