@@ -132,12 +132,13 @@ bool makePhoto(const QString& path, const QSize& size) {
     return writer.write(detailedPicture(size));
 }
 
-// Encodes the JPEG twin as a HEIC with heif-enc at a phone's quality, unless it is there already.
+// Encodes the JPEG twin as a HEIC with heif-enc at its default quality (about half the JPEG's bytes, as a
+// phone's HEIC is), unless it is there already.
 bool makeHeic(const QString& path, const QString& jpeg) {
     if (QFile::exists(path)) return true;
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral(VT_HEIF_ENC_TOOL), {"-q", "80", "-o", path, jpeg});
+    process.start(QStringLiteral(VT_HEIF_ENC_TOOL), {"-o", path, jpeg});
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0 && QFile::exists(path);
 }
