@@ -126,19 +126,18 @@ heif_error copyPicture(const de265_image* picture, heif_image** out) {
 heif_error decodeImage(void* decoder, heif_image** out) {
     auto* context = static_cast<de265_decoder_context*>(decoder);
     *out = nullptr;
+    // Everything was pushed: a decoder that still waits for data has had all it will get.
     de265_flush_data(context);
     int more = 1;
     while (more) {
         more = 0;
         const de265_error error = de265_decode(context, &more);
-        if (error != DE265_OK && error != DE265_ERROR_WAITING_FOR_INPUT_DATA) {
-            return decoderError(de265_get_error_text(error));
-        }
         if (const de265_image* picture = de265_get_next_picture(context)) {
             const heif_error copied = copyPicture(picture, out);
             de265_release_next_picture(context);
             return copied;
         }
+        if (error != DE265_OK) return decoderError(de265_get_error_text(error));
     }
     return decoderError("libde265 gave no picture");
 }
