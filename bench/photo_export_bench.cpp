@@ -1,20 +1,23 @@
-// photo_export_bench — a photo clip exported alone, as a slideshow's picture is: a 4 s clip of one JPEG on
-// a 16:9 timeline, exported by the engine (ZQAVBuilder and ZQAssetExport, as the application drives them)
-// at 1280x720. Three photos, made by the benchmark with detail over the whole picture (gradients, shapes,
+// photo_export_bench — a photo clip exported alone, as a slideshow's picture is: a 4 s clip of one photo on a
+// 16:9 timeline, exported by the engine (ZQAVBuilder and ZQAssetExport, as the application drives them) at
+// 1280x720. Five photos, made by the benchmark with detail over the whole picture (gradients, shapes,
 // lines, text and grain, as a camera gives, rather than a flat colour that compresses to nothing):
 //
-//   2mp   1632 x 1224   a small photo, the reference
-//   48mp  8000 x 6000   a phone's full-resolution photo
-//   64mp  8192 x 8192   the largest picture the program accepts
+//   2mp        1632 x 1224   a small photo, the reference
+//   48mp       8000 x 6000   a phone's full-resolution photo
+//   64mp       8192 x 8192   the largest picture the program accepts
+//   12mp       4000 x 3000   a phone's usual photo
+//   12mp_heic  4000 x 3000   the same photo as a phone's HEIC (heif-enc from the 12mp JPEG)
 //
 // Each export runs in a process of its own, so its peak memory (the child's maximum resident set) is its
 // own. Printed for each photo: the export's wall time from the request to its completion, the processor
 // time of the process, and its peak memory; then the ratio of the 48 MP and 64 MP wall times to the
-// 2 MP one. With --runs N each photo is exported N times, in turn, and the median wall time and the
-// highest peak are printed. The goals: the 48 MP export within 1.3 times the 2 MP one's wall time and
-// within 600 MB; the 64 MP one completes on two busy cores:
+// 2 MP one, and of each photo that has a twin (the HEIC) to its twin's. With --runs N each photo is exported
+// N times, in turn, and the median wall time and the highest peak are printed. The goals: the 48 MP export
+// within 1.3 times the 2 MP one's wall time and within 600 MB; the 64 MP one completes on two busy cores; the
+// HEIC within 1.15 times its JPEG twin's wall time:
 //
-//   photo_export_bench [--runs N] [--only 2mp,48mp,64mp] [--no-gpu] [work folder]
+//   photo_export_bench [--runs N] [--only 2mp,48mp,64mp,12mp,12mp_heic] [--no-gpu] [work folder]
 //   photo_export_bench --one PHOTO OUT [--no-gpu]      (one export, used above)
 //   taskset -c 0,1 photo_export_bench --only 64mp      (beside two busy loops on cores 0 and 1)
 //
@@ -32,6 +35,7 @@
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -53,12 +57,20 @@ const char* const kExportSize = "1280x720";
 struct Photo {
     const char* name;
     QSize size;
+    const char* twin = nullptr;  // a HEIC made from this JPEG photo, compared with it
 };
 const Photo kPhotos[] = {
     {"2mp", QSize(1632, 1224)},
     {"48mp", QSize(8000, 6000)},
     {"64mp", QSize(8192, 8192)},
+    {"12mp", QSize(4000, 3000)},
+    {"12mp_heic", QSize(4000, 3000), "12mp"},
 };
+
+QString photoPath(const QString& dir, const Photo& photo) {
+    return dir + QStringLiteral("/photo_%1.%2")
+                     .arg(QLatin1String(photo.name), QLatin1String(photo.twin ? "heic" : "jpg"));
+}
 
 // A photograph's worth of detail at every scale: a four-colour gradient, a few thousand shapes and lines
 // in random colours, lines of text, and grain on every pixel. The same seed makes the same picture.
@@ -118,6 +130,17 @@ bool makePhoto(const QString& path, const QSize& size) {
     QImageWriter writer(path, "jpeg");
     writer.setQuality(90);
     return writer.write(detailedPicture(size));
+}
+
+// Encodes the JPEG twin as a HEIC with heif-enc at its default quality (about half the JPEG's bytes, as a
+// phone's HEIC is), unless it is there already.
+bool makeHeic(const QString& path, const QString& jpeg) {
+    if (QFile::exists(path)) return true;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(VT_HEIF_ENC_TOOL), {"-o", path, jpeg});
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0 && QFile::exists(path);
 }
 
 struct Export {
@@ -214,8 +237,11 @@ int main(int argc, char** argv) {
         if (only.isEmpty() || only.contains(QLatin1String(photo.name))) chosen.push_back(&photo);
     std::vector<Result> results(chosen.size());
     for (const Photo* photo : chosen) {
-        const QString path = dir + QStringLiteral("/photo_%1.jpg").arg(QLatin1String(photo->name));
-        if (!makePhoto(path, photo->size)) {
+        const QString path = photoPath(dir, *photo);
+        const QString twin =
+            photo->twin ? dir + QStringLiteral("/photo_%1.jpg").arg(QLatin1String(photo->twin)) : QString();
+        if (photo->twin ? !makePhoto(twin, photo->size) || !makeHeic(path, twin)
+                        : !makePhoto(path, photo->size)) {
             std::fprintf(stderr, "photo_export_bench: cannot write %s\n", qPrintable(path));
             return 1;
         }
@@ -232,8 +258,7 @@ int main(int argc, char** argv) {
             const QString name = QLatin1String(chosen[k]->name);
             const Measured measured =
                 runMeasured(QCoreApplication::applicationFilePath(),
-                            QStringList{"--one", dir + QStringLiteral("/photo_%1.jpg").arg(name),
-                                        dir + "/out_" + name + ".mp4"} +
+                            QStringList{"--one", photoPath(dir, *chosen[k]), dir + "/out_" + name + ".mp4"} +
                                 (gpu ? QStringList() : QStringList{"--no-gpu"}));
             if (!measured.ok) {
                 std::fprintf(stderr, "photo_export_bench: the %s export failed (wait status %d)\n",
@@ -263,6 +288,13 @@ int main(int argc, char** argv) {
             std::printf("%s_to_2mp_wall_ratio: %.2f\n", chosen[k]->name,
                         median(results[k].walls) / reference);
         }
+    }
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+        if (!chosen[k]->twin) continue;
+        for (std::size_t j = 0; j < chosen.size(); ++j)
+            if (QLatin1String(chosen[j]->name) == QLatin1String(chosen[k]->twin))
+                std::printf("%s_to_%s_wall_ratio: %.2f\n", chosen[k]->name, chosen[k]->twin,
+                            median(results[k].walls) / median(results[j].walls));
     }
     return 0;
 }

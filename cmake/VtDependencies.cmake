@@ -7,12 +7,15 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavut
 pkg_check_modules(AVFILTER REQUIRED IMPORTED_TARGET libavfilter)
 pkg_check_modules(SOUNDTOUCH REQUIRED IMPORTED_TARGET soundtouch)
 pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET libheif)
-# What the project links for FFmpeg and libheif: their libraries loaded on their first call (see
+# libheif's own HEVC decoder (libde265) again, with worker threads of our choosing.
+pkg_check_modules(LIBDE265 REQUIRED IMPORTED_TARGET libde265)
+# What the project links for FFmpeg, libheif and libde265: their libraries loaded on their first call (see
 # VtLazyLink.cmake), as most processes - most test cases among them - decode nothing.
 include(VtLazyLink)
 vt_lazy_link_library(vt_ffmpeg PkgConfig::FFMPEG)
 vt_lazy_link_library(vt_avfilter PkgConfig::AVFILTER)
 vt_lazy_link_library(vt_heif PkgConfig::LIBHEIF)
+vt_lazy_link_library(vt_de265 PkgConfig::LIBDE265)
 pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
 pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)
 pkg_check_modules(LOG4CXX REQUIRED IMPORTED_TARGET liblog4cxx)

@@ -104,7 +104,7 @@ class ZQAVCommonUtil {
     static QString md5(const QString& text);
     static QString md5(const char* bytes, uint32_t length);
     // Writes the picture's pixel size as shown (0 x 0 when it cannot be read), read from the file's header
-    // once and kept by path; answers 0.
+    // once and kept by file as it stands (ZQAVPictureFileKey: a file saved over is read anew); answers 0.
     static double loadImagePath(const QString& path, QSizeF* size);
     // The picture fitted to `size` by `defaultSize` (see the photo clip's fitting), from drawnPictures().
     static QImage getImageRefWith(const QString& path, const QSizeF& size, const QSizeF& defaultSize);

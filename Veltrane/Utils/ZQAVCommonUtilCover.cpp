@@ -4,6 +4,7 @@
 #include "Veltrane/Utils/ZQAVCommonUtil.h"
 #include "Veltrane/Utils/ZQAVDrawnPictureStore.h"
 #include "Veltrane/Utils/ZQAVPictureCache.h"
+#include "Veltrane/Utils/ZQAVPictureFileKey.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Md5.h"
 #include "platform/graphics/ImageDecode.h"
@@ -21,13 +22,17 @@ constexpr qint64 kPictureCacheBytes = 192LL * 1024 * 1024;
 constexpr qint64 kScaledPictureCacheBytes = 64LL * 1024 * 1024;
 // Pictures at their drawn size used lately, beyond those someone holds: a few dozen frames' worth.
 constexpr qint64 kDrawnPicturesBytes = 64LL * 1024 * 1024;
-// Picture sizes by path, as loadImagePath read them; a few bytes each, forgotten all at once past this.
+// Picture sizes by file, as loadImagePath read them; a few bytes each, forgotten all at once past this.
 constexpr qsizetype kKeptSizes = 4096;
 
 std::mutex sizesMutex;
-QHash<QString, QSizeF>& pictureSizes() {
-    static QHash<QString, QSizeF> sizes;
+QHash<ZQAVPictureFileKey, QSizeF>& pictureSizes() {
+    static QHash<ZQAVPictureFileKey, QSizeF> sizes;
     return sizes;
+}
+
+void forgetSizesOf(const QString& path) {
+    pictureSizes().removeIf([&path](const auto& entry) { return entry.key().path == path; });
 }
 
 std::mutex coverFolderMutex;
@@ -107,10 +112,12 @@ QString ZQAVCommonUtil::md5(const char* bytes, uint32_t length) {
 }
 
 double ZQAVCommonUtil::loadImagePath(const QString& path, QSizeF* size) {
+    // Known by the file as it stands: a picture saved over the old one in place is measured anew.
+    const ZQAVPictureFileKey key = ZQAVPictureFileKey::of(path);
     QSizeF known;
     {
         std::lock_guard lock(sizesMutex);
-        known = pictureSizes().value(path);
+        known = pictureSizes().value(key);
     }
     if (known.isEmpty()) {
         // The header tells the size; the pixels are decoded where they are drawn, at that size.
@@ -119,7 +126,8 @@ double ZQAVCommonUtil::loadImagePath(const QString& path, QSizeF* size) {
             known = QSizeF(info.size);
             std::lock_guard lock(sizesMutex);
             if (pictureSizes().size() >= kKeptSizes) pictureSizes().clear();
-            pictureSizes().insert(path, known);
+            forgetSizesOf(path);
+            pictureSizes().insert(key, known);
         }
     }
     if (size) *size = known.isEmpty() ? QSizeF(0, 0) : known;
@@ -160,7 +168,7 @@ QImage ZQAVCommonUtil::videoFirstThumbImageWithVideoItem(ZQAVVideoItem& item, co
 void ZQAVCommonUtil::removeImagePath(const QString& path) {
     pictureCache().remove(path);
     std::lock_guard lock(sizesMutex);
-    pictureSizes().remove(path);
+    forgetSizesOf(path);
 }
 
 void ZQAVCommonUtil::removeVideoPath(const QString& path) {

@@ -3,7 +3,6 @@
 #include "Veltrane/Utils/ZQAVCommonUtil.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageDecode.h"
-#include "platform/media/Asset.h"
 
 namespace {
 
@@ -16,16 +15,6 @@ const QString kStoreErrorDomain = QStringLiteral("ZQAVDrawnPictureStore");
 
 qsizetype kibibytesOf(const QImage& image) {
     return qsizetype((image.sizeInBytes() + 1023) / 1024);
-}
-
-QString keyOf(const QString& path, const QSize& size) {
-    const media::FileStamp stamp = media::FileStamp::of(path);
-    return QStringLiteral("%1x%2|%3|%4|%5")
-        .arg(size.width())
-        .arg(size.height())
-        .arg(stamp.size)
-        .arg(stamp.modifiedNanoseconds)
-        .arg(path);
 }
 
 }  // namespace
@@ -44,7 +33,7 @@ ZQAVDrawnPictureStore::Drawn ZQAVDrawnPictureStore::picture(const QString& path,
                                          .arg(path)
                                          .arg(size.width())
                                          .arg(size.height()))};
-    const QString key = keyOf(path, size);
+    const Key key{ZQAVPictureFileKey::of(path), size};
     std::promise<Drawn> promise;
     std::shared_future<Drawn> pending;
     {
@@ -67,7 +56,7 @@ ZQAVDrawnPictureStore::Drawn ZQAVDrawnPictureStore::picture(const QString& path,
     return drawn;
 }
 
-ZQAVDrawnPictureStore::Picture ZQAVDrawnPictureStore::find(const QString& key) {
+ZQAVDrawnPictureStore::Picture ZQAVDrawnPictureStore::find(const Key& key) {
     if (const Picture* recent = recent_.object(key)) return *recent;
     const auto it = held_.constFind(key);
     if (it == held_.cend()) return nullptr;
@@ -76,7 +65,7 @@ ZQAVDrawnPictureStore::Picture ZQAVDrawnPictureStore::find(const QString& key) {
     return held;
 }
 
-void ZQAVDrawnPictureStore::keep(const QString& key, const Picture& picture) {
+void ZQAVDrawnPictureStore::keep(const Key& key, const Picture& picture) {
     for (auto it = held_.begin(); it != held_.end();) it = it->expired() ? held_.erase(it) : std::next(it);
     held_.insert(key, picture);
     recent_.insert(key, new Picture(picture), kibibytesOf(*picture));

@@ -15,6 +15,7 @@
 //   if (!drawn.picture) report(drawn.error);
 #pragma once
 
+#include "Veltrane/Utils/ZQAVPictureFileKey.h"
 #include "platform/core/Error.h"
 
 #include <QCache>
@@ -53,13 +54,23 @@ class ZQAVDrawnPictureStore {
     void clear();
 
   private:
-    Picture find(const QString& key);
-    void keep(const QString& key, const Picture& picture);
+    // A picture: its file as it stood when it was asked for, and the size it is drawn at.
+    struct Key {
+        ZQAVPictureFileKey file;
+        QSize size;
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& key, size_t seed) noexcept {
+        return qHashMulti(seed, key.file, key.size.width(), key.size.height());
+    }
+
+    Picture find(const Key& key);
+    void keep(const Key& key, const Picture& picture);
     Drawn decode(const QString& path, const QSize& size);
 
-    mutable std::mutex mutex_;         // guards the fields below
-    QCache<QString, Picture> recent_;  // cost in KiB
-    QHash<QString, std::weak_ptr<const QImage>> held_;
-    QHash<QString, std::shared_future<Drawn>> decoding_;
+    mutable std::mutex mutex_;     // guards the fields below
+    QCache<Key, Picture> recent_;  // cost in KiB
+    QHash<Key, std::weak_ptr<const QImage>> held_;
+    QHash<Key, std::shared_future<Drawn>> decoding_;
     QList<Decode> decodes_;
 };

@@ -170,7 +170,14 @@ PictureInfo ImageDecode::readInfo(const QString& path, const PictureDecodeLimits
     const QByteArray qtFormat = qtFormatName(format);
     if (format == PictureFormat::Unknown)
         return infoFailure(format, UnknownFormat, QStringLiteral("not a picture file"));
-    if (format == PictureFormat::Heic || !QImageReader::supportedImageFormats().contains(qtFormat)) {
+    if (format == PictureFormat::Heic) {
+        file.close();
+        core::Error error;
+        const QByteArray data = readFileBytes(path, limits.maxFileBytes, &error);
+        if (data.isEmpty()) return infoOf(failure(format, error.code, error.message));
+        return ImageDecodeHeif::readInfo(data, limits);
+    }
+    if (!QImageReader::supportedImageFormats().contains(qtFormat)) {
         file.close();
         return infoOf(readFile(path, limits));
     }

@@ -45,8 +45,8 @@ class ImageDecode {
     // The bounds apply to the file's own size. `size` is the file's own size as shown.
     static DecodedImage readFileReduced(const QString& path, const QSize& atLeast,
                                         const PictureDecodeLimits& limits = {});
-    // The picture's size as shown, from the file's header where its reader tells it (else by decoding);
-    // a picture over the bounds answers TooLarge with its size.
+    // The picture's size as shown, from the file's header where its reader tells it (a HEIC's from its
+    // boxes; else by decoding); a picture over the bounds answers TooLarge with its size.
     static PictureInfo readInfo(const QString& path, const PictureDecodeLimits& limits = {});
 
     // The whole file's bytes, or an error for a missing, unreadable, empty or oversized file.

@@ -1,14 +1,18 @@
 #include "platform/graphics/ImageDecodeHeif.h"
 
+#include "platform/graphics/HeifHevcDecoder.h"
+
 #include <libheif/heif.h>
 
-#include <cstring>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
 namespace graphics {
 
 namespace {
+
+std::atomic<quint64> decodedSoFar{0};
 
 DecodedImage failure(int code, const QString& message, QSize size = {}) {
     DecodedImage result;
@@ -25,43 +29,91 @@ QString messageOf(const heif_error& error) {
 // libheif counts its users; one for the life of the process keeps its plugins loaded once.
 void initialiseOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { heif_init(nullptr); });
+    std::call_once(once, [] {
+        heif_init(nullptr);
+        heif_register_decoder_plugin(HeifHevcDecoder::plugin());
+    });
+}
+
+using Context = std::unique_ptr<heif_context, decltype(&heif_context_free)>;
+using Handle = std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)>;
+
+// The file's primary picture, read from its boxes (nothing is decoded yet), with its size as shown; or why
+// there is none. `data` must outlive it.
+struct Primary {
+    Context context{nullptr, &heif_context_free};
+    Handle handle{nullptr, &heif_image_handle_release};
+    QSize size;
+    DecodedImage failure;
+
+    bool ok() const { return handle != nullptr; }
+};
+
+Primary openPrimary(const QByteArray& data, const PictureDecodeLimits& limits) {
+    initialiseOnce();
+    Primary primary;
+    primary.context.reset(heif_context_alloc());
+    if (!primary.context) {
+        primary.failure = failure(ImageDecode::Damaged, QStringLiteral("out of memory"));
+        return primary;
+    }
+    heif_context_set_maximum_image_size_limit(primary.context.get(), limits.maxSide);
+
+    heif_error error = heif_context_read_from_memory_without_copy(primary.context.get(), data.constData(),
+                                                                  size_t(data.size()), nullptr);
+    if (error.code != heif_error_Ok) {
+        primary.failure =
+            failure(error.subcode == heif_suberror_Security_limit_exceeded ? ImageDecode::TooLarge
+                                                                           : ImageDecode::Damaged,
+                    QStringLiteral("unusable HEIC file: %1").arg(messageOf(error)));
+        return primary;
+    }
+    heif_image_handle* rawHandle = nullptr;
+    error = heif_context_get_primary_image_handle(primary.context.get(), &rawHandle);
+    Handle handle(rawHandle, &heif_image_handle_release);
+    if (error.code != heif_error_Ok || !handle) {
+        primary.failure = failure(ImageDecode::Damaged,
+                                  QStringLiteral("HEIC file without a picture: %1").arg(messageOf(error)));
+        return primary;
+    }
+    // libheif states the size with the file's rotation and cropping applied, as its decode gives it.
+    const int width = heif_image_handle_get_width(handle.get());
+    const int height = heif_image_handle_get_height(handle.get());
+    if (!limits.allows(width, height)) {
+        primary.failure =
+            failure(ImageDecode::TooLarge,
+                    QStringLiteral("HEIC picture of %1 x %2 is too large").arg(width).arg(height),
+                    QSize(width, height));
+        return primary;
+    }
+    primary.handle = std::move(handle);
+    primary.size = QSize(width, height);
+    return primary;
 }
 
 }  // namespace
 
+PictureInfo ImageDecodeHeif::readInfo(const QByteArray& data, const PictureDecodeLimits& limits) {
+    const Primary primary = openPrimary(data, limits);
+    PictureInfo info;
+    info.format = PictureFormat::Heic;
+    info.size = primary.ok() ? primary.size : primary.failure.size;
+    info.error = primary.failure.error;
+    return info;
+}
+
+quint64 ImageDecodeHeif::decodesStarted() {
+    return decodedSoFar.load();
+}
+
 DecodedImage ImageDecodeHeif::decode(const QByteArray& data, const PictureDecodeLimits& limits) {
-    initialiseOnce();
-    std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(),
-                                                                        &heif_context_free);
-    if (!context) return failure(ImageDecode::Damaged, QStringLiteral("out of memory"));
-    heif_context_set_maximum_image_size_limit(context.get(), limits.maxSide);
-
-    heif_error error = heif_context_read_from_memory_without_copy(context.get(), data.constData(),
-                                                                  size_t(data.size()), nullptr);
-    if (error.code != heif_error_Ok)
-        return failure(error.subcode == heif_suberror_Security_limit_exceeded ? ImageDecode::TooLarge
-                                                                              : ImageDecode::Damaged,
-                       QStringLiteral("unusable HEIC file: %1").arg(messageOf(error)));
-
-    heif_image_handle* rawHandle = nullptr;
-    error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
-    std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(
-        rawHandle, &heif_image_handle_release);
-    if (error.code != heif_error_Ok || !handle)
-        return failure(ImageDecode::Damaged,
-                       QStringLiteral("HEIC file without a picture: %1").arg(messageOf(error)));
-
-    const int width = heif_image_handle_get_width(handle.get());
-    const int height = heif_image_handle_get_height(handle.get());
-    if (!limits.allows(width, height))
-        return failure(ImageDecode::TooLarge,
-                       QStringLiteral("HEIC picture of %1 x %2 is too large").arg(width).arg(height),
-                       QSize(width, height));
+    const Primary primary = openPrimary(data, limits);
+    if (!primary.ok()) return primary.failure;
 
     heif_image* rawImage = nullptr;
-    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
-                              nullptr);
+    decodedSoFar.fetch_add(1);
+    const heif_error error = heif_decode_image(primary.handle.get(), &rawImage, heif_colorspace_RGB,
+                                               heif_chroma_interleaved_RGBA, nullptr);
     std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, &heif_image_release);
     if (error.code != heif_error_Ok || !image)
         return failure(ImageDecode::Damaged,
@@ -75,15 +127,15 @@ DecodedImage ImageDecodeHeif::decode(const QByteArray& data, const PictureDecode
     if (!pixels || !limits.allows(outWidth, outHeight) || stride < outWidth * 4)
         return failure(ImageDecode::Damaged, QStringLiteral("damaged HEIC picture"));
 
-    QImage rgba(outWidth, outHeight, QImage::Format_RGBA8888);
-    if (rgba.isNull()) return failure(ImageDecode::TooLarge, QStringLiteral("out of memory"));
-    for (int y = 0; y < outHeight; ++y)
-        std::memcpy(rgba.scanLine(y), pixels + qsizetype(y) * stride, size_t(outWidth) * 4);
-
+    // libheif's pixels are read in place and converted once, into the picture handed out; they go with
+    // the view.
+    const QImage view(
+        pixels, outWidth, outHeight, stride, QImage::Format_RGBA8888,
+        [](void* decoded) { heif_image_release(static_cast<heif_image*>(decoded)); }, image.release());
     DecodedImage result;
     result.format = PictureFormat::Heic;
     result.size = QSize(outWidth, outHeight);
-    result.image = rgba.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    result.image = view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (result.image.isNull()) return failure(ImageDecode::TooLarge, QStringLiteral("out of memory"));
     return result;
 }

@@ -1,13 +1,16 @@
 // A large photo on the main track: decoded from its file once for each size it is drawn at, at that size,
 // whoever draws it (the preview's and an export's compositor, each with its own clip of the file, on their
-// own threads; a thumbnail); and its frames, moving or cropped, look as those drawn from the whole decode
-// scaled as before.
+// own threads; a thumbnail), a HEIC too; and its frames, moving or cropped, look as those drawn from the
+// whole decode scaled as before. A picture saved over its file in place is measured and decoded anew.
 #include "CompositorTestSupport.h"
 
+#include "TestSupport.h"
 #include "Veltrane/Utils/ZQAVCommonUtil.h"
 #include "Veltrane/Utils/ZQAVDrawnPictureStore.h"
 #include "platform/graphics/ImageDecode.h"
+#include "platform/graphics/ImageDecodeHeif.h"
 
+#include <QFile>
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
@@ -112,6 +115,15 @@ double psnr(const QImage& a, const QImage& b) {
 // What scaling may change in a frame: a PSNR of at least this many dB.
 constexpr double kSameLookDb = 40;
 
+// Gives the file a modification time of its own, whole seconds after a fixed moment: whether two versions
+// of a file share a time is then the case's choice, not the clock's.
+void setModifiedAt(const QString& path, int seconds) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC).addSecs(seconds),
+                                 QFileDevice::FileModificationTime));
+}
+
 class PhotoDecode : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -162,6 +174,100 @@ TEST_F(PhotoDecode, EachDrawnSizeIsDecodedOnceAtThatSizeForPreviewExportAndThumb
     ASSERT_EQ(decodes.size(), 2);
     EXPECT_EQ(decodes[1].drawnSize, QSize(480, 360));
     EXPECT_EQ(previewClip->imageRef().size(), kDrawn);
+}
+
+// A HEIC cannot be reduced as it is decoded: it is decoded whole once for each size it is drawn at, whoever
+// draws it, and its size comes from its boxes, which costs no decode.
+TEST_F(PhotoDecode, AHeicIsDecodedOnceForEachSizeItIsDrawnAt) {
+    const QString heic = dir.filePath(QStringLiteral("photo.heic"));
+    ASSERT_TRUE(QFile::copy(testsupport::fixture(QStringLiteral("picture.heic")), heic));  // 320 x 240
+    const QSize drawn(240, 180);  // fitted into 320 x 180 by height, scale 0.75
+    const quint64 before = graphics::ImageDecodeHeif::decodesStarted();
+    Timeline preview, exported;
+    const auto previewClip = preview.addPhotoFile(heic, 4.0);
+    const auto exportedClip = exported.addPhotoFile(heic, 4.0);
+    auto previewCompositor = makeCompositor(preview);
+    auto exportCompositor = makeCompositor(exported);
+
+    QImage previewFrame, exportFrame;
+    std::thread previewThread([&] { previewFrame = compose(*previewCompositor, 1.0, {}, QSize(320, 180)); });
+    std::thread exportThread([&] { exportFrame = compose(*exportCompositor, 1.0, {}, QSize(320, 180)); });
+    previewThread.join();
+    exportThread.join();
+    ASSERT_FALSE(previewFrame.isNull());
+    ASSERT_FALSE(exportFrame.isNull());
+    const QImage thumbnail = ZQAVCommonUtil::getImageRefWith(heic, QSizeF(320, 180), QSizeF());
+    EXPECT_EQ(graphics::ImageDecodeHeif::decodesStarted() - before, 1u);
+    EXPECT_EQ(previewClip->defaultSize(), QSizeF(320, 240));
+    EXPECT_EQ(previewClip->imageRef().size(), drawn);
+    EXPECT_EQ(previewClip->imageRef().cacheKey(), exportedClip->imageRef().cacheKey()) << "one picture";
+    EXPECT_EQ(thumbnail.cacheKey(), previewClip->imageRef().cacheKey());
+
+    ASSERT_FALSE(compose(*previewCompositor, 1.5, {}, QSize(640, 360)).isNull());
+    ASSERT_FALSE(compose(*exportCompositor, 1.5, {}, QSize(640, 360)).isNull());
+    ASSERT_FALSE(compose(*previewCompositor, 2.0, {}, QSize(320, 180)).isNull());
+    EXPECT_EQ(graphics::ImageDecodeHeif::decodesStarted() - before, 2u);
+    const auto decodes = decodesOf(heic);
+    ASSERT_EQ(decodes.size(), 2);
+    EXPECT_EQ(decodes[1].drawnSize, QSize(480, 360));
+}
+
+// A photo cropped in another program and saved over its file: a clip made of it afterwards takes the new
+// picture's size and shows it in its own shape, not squashed into the shape the file had when first drawn.
+TEST_F(PhotoDecode, APictureSavedOverItsFileIsMeasuredAnew) {
+    setModifiedAt(path, 0);
+    Timeline first;
+    first.addPhotoFile(path, 4.0);
+    auto firstCompositor = makeCompositor(first);
+    ASSERT_FALSE(compose(*firstCompositor, 1.0, {}, QSize(320, 180)).isNull());
+
+    const QImage portrait = landscape().copy(350, 0, 900, 1200);
+    ASSERT_TRUE(QImageWriter(path, "jpeg").write(portrait));
+    setModifiedAt(path, 10);
+
+    Timeline second;
+    const auto clip = second.addPhotoFile(path, 4.0);
+    EXPECT_EQ(clip->getPhotoDefaultSize(), QSizeF(900, 1200));
+    auto compositor = makeCompositor(second);
+    ASSERT_FALSE(compose(*compositor, 1.0, {}, QSize(320, 180)).isNull());
+    // Fitted into 320 x 180 by height (scale 0.15): 135 x 180, the width trimmed to a multiple of 4.
+    const QSize drawn(132, 180);
+    EXPECT_EQ(clip->imageRef().size(), drawn);
+    EXPECT_GE(
+        psnr(clip->imageRef(), ZQAVCommonUtil::scaleCGImageFromCGImageScaleSize(portrait, QSizeF(drawn))), 30)
+        << "the portrait, as its file holds it";
+    EXPECT_EQ(clip->defaultSize(), QSizeF(900, 1200));
+}
+
+// The store's own promise: a file changed on disk, by its length or by its time alone, is decoded anew at
+// a size it was drawn at before.
+TEST_F(PhotoDecode, TheStoreDecodesAFileChangedOnDiskAnew) {
+    const struct {
+        const char* name;
+        QSize secondSize;  // uncompressed (BMP): the same size is the same length
+        int secondTime;
+    } cases[] = {
+        {"same length, later time", {400, 300}, 10},
+        {"other length, same time", {400, 304}, 0},
+    };
+    const QSize drawn(200, 150);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZQAVDrawnPictureStore store(16 * 1024 * 1024);
+        const QString bmp = dir.filePath(QStringLiteral("changing.bmp"));
+        ASSERT_TRUE(solid(QSize(400, 300), Qt::red).save(bmp, "BMP"));
+        setModifiedAt(bmp, 0);
+        const auto red = store.picture(bmp, drawn);
+        ASSERT_TRUE(red.picture) << red.error.toString().toStdString();
+        EXPECT_TRUE(sameColour(red.picture->pixelColor(100, 75), Qt::red));
+
+        ASSERT_TRUE(solid(c.secondSize, Qt::blue).save(bmp, "BMP"));
+        setModifiedAt(bmp, c.secondTime);
+        const auto blue = store.picture(bmp, drawn);
+        ASSERT_TRUE(blue.picture) << blue.error.toString().toStdString();
+        EXPECT_TRUE(sameColour(blue.picture->pixelColor(100, 75), Qt::blue)) << "the old picture again";
+        EXPECT_EQ(store.decodes().size(), 2);
+    }
 }
 
 // The reference clip shows the whole decode scaled as the clip was always scaled; the clip under test

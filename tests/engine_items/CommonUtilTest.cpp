@@ -272,12 +272,26 @@ TEST_F(CommonUtil, CoversAreFoundByTheMd5OfTheExactPath) {
     EXPECT_TRUE(ZQAVCommonUtil::createCGimageFromFistFile(media).isNull());
 }
 
+// The second answer comes from the cache: the file's bytes are no picture by then, under the same length
+// and modification time (a file that changed in either is read anew).
 TEST_F(CommonUtil, LoadingAPictureTwiceReadsItsFileOnce) {
     const QString file = writePicture("once.png", QSize(120, 80));
+    const QDateTime modified = QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
+    const auto setModified = [&file, &modified] {
+        QFile opened(file);
+        ASSERT_TRUE(opened.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(opened.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    setModified();
     QSizeF size;
     EXPECT_EQ(ZQAVCommonUtil::loadImagePath(file, &size), 0.0);
     EXPECT_EQ(size, QSizeF(120, 80));
-    ASSERT_TRUE(QFile::remove(file));
+    {
+        QFile opened(file);
+        ASSERT_TRUE(opened.open(QIODevice::ReadWrite));
+        opened.write(QByteArray(opened.size(), 'x'));
+    }
+    setModified();
     size = QSizeF();
     ZQAVCommonUtil::loadImagePath(file, &size);
     EXPECT_EQ(size, QSizeF(120, 80)) << "answered from the cache";
