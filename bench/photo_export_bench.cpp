@@ -6,6 +6,11 @@
 //   2mp   1632 x 1224   a small photo, the reference
 //   48mp  8000 x 6000   a phone's full-resolution photo
 //   64mp  8192 x 8192   the largest picture the program accepts
+//   24mp  6000 x 4000   a camera's 3:2 photo, drawn at 1080 x 720 over the fill like its twin below
+//   24mp_small  1800 x 1200   the same picture scaled down, the 24 MP one's reference
+//
+// The 24 MP photo is also timed against its small twin (24mp_to_24mp_small_wall_ratio); its goal: within
+// 1.3 times the small one's wall time.
 //
 // Each export runs in a process of its own, so its peak memory (the child's maximum resident set) is its
 // own. Printed for each photo: the export's wall time from the request to its completion, the processor
@@ -14,7 +19,7 @@
 // highest peak are printed. The goals: the 48 MP export within 1.3 times the 2 MP one's wall time and
 // within 600 MB; the 64 MP one completes on two busy cores:
 //
-//   photo_export_bench [--runs N] [--only 2mp,48mp,64mp] [--no-gpu] [work folder]
+//   photo_export_bench [--runs N] [--only 2mp,48mp,64mp,24mp,24mp_small] [--no-gpu] [work folder]
 //   photo_export_bench --one PHOTO OUT [--no-gpu]      (one export, used above)
 //   taskset -c 0,1 photo_export_bench --only 64mp      (beside two busy loops on cores 0 and 1)
 //
@@ -53,11 +58,16 @@ const char* const kExportSize = "1280x720";
 struct Photo {
     const char* name;
     QSize size;
+    // A small twin: the picture made at this size and scaled down to `size`, so both hold the same content.
+    QSize scaledFrom = {};
+    const char* twinOf = nullptr;
 };
 const Photo kPhotos[] = {
     {"2mp", QSize(1632, 1224)},
     {"48mp", QSize(8000, 6000)},
     {"64mp", QSize(8192, 8192)},
+    {"24mp", QSize(6000, 4000)},
+    {"24mp_small", QSize(1800, 1200), QSize(6000, 4000), "24mp"},
 };
 
 // A photograph's worth of detail at every scale: a four-colour gradient, a few thousand shapes and lines
@@ -113,11 +123,13 @@ QImage detailedPicture(const QSize& size) {
 }
 
 // Writes the photo as a camera's JPEG (quality 90) unless it is there already.
-bool makePhoto(const QString& path, const QSize& size) {
+bool makePhoto(const QString& path, const Photo& photo) {
     if (QFile::exists(path)) return true;
     QImageWriter writer(path, "jpeg");
     writer.setQuality(90);
-    return writer.write(detailedPicture(size));
+    if (photo.scaledFrom.isEmpty()) return writer.write(detailedPicture(photo.size));
+    return writer.write(detailedPicture(photo.scaledFrom)
+                            .scaled(photo.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 struct Export {
@@ -215,7 +227,7 @@ int main(int argc, char** argv) {
     std::vector<Result> results(chosen.size());
     for (const Photo* photo : chosen) {
         const QString path = dir + QStringLiteral("/photo_%1.jpg").arg(QLatin1String(photo->name));
-        if (!makePhoto(path, photo->size)) {
+        if (!makePhoto(path, *photo)) {
             std::fprintf(stderr, "photo_export_bench: cannot write %s\n", qPrintable(path));
             return 1;
         }
@@ -263,6 +275,13 @@ int main(int argc, char** argv) {
             std::printf("%s_to_2mp_wall_ratio: %.2f\n", chosen[k]->name,
                         median(results[k].walls) / reference);
         }
+    }
+    for (std::size_t small = 0; small < chosen.size(); ++small) {
+        if (!chosen[small]->twinOf) continue;
+        for (std::size_t big = 0; big < chosen.size(); ++big)
+            if (QLatin1String(chosen[big]->name) == QLatin1String(chosen[small]->twinOf))
+                std::printf("%s_to_%s_wall_ratio: %.2f\n", chosen[big]->name, chosen[small]->name,
+                            median(results[big].walls) / median(results[small].walls));
     }
     return 0;
 }
