@@ -1,23 +1,26 @@
 // photo_export_bench — a photo clip exported alone, as a slideshow's picture is: a 4 s clip of one photo on a
 // 16:9 timeline, exported by the engine (ZQAVBuilder and ZQAssetExport, as the application drives them) at
-// 1280x720. Five photos, made by the benchmark with detail over the whole picture (gradients, shapes,
+// 1280x720. Seven photos, made by the benchmark with detail over the whole picture (gradients, shapes,
 // lines, text and grain, as a camera gives, rather than a flat colour that compresses to nothing):
 //
-//   2mp        1632 x 1224   a small photo, the reference
-//   48mp       8000 x 6000   a phone's full-resolution photo
-//   64mp       8192 x 8192   the largest picture the program accepts
-//   12mp       4000 x 3000   a phone's usual photo
-//   12mp_heic  4000 x 3000   the same photo as a phone's HEIC (heif-enc from the 12mp JPEG)
+//   2mp         1632 x 1224   a small photo, the reference
+//   48mp        8000 x 6000   a phone's full-resolution photo
+//   64mp        8192 x 8192   the largest picture the program accepts
+//   12mp        4000 x 3000   a phone's usual photo
+//   12mp_heic   4000 x 3000   the same photo as a phone's HEIC (heif-enc from the 12mp JPEG)
+//   24mp        6000 x 4000   a camera's 3:2 photo, drawn at 1080 x 720 over the fill like its twin below
+//   24mp_small  1800 x 1200   the same picture scaled down, the 24 MP one's reference
 //
 // Each export runs in a process of its own, so its peak memory (the child's maximum resident set) is its
 // own. Printed for each photo: the export's wall time from the request to its completion, the processor
 // time of the process, and its peak memory; then the ratio of the 48 MP and 64 MP wall times to the
-// 2 MP one, and of each photo that has a twin (the HEIC) to its twin's. With --runs N each photo is exported
-// N times, in turn, and the median wall time and the highest peak are printed. The goals: the 48 MP export
-// within 1.3 times the 2 MP one's wall time and within 600 MB; the 64 MP one completes on two busy cores; the
-// HEIC within 1.15 times its JPEG twin's wall time:
+// 2 MP one, and of each photo that has a twin to its twin's (the HEIC to its JPEG, the 24 MP photo to its
+// small twin). With --runs N each photo is exported N times, in turn, and the median wall time and the
+// highest peak are printed. The goals: the 48 MP export within 1.3 times the 2 MP one's wall time and within
+// 600 MB; the 64 MP one completes on two busy cores; the HEIC within 1.15 times its JPEG twin's wall time;
+// the 24 MP photo within 1.3 times its small twin's:
 //
-//   photo_export_bench [--runs N] [--only 2mp,48mp,64mp,12mp,12mp_heic] [--no-gpu] [work folder]
+//   photo_export_bench [--runs N] [--only 2mp,48mp,64mp,12mp,12mp_heic,24mp,24mp_small] [--no-gpu] [folder]
 //   photo_export_bench --one PHOTO OUT [--no-gpu]      (one export, used above)
 //   taskset -c 0,1 photo_export_bench --only 64mp      (beside two busy loops on cores 0 and 1)
 //
@@ -43,8 +46,8 @@
 #include <cstdio>
 #include <vector>
 
-using benchsupport::Measured;
 using benchsupport::figure;
+using benchsupport::Measured;
 using benchsupport::runMeasured;
 using enginebench::runFor;
 using enginebench::runUntil;
@@ -57,19 +60,26 @@ const char* const kExportSize = "1280x720";
 struct Photo {
     const char* name;
     QSize size;
-    const char* twin = nullptr;  // a HEIC made from this JPEG photo, compared with it
+    // The photo this one is timed against (printed as <name>_to_<reference>_wall_ratio).
+    const char* reference = nullptr;
+    // A HEIC made from the reference's JPEG, of the same size.
+    bool heic = false;
+    // The picture made at this size and scaled down to `size`, so that a small twin holds the same content.
+    QSize scaledFrom = {};
 };
 const Photo kPhotos[] = {
     {"2mp", QSize(1632, 1224)},
     {"48mp", QSize(8000, 6000)},
     {"64mp", QSize(8192, 8192)},
     {"12mp", QSize(4000, 3000)},
-    {"12mp_heic", QSize(4000, 3000), "12mp"},
+    {"12mp_heic", QSize(4000, 3000), "12mp", true},
+    {"24mp", QSize(6000, 4000), "24mp_small"},
+    {"24mp_small", QSize(1800, 1200), nullptr, false, QSize(6000, 4000)},
 };
 
 QString photoPath(const QString& dir, const Photo& photo) {
     return dir + QStringLiteral("/photo_%1.%2")
-                     .arg(QLatin1String(photo.name), QLatin1String(photo.twin ? "heic" : "jpg"));
+                     .arg(QLatin1String(photo.name), QLatin1String(photo.heic ? "heic" : "jpg"));
 }
 
 // A photograph's worth of detail at every scale: a four-colour gradient, a few thousand shapes and lines
@@ -125,11 +135,13 @@ QImage detailedPicture(const QSize& size) {
 }
 
 // Writes the photo as a camera's JPEG (quality 90) unless it is there already.
-bool makePhoto(const QString& path, const QSize& size) {
+bool makePhoto(const QString& path, const Photo& photo) {
     if (QFile::exists(path)) return true;
     QImageWriter writer(path, "jpeg");
     writer.setQuality(90);
-    return writer.write(detailedPicture(size));
+    if (photo.scaledFrom.isEmpty()) return writer.write(detailedPicture(photo.size));
+    return writer.write(detailedPicture(photo.scaledFrom)
+                            .scaled(photo.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 // Encodes the JPEG twin as a HEIC with heif-enc at its default quality (about half the JPEG's bytes, as a
@@ -238,10 +250,11 @@ int main(int argc, char** argv) {
     std::vector<Result> results(chosen.size());
     for (const Photo* photo : chosen) {
         const QString path = photoPath(dir, *photo);
-        const QString twin =
-            photo->twin ? dir + QStringLiteral("/photo_%1.jpg").arg(QLatin1String(photo->twin)) : QString();
-        if (photo->twin ? !makePhoto(twin, photo->size) || !makeHeic(path, twin)
-                        : !makePhoto(path, photo->size)) {
+        // A HEIC is encoded from its reference's JPEG, made first.
+        const Photo jpeg = photo->heic ? Photo{photo->reference, photo->size} : *photo;
+        const bool made =
+            makePhoto(photoPath(dir, jpeg), jpeg) && (!photo->heic || makeHeic(path, photoPath(dir, jpeg)));
+        if (!made) {
             std::fprintf(stderr, "photo_export_bench: cannot write %s\n", qPrintable(path));
             return 1;
         }
@@ -290,10 +303,10 @@ int main(int argc, char** argv) {
         }
     }
     for (std::size_t k = 0; k < chosen.size(); ++k) {
-        if (!chosen[k]->twin) continue;
+        if (!chosen[k]->reference) continue;
         for (std::size_t j = 0; j < chosen.size(); ++j)
-            if (QLatin1String(chosen[j]->name) == QLatin1String(chosen[k]->twin))
-                std::printf("%s_to_%s_wall_ratio: %.2f\n", chosen[k]->name, chosen[k]->twin,
+            if (QLatin1String(chosen[j]->name) == QLatin1String(chosen[k]->reference))
+                std::printf("%s_to_%s_wall_ratio: %.2f\n", chosen[k]->name, chosen[k]->reference,
                             median(results[k].walls) / median(results[j].walls));
     }
     return 0;

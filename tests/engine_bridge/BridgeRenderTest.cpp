@@ -11,6 +11,8 @@
 
 #include <QUrl>
 
+#include <cstring>
+
 using bridgetest::maxDifference;
 using bridgetest::noiseRgba;
 using bridgetest::toImage;
@@ -163,6 +165,62 @@ TEST(BridgeRender, BackgroundFillGivesTheEnginesPixelsAtTheAskedSize) {
     ASSERT_EQ(result.image.size(), QSize(outW, outH));
     EXPECT_EQ(maxDifference(toRgba(result.image), expected), 0);
     EXPECT_EQ(toRgba(picture), in) << "the input stays as it was";
+}
+
+TEST(BridgeRender, BackgroundFillThroughKeptBitmapsGivesTheEnginesPixelsForEveryPictureFormat) {
+    REQUIRE_BRIDGE_ENGINE();
+    struct Case {
+        QImage::Format format;
+        QSize in, out;
+    };
+    // One set of kept bitmaps for all: sizes met again, smaller and larger ones in turn. The pictures of
+    // every other case are let go at once, so the next fill of their size writes into their memory; the
+    // others are held to the end.
+    const Case cases[] = {
+        {QImage::Format_ARGB32_Premultiplied, {701, 400}, {640, 360}},
+        {QImage::Format_ARGB32, {300, 500}, {640, 360}},  // straight alpha
+        {QImage::Format_RGB32, {701, 400}, {640, 360}},
+        {QImage::Format_ARGB32_Premultiplied, {161, 91}, {320, 180}},
+        {QImage::Format_RGB888, {1080, 720}, {1280, 720}},
+        {QImage::Format_Grayscale8, {64, 48}, {640, 360}},
+    };
+    ZQOpenglHandle fill = ZQOpenglCreateBlurBackground(0);
+    ASSERT_NE(fill, nullptr);
+    ZQGLFillBitmaps kept;
+    std::vector<QImage> held;
+    std::vector<std::vector<uint8_t>> expected;
+    uint32_t seed = 20;
+    for (const Case& c : cases) {
+        const bool hold = (&c - cases) % 2 == 1;
+        SCOPED_TRACE(testing::Message()
+                     << "format " << c.format << " " << c.in.width() << "x" << c.in.height());
+        // Translucent noise, then in the case's format (the formats without alpha make it opaque).
+        std::vector<uint8_t> noise = noiseRgba(c.in.width(), c.in.height(), ++seed);
+        const std::vector<uint8_t> alphas = noiseRgba(c.in.width(), c.in.height(), ++seed);
+        for (size_t i = 3; i < noise.size(); i += 4) noise[i] = alphas[i - 1];
+        QImage straight(c.in, QImage::Format_RGBA8888);
+        for (int y = 0; y < c.in.height(); ++y)
+            std::memcpy(straight.scanLine(y), noise.data() + size_t(y) * c.in.width() * 4,
+                        size_t(c.in.width()) * 4);
+        const QImage picture = straight.convertToFormat(c.format);
+        const std::vector<uint8_t> before = toRgba(picture);
+
+        std::vector<uint8_t> engine(size_t(c.out.width()) * c.out.height() * 4);
+        ASSERT_EQ(ZQOpenglRenderBlurBackground(fill, engine.data(), c.out.width(), c.out.height(), 4,
+                                               before.data(), c.in.width(), c.in.height()),
+                  1);
+        const auto result = Bridge::renderBlurBackground(fill, picture, QSizeF(c.out), kept);
+        ASSERT_TRUE(result.rendered);
+        ASSERT_EQ(result.image.size(), c.out);
+        EXPECT_EQ(maxDifference(toRgba(result.image), engine), 0);
+        EXPECT_EQ(toRgba(picture), before) << "the input stays as it was";
+        if (!hold) continue;
+        held.push_back(result.image);
+        expected.push_back(engine);
+    }
+    ZQOpenglDestroyBlurBackground(fill);
+    // A picture still held is never written over by a later fill through the same bitmaps.
+    for (size_t k = 0; k < held.size(); ++k) EXPECT_EQ(maxDifference(toRgba(held[k]), expected[k]), 0) << k;
 }
 
 TEST(BridgeRender, MismatchedSizesAreRefusedWithTheUnchangedFrame) {

@@ -1,15 +1,20 @@
-// GPU filters and transitions through the OpenGL effects engine (needs a display).
+// GPU filters and transitions through the OpenGL effects engine, and a photo over the GPU background fill
+// drawn frame after frame in the same memory (needs a display).
 #include "CompositorTestSupport.h"
 
 #include "TestSupport.h"
 #include "Veltrane/Utils/Helper/ZQOpenGLTransitionHelper.h"
+#include "platform/media/VideoCompositionRenderContext.h"
+#include "platform/media/VideoCompositionRequest.h"
+
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <atomic>
 
 using namespace compositortest;
 
 namespace {
-
 
 class GpuEffectsTest : public ::testing::Test {
   protected:
@@ -91,4 +96,57 @@ TEST_F(GpuEffectsTest, GpuTransitionRunsOverTheWindowWithOneHandleOfItsOwn) {
     compositor.reset();
     EXPECT_EQ(destroyedTransitions.load(), 3);  // destroyed with the compositor
     EXPECT_EQ(releaser->pendingCount(), 0u);
+}
+
+namespace {
+
+// Minor page faults of the calling thread so far: each is a page touched for the first time since the
+// system gave it (again).
+long faultsOfThisThread() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+}  // namespace
+
+TEST_F(GpuEffectsTest, PhotoOverTheFillIsDrawnInTheMemoryOfTheLastFrame) {
+    // A 3:2 photo in a 16:9 frame, as a camera's photo in an export: drawn at 1080x720 with the fill
+    // around it.
+    const QSize render(1280, 720);
+    Timeline timeline;
+    timeline.addPhoto(quadrants(QSize(1800, 1200)), 3.0);
+    auto compositor = makeCompositor(timeline, releaser);
+    const auto context = media::VideoCompositionRenderContext::create(render);
+    compositor->renderContextChanged(context);
+    const QHash<int, QImage> sources{{1, solid(QSize(640, 360), Qt::black)}};
+    QImage frame;
+    const auto drawAt = [&](double t) {
+        frame = QImage();
+        compositor->finishCompositionRequest(std::make_shared<media::VideoCompositionRequest>(
+            sec(t), context, nullptr, sources, [&frame](media::VideoCompositionRequest::Result result) {
+                if (result.status == media::VideoCompositionRequest::Result::Status::Composed)
+                    frame = result.frame;
+            }));
+        return !frame.isNull();
+    };
+    ASSERT_TRUE(drawAt(0.5));
+    ASSERT_NE(compositor->glBlurBackground(), nullptr);
+    ASSERT_TRUE(drawAt(0.6));
+    frame = QImage();  // back to the context's pool, as the encoder gives it back
+
+    // glibc gives free memory at the top of a thread's heap back to the system after a frame whenever
+    // nothing above it is in use - which a large photo's decode brings about. Giving back every free page
+    // at once makes that so whatever the heap looks like: a frame that made its fill's 10 MB anew would
+    // fault each of their pages in again (some 3,300 at this size).
+    malloc_trim(0);
+    const long before = faultsOfThisThread();
+    ASSERT_TRUE(drawAt(0.7));
+    const long faults = faultsOfThisThread() - before;
+    const long framePages = long(render.width()) * render.height() * 4 / 4096;
+    EXPECT_LT(faults, framePages / 8) << "pages faulted in by one frame";
+    // Drawn as ever: the photo in the middle, black bars at the sides.
+    EXPECT_TRUE(sameColour(pixelAt(frame, 0.3, 0.25), Qt::red));
+    EXPECT_TRUE(sameColour(pixelAt(frame, 0.7, 0.75), Qt::white));
+    EXPECT_TRUE(sameColour(pixelAt(frame, 0.02, 0.5), Qt::black));
 }

@@ -9,7 +9,8 @@
 //
 // Ownership: a reader makes its own compositor through `factory()` (installed on the video composition
 // with setCustomVideoCompositorFactory); several compositors may run at once (the player, an export, the
-// old and new player item around a rebuild). Each owns its GPU state: the background-fill handle and, per
+// old and new player item around a rebuild). Each owns its GPU state: the background-fill handle (with the
+// fill's bitmaps, kept from frame to frame: ZQGLFillBitmaps) and, per
 // clip, the GPU transition handle of the clip's window (made inside the window; given to the deferred
 // releaser when the clip leaves it, its code changes, the clip is gone or the compositor is destroyed). A
 // clip's `glTransition` field is not used. Likewise the fitted still of a video clip that a window blends
@@ -41,6 +42,7 @@
 #include "Veltrane/Edit/ZQAVVideoComposition/ZQAVWindowPreparation.h"
 #include "Veltrane/Utils/Custom/LayerView/ZQAVContentLayer.h"
 #include "Veltrane/Utils/Helper/ZQGLDeferredReleaser.h"
+#include "Veltrane/Utils/Helper/ZQGLFillBitmaps.h"
 #include "platform/core/SerialQueue.h"
 #include "platform/media/VideoCompositor.h"
 
@@ -216,6 +218,7 @@ class ZQAVVideoCompositor : public media::VideoCompositor,
     mutable std::recursive_mutex frameMutex_;
     media::Time compositionTime_;
     ZQOpenglHandle glBlurBackground_ = nullptr;
+    ZQGLFillBitmaps fillBitmaps_;
     ZQAVTransitionHandleMap transitionHandles_;
     ZQAVWindowPreparation preparation_;
     // The video clips whose fitted still this compositor had them keep.

@@ -27,10 +27,10 @@ QImage ZQAVVideoCompositor::appendFilters(const FilterItemList& filters, const Z
     if (size.isEmpty()) return image;
     // The fill lies behind the picture, so a picture that covers the frame needs none: the GPU blur of a
     // whole frame is the dearest step of an unadjusted clip.
-    QImage picture =
-        coversFrame(image, size)
-            ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-            : ZQOpenGLTransitionHelper::renderBlurBackground(glBlurBackground_, image, QSizeF(size)).image;
+    QImage picture = coversFrame(image, size) ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                              : ZQOpenGLTransitionHelper::renderBlurBackground(
+                                                    glBlurBackground_, image, QSizeF(size), fillBitmaps_)
+                                                    .image;
     if (picture.isNull())
         picture =
             ZQAVFrameConversions::imageRefFromCIImage(imageAppendBgWithImage(imageFixedWithImage(image)));

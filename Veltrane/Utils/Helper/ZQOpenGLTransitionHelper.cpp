@@ -218,6 +218,13 @@ ZQGLImageResult ZQOpenGLTransitionHelper::filterWithGLFileters(
 
 ZQGLImageResult ZQOpenGLTransitionHelper::renderBlurBackground(ZQOpenglHandle background,
                                                                const QImage& inputImage, QSizeF size) {
+    ZQGLFillBitmaps once;
+    return renderBlurBackground(background, inputImage, size, once);
+}
+
+ZQGLImageResult ZQOpenGLTransitionHelper::renderBlurBackground(ZQOpenglHandle background,
+                                                               const QImage& inputImage, QSizeF size,
+                                                               ZQGLFillBitmaps& kept) {
     std::lock_guard lock(classLock());
     const int32_t outWidth = wholePixels(size.width()), outHeight = wholePixels(size.height());
     if (outWidth == 0 || outHeight == 0) {
@@ -231,23 +238,16 @@ ZQGLImageResult ZQOpenGLTransitionHelper::renderBlurBackground(ZQOpenglHandle ba
         zqgl::logFailure("background fill not rendered");
         return unchanged(zqgl::fitOverBlack(inputImage, outSize));
     }
-    const auto outFormat = GLTransitionImageFormat::rgba(uint64_t(outWidth), uint64_t(outHeight));
-    const auto inFormat =
-        GLTransitionImageFormat::rgba(uint64_t(inputImage.width()), uint64_t(inputImage.height()));
-    const auto input = convertSourceImageToBitmapRGBA(inputImage, inFormat);
-    if (!input) {
+    const std::span<const uint8_t> input = kept.input(inputImage);
+    const std::span<uint8_t> output = input.empty() ? std::span<uint8_t>() : kept.output(outSize);
+    if (input.empty() || output.empty()) {
         zqgl::logFailure("background fill: picture not converted");
         return unchanged(zqgl::fitOverBlack(inputImage, outSize));
     }
-    try {
-        Bitmap output(outFormat.totalBytes);
-        const int32_t r =
-            ZQOpenglRenderBlurBackground(background, output.data(), outWidth, outHeight, 4, input->data(),
-                                         inputImage.width(), inputImage.height());
-        QImage image = engineOutput(r, output, outFormat);
-        if (!image.isNull()) return {image, true};
-    } catch (const std::bad_alloc&) {
-    }
+    const int32_t r = ZQOpenglRenderBlurBackground(background, output.data(), outWidth, outHeight, 4,
+                                                   input.data(), inputImage.width(), inputImage.height());
+    QImage image = r != 0 ? kept.picture(outSize) : QImage();
+    if (!image.isNull()) return {image, true};
     zqgl::logFailure("background fill not rendered");
     return unchanged(zqgl::fitOverBlack(inputImage, outSize));
 }

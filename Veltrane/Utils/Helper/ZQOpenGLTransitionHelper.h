@@ -18,6 +18,7 @@
 
 #include "Veltrane/Utils/Helper/ZQAVTransitionHelper.h"
 #include "Veltrane/Utils/Helper/ZQGLDeferredReleaser.h"
+#include "Veltrane/Utils/Helper/ZQGLFillBitmaps.h"
 #include "platform/media/Time.h"
 
 #include <QImage>
@@ -104,6 +105,10 @@ class ZQOpenGLTransitionHelper : public ZQAVTransitionHelper {
     // the handle's kind (ZQOpenglCreateBlurBackground). On failure: the CPU fit over black at `size`.
     static ZQGLImageResult renderBlurBackground(ZQOpenglHandle background, const QImage& inputImage,
                                                 QSizeF size);
+    // The same through the bitmaps a compositor keeps from frame to frame (used under its own lock), so
+    // that a fill of the last fill's sizes writes into the same memory.
+    static ZQGLImageResult renderBlurBackground(ZQOpenglHandle background, const QImage& inputImage,
+                                                QSizeF size, ZQGLFillBitmaps& kept);
 
     // The CPU filter of code 1 to 26 (ZQAVFilterHelper); nothing for other codes or a null picture.
     static std::optional<QImage> coreImageWithImageRef(const QImage& image, int64_t type);
