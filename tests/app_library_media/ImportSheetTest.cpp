@@ -245,7 +245,7 @@ TEST_F(ImportSheetTest, LargePhotosAreImportedAndOneOverTheBoundsIsRefusedWithIt
     ImportRun run;
     run.make()->showForWindow(host.get(), asItems(paths), {}, run.completion());
     // Each photo is decoded whole and scaled for its covers: several seconds on a busy machine.
-    ASSERT_TRUE(mediatest::advanceClockUntil(clock, [&] { return run.completions == 1; }, 180000));
+    ASSERT_TRUE(advanceUntil([&] { return run.completions == 1; }));
     EXPECT_EQ(run.stored, paths.mid(0, 2));
     const QString tooLarge = AppSettings::GetAppLang(QStringLiteral("import_refused_too_large"));
     const auto sized = [&](const QString& name, int width, int height) {

@@ -4,13 +4,54 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 
-#include <gtest/gtest.h>
+#include <time.h>
 
 namespace mediatest {
+
+namespace {
+
+// The processor time used so far by the process's threads other than the calling one, in nanoseconds
+// (threads that have ended included), give or take what the calling thread runs between the two reads.
+qint64 otherThreadsTimeNs() {
+    timespec thread{}, process{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &thread);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &process);
+    return (qint64(process.tv_sec) - thread.tv_sec) * 1000000000 + (qint64(process.tv_nsec) - thread.tv_nsec);
+}
+
+// What the other threads use before a wait counts them as working: far above the reads' own error (a few
+// microseconds), far below a step of an import.
+constexpr qint64 kWorkNs = 1000000;
+
+// Runs `step` until `done` holds, as long as the other threads work (the header says how long).
+::testing::AssertionResult whileWorking(const std::function<bool()>& done,
+                                        const std::function<void()>& step) {
+    QElapsedTimer all, still;
+    all.start();
+    still.start();
+    qint64 used = otherThreadsTimeNs();
+    while (!done()) {
+        if (still.elapsed() > kStillMs)
+            return ::testing::AssertionFailure() << "the other threads stood still for " << kStillMs / 1000
+                                                 << " s, " << all.elapsed() / 1000 << " s into the wait";
+        if (all.elapsed() > kLimitMs)
+            return ::testing::AssertionFailure()
+                   << "the other threads still worked after " << kLimitMs / 1000 << " s";
+        step();
+        const qint64 now = otherThreadsTimeNs();
+        if (now - used >= kWorkNs) {
+            used = now;
+            still.restart();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
 
 void drainMainLoop() {
     // Steps may post further steps; a few rounds settle every chain.
@@ -20,16 +61,12 @@ void drainMainLoop() {
     }
 }
 
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
+::testing::AssertionResult pumpUntil(const std::function<bool()>& done) {
+    return whileWorking(done, [] {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
-    }
-    return true;
+    });
 }
 
 void advanceClock(core::VirtualClock& clock, double seconds) {
@@ -38,15 +75,11 @@ void advanceClock(core::VirtualClock& clock, double seconds) {
     drainMainLoop();
 }
 
-bool advanceClockUntil(core::VirtualClock& clock, const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
+::testing::AssertionResult advanceClockUntil(core::VirtualClock& clock, const std::function<bool()>& done) {
+    return whileWorking(done, [&clock] {
         advanceClock(clock, 0.05);
         QThread::msleep(1);
-    }
-    return true;
+    });
 }
 
 QString copyFixture(const QString& root, const QString& fixtureName, const QString& folder, const QString& name) {
