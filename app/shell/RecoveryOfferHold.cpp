@@ -54,19 +54,16 @@ class ReleaseWatch : public QFileSystemWatcher {
             if (!directories().isEmpty()) removePaths(directories());
             if (const auto& hook = beforeWatch()) hook();
             if (nearest.isEmpty() || !addPath(nearest)) {
-                core::SystemLog::warning(
-                    QStringLiteral(
-                        "The recovery offer cannot wait for %1: no folder on its way can be watched, "
-                        "so it comes now")
-                        .arg(release_));
+                core::SystemLog::warning(QStringLiteral("The recovery offer cannot wait for %1: no folder on "
+                                                        "its way can be watched, so it comes now")
+                                             .arg(release_));
                 release();
                 return;
             }
             if (nearest != folder_)
-                core::SystemLog::warning(
-                    QStringLiteral("The recovery offer waits for %1, whose folder %2 does "
-                                   "not exist: %3 is watched until it does")
-                        .arg(release_, folder_, nearest));
+                core::SystemLog::warning(QStringLiteral("The recovery offer waits for %1, whose folder %2 "
+                                                        "does not exist: %3 is watched until it does")
+                                             .arg(release_, folder_, nearest));
         }
     }
 

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <time.h>
+#include <unistd.h>
 
 namespace mediatest {
 
@@ -27,17 +28,39 @@ qint64 otherThreadsTimeNs() {
 // microseconds), far below a step of an import.
 constexpr qint64 kWorkNs = 1000000;
 
+// Whether a thread of the process other than the calling one waits for the disk (uninterruptible sleep): a
+// write of the library waiting for its sync on a busy disk uses no processor time for tens of seconds.
+bool otherThreadWaitsForDisk() {
+    const QString self = QString::number(::gettid());
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (task == self) continue;
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly)) continue;  // the thread has ended
+        // "<tid> (<name>) <state> ...": the name may hold spaces and parentheses, the state follows its end.
+        const QByteArray line = stat.read(4096);
+        const qsizetype nameEnd = line.lastIndexOf(')');
+        if (nameEnd >= 0 && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'D') return true;
+    }
+    return false;
+}
+
+// How often a wait looks for a thread waiting for the disk while no thread uses the processor.
+constexpr int kDiskLookMs = 20;
+
 // Runs `step` until `done` holds, as long as the other threads work (the header says how long).
 ::testing::AssertionResult whileWorking(const std::function<bool()>& done,
                                         const std::function<void()>& step) {
-    QElapsedTimer all, still;
+    QElapsedTimer all, still, diskLook;
     all.start();
     still.start();
+    diskLook.start();
     qint64 used = otherThreadsTimeNs();
     while (!done()) {
         if (still.elapsed() > kStillMs)
             return ::testing::AssertionFailure() << "the other threads stood still for " << kStillMs / 1000
-                                                 << " s, " << all.elapsed() / 1000 << " s into the wait";
+                                                 << " s (no processor time, no wait for the disk), "
+                                                 << all.elapsed() / 1000 << " s into the wait";
         if (all.elapsed() > kLimitMs)
             return ::testing::AssertionFailure()
                    << "the other threads still worked after " << kLimitMs / 1000 << " s";
@@ -46,6 +69,9 @@ constexpr qint64 kWorkNs = 1000000;
         if (now - used >= kWorkNs) {
             used = now;
             still.restart();
+        } else if (diskLook.elapsed() >= kDiskLookMs) {
+            diskLook.restart();
+            if (otherThreadWaitsForDisk()) still.restart();
         }
     }
     return ::testing::AssertionSuccess();

@@ -4,9 +4,10 @@
 //
 // A wait for an import lasts as long as the import works: the sheet reads its files on workers at a lower
 // priority than the rest of the program, so beside other busy programs they get a small share of the
-// processor and a list takes many times as long as on a quiet machine. A wait therefore goes on while the
-// process's other threads use the processor (or wait for the disk briefly), fails once they have stood still
-// for kStillMs, and gives up after kLimitMs in all.
+// processor and a list takes many times as long as on a quiet machine; a write of the library waits for
+// its sync, which a disk busy with other writes holds up for tens of seconds. A wait therefore goes on
+// while the process's other threads use the processor or wait for the disk, fails once they have stood
+// still for kStillMs, and gives up after kLimitMs in all.
 #pragma once
 
 #include "platform/core/VirtualClock.h"
@@ -19,7 +20,7 @@
 
 namespace mediatest {
 
-// How long the other threads may stand still (a write waiting for a busy disk) before a wait fails.
+// How long the other threads may stand still before a wait fails.
 constexpr int kStillMs = 60000;
 // The most a wait lasts however the work goes on, within CTest's limit for a case.
 constexpr int kLimitMs = 240000;
