@@ -48,7 +48,13 @@ bool otherThreadWaitsForDisk() {
 // How often a wait looks for a thread waiting for the disk while no thread uses the processor.
 constexpr int kDiskLookMs = 20;
 
-// Runs `step` until `done` holds, as long as the other threads work (the header says how long).
+// How many looks a wait takes, the other threads standing still, before it may fail: the waiting thread
+// itself may get the processor as seldom as the workers on a busy machine, and a stretch in which it did
+// not look says nothing of them.
+constexpr int kStillLooks = 2000;
+
+// Runs `step` until `done` holds, as long as the other threads work (the header says how long). Each look
+// comes right after a step, so that a step held up as long as the limit is not taken for standing still.
 ::testing::AssertionResult whileWorking(const std::function<bool()>& done,
                                         const std::function<void()>& step) {
     QElapsedTimer all, still, diskLook;
@@ -56,23 +62,29 @@ constexpr int kDiskLookMs = 20;
     still.start();
     diskLook.start();
     qint64 used = otherThreadsTimeNs();
+    int looks = 0;
     while (!done()) {
-        if (still.elapsed() > kStillMs)
-            return ::testing::AssertionFailure() << "the other threads stood still for " << kStillMs / 1000
-                                                 << " s (no processor time, no wait for the disk), "
-                                                 << all.elapsed() / 1000 << " s into the wait";
+        step();
+        ++looks;
+        const qint64 now = otherThreadsTimeNs();
+        bool working = now - used >= kWorkNs;
+        if (!working && diskLook.elapsed() >= kDiskLookMs) {
+            diskLook.restart();
+            working = otherThreadWaitsForDisk();
+        }
+        if (working) {
+            used = now;
+            still.restart();
+            looks = 0;
+        } else if (still.elapsed() > kStillMs && looks >= kStillLooks) {
+            return ::testing::AssertionFailure()
+                   << "the other threads stood still for " << still.elapsed() / 1000 << " s and " << looks
+                   << " looks (no processor time, no wait for the disk), " << all.elapsed() / 1000
+                   << " s into the wait";
+        }
         if (all.elapsed() > kLimitMs)
             return ::testing::AssertionFailure()
                    << "the other threads still worked after " << kLimitMs / 1000 << " s";
-        step();
-        const qint64 now = otherThreadsTimeNs();
-        if (now - used >= kWorkNs) {
-            used = now;
-            still.restart();
-        } else if (diskLook.elapsed() >= kDiskLookMs) {
-            diskLook.restart();
-            if (otherThreadWaitsForDisk()) still.restart();
-        }
     }
     return ::testing::AssertionSuccess();
 }

@@ -7,7 +7,7 @@
 // processor and a list takes many times as long as on a quiet machine; a write of the library waits for
 // its sync, which a disk busy with other writes holds up for tens of seconds. A wait therefore goes on
 // while the process's other threads use the processor or wait for the disk, fails once they have stood
-// still for kStillMs, and gives up after kLimitMs in all.
+// still for kStillMs (and the wait has looked often enough to know), and gives up after kLimitMs in all.
 #pragma once
 
 #include "platform/core/VirtualClock.h"
