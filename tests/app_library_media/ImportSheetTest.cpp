@@ -10,6 +10,7 @@
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "platform/core/WorkerPool.h"
 #include "tests/app_library_media/MediaTestSupport.h"
+#include "tests/support/DrawnText.h"
 
 #include <sqlite3.h>
 
@@ -17,11 +18,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QThread>
@@ -244,7 +245,7 @@ TEST_F(ImportSheetTest, LargePhotosAreImportedAndOneOverTheBoundsIsRefusedWithIt
     ImportRun run;
     run.make()->showForWindow(host.get(), asItems(paths), {}, run.completion());
     // Each photo is decoded whole and scaled for its covers: several seconds on a busy machine.
-    ASSERT_TRUE(mediatest::advanceClockUntil(clock, [&] { return run.completions == 1; }, 180000));
+    ASSERT_TRUE(advanceUntil([&] { return run.completions == 1; }));
     EXPECT_EQ(run.stored, paths.mid(0, 2));
     const QString tooLarge = AppSettings::GetAppLang(QStringLiteral("import_refused_too_large"));
     const auto sized = [&](const QString& name, int width, int height) {
@@ -282,35 +283,56 @@ TEST_F(ImportSheetTest, RefusalsAreWrittenInTheChosenLanguage) {
     EXPECT_EQ(run.sheet->cancelButton()->title(), AppSettings::GetAppLang("ok"));
 }
 
-// A refusal wider than the sheet's list, in each language: the whole reason shows within the list's
-// visible area, wrapped in its row, with nothing hidden to the side.
-TEST_F(ImportSheetTest, ATooLargePicturesWholeReasonShowsWithoutScrollingInEveryLanguage) {
-    const QString wide = copyFixture(QStringLiteral("photo_over_20000x400.jpg"), QStringLiteral("wide"),
-                                     QStringLiteral("holiday_panorama.jpg"));
-    for (const QString& code : AppSettings::languageCodes()) {
-        SCOPED_TRACE(code.toStdString());
-        ASSERT_TRUE(AppSettings::SetAppLanguage(code));
-        ImportRun run;
-        run.make()->showForWindow(host.get(), wide, {}, run.completion());
-        ASSERT_TRUE(advanceUntil([&] { return run.completions == 1; }));
-        ASSERT_TRUE(run.sheet->isVisible());
-        const QListWidget* list = run.sheet->refusalList();
-        ASSERT_EQ(list->count(), 1);
-        const QString text = list->item(0)->text();
-        ASSERT_TRUE(text.contains(QStringLiteral("20000 × 400"))) << text.toStdString();
-        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
-        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "nothing lies beyond the list's right edge";
-        const QRect row = list->visualItemRect(list->item(0));
-        EXPECT_TRUE(list->viewport()->rect().contains(row))
-            << "the row at " << row.x() << ", " << row.y() << ", " << row.width() << " x " << row.height()
-            << ", fits the visible area of " << list->viewport()->width() << " x "
-            << list->viewport()->height();
-        const QRect wrapped = QFontMetrics(list->font()).boundingRect(row, Qt::TextWordWrap, text);
-        EXPECT_LE(wrapped.width(), row.width()) << text.toStdString();
-        EXPECT_LE(wrapped.height(), row.height()) << text.toStdString();
-        EXPECT_TRUE(run.sheet->rect().contains(list->geometry())) << "the list lies within the sheet";
-        clickButton(run);
-        ASSERT_TRUE(pumpUntil([&] { return run.sheet.isNull(); }));
+// A refusal wider than the sheet's list, in each language: the whole name and reason are drawn within the
+// list's visible area, wrapped in the row, with nothing hidden to the side; also a name without a space,
+// wider than the list by itself, which wraps within the name.
+TEST_F(ImportSheetTest, ATooLargePicturesWholeNameAndReasonShowWithoutScrollingInEveryLanguage) {
+    const QStringList names = {
+        QStringLiteral("holiday_panorama.jpg"),
+        QStringLiteral("PANO_20261217_101530_stitched_from_24_frames_beach_walk_at_sunset_final.jpg")};
+    const auto withoutSpaces = [](QString text) {
+        return text.remove(QRegularExpression(QStringLiteral("\\s")));
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString wide =
+            copyFixture(QStringLiteral("photo_over_20000x400.jpg"), QStringLiteral("wide"), name);
+        for (const QString& code : AppSettings::languageCodes()) {
+            SCOPED_TRACE(code.toStdString());
+            ASSERT_TRUE(AppSettings::SetAppLanguage(code));
+            ImportRun run;
+            run.make()->showForWindow(host.get(), wide, {}, run.completion());
+            ASSERT_TRUE(advanceUntil([&] { return run.completions == 1; }));
+            ASSERT_TRUE(run.sheet->isVisible());
+            QListWidget* list = run.sheet->refusalList();
+            ASSERT_EQ(list->count(), 1);
+            const QString text = list->item(0)->text();
+            ASSERT_TRUE(text.startsWith(name)) << text.toStdString();
+            ASSERT_TRUE(text.contains(QStringLiteral("20000 × 400"))) << text.toStdString();
+            EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+            EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0)
+                << "nothing lies beyond the list's right edge";
+            const QRect row = list->visualItemRect(list->item(0));
+            EXPECT_TRUE(list->viewport()->rect().contains(row))
+                << "the row at " << row.x() << ", " << row.y() << ", " << row.width() << " x " << row.height()
+                << ", fits the visible area of " << list->viewport()->width() << " x "
+                << list->viewport()->height();
+            // What the list draws: every piece of the line within the visible area, and all of them together
+            // the whole line.
+            const QRectF visible(list->viewport()->rect());
+            QString shown;
+            for (const DrawnText& piece : drawnText(*list->viewport())) {
+                EXPECT_TRUE(visible.contains(piece.rect))
+                    << "\"" << piece.text.toStdString() << "\" drawn from " << piece.rect.left() << ", "
+                    << piece.rect.top() << " to " << piece.rect.right() << ", " << piece.rect.bottom()
+                    << ", outside the visible area of " << visible.width() << " x " << visible.height();
+                shown += piece.text;
+            }
+            EXPECT_EQ(withoutSpaces(shown), withoutSpaces(text));
+            EXPECT_TRUE(run.sheet->rect().contains(list->geometry())) << "the list lies within the sheet";
+            clickButton(run);
+            ASSERT_TRUE(pumpUntil([&] { return run.sheet.isNull(); }));
+        }
     }
 }
 

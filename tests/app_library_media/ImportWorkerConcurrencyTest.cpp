@@ -66,7 +66,9 @@ class ImportWorkerConcurrencyTest : public librarytest::LibraryFixture {
         LibraryFixture::TearDown();
     }
     void advance(double seconds) { advanceClock(clock, seconds); }
-    bool advanceUntil(const std::function<bool()>& done) { return advanceClockUntil(clock, done); }
+    ::testing::AssertionResult advanceUntil(const std::function<bool()>& done) {
+        return advanceClockUntil(clock, done);
+    }
     static bool stored(const QString& path) { return ZQDatabaseUtil::instance().isSourceExistWithPath(path); }
 
     QVariantList files(int count, const QString& folder = QStringLiteral("list")) {
@@ -92,13 +94,11 @@ class ImportWorkerConcurrencyTest : public librarytest::LibraryFixture {
         return written;
     }
     // Runs the main loop, the clock standing still, until the sheet has shown the record of paths[index].
-    bool pumpUntilShown(ZQSourceImportController& sheet, int index) {
-        return mediatest::pumpUntil(
-            [&] {
-                const auto item = sheet.currentItem();
-                return item && paths.indexOf(item->filePath()) >= index;
-            },
-            60000);
+    ::testing::AssertionResult pumpUntilShown(ZQSourceImportController& sheet, int index) {
+        return mediatest::pumpUntil([&] {
+            const auto item = sheet.currentItem();
+            return item && paths.indexOf(item->filePath()) >= index;
+        });
     }
     QStringList paths;
     core::VirtualClock clock;

@@ -23,8 +23,12 @@ class MediaFixture : public apptest::AppFixture {
 
     // Copies the fixture file to <root>/<folder>/<name> and answers the new path.
     QString copyFixture(const QString& fixtureName, const QString& folder, const QString& name);
-    static bool pumpUntil(const std::function<bool()>& done) { return mediatest::pumpUntil(done); }
-    bool advanceUntil(const std::function<bool()>& done) { return advanceClockUntil(clock, done); }
+    static ::testing::AssertionResult pumpUntil(const std::function<bool()>& done) {
+        return mediatest::pumpUntil(done);
+    }
+    ::testing::AssertionResult advanceUntil(const std::function<bool()>& done) {
+        return advanceClockUntil(clock, done);
+    }
     // Whether the library holds a row for the path.
     static bool stored(const QString& path);
 

@@ -2,6 +2,7 @@
 
 #include "app/library/media/ImportPathFilter.h"
 #include "app/library/media/SourceImportState.h"
+#include "app/library/media/WrappedLineDelegate.h"
 #include "app/library/ResourceIdentifier.h"
 #include "app/library/ZQDatabaseUtil.h"
 #include "app/project/AppSettings.h"
@@ -180,9 +181,10 @@ void ZQSourceImportController::windowDidLoad() {
         lines->setObjectName(name);
         lines->setSelectionMode(QAbstractItemView::NoSelection);
         lines->setFocusPolicy(Qt::NoFocus);
-        // A line longer than the list wraps within its row: the whole reason shows without scrolling
-        // sideways.
+        // A line longer than the list wraps within its row, also within a name that has no spaces: the
+        // whole name and reason show without scrolling sideways.
         lines->setWordWrap(true);
+        lines->setItemDelegate(new WrappedLineDelegate(lines));
         lines->setTextElideMode(Qt::ElideNone);
         lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         lines->setResizeMode(QListView::Adjust);
