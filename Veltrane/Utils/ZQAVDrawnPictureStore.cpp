@@ -3,6 +3,7 @@
 #include "Veltrane/Utils/ZQAVCommonUtil.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageDecode.h"
+#include "platform/graphics/PictureFileFormat.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ ZQAVDrawnPictureStore::Drawn ZQAVDrawnPictureStore::picture(const QString& path,
     }
     if (pending.valid()) return pending.get();  // another thread decodes this one
 
-    Drawn drawn = decode(path, size);
+    Drawn drawn = decode(key);
     {
         std::lock_guard lock(mutex_);
         if (drawn.picture) keep(key, drawn.picture);
@@ -71,20 +72,40 @@ void ZQAVDrawnPictureStore::keep(const Key& key, const Picture& picture) {
     recent_.insert(key, new Picture(picture), kibibytesOf(*picture));
 }
 
-ZQAVDrawnPictureStore::Drawn ZQAVDrawnPictureStore::decode(const QString& path, const QSize& size) {
-    const graphics::DecodedImage decoded =
-        graphics::ImageDecode::readFileReduced(path, size * kDecodedPerDrawn);
+graphics::DecodedImage ZQAVDrawnPictureStore::source(const Key& key) {
+    const Key whole{key.file, QSize()};
+    {
+        std::lock_guard lock(mutex_);
+        if (const Picture* kept = recent_.object(whole)) {
+            graphics::DecodedImage decoded;
+            decoded.image = **kept;
+            return decoded;
+        }
+    }
+    graphics::DecodedImage decoded =
+        graphics::ImageDecode::readFileReduced(key.file.path, key.size * kDecodedPerDrawn);
+    if (!decoded.ok()) return decoded;
+    std::lock_guard lock(mutex_);
+    decodes_.append({key.file.path, key.size, decoded.image.size()});
+    while (decodes_.size() > kKeptDecodes) decodes_.removeFirst();
+    // A JPEG is reduced as it is read, so each size has a decode of its own; any other kind is whole.
+    if (decoded.format != graphics::PictureFormat::Jpeg) {
+        auto kept = std::make_shared<const QImage>(decoded.image);
+        recent_.insert(whole, new Picture(std::move(kept)), kibibytesOf(decoded.image));
+    }
+    return decoded;
+}
+
+ZQAVDrawnPictureStore::Drawn ZQAVDrawnPictureStore::decode(const Key& key) {
+    const graphics::DecodedImage decoded = source(key);
     if (!decoded.ok()) return {nullptr, decoded.error};
-    QImage drawn = ZQAVCommonUtil::scaleCGImageFromCGImageScaleSize(decoded.image, QSizeF(size));
+    QImage drawn = ZQAVCommonUtil::scaleCGImageFromCGImageScaleSize(decoded.image, QSizeF(key.size));
     if (drawn.isNull())
         return {nullptr, core::Error(kStoreErrorDomain, 3,
                                      QStringLiteral("no room to draw %1 at %2 x %3")
-                                         .arg(path)
-                                         .arg(size.width())
-                                         .arg(size.height()))};
-    std::lock_guard lock(mutex_);
-    decodes_.append({path, size, decoded.image.size()});
-    while (decodes_.size() > kKeptDecodes) decodes_.removeFirst();
+                                         .arg(key.file.path)
+                                         .arg(key.size.width())
+                                         .arg(key.size.height()))};
     return {std::make_shared<const QImage>(std::move(drawn)), {}};
 }
 

@@ -8,7 +8,10 @@
 //
 // A picture is found again while anyone holds it and while it is among the ones used lately (bounded in
 // bytes); threads that ask for one picture at once share one decode; a file changed on disk (its size or
-// modification time) is decoded anew. The process-wide store is ZQAVCommonUtil::drawnPictures(); any
+// modification time) is decoded anew. A file the decoder cannot reduce as it reads (anything but a JPEG:
+// a HEIC, a PNG) is decoded whole for every size, so its whole decode is kept among the ones used lately
+// too, within the same bound, and another size drawn from it soon after (the preview's, then the
+// export's) is scaled from that rather than decoded again: the same pixels, one decode. The process-wide store is ZQAVCommonUtil::drawnPictures(); any
 // thread.
 //
 //   const auto drawn = ZQAVCommonUtil::drawnPictures().picture(path, QSize(960, 720));
@@ -17,6 +20,7 @@
 
 #include "Veltrane/Utils/ZQAVPictureFileKey.h"
 #include "platform/core/Error.h"
+#include "platform/graphics/ImageDecode.h"
 
 #include <QCache>
 #include <QHash>
@@ -54,7 +58,8 @@ class ZQAVDrawnPictureStore {
     void clear();
 
   private:
-    // A picture: its file as it stood when it was asked for, and the size it is drawn at.
+    // A picture: its file as it stood when it was asked for, and the size it is drawn at (an empty size: the
+    // file's whole decode).
     struct Key {
         ZQAVPictureFileKey file;
         QSize size;
@@ -66,7 +71,10 @@ class ZQAVDrawnPictureStore {
 
     Picture find(const Key& key);
     void keep(const Key& key, const Picture& picture);
-    Drawn decode(const QString& path, const QSize& size);
+    Drawn decode(const Key& key);
+    // The picture `key` is drawn from: the file's kept whole decode, else a decode reduced to no less than
+    // four times the drawn size (kept when the decoder cannot reduce the file).
+    graphics::DecodedImage source(const Key& key);
 
     mutable std::mutex mutex_;     // guards the fields below
     QCache<Key, Picture> recent_;  // cost in KiB

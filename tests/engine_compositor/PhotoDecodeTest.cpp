@@ -176,9 +176,10 @@ TEST_F(PhotoDecode, EachDrawnSizeIsDecodedOnceAtThatSizeForPreviewExportAndThumb
     EXPECT_EQ(previewClip->imageRef().size(), kDrawn);
 }
 
-// A HEIC cannot be reduced as it is decoded: it is decoded whole once for each size it is drawn at, whoever
-// draws it, and its size comes from its boxes, which costs no decode.
-TEST_F(PhotoDecode, AHeicIsDecodedOnceForEachSizeItIsDrawnAt) {
+// A HEIC cannot be reduced as it is decoded: it is decoded whole once, whoever draws it, and its size comes
+// from its boxes, which costs no decode. Another size drawn soon after is scaled from that whole decode, the
+// same pixels a decode of its own would give; once the store has forgotten it, a new size is decoded again.
+TEST_F(PhotoDecode, AHeicIsDecodedWholeOnceForTheSizesDrawnFromIt) {
     const QString heic = dir.filePath(QStringLiteral("photo.heic"));
     ASSERT_TRUE(QFile::copy(testsupport::fixture(QStringLiteral("picture.heic")), heic));  // 320 x 240
     const QSize drawn(240, 180);  // fitted into 320 x 180 by height, scale 0.75
@@ -203,13 +204,33 @@ TEST_F(PhotoDecode, AHeicIsDecodedOnceForEachSizeItIsDrawnAt) {
     EXPECT_EQ(previewClip->imageRef().cacheKey(), exportedClip->imageRef().cacheKey()) << "one picture";
     EXPECT_EQ(thumbnail.cacheKey(), previewClip->imageRef().cacheKey());
 
+    // The export's larger size, then the first again: no decode.
     ASSERT_FALSE(compose(*previewCompositor, 1.5, {}, QSize(640, 360)).isNull());
     ASSERT_FALSE(compose(*exportCompositor, 1.5, {}, QSize(640, 360)).isNull());
     ASSERT_FALSE(compose(*previewCompositor, 2.0, {}, QSize(320, 180)).isNull());
-    EXPECT_EQ(graphics::ImageDecodeHeif::decodesStarted() - before, 2u);
-    const auto decodes = decodesOf(heic);
+    EXPECT_EQ(graphics::ImageDecodeHeif::decodesStarted() - before, 1u);
+    ASSERT_EQ(decodesOf(heic).size(), 1);
+    const QSize larger(480, 360);
+    const auto fromWhole = ZQAVCommonUtil::drawnPictures().picture(heic, larger);
+    ASSERT_TRUE(fromWhole.picture);
+
+    ZQAVCommonUtil::drawnPictures().clear();
+    const auto ownDecode = ZQAVCommonUtil::drawnPictures().picture(heic, larger);
+    ASSERT_TRUE(ownDecode.picture);
+    EXPECT_EQ(graphics::ImageDecodeHeif::decodesStarted() - before, 2u) << "forgotten, so decoded again";
+    EXPECT_EQ(*fromWhole.picture, *ownDecode.picture) << "scaled from the kept decode as from its own";
+}
+
+// A JPEG is reduced as it is read, so each size has a decode of its own: nothing whole is kept for it.
+TEST_F(PhotoDecode, AJpegKeepsNoWholeDecodeForOtherSizes) {
+    auto& store = ZQAVCommonUtil::drawnPictures();
+    const QSize small(64, 48), large(400, 300);  // the large one is decoded whole, at 1600 x 1200
+    ASSERT_TRUE(store.picture(path, large).picture);
+    ASSERT_TRUE(store.picture(path, small).picture);
+    const auto decodes = decodesOf(path);
     ASSERT_EQ(decodes.size(), 2);
-    EXPECT_EQ(decodes[1].drawnSize, QSize(480, 360));
+    EXPECT_EQ(decodes[0].decodedSize, kPhotoSize);
+    EXPECT_LT(decodes[1].decodedSize.width(), kPhotoSize.width()) << "the small size reduced as it is read";
 }
 
 // A photo cropped in another program and saved over its file: a clip made of it afterwards takes the new
