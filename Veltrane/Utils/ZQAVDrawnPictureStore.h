@@ -11,8 +11,8 @@
 // modification time) is decoded anew. A file the decoder cannot reduce as it reads (anything but a JPEG:
 // a HEIC, a PNG) is decoded whole for every size, so its whole decode is kept among the ones used lately
 // too, within the same bound, and another size drawn from it soon after (the preview's, then the
-// export's) is scaled from that rather than decoded again: the same pixels, one decode. The process-wide store is ZQAVCommonUtil::drawnPictures(); any
-// thread.
+// export's) is scaled from that rather than decoded again: the same pixels, one decode. The process-wide
+// store is ZQAVCommonUtil::drawnPictures(); any thread.
 //
 //   const auto drawn = ZQAVCommonUtil::drawnPictures().picture(path, QSize(960, 720));
 //   if (!drawn.picture) report(drawn.error);
