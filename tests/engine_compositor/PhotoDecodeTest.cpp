@@ -124,6 +124,17 @@ void setModifiedAt(const QString& path, int seconds) {
                                  QFileDevice::FileModificationTime));
 }
 
+// Both compositors draw their first frame (1 s, 320 x 180) at once, each on its own thread; whether both
+// drew one.
+bool drawFirstFramesAtOnce(ZQAVVideoCompositor& preview, ZQAVVideoCompositor& exported) {
+    QImage previewFrame, exportFrame;
+    std::thread previewThread([&] { previewFrame = compose(preview, 1.0, {}, QSize(320, 180)); });
+    std::thread exportThread([&] { exportFrame = compose(exported, 1.0, {}, QSize(320, 180)); });
+    previewThread.join();
+    exportThread.join();
+    return !previewFrame.isNull() && !exportFrame.isNull();
+}
+
 class PhotoDecode : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -143,14 +154,7 @@ TEST_F(PhotoDecode, EachDrawnSizeIsDecodedOnceAtThatSizeForPreviewExportAndThumb
     auto previewCompositor = makeCompositor(preview);
     auto exportCompositor = makeCompositor(exported);
 
-    // Both draw their first frame at once, each on its own thread.
-    QImage previewFrame, exportFrame;
-    std::thread previewThread([&] { previewFrame = compose(*previewCompositor, 1.0, {}, QSize(320, 180)); });
-    std::thread exportThread([&] { exportFrame = compose(*exportCompositor, 1.0, {}, QSize(320, 180)); });
-    previewThread.join();
-    exportThread.join();
-    ASSERT_FALSE(previewFrame.isNull());
-    ASSERT_FALSE(exportFrame.isNull());
+    ASSERT_TRUE(drawFirstFramesAtOnce(*previewCompositor, *exportCompositor));
 
     auto decodes = decodesOf(path);
     ASSERT_EQ(decodes.size(), 1) << "one decode shared by the two clips";
@@ -190,13 +194,7 @@ TEST_F(PhotoDecode, AHeicIsDecodedWholeOnceForTheSizesDrawnFromIt) {
     auto previewCompositor = makeCompositor(preview);
     auto exportCompositor = makeCompositor(exported);
 
-    QImage previewFrame, exportFrame;
-    std::thread previewThread([&] { previewFrame = compose(*previewCompositor, 1.0, {}, QSize(320, 180)); });
-    std::thread exportThread([&] { exportFrame = compose(*exportCompositor, 1.0, {}, QSize(320, 180)); });
-    previewThread.join();
-    exportThread.join();
-    ASSERT_FALSE(previewFrame.isNull());
-    ASSERT_FALSE(exportFrame.isNull());
+    ASSERT_TRUE(drawFirstFramesAtOnce(*previewCompositor, *exportCompositor));
     const QImage thumbnail = ZQAVCommonUtil::getImageRefWith(heic, QSizeF(320, 180), QSizeF());
     EXPECT_EQ(graphics::ImageDecodeHeif::decodesStarted() - before, 1u);
     EXPECT_EQ(previewClip->defaultSize(), QSizeF(320, 240));
