@@ -222,21 +222,26 @@ TEST(SlowVideoExport, WritesTheFileWithProgressAndReportsOnce) {
 
 using DamagedSlowVideo = mediatest::ThreadedDecoding;
 
+// The completion reports of a slow-motion export of `source` to `out`, driven until the first comes.
+std::vector<bool> slowExportEndings(const QString& source, const QString& out) {
+    ClockScope scope;
+    ZQAssetExport exporter(nullptr);
+    std::vector<bool> endings;
+    exporter.exportSlowVideo(media::Asset::forUrl(source), out, nullptr,
+                             [&](bool ok) { endings.push_back(ok); });
+    EXPECT_TRUE(driveUntil(scope.clock, [&] { return !endings.empty(); }));
+    return endings;
+}
+
 TEST_P(DamagedSlowVideo, PastTheLastFrameThatDecodesThePictureHoldsIt) {
     // clip_noaudio.mp4 (60 numbered frames, 2 s) with its last packet damaged: the frames end on 58, and
     // the file's last frame interval shows it again.
-    ClockScope scope;
     QTemporaryDir dir;
     const QString source = dir.filePath("damaged_last.mp4");
     ASSERT_TRUE(mediatest::writeWithDamagedFrames(testsupport::fixture("clip_noaudio.mp4"), source,
                                                   [](int n) { return n == 59; }));
     const QString out = dir.filePath("slow.mp4");
-    ZQAssetExport exporter(nullptr);
-    std::vector<bool> endings;
-    exporter.exportSlowVideo(media::Asset::forUrl(source), out, nullptr,
-                             [&](bool ok) { endings.push_back(ok); });
-    ASSERT_TRUE(driveUntil(scope.clock, [&] { return !endings.empty(); }));
-    ASSERT_EQ(endings, std::vector<bool>{true});
+    ASSERT_EQ(slowExportEndings(source, out), std::vector<bool>{true});
     std::vector<int> expected;
     for (int n = 0; n < 59; ++n) expected.push_back(n);
     expected.push_back(58);
@@ -246,18 +251,11 @@ TEST_P(DamagedSlowVideo, PastTheLastFrameThatDecodesThePictureHoldsIt) {
 TEST_P(DamagedSlowVideo, DecodingThatGivesUpFailsTheExport) {
     // A 10 s clip whose packets from its 11th frame to its second key frame are damaged: decoding gives
     // up, the frames the file holds past them cannot be had, so no file is written.
-    ClockScope scope;
     QTemporaryDir dir;
     const QString source = dir.filePath("ruined.mp4");
     ASSERT_TRUE(mediatest::writeWithDamagedFrames(testsupport::fixture("controls/ten.mp4"), source,
                                                   mediatest::beforeTheSecondKeyFrame));
-    const QString out = dir.filePath("slow.mp4");
-    ZQAssetExport exporter(nullptr);
-    std::vector<bool> endings;
-    exporter.exportSlowVideo(media::Asset::forUrl(source), out, nullptr,
-                             [&](bool ok) { endings.push_back(ok); });
-    ASSERT_TRUE(driveUntil(scope.clock, [&] { return !endings.empty(); }));
-    EXPECT_EQ(endings, std::vector<bool>{false});
+    EXPECT_EQ(slowExportEndings(source, dir.filePath("slow.mp4")), std::vector<bool>{false});
     EXPECT_EQ(filesIn(dir.path()), QStringList{"ruined.mp4"});
 }
 
