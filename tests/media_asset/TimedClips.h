@@ -15,9 +15,9 @@
 namespace mediatest {
 
 struct TimedClip {
-    const char* name;  // the file's name, its extension choosing the container
-    int rate;          // frames a second
-    double seconds;
+    const char* name = "";  // the file's name, its extension choosing the container
+    int rate = 0;           // frames a second
+    double seconds = 0;
     QStringList encode;   // codec options
     QString stamps;       // a setpts expression in ticks of 1/90000 (N: the frame's number); empty: on the grid
     QStringList mux = {};  // container options
@@ -64,12 +64,19 @@ inline std::vector<TimedClip> containerClockClips() {
         {"ms_clock_24.mkv", 24, 3, h264(), {}},
         {"ms_clock_60.webm", 60, 1.2, vp9, {}},
         {"scale_1000.mp4", 30, 2, h264(), {}, {"-video_track_timescale", "1000"}},
-        {"wandering_ms_clock.mkv", 30, 2, h264(), wanderingStamps()},
-        {"wandering_600.mp4", 30, 2, h264(), wanderingStamps(), {"-video_track_timescale", "600"}},
-        {"wandering_90k.mp4", 30, 2, h264(), wanderingStamps(),
-         {"-video_track_timescale", "90000"}},
+        // 57 frames: the last one on the grid, so that the clip lasts its 1.9 s
+        {"wandering_ms_clock.mkv", 30, 1.9, h264(), wanderingStamps()},
+        {"wandering_600.mp4", 30, 1.9, h264(), wanderingStamps(), {"-video_track_timescale", "600"}},
+        {"wandering_90k.mp4", 30, 1.9, h264(), wanderingStamps(), {"-video_track_timescale", "90000"}},
         {"clock_90k.ts", 30, 2, h264(), {}},
     };
+}
+
+// The clip of that name among containerClockClips().
+inline TimedClip containerClockClip(const char* name) {
+    for (const TimedClip& clip : containerClockClips())
+        if (QString::fromLatin1(clip.name) == QLatin1String(name)) return clip;
+    return {};
 }
 
 // Frame n of a 30 fps timeline shows source frame sourceFrameAt(n, rate): the last one started by then.
