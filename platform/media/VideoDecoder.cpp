@@ -37,12 +37,13 @@ VideoDecoder::Opened VideoDecoder::open(const QString& path, int streamIndex, co
     // A picture format's interlacing (a PNG's Adam7) is an order of storing rows, not fields in time.
     decoder->deinterlaces_ = par->codec_id != AV_CODEC_ID_PNG && par->codec_id != AV_CODEC_ID_APNG;
     decoder->deinterlacer_ = Deinterlacer(decoder->stream()->time_base);
+    // The frames' grid starts where the asset's time does, as the times asked for do: the stream's own
+    // first stamp may be rounded itself.
     const AVStream* stream = decoder->stream();
     const AVRational rate = stream->r_frame_rate.num > 0 ? stream->r_frame_rate : stream->avg_frame_rate;
     decoder->starts_ = decoder->keepsOwnClock()
                            ? ff::FrameStarts::exact()
-                           : ff::FrameStarts::onGrid(stream->time_base, rate,
-                                                     stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0);
+                           : ff::FrameStarts::onGrid(stream->time_base, rate, decoder->streamTsOf(Time::zero()));
     return {std::move(decoder), {}};
 }
 

@@ -52,7 +52,7 @@ TEST_P(ExportOfContainerClocks, TheTimelinesExportWritesEachFrameOnce) {
     ASSERT_EQ(video.size(), 1);
     auto composition = media::Composition::create();
     ASSERT_FALSE(composition->addMutableTrackWithMediaType(media::MediaType::Video, 1)
-                     ->insertTimeRange(video.first().timeRange(), asset, video.first().trackID(),
+                     ->insertTimeRange(media::TimeRange::make(media::Time::zero(), asset->duration()), asset, video.first().trackID(),
                                        media::Time::zero()));
     auto videoComposition = media::VideoComposition::create();
     videoComposition->setFrameDuration(media::Time::make(1, 30));
@@ -69,7 +69,7 @@ TEST_P(ExportOfContainerClocks, TheTimelinesExportWritesEachFrameOnce) {
     ASSERT_TRUE(session.moveOutputIntoPlace().isNull());
 
     std::vector<int> expected;
-    for (int n = 0; n < mediatest::timelineFrames(clip); ++n) expected.push_back(mediatest::sourceFrameAt(n, clip.rate));
+    for (int n = 0; n < mediatest::timelineFrames(clip); ++n) expected.push_back(mediatest::sourceFrameAt(n, clip));
     EXPECT_EQ(text(frameNumbers(out)), text(expected));
 }
 

@@ -21,7 +21,7 @@ using mediatest::TimedClip;
 
 namespace {
 
-// A player of a 30 fps timeline holding the whole of the clip's video from 0.
+// A player of a 30 fps timeline holding the whole clip from 0.
 std::shared_ptr<media::Player> timelinePlayer(const QString& path) {
     const auto asset = media::Asset::load(path);
     const QList<media::AssetTrack> video = asset->tracksWithMediaType(media::MediaType::Video);
@@ -29,7 +29,7 @@ std::shared_ptr<media::Player> timelinePlayer(const QString& path) {
     if (video.isEmpty()) return nullptr;
     auto composition = media::Composition::create();
     EXPECT_FALSE(composition->addMutableTrackWithMediaType(media::MediaType::Video, 1)
-                     ->insertTimeRange(video.first().timeRange(), asset, video.first().trackID(), Time::zero()));
+                     ->insertTimeRange(media::TimeRange::make(media::Time::zero(), asset->duration()), asset, video.first().trackID(), Time::zero()));
     auto videoComposition = media::VideoComposition::create();
     videoComposition->setFrameDuration(Time::make(1, 30));
     videoComposition->setRenderSize(QSize(160, 120));
@@ -55,7 +55,7 @@ TEST_P(PreviewOfContainerClocks, EachFrameShowsOnce) {
     ASSERT_TRUE(player);
     std::vector<int> expected, shown;
     for (int n = 0; n < mediatest::timelineFrames(clip); ++n) {
-        expected.push_back(mediatest::sourceFrameAt(n, clip.rate));
+        expected.push_back(mediatest::sourceFrameAt(n, clip));
         ASSERT_TRUE(seekAndWait(*player, frameTime(n))) << n;
         shown.push_back(frameNumber(player->currentFrame().image));
     }
