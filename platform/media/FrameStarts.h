@@ -17,6 +17,13 @@
 // early by no more than that. A frame on the grid, or away from it (a variable rate), starts as stored, so
 // where the clock is exact a frame shows from its own start exactly; so do the frames of an animated
 // picture, whose clock the program keeps itself (exact()).
+//
+// A whole track may also lie a little after that grid: a WebM's picture starts 7 ms after its time 0,
+// behind the Opus sound's lead-in. Every frame then starts the same part of a frame late, and taken as
+// stored the first would show twice and the last fall past the clip. When the stream's first frame lies
+// more than the slack but less than half a frame after a grid point, the grid is taken to run from that
+// first frame instead, and a frame on it counts from the point of the asset's grid before it: the whole
+// picture shows that lead earlier, less than half a frame, and each frame once.
 #pragma once
 
 extern "C" {
@@ -35,8 +42,10 @@ class FrameStarts {
     static FrameStarts exact() { return FrameStarts(); }
 
     // The grid of a stream counted in `timeBase`, a frame every 1/`frameRate` from `origin` (an unknown
-    // rate: exact).
-    static FrameStarts onGrid(AVRational timeBase, AVRational frameRate, int64_t origin) {
+    // rate: exact), shifted to the stream's first frame stored at `firstStart` (AV_NOPTS_VALUE: unknown)
+    // when that frame leads the grid by less than half a frame.
+    static FrameStarts onGrid(AVRational timeBase, AVRational frameRate, int64_t origin,
+                              int64_t firstStart = AV_NOPTS_VALUE) {
         FrameStarts starts;
         if (timeBase.num <= 0 || timeBase.den <= 0 || frameRate.num <= 0 || frameRate.den <= 0) return starts;
         // A frame's length in ticks: (1 / frameRate) / timeBase.
@@ -48,16 +57,24 @@ class FrameStarts {
         const int64_t eighth = starts.stepNum_ / (8 * int64_t(starts.stepDen_));
         starts.slack_ = std::min(millisecond + 1, eighth);
         starts.origin_ = origin;
+        if (firstStart != AV_NOPTS_VALUE && firstStart > origin) {
+            const int64_t lead = firstStart - starts.gridPointAtOrBefore(firstStart);
+            if (lead > starts.slack_ && 2 * lead * starts.stepDen_ < starts.stepNum_) {
+                starts.origin_ = origin + lead;
+                starts.lead_ = lead;
+            }
+        }
         return starts;
     }
 
     // The tick from which the frame stored at `frameStart` counts as started.
     int64_t startOf(int64_t frameStart) const {
-        if (slack_ <= 0 || frameStart < origin_) return frameStart;
-        const int64_t index = av_rescale_rnd(frameStart - origin_, stepDen_, stepNum_, AV_ROUND_DOWN);
-        // The grid point taken down to its tick: at most a tick early, as the time asked is taken down.
+        if (slack_ <= 0 || frameStart < origin_ - slack_) return frameStart;
+        // The nearest grid point: on a shifted grid a rounded start may lie just before its point as well.
+        const int64_t index = av_rescale_rnd(frameStart - origin_, stepDen_, stepNum_, AV_ROUND_NEAR_INF);
         const int64_t gridPoint = origin_ + av_rescale_rnd(index, stepNum_, stepDen_, AV_ROUND_DOWN);
-        return frameStart - gridPoint <= slack_ ? gridPoint : frameStart;
+        if (frameStart - gridPoint > slack_ || gridPoint - frameStart > slack_) return frameStart;
+        return std::min(frameStart, gridPoint - lead_);
     }
 
     // Whether the frame stored at `frameStart` has started by `ts`, the time asked taken down to the tick at
@@ -65,9 +82,17 @@ class FrameStarts {
     bool startedBy(int64_t frameStart, int64_t ts) const { return startOf(frameStart) <= ts; }
 
   private:
+    // The grid point at or before `ts` (at or after `origin_`), taken down to its tick: at most a tick
+    // early, as the time asked is taken down.
+    int64_t gridPointAtOrBefore(int64_t ts) const {
+        const int64_t index = av_rescale_rnd(ts - origin_, stepDen_, stepNum_, AV_ROUND_DOWN);
+        return origin_ + av_rescale_rnd(index, stepNum_, stepDen_, AV_ROUND_DOWN);
+    }
+
     int stepNum_ = 0, stepDen_ = 1;  // a frame's length in ticks, stepNum_ / stepDen_
     int64_t origin_ = 0;
     int64_t slack_ = 0;  // 0: exact
+    int64_t lead_ = 0;   // how far the stream's grid lies after the asset's
 };
 
 }  // namespace media::ff

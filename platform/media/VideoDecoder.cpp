@@ -37,13 +37,14 @@ VideoDecoder::Opened VideoDecoder::open(const QString& path, int streamIndex, co
     // A picture format's interlacing (a PNG's Adam7) is an order of storing rows, not fields in time.
     decoder->deinterlaces_ = par->codec_id != AV_CODEC_ID_PNG && par->codec_id != AV_CODEC_ID_APNG;
     decoder->deinterlacer_ = Deinterlacer(decoder->stream()->time_base);
-    // The frames' grid starts where the asset's time does, as the times asked for do: the stream's own
-    // first stamp may be rounded itself.
+    // The frames' grid starts where the asset's time does, as the times asked for do (the stream's own
+    // first stamp may be rounded itself), unless the whole picture lies a little after it.
     const AVStream* stream = decoder->stream();
     const AVRational rate = stream->r_frame_rate.num > 0 ? stream->r_frame_rate : stream->avg_frame_rate;
-    decoder->starts_ = decoder->keepsOwnClock() ? ff::FrameStarts::exact()
-                                                : ff::FrameStarts::onGrid(stream->time_base, rate,
-                                                                          decoder->streamTsOf(Time::zero()));
+    decoder->starts_ = decoder->keepsOwnClock()
+                           ? ff::FrameStarts::exact()
+                           : ff::FrameStarts::onGrid(stream->time_base, rate,
+                                                     decoder->streamTsOf(Time::zero()), stream->start_time);
     return {std::move(decoder), {}};
 }
 
@@ -136,7 +137,8 @@ bool VideoDecoder::seekNeededFor(int64_t ts) const {
     // A key frame after the current frame and at or before the target: starting there skips decoding.
     if (const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(stream(), ts, AVSEEK_FLAG_BACKWARD))
         return key->timestamp > (next_.valid ? next_.pts : current_.pts);
-    return ts - current_.pts > av_rescale_q(int64_t(kForwardDecodeSeconds * 1000), AVRational{1, 1000}, stream()->time_base);
+    return ts - current_.pts >
+           av_rescale_q(int64_t(kForwardDecodeSeconds * 1000), AVRational{1, 1000}, stream()->time_base);
 }
 
 bool VideoDecoder::readsOnTo(const Time& time) const {
@@ -151,16 +153,17 @@ VideoDecoder::Result VideoDecoder::deliver(const QSize& size) {
     // Pictures with non-square pixels come out in the shape they are shown in.
     const QSize natural = ff::displaySize(QSize(current_.frame->width, current_.frame->height), stream());
     // Only ever scaled down: a larger picture is no better made here than by whoever draws it.
-    const QSize out = size.isEmpty() || size.width() > natural.width() || size.height() > natural.height()
-                          ? natural
-                          : size;
+    const QSize out =
+        size.isEmpty() || size.width() > natural.width() || size.height() > natural.height() ? natural : size;
     if (current_.image.isNull() || current_.image.size() != out)
         current_.image = converter_.convert(current_.frame.get(), tags_, out);
     if (const int64_t failing = failingConversionForTesting.load();
         failing != INT64_MIN && std::llround(assetTimeOf(current_.pts).seconds() * 1e6) == failing)
         current_.image = QImage();
     if (current_.image.isNull())
-        return {{}, makeAssetError(AssetError::DecodeFailed, QStringLiteral("Cannot convert the decoded picture."))};
+        return {
+            {},
+            makeAssetError(AssetError::DecodeFailed, QStringLiteral("Cannot convert the decoded picture."))};
     const AVRational tb = stream()->time_base;
     VideoFrame frame;
     frame.image = current_.image;
@@ -171,7 +174,9 @@ VideoDecoder::Result VideoDecoder::deliver(const QSize& size) {
 
 VideoDecoder::Result VideoDecoder::frameAt(const Time& time, const QSize& size) {
     if (!time.isNumeric())
-        return {{}, makeAssetError(AssetError::NoSuchTime, QStringLiteral("No frame at a time that is not a number."))};
+        return {{},
+                makeAssetError(AssetError::NoSuchTime,
+                               QStringLiteral("No frame at a time that is not a number."))};
     const int64_t ts = streamTsOf(time);
     core::Error error;
     // Frames that end before the target and that no other frame refers to are not decoded on the way.
@@ -252,8 +257,10 @@ VideoDecoder::Result VideoDecoder::nextFrame() {
         endError_ = core::Error();
         lastPts_ = AV_NOPTS_VALUE;
         if (!decodeInto(current_, error))
-            return {{}, error.isNull() ? makeAssetError(AssetError::NoSuchTime, QStringLiteral("The video track has no frames."))
-                                       : error};
+            return {{},
+                    error.isNull() ? makeAssetError(AssetError::NoSuchTime,
+                                                    QStringLiteral("The video track has no frames."))
+                                   : error};
         return deliver();
     }
     if (!fillNext()) return {{}, afterTheEnd(QStringLiteral("No frame after the last one."))};

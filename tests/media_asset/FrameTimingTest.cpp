@@ -74,6 +74,18 @@ TEST(FrameStarts, AStartTheClockRoundedOrThatWanderedCountsFromItsGridPoint) {
         // Without a grid (an animated picture's own clock) a frame starts where it is stored.
         EXPECT_EQ(ff::FrameStarts::exact().startedBy(c.frameStart, c.askedTs), c.frameStart <= c.askedTs);
     }
+    // A picture whose first frame lies 7 ms after the asset's time 0 (a WebM beside Opus sound): each frame,
+    // its start rounded either way, counts from the asset's grid point before it; a lead of half a frame or
+    // more, or one within the slack, leaves the grid where it was.
+    const auto led = ff::FrameStarts::onGrid({1, 1000}, {30, 1}, 0, 7);
+    EXPECT_TRUE(led.startedBy(7, 0));
+    EXPECT_TRUE(led.startedBy(40, 33));  // 40.33 rounded down
+    EXPECT_TRUE(led.startedBy(74, 66));  // 73.67 rounded up
+    EXPECT_FALSE(led.startedBy(74, 65));
+    EXPECT_FALSE(led.startedBy(40, 32));
+    EXPECT_FALSE(ff::FrameStarts::onGrid({1, 1000}, {30, 1}, 0, 17).startedBy(50, 33));
+    EXPECT_FALSE(ff::FrameStarts::onGrid({1, 1000}, {60, 1}, 0, 9).startedBy(26, 16));
+    EXPECT_TRUE(ff::FrameStarts::onGrid({1, 1000}, {60, 1}, 0, 7).startedBy(24, 16));
     // A grid that starts later than the stream's time 0, where the asset's time does.
     EXPECT_TRUE(ff::FrameStarts::onGrid({1, 1000}, {30, 1}, 1400).startedBy(1467, 1466));
     EXPECT_FALSE(ff::FrameStarts::onGrid({1, 1000}, {30, 1}, 1400).startedBy(1434, 1400));

@@ -21,8 +21,9 @@ struct TimedClip {
     double seconds = 0;
     QStringList encode;  // codec options
     QString stamps;  // a setpts expression in ticks of 1/90000 (N: the frame's number); empty: on the grid
-    QStringList mux = {};  // container options
-    int delayFrames = 0;   // the picture starts this many frames after a sound that starts at 0
+    QStringList mux = {};    // container options
+    int delayFrames = 0;     // the picture starts this many frames after a sound that starts at 0
+    QStringList sound = {};  // a sound's codec options: a sound from 0 beside the picture
 };
 
 // Names the clip in a test's parameters.
@@ -61,6 +62,9 @@ inline QString writeTimedClip(const TimedClip& clip, const QDir& dir) {
                  inputs +
                  QStringList{"-f", "lavfi", "-i", QStringLiteral("sine=duration=%1").arg(clip.seconds)};
         sound = {"-c:a", "pcm_s16le"};
+    } else if (!clip.sound.isEmpty()) {
+        inputs += QStringList{"-f", "lavfi", "-i", QStringLiteral("sine=duration=%1").arg(clip.seconds)};
+        sound = clip.sound;
     }
     const QStringList args =
         inputs + QStringList{"-vf", filter} + timing + clip.encode + sound + clip.mux + QStringList{path};
@@ -85,6 +89,9 @@ inline std::vector<TimedClip> containerClockClips() {
         {"clock_90k.ts", 30, 2, h264(), {}},
         // a picture two frames after the sound, its start rounded to 67 ms
         {"late_ms_clock_30.mkv", 30, 2, h264(), {}, {}, 2},
+        // beside Opus sound, whose lead-in puts the picture's first frame at 7 ms
+        {"opus_30.webm", 30, 2, vp9, {}, {}, 0, {"-c:a", "libopus"}},
+        {"opus_60.webm", 60, 1.2, vp9, {}, {}, 0, {"-c:a", "libopus"}},
     };
 }
 

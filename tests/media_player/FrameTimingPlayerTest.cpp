@@ -68,6 +68,7 @@ TEST_P(PreviewOfContainerClocks, EachFrameShowsOnce) {
 INSTANTIATE_TEST_SUITE_P(PlayerDisplay, PreviewOfContainerClocks,
                          ::testing::Values(mediatest::containerClockClip("ms_clock_30.mkv"),
                                            mediatest::containerClockClip("ms_clock_60.webm"),
+                                           mediatest::containerClockClip("opus_30.webm"),
                                            mediatest::containerClockClip("wandering_90k.mp4")),
                          clipName);
 
