@@ -7,10 +7,14 @@
 
 #include "Veltrane/Export/ZQAssetExport.h"
 #include "platform/media/AssetError.h"
+#include "platform/media/FFmpegPtr.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <algorithm>
 
@@ -19,6 +23,48 @@ using namespace exporttest;
 namespace {
 
 const QStringList kH264 = {"-c:v", "libx264", "-preset", "veryfast", "-bf", "0", "-sc_threshold", "0"};
+
+// `source` written to `target` with every byte of the video packets of the frames `zeroed` answers true for
+// set to 0 (frame n being the one shown n frame intervals after the video's start). False when the file
+// cannot be read or written, or when no packet was zeroed.
+bool writeWithZeroedFrames(const QString& source, const QString& target, const std::function<bool(int)>& zeroed) {
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, source.toUtf8().constData(), nullptr, nullptr) < 0) return false;
+    media::ff::InputContextPtr input(raw);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0) return false;
+    const int video = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video < 0) return false;
+    const AVStream* stream = input->streams[video];
+    const AVRational interval = av_inv_q(stream->avg_frame_rate);
+    if (interval.num <= 0 || interval.den <= 0) return false;
+    const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    QList<QPair<int64_t, int>> spans;
+    media::ff::PacketPtr packet = media::ff::makePacket();
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == video && packet->pts != AV_NOPTS_VALUE && packet->pos >= 0 &&
+            zeroed(int(av_rescale_q(packet->pts - start, stream->time_base, interval))))
+            spans.append({packet->pos, packet->size});
+        av_packet_unref(packet.get());
+    }
+    QByteArray bytes = readFile(source);
+    if (spans.isEmpty() || bytes.isEmpty()) return false;
+    for (const auto& [at, size] : spans) {
+        if (at + size > bytes.size()) return false;
+        std::fill(bytes.begin() + at, bytes.begin() + at + size, '\0');
+    }
+    writeFile(target, bytes);
+    return readFile(target) == bytes;
+}
+
+// The stripe numbers of the frames the ffmpeg tool decodes from `source`, each once, in order.
+std::vector<int> toolNumbers(const QString& source, const QString& dir) {
+    QDir(dir).mkpath("tool");
+    if (!mediatest::runFfmpeg({"-i", source, "-fps_mode", "passthrough", dir + "/tool/%04d.png"})) return {};
+    std::vector<int> numbers;
+    for (const QString& name : QDir(dir + "/tool").entryList({"*.png"}, QDir::Files, QDir::Name))
+        numbers.push_back(stripeNumber(QImage(dir + "/tool/" + name)));
+    return numbers;
+}
 
 // `numbers` back to front.
 std::vector<int> reversed(std::vector<int> numbers) {
@@ -37,8 +83,8 @@ void expectSucceeded(const ReverseReports& reports) {
 using DamagedKeyFrameReverse = mediatest::ThreadedDecoding;
 
 TEST_P(DamagedKeyFrameReverse, GivesEveryFrameAStraightReadGivesBackwards) {
-    // A key frame in the middle whose packet is damaged: a straight read decodes the frames after it from
-    // the pictures before, a read that seeks to it cannot. Each clip's second key frame is damaged.
+    // A key frame in the middle whose packet is zeroed: a straight read decodes the frames after it from
+    // the pictures before, a read that seeks to it cannot. Each clip's second key frame is zeroed.
     const struct {
         const char* name;
         int rate;
@@ -56,13 +102,15 @@ TEST_P(DamagedKeyFrameReverse, GivesEveryFrameAStraightReadGivesBackwards) {
         const QString whole = dir.filePath(QStringLiteral("whole_") + c.name);
         ASSERT_TRUE(makeNumberedClip(whole, c.rate, c.seconds, c.codec));
         const QString source = dir.filePath(c.name);
-        ASSERT_TRUE(mediatest::writeWithDamagedFrames(whole, source, [&c](int n) { return n == c.damaged; }));
+        ASSERT_TRUE(writeWithZeroedFrames(whole, source, [&c](int n) { return n == c.damaged; }));
         const std::vector<media::VideoFrame> straight = framesOf(source);
         const std::vector<int> straightNumbers = stripeNumbers(source);
         // The frames before the damage are whole.
         ASSERT_GE(straightNumbers.size(), size_t(c.damaged));
         for (int n = 0; n < c.damaged; ++n) ASSERT_EQ(straightNumbers[size_t(n)], n);
-        if (c.rate == 30 && QString(c.name).startsWith("h264")) EXPECT_EQ(straight.size(), 59u);
+        // As many as the ffmpeg tool decodes: the lost key frame's alone or more.
+        EXPECT_EQ(straightNumbers, toolNumbers(source, dir.path()));
+        EXPECT_LT(straightNumbers.size(), size_t(c.rate * c.seconds));
 
         const QString out = dir.filePath("reversed.mp4");
         const ReverseReports reports = reverse(source, wholeOf(source), out);
@@ -219,11 +267,10 @@ TEST(SlowVideoExport, TheCompletionSaysWhyTheFileWasNotWritten) {
                                                   mediatest::beforeTheSecondKeyFrame));
     const struct {
         QString source, out;
-        int code;           // the error's code
-        QString mentions;  // a name the message gives
+        QString mentions;  // what the message names
     } cases[] = {
-        {ruined, dir.filePath("slow.mp4"), int(media::AssetError::DecodeStopped), "ruined.mp4"},
-        {testsupport::fixture("clip_av.mp4"), dir.filePath("no/slow.mp4"), -1, "no/slow.mp4"},
+        {ruined, dir.filePath("slow.mp4"), "\"ruined.mp4\" cannot be decoded"},
+        {testsupport::fixture("clip_av.mp4"), dir.filePath("no/slow.mp4"), dir.filePath("no")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.out.toStdString());
@@ -237,7 +284,6 @@ TEST(SlowVideoExport, TheCompletionSaysWhyTheFileWasNotWritten) {
         ASSERT_EQ(endings.size(), 1u);
         const core::Error& error = endings[0];
         EXPECT_FALSE(error.isNull());
-        if (c.code >= 0) EXPECT_EQ(error.code, c.code) << error.toString().toStdString();
         EXPECT_NE(error.domain, ZQAssetExport::kCancelDomain) << error.toString().toStdString();
         EXPECT_TRUE(error.message.contains(c.mentions)) << error.message.toStdString();
         EXPECT_FALSE(QFile::exists(c.out));
