@@ -66,6 +66,17 @@ std::vector<int> toolNumbers(const QString& source, const QString& dir) {
     return numbers;
 }
 
+// Where the file's video stream starts, as the file stores it (before any reader counts from its start).
+double storedStart(const QString& path) {
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.toUtf8().constData(), nullptr, nullptr) < 0) return -1;
+    media::ff::InputContextPtr input(raw);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0) return -1;
+    const int video = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video < 0 || input->streams[video]->start_time == AV_NOPTS_VALUE) return -1;
+    return double(input->streams[video]->start_time) * av_q2d(input->streams[video]->time_base);
+}
+
 // `numbers` back to front.
 std::vector<int> reversed(std::vector<int> numbers) {
     std::reverse(numbers.begin(), numbers.end());
@@ -117,11 +128,13 @@ TEST_P(DamagedKeyFrameReverse, GivesEveryFrameAStraightReadGivesBackwards) {
         expectSucceeded(reports);
         const std::vector<media::VideoFrame> got = framesOf(out);
         EXPECT_EQ(stripeNumbers(out), reversed(straightNumbers));
-        ASSERT_EQ(got.size(), straight.size());
+        EXPECT_EQ(got.size(), straight.size());
         // Picture for picture (a grey picture made up after a seek differs by far more).
-        for (size_t i = 0; i < got.size(); ++i)
-            EXPECT_LT(meanDifference(got[i].image, straight[straight.size() - 1 - i].image), 2 * kEncodeTolerance)
-                << "output frame " << i;
+        size_t alike = 0;
+        while (alike < std::min(got.size(), straight.size()) &&
+               meanDifference(got[alike].image, straight[straight.size() - 1 - alike].image) < 2 * kEncodeTolerance)
+            ++alike;
+        EXPECT_EQ(alike, straight.size()) << "output frames alike before the first that differs";
     }
 }
 
@@ -146,6 +159,7 @@ TEST_P(DamagedKeyFrameReverse, TheMovieStartsAtZeroWhenTheFirstFramesDoNotDecode
         EXPECT_NEAR(got[i].time.seconds(), straight[i].time.seconds() - straight.front().time.seconds(), 1e-3)
             << i;
     EXPECT_NEAR(media::Asset::load(out)->duration().seconds(), straight.size() / 30.0, 1e-3);
+    EXPECT_NEAR(storedStart(out), 0.0, 1e-3);
 }
 
 TEST_P(DamagedKeyFrameReverse, NothingDecodingFailsWithTheDecodersReason) {
