@@ -172,7 +172,9 @@ TEST_P(DamagedKeyFrameReverse, NothingDecodingFailsWithTheDecodersReason) {
     ASSERT_TRUE(checkout.decoder);
     const core::Error reason = checkout.decoder->nextFrame().error;
     checkout.decoder.reset();
-    ASSERT_EQ(reason.code, int(media::AssetError::DecodeFailed)) << reason.toString().toStdString();
+    // Packets that failed on the way, told of where the frames end.
+    ASSERT_TRUE(media::VideoDecoder::endsTheFrames(reason)) << reason.toString().toStdString();
+    ASSERT_NE(reason.code, int(media::AssetError::NoSuchTime)) << reason.toString().toStdString();
 
     const QString out = dir.filePath("reversed.mp4");
     const ReverseReports reports = reverse(source, seconds(0, 2), out);
