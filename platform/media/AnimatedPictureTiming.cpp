@@ -2,6 +2,7 @@
 
 #include "platform/graphics/FrameDelays.h"
 #include "platform/media/FFmpegTime.h"
+#include "platform/media/FrameStarts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,7 @@ int frameIndexAt(const std::vector<int64_t>& durations, AVRational timeBase, con
     int64_t nextStart = 0;
     for (size_t i = 0; i + 1 < durations.size(); ++i) {
         nextStart += std::max<int64_t>(0, durations[i]);
-        if (!ff::startsBy(nextStart, inLoop)) return int(i);
+        if (!ff::FrameStarts::exact().startedBy(nextStart, inLoop)) return int(i);
     }
     return int(durations.size()) - 1;
 }

@@ -5,7 +5,8 @@
 // the frames end to end by their shown delays, so that a picture read as frames and the same file read as
 // media show the same frame at every time and last equally long.
 // A picture read as frames picks the frame shown at a time (`frameIndexAt`) by the rule video frames are
-// picked by, its frames' starts counted in ticks of kFrameTimeBase as FrameClock counts them.
+// picked by (FrameStarts.h) on a clock the program keeps itself, so exactly: each frame from its own start,
+// its frames' starts counted in ticks of kFrameTimeBase as FrameClock counts them.
 //
 // The functions: stateless, any thread. A FrameClock belongs to one demuxing context and its thread.
 #pragma once

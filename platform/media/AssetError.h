@@ -13,11 +13,13 @@ enum class AssetError {
     Damaged = 4,         // recognised, but its header or stream data cannot be read (truncated, corrupt)
     Unsupported = 5,     // a container or codec this platform does not decode
     Refused = 6,         // a container that would open further files (playlists, concat lists)
-    DecodeFailed = 7,    // a frame or sample could not be decoded
+    DecodeFailed = 7,    // a frame or sample could not be decoded or converted
     NoSuchTime = 8,      // the requested time lies outside the track
     NoTrack = 9,         // the asset has no track of the kind asked for
     Cancelled = 10,      // the request was cancelled before it was done
     DecodeStopped = 11,  // decoding gave up on a track whose packets kept failing: nothing further comes
+    FramesLost = 12,     // packets of a video failed to decode and lost their frames; told once, after the
+                         // last frame that decoded, as where the frames end
 };
 
 inline const char* assetErrorDomain() { return "media.asset"; }

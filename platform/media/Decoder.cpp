@@ -129,7 +129,7 @@ bool Decoder::packetFailed(int rc, int& failures, core::Error& error) {
     // it, still come out. A video tells of the first such packet after its last frame (a caller asking
     // past that frame learns why the pictures stop there); a sound goes on over the samples it lost.
     if (kind_ == Kind::Video && deferredError_.isNull())
-        deferredError_ = makeAssetError(AssetError::DecodeFailed,
+        deferredError_ = makeAssetError(AssetError::FramesLost,
                                         QStringLiteral("Decoding failed: %1.").arg(ff::errorText(rc)));
     if (++failures <= kMaxFailures) return false;
     error = makeAssetError(

@@ -57,8 +57,9 @@ protected:
     enum class Received { Frame, End, Failed };
     // The next decoded frame of the stream into `frame`; End after the last one. A corrupt packet loses
     // its own frame only: decoding goes on. In a video the first such failure comes back as Failed (with
-    // `error`) in place of End, after every frame that could be decoded, whichever FFmpeg call reported
-    // it; a sound goes on without it. Failed at once, with DecodeStopped, when decoding keeps failing.
+    // a FramesLost `error`) in place of End, after every frame that could be decoded, whichever FFmpeg
+    // call reported it; a sound goes on without it. Failed at once, with DecodeStopped, when decoding keeps
+    // failing.
     Received receiveFrame(AVFrame* frame, core::Error& error);
     // Seeks to the key frame at or before `ts` (stream time base) and flushes the codec. A format that
     // cannot seek is read again from its start instead (reading forward then reaches `ts`); before anything
@@ -79,6 +80,8 @@ protected:
 
     AVStream* stream() const { return stream_; }
     AVCodecContext* codec() const { return codec_.get(); }
+    // Whether the frames' times are the program's own (an animated picture's, laid end to end as read).
+    bool keepsOwnClock() const { return clock_.isActive(); }
 
 private:
     // Opens the file and finds our stream, reading from its start; the codec is left as it is.

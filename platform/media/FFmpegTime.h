@@ -12,19 +12,12 @@ extern "C" {
 namespace media::ff {
 
 // The stream time stamp at or before `t` (rounded toward negative infinity), so that a frame whose
-// time stamp equals the result starts no later than `t`.
+// time stamp equals the result starts no later than `t` (FrameStarts.h says when a frame has started).
 inline int64_t toStreamTs(const Time& t, AVRational tb) {
     if (t.isPositiveInfinity()) return INT64_MAX;
     if (!t.isNumeric()) return INT64_MIN;
     return av_rescale_rnd(t.value, tb.den, int64_t(t.timescale) * tb.num,
                           AVRounding(AV_ROUND_DOWN | AV_ROUND_PASS_MINMAX));
-}
-
-// The rule by which the frame shown at a time is picked, for video and animated pictures alike: the last
-// frame whose start is at or before the time, compared on the frames' own clock, the time taken down to the
-// tick at or before it (toStreamTs). A frame thus shows from its own start exactly.
-inline bool startsBy(int64_t frameStart, int64_t ts) {
-    return frameStart <= ts;
 }
 
 // The exact time of a stream time stamp (the stream's time base as the timescale when it fits).

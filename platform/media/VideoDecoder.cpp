@@ -4,6 +4,8 @@
 #include "platform/media/FFmpegTime.h"
 #include "platform/media/PixelAspect.h"
 
+#include <atomic>
+#include <cmath>
 #include <utility>
 
 namespace media {
@@ -11,7 +13,18 @@ namespace media {
 namespace {
 // Without an index to find key frames, decoding forward up to this far is taken to be cheaper than a seek.
 constexpr double kForwardDecodeSeconds = 2.0;
+// Seeks further back, after one that landed later than the time asked, before the frame it landed on is
+// taken as the nearest there is.
+constexpr int kSeeksBack = 5;
+// The start (in microseconds of asset time) of the frame whose conversion fails, for tests; none when
+// INT64_MIN.
+std::atomic<int64_t> failingConversionForTesting{INT64_MIN};
 }  // namespace
+
+void VideoDecoder::setFailingConversionForTesting(const Time& frameStart) {
+    failingConversionForTesting.store(frameStart.isNumeric() ? std::llround(frameStart.seconds() * 1e6)
+                                                              : INT64_MIN);
+}
 
 VideoDecoder::Opened VideoDecoder::open(const QString& path, int streamIndex, const Time& origin) {
     std::unique_ptr<VideoDecoder> decoder(new VideoDecoder);
@@ -23,6 +36,12 @@ VideoDecoder::Opened VideoDecoder::open(const QString& path, int streamIndex, co
     // A picture format's interlacing (a PNG's Adam7) is an order of storing rows, not fields in time.
     decoder->deinterlaces_ = par->codec_id != AV_CODEC_ID_PNG && par->codec_id != AV_CODEC_ID_APNG;
     decoder->deinterlacer_ = Deinterlacer(decoder->stream()->time_base);
+    const AVStream* stream = decoder->stream();
+    const AVRational rate = stream->r_frame_rate.num > 0 ? stream->r_frame_rate : stream->avg_frame_rate;
+    decoder->starts_ = decoder->keepsOwnClock()
+                           ? ff::FrameStarts::exact()
+                           : ff::FrameStarts::onGrid(stream->time_base, rate,
+                                                     stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0);
     return {std::move(decoder), {}};
 }
 
@@ -135,6 +154,9 @@ VideoDecoder::Result VideoDecoder::deliver(const QSize& size) {
                           : size;
     if (current_.image.isNull() || current_.image.size() != out)
         current_.image = converter_.convert(current_.frame.get(), tags_, out);
+    if (const int64_t failing = failingConversionForTesting.load();
+        failing != INT64_MIN && std::llround(assetTimeOf(current_.pts).seconds() * 1e6) == failing)
+        current_.image = QImage();
     if (current_.image.isNull())
         return {{}, makeAssetError(AssetError::DecodeFailed, QStringLiteral("Cannot convert the decoded picture."))};
     const AVRational tb = stream()->time_base;
@@ -171,26 +193,38 @@ VideoDecoder::Result VideoDecoder::frameAt(const Time& time, const QSize& size) 
 
 bool VideoDecoder::landOn(int64_t ts, bool reseek, core::Error& error) {
     if (reseek || seekNeededFor(ts)) {
-        seekTo(ts);
-        current_.valid = next_.valid = false;
-        current_.image = next_.image = QImage();
-        ended_ = false;
-        endError_ = core::Error();
-        lastPts_ = AV_NOPTS_VALUE;
-        if (!decodeInto(current_, error)) {
-            if (!error.isNull()) return false;
-            // Seeking landed past the last frame (a time beyond the end): try once from the start.
-            seekTo(firstTimestamp());
-            if (!decodeInto(current_, error)) {
-                if (error.isNull())
-                    error = makeAssetError(AssetError::DecodeFailed, QStringLiteral("The video track has no frames."));
-                return false;
-            }
+        int64_t target = ts;
+        for (int seeksBack = 0;; ++seeksBack) {
+            if (!seekAndDecode(target, error)) return false;
+            // A seek finds the key frame at or before the time, but the frames shown before that key frame
+            // (the leading B-frames of an open GOP) need the GOP before it and cannot be decoded from there:
+            // the first frame then lies after the time asked. From further back they decode.
+            const bool late = !starts_.startedBy(current_.pts, ts) && current_.pts > stream()->start_time;
+            if (!late || target <= firstTimestamp() || seeksBack == kSeeksBack) break;
+            const int64_t dts = current_.frame->pkt_dts;
+            const int64_t landed = dts != AV_NOPTS_VALUE ? std::min(dts, current_.pts) : current_.pts;
+            target = std::min(target, landed) - (frameDurationTs(current_) << seeksBack);
         }
     }
     // Where the frames end (a decoding failure among them) is told only to a caller asking past them.
-    while (fillNext() && ff::startsBy(next_.pts, ts)) advance();
+    while (fillNext() && starts_.startedBy(next_.pts, ts)) advance();
     return true;
+}
+
+bool VideoDecoder::seekAndDecode(int64_t ts, core::Error& error) {
+    seekTo(ts);
+    current_.valid = next_.valid = false;
+    current_.image = next_.image = QImage();
+    ended_ = false;
+    endError_ = core::Error();
+    lastPts_ = AV_NOPTS_VALUE;
+    if (decodeInto(current_, error)) return true;
+    if (!error.isNull()) return false;
+    // Seeking landed past the last frame (a time beyond the end): try once from the start.
+    seekTo(firstTimestamp());
+    if (decodeInto(current_, error)) return true;
+    if (error.isNull()) error = makeAssetError(AssetError::DecodeFailed, QStringLiteral("The video track has no frames."));
+    return false;
 }
 
 VideoDecoder::Result VideoDecoder::lastFrame(const QSize& size) {
@@ -203,7 +237,7 @@ VideoDecoder::Result VideoDecoder::lastFrame(const QSize& size) {
 
 bool VideoDecoder::endsTheFrames(const core::Error& error) {
     return error.domain == QLatin1String(assetErrorDomain()) &&
-           (error.code == int(AssetError::NoSuchTime) || error.code == int(AssetError::DecodeFailed));
+           (error.code == int(AssetError::NoSuchTime) || error.code == int(AssetError::FramesLost));
 }
 
 VideoDecoder::Result VideoDecoder::nextFrame() {

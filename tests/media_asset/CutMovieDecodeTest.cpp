@@ -89,9 +89,9 @@ TEST_P(CutMovieDecode, GivesEveryWholeFrameInOrderThenTheFailure) {
         // The stream ends where the data does, on the failed packet when the codec met one; asking for
         // its last frame again gives that frame.
         EXPECT_TRUE(r.error.code == int(AssetError::NoSuchTime) ||
-                    r.error.code == int(AssetError::DecodeFailed))
+                    r.error.code == int(AssetError::FramesLost))
             << r.error.message.toStdString();
-        endedOnFailure += r.error.code == int(AssetError::DecodeFailed);
+        endedOnFailure += r.error.code == int(AssetError::FramesLost);
         const VideoDecoder::Result last = decoder.frameAt(frames.last().time);
         ASSERT_TRUE(last.error.isNull()) << last.error.message.toStdString();
         EXPECT_EQ(last.frame.time, frames.last().time);
@@ -128,9 +128,9 @@ TEST_P(DamagedPacketDecode, LosesItsOwnFrameAndIsToldOfAfterTheLast) {
     for (int k = 0; k < kUndamagedFrames; ++k)
         if (k != kDamagedFrame) expected.append(k);
     EXPECT_EQ(numbers, expected);
-    EXPECT_EQ(r.error.code, int(AssetError::DecodeFailed)) << r.error.message.toStdString();
+    EXPECT_EQ(r.error.code, int(AssetError::FramesLost)) << r.error.message.toStdString();
     // Told once: asking again is asking past the last frame.
-    EXPECT_EQ(opened.decoder->nextFrame().error.code, int(AssetError::DecodeFailed));
+    EXPECT_EQ(opened.decoder->nextFrame().error.code, int(AssetError::FramesLost));
 }
 
 TEST_P(DamagedPacketDecode, ASeekPastTheDamagedPacketForgetsItsFailure) {

@@ -78,7 +78,7 @@ TEST_P(CutMovieReading, ASegmentPastTheDataHoldsTheLastFrame) {
         }
         if (last.isNull()) continue;
         ++read;
-        endedOnFailure += end.code == int(media::AssetError::DecodeFailed);
+        endedOnFailure += end.code == int(media::AssetError::FramesLost);
         const int lastNumber = frameNumber(last.image);
         ASSERT_GT(lastNumber, 0);  // told apart from black, where no source frame comes
 

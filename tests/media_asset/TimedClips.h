@@ -1,0 +1,86 @@
+// Numbered clips (the fixtures' grey block, frame n at luma 16 + 3n) written at test time with chosen time
+// stamps: the clocks containers keep (whole milliseconds in Matroska, WebM and FLV; an MP4's time scale;
+// MPEG-TS's 90 kHz), stamps that wander around the frame grid as a phone's do, and MPEG-4 Part 2 with
+// B-frames, whose frames before a key frame need the GOP before it. Made with the ffmpeg tool.
+#pragma once
+
+#include "MediaTestSupport.h"
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+namespace mediatest {
+
+struct TimedClip {
+    const char* name;  // the file's name, its extension choosing the container
+    int rate;          // frames a second
+    double seconds;
+    QStringList encode;   // codec options
+    QString stamps;       // a setpts expression in ticks of 1/90000 (N: the frame's number); empty: on the grid
+    QStringList mux = {};  // container options
+};
+
+// Names the clip in a test's parameters.
+inline void PrintTo(const TimedClip& clip, std::ostream* out) { *out << clip.name; }
+
+// The stamps of a phone: each frame after the first up to a millisecond either side of the 30 fps grid,
+// in steps of half a millisecond (-1, -0.5, 0, +0.5, +1 ms as the frame number goes).
+inline QString wanderingStamps() { return QStringLiteral("N*3000+gt(N\\,0)*45*(mod(N*7\\,5)-2)"); }
+
+inline QStringList h264() {
+    return {"-c:v", "libx264", "-preset", "veryfast", "-g", "15", "-bf", "0", "-pix_fmt", "yuv420p"};
+}
+
+// Writes `clip` into `dir`; its path, or an empty string when the tool failed.
+inline QString writeTimedClip(const TimedClip& clip, const QDir& dir) {
+    const QString path = dir.filePath(QString::fromLatin1(clip.name));
+    QString filter = QStringLiteral(
+                         "geq=lum='if(lt(X\\,32)*lt(Y\\,32)\\,16+3*N\\,lum(X\\,Y))':cb='if(lt(X\\,32)*lt(Y\\,32)"
+                         "\\,128\\,cb(X\\,Y))':cr='if(lt(X\\,32)*lt(Y\\,32)\\,128\\,cr(X\\,Y))'");
+    QStringList timing;
+    if (!clip.stamps.isEmpty()) {
+        filter += QStringLiteral(",settb=1/90000,setpts='%1'").arg(clip.stamps);
+        timing = {"-fps_mode", "passthrough", "-enc_time_base:v", "1/90000"};
+    }
+    const QStringList args =
+        QStringList{"-f", "lavfi", "-i",
+                    QStringLiteral("testsrc2=size=160x120:rate=%1:duration=%2").arg(clip.rate).arg(clip.seconds), "-vf",
+                    filter} +
+        timing + clip.encode + clip.mux + QStringList{path};
+    return runFfmpeg(args) ? path : QString();
+}
+
+// The clips of the cases, at the rates and on the clocks where sources went wrong, with one whose clock
+// was always exact beside them.
+inline std::vector<TimedClip> containerClockClips() {
+    const QStringList vp9{"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-g", "30",
+                          "-pix_fmt", "yuv420p"};
+    return {
+        {"ms_clock_30.mkv", 30, 2, h264(), {}},
+        {"ms_clock_30.flv", 30, 2, h264(), {}},
+        {"ms_clock_24.mkv", 24, 3, h264(), {}},
+        {"ms_clock_60.webm", 60, 1.2, vp9, {}},
+        {"scale_1000.mp4", 30, 2, h264(), {}, {"-video_track_timescale", "1000"}},
+        {"wandering_ms_clock.mkv", 30, 2, h264(), wanderingStamps()},
+        {"wandering_600.mp4", 30, 2, h264(), wanderingStamps(), {"-video_track_timescale", "600"}},
+        {"wandering_90k.mp4", 30, 2, h264(), wanderingStamps(),
+         {"-video_track_timescale", "90000"}},
+        {"clock_90k.ts", 30, 2, h264(), {}},
+    };
+}
+
+// Frame n of a 30 fps timeline shows source frame sourceFrameAt(n, rate): the last one started by then.
+inline int sourceFrameAt(int n, int rate) { return n * rate / 30; }
+inline int timelineFrames(const TimedClip& clip) { return int(clip.seconds * 30 + 0.5); }
+
+// MPEG-4 Part 2 with two B-frames between references and a key frame every 25 frames: the two frames shown
+// before each key frame after the first refer to the GOP before it.
+inline std::vector<TimedClip> openGopClips() {
+    const QStringList mpeg4{"-c:v", "mpeg4", "-bf", "2", "-g", "25", "-q:v", "3"};
+    return {{"open_gop.avi", 25, 2.8, mpeg4, {}}, {"open_gop.mp4", 25, 2.8, mpeg4, {}}};
+}
+
+}  // namespace mediatest
