@@ -103,7 +103,7 @@ class ZQAssetExport {
     // The process-wide exporter that holds the reverse routine's cancel request.
     static ZQAssetExport& exportManager();
     // Writes the frames of `timeRange` of the source's last video track (cut into 1 s pieces; the last may
-    // reach 1 s past the range) backwards into an MPEG-4 file at `outFilePath`, upright as the track is
+    // reach 1 s past the range, and one that reaches the track's end takes every frame to the last) backwards into an MPEG-4 file at `outFilePath`, upright as the track is
     // shown, with the source's own frame times from its first frame that decodes on (the movie starts at
     // 0). The frames are those a straight read from the first frame gives: where a read from a piece's
     // start cannot give them (a damaged key frame, frames that need the GOP before), that piece is read

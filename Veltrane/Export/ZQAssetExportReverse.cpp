@@ -34,10 +34,9 @@ std::vector<media::TimeRange> splitInto(const media::TimeRange& range, size_t co
 }
 
 // One second after another from the range's start, one for each whole second from the start's second up
-// to (not including) the range's end; each cut short at the end of the track, none past it. A piece that
-// begins before the track (a track that starts after the range) keeps its own end.
-std::vector<media::TimeRange> cutIntoSeconds(const media::TimeRange& range,
-                                             const media::TimeRange& trackRange) {
+// to (not including) the range's end; each cut short at `trackEnd`, none past it. A piece that begins
+// before the track (a track that starts after the range) keeps its own end.
+std::vector<media::TimeRange> cutIntoSeconds(const media::TimeRange& range, const media::Time& trackEnd) {
     std::vector<media::TimeRange> pieces;
     const int32_t timescale =
         range.duration.timescale > 0 ? range.duration.timescale : media::kDefaultTimescale;
@@ -45,8 +44,8 @@ std::vector<media::TimeRange> cutIntoSeconds(const media::TimeRange& range,
     const double endSeconds = range.end().seconds();
     media::Time start = range.start;
     for (double n = std::floor(range.start.seconds()); n < endSeconds; n += 1.0, start = start.add(second)) {
-        if (start >= trackRange.end()) break;
-        const media::Time end = std::min(start.add(second), trackRange.end());
+        if (start >= trackEnd) break;
+        const media::Time end = std::min(start.add(second), trackEnd);
         pieces.push_back(media::TimeRange::make(start, end.subtract(start)));
     }
     return pieces;
@@ -264,13 +263,13 @@ void ZQAssetExport::reverseVideo(const QUrl& source, const media::TimeRange& tim
         return fail(reverseError(ReadFailed,
                                  QStringLiteral("The time range to reverse is not a range of the video.")));
 
-    const std::vector<media::TimeRange> pieces = cutIntoSeconds(timeRange, trackRange);
-    if (cancel.load()) return cancelled();
-
     // The presentation time of every source frame: the output's times, handed out in order. A damaged
     // packet loses its own frame and time only.
     std::vector<media::Time> times;
     core::Error scanEnd;
+    // Where the frames end: the track's end, or the last frame's where the container's length falls short
+    // of it (the frame times a codec's delay puts one frame late in an AVI).
+    media::Time framesEnd = trackRange.end();
     {
         auto checkout = media::DecoderPool::shared().checkOutVideo(track, trackRange.start);
         if (!checkout.decoder) return fail(checkout.error);
@@ -283,6 +282,8 @@ void ZQAssetExport::reverseVideo(const QUrl& source, const media::TimeRange& tim
                 break;
             }
             times.push_back(result.frame.time);
+            if (result.frame.duration.isNumeric())
+                framesEnd = std::max(framesEnd, result.frame.time.add(result.frame.duration));
         }
     }
     // Nothing decodes: the decoder's own reason says why.
@@ -290,6 +291,11 @@ void ZQAssetExport::reverseVideo(const QUrl& source, const media::TimeRange& tim
         return fail(scanEnd.isNull() ? reverseError(ReadFailed, QStringLiteral("The video has no frames."))
                                      : scanEnd);
     const ScannedFrames scan(std::move(times));
+    std::vector<media::TimeRange> pieces = cutIntoSeconds(timeRange, framesEnd);
+    // A range to the track's end takes every frame to the last, also one that starts at that end.
+    if (!pieces.empty() && timeRange.end() >= trackRange.end() && pieces.back().end() < framesEnd)
+        pieces.back().duration = framesEnd.subtract(pieces.back().start);
+    if (cancel.load()) return cancelled();
     const size_t total = pieces.empty() ? 0
                                         : scan.firstFrom(pieces.back().end()) - scan.firstFrom(pieces.front().start);
 
@@ -337,7 +343,7 @@ void ZQAssetExport::reverseVideo(const QUrl& source, const media::TimeRange& tim
     // The movie starts with its first frame at 0 even when the source's first frames do not decode.
     const media::Time origin = scan.times().front();
     const size_t index = output.index;
-    const media::Time end = index < scan.times().size() ? scan.times()[index] : trackRange.end();
+    const media::Time end = index < scan.times().size() ? scan.times()[index] : framesEnd;
     if (core::Error error = opened.writer->finish(end.subtract(origin)); !error.isNull()) {
         abandon();
         return fail(error);

@@ -227,6 +227,26 @@ TEST(ReverseExport, AVideoTrackThatStartsAfterTheRangeGivesEveryFrameOnce) {
     }
 }
 
+TEST(ReverseExport, FramesThatNeedTheGopBeforeTheirKeyFrameComeOutOnceEach) {
+    // MPEG-4 Part 2 with B-frames, as older cameras write: the two frames before each key frame after the
+    // first refer to the GOP before it, so a read that seeks to the key frame cannot decode them.
+    for (const char* name : {"open_gop.avi", "open_gop.mp4"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(name);
+        ASSERT_TRUE(makeNumberedClip(source, 25, 4.0, {"-c:v", "mpeg4", "-q:v", "3", "-bf", "2", "-g", "25"}));
+        ASSERT_EQ(stripeNumbers(source), reversed(countingDown(99)));
+        const QString out = dir.filePath("reversed.mp4");
+        const ReverseReports reports = reverse(source, wholeOf(source), out);
+        expectSucceeded(reports);
+        EXPECT_EQ(stripeNumbers(out), countingDown(99));
+        // Each frame at its own time.
+        const std::vector<media::VideoFrame> frames = framesOf(out);
+        ASSERT_EQ(frames.size(), 100u);
+        for (size_t i = 0; i < frames.size(); ++i) EXPECT_NEAR(frames[i].time.seconds(), i / 25.0, 1e-3) << i;
+    }
+}
+
 TEST(ReverseExport, ATurnedClipComesOutUpright) {
     // clip_rotated90.mp4: 60 numbered 320 x 180 pictures shown turned to a 180 x 320 portrait, the
     // number's block at the bottom left as shown.
