@@ -248,23 +248,30 @@ TEST(ReverseExport, FramesThatNeedTheGopBeforeTheirKeyFrameComeOutOnceEach) {
 }
 
 TEST(ReverseExport, ATurnedClipComesOutUpright) {
-    // clip_rotated90.mp4: 60 numbered 320 x 180 pictures shown turned to a 180 x 320 portrait, the
-    // number's block at the bottom left as shown.
-    const QString source = testsupport::fixture("clip_rotated90.mp4");
-    QTemporaryDir dir;
-    const QString out = dir.filePath("reversed.mp4");
-    const ReverseReports reports = reverse(source, seconds(0, 2), out);
-    expectSucceeded(reports);
-    auto asset = media::Asset::load(out);
-    const auto video = asset->tracksWithMediaType(media::MediaType::Video);
-    ASSERT_EQ(video.size(), 1);
-    EXPECT_EQ(video[0].naturalSize(), QSize(180, 320));
-    EXPECT_TRUE(video[0].preferredTransform().isIdentity());
-    const std::vector<media::VideoFrame> frames = framesOf(out);
-    ASSERT_EQ(frames.size(), 60u);
-    for (size_t i = 0; i < frames.size(); ++i) {
-        ASSERT_EQ(frames[i].image.size(), QSize(180, 320));
-        EXPECT_EQ(mediatest::frameNumber(frames[i].image, QRect(4, 320 - 28, 24, 24)), 59 - int(i)) << i;
+    // 60 numbered 320 x 180 pictures each, shown as a 180 x 320 portrait: turned a quarter (the number's
+    // block then at the bottom left as shown), and turned with a mirror (transposed: the block stays at
+    // the top left).
+    const struct {
+        const char* clip;
+        QRect block;  // where the number's block stands upright
+    } cases[] = {{"clip_rotated90.mp4", QRect(4, 320 - 28, 24, 24)}, {"clip_mirrored.mp4", QRect(4, 4, 24, 24)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("reversed.mp4");
+        const ReverseReports reports = reverse(testsupport::fixture(c.clip), seconds(0, 2), out);
+        expectSucceeded(reports);
+        auto asset = media::Asset::load(out);
+        const auto video = asset->tracksWithMediaType(media::MediaType::Video);
+        ASSERT_EQ(video.size(), 1);
+        EXPECT_EQ(video[0].naturalSize(), QSize(180, 320));
+        EXPECT_TRUE(video[0].preferredTransform().isIdentity());
+        const std::vector<media::VideoFrame> frames = framesOf(out);
+        ASSERT_EQ(frames.size(), 60u);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            ASSERT_EQ(frames[i].image.size(), QSize(180, 320));
+            EXPECT_EQ(mediatest::frameNumber(frames[i].image, c.block), 59 - int(i)) << i;
+        }
     }
 }
 
