@@ -9,8 +9,9 @@
 //   grid.
 // Either way the stored start lies just after the instant the frame stands for, where a timeline of the
 // same rate asks for it; taken as stored, the frame before would show twice and this one never. So a frame
-// whose stored start lies at most the slack after a point of its stream's frame grid (the first frame's
-// start plus whole frame lengths at the stream's rate) counts from that point. The slack is a millisecond
+// whose stored start lies at most the slack after a point of its stream's frame grid (whole frame lengths
+// at the stream's rate from where the times asked for start, the asset's time 0; not from the first
+// frame's stamp, which may be rounded itself) counts from that point. The slack is a millisecond
 // plus one tick of the clock, which covers the rounding and the wandering together, and never more than an
 // eighth of a frame: a source at twice a timeline's rate still gives every other frame, and a frame shows
 // early by no more than that. A frame on the grid, or away from it (a variable rate), starts as stored, so
@@ -33,9 +34,9 @@ class FrameStarts {
     // Every frame starts where it is stored.
     static FrameStarts exact() { return FrameStarts(); }
 
-    // The grid of a stream counted in `timeBase`, a frame every 1/`frameRate` from `firstStart` (an
-    // unknown rate: exact).
-    static FrameStarts onGrid(AVRational timeBase, AVRational frameRate, int64_t firstStart) {
+    // The grid of a stream counted in `timeBase`, a frame every 1/`frameRate` from `origin` (an unknown
+    // rate: exact).
+    static FrameStarts onGrid(AVRational timeBase, AVRational frameRate, int64_t origin) {
         FrameStarts starts;
         if (timeBase.num <= 0 || timeBase.den <= 0 || frameRate.num <= 0 || frameRate.den <= 0) return starts;
         // A frame's length in ticks: (1 / frameRate) / timeBase.
@@ -45,7 +46,7 @@ class FrameStarts {
         const int64_t millisecond = av_rescale_rnd(1, timeBase.den, int64_t(timeBase.num) * 1000, AV_ROUND_UP);
         const int64_t eighth = starts.stepNum_ / (8 * int64_t(starts.stepDen_));
         starts.slack_ = std::min(millisecond + 1, eighth);
-        starts.origin_ = firstStart;
+        starts.origin_ = origin;
         return starts;
     }
 

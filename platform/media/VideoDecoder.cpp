@@ -14,8 +14,9 @@ namespace {
 // Without an index to find key frames, decoding forward up to this far is taken to be cheaper than a seek.
 constexpr double kForwardDecodeSeconds = 2.0;
 // Seeks further back, after one that landed later than the time asked, before the frame it landed on is
-// taken as the nearest there is.
-constexpr int kSeeksBack = 5;
+// taken as the nearest there is. Each goes back twice as far as the one before: 255 frames in all. A seek
+// costs one frame's decoding; only the last one is decoded on to the time.
+constexpr int kSeeksBack = 8;
 // The start (in microseconds of asset time) of the frame whose conversion fails, for tests; none when
 // INT64_MIN.
 std::atomic<int64_t> failingConversionForTesting{INT64_MIN};
@@ -36,12 +37,13 @@ VideoDecoder::Opened VideoDecoder::open(const QString& path, int streamIndex, co
     // A picture format's interlacing (a PNG's Adam7) is an order of storing rows, not fields in time.
     decoder->deinterlaces_ = par->codec_id != AV_CODEC_ID_PNG && par->codec_id != AV_CODEC_ID_APNG;
     decoder->deinterlacer_ = Deinterlacer(decoder->stream()->time_base);
+    // The frames' grid starts where the asset's time does, as the times asked for do: the stream's own
+    // first stamp may be rounded itself.
     const AVStream* stream = decoder->stream();
     const AVRational rate = stream->r_frame_rate.num > 0 ? stream->r_frame_rate : stream->avg_frame_rate;
     decoder->starts_ = decoder->keepsOwnClock()
                            ? ff::FrameStarts::exact()
-                           : ff::FrameStarts::onGrid(stream->time_base, rate,
-                                                     stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0);
+                           : ff::FrameStarts::onGrid(stream->time_base, rate, decoder->streamTsOf(Time::zero()));
     return {std::move(decoder), {}};
 }
 
@@ -197,8 +199,9 @@ bool VideoDecoder::landOn(int64_t ts, bool reseek, core::Error& error) {
         for (int seeksBack = 0;; ++seeksBack) {
             if (!seekAndDecode(target, error)) return false;
             // A seek finds the key frame at or before the time, but the frames shown before that key frame
-            // (the leading B-frames of an open GOP) need the GOP before it and cannot be decoded from there:
-            // the first frame then lies after the time asked. From further back they decode.
+            // (the leading B-frames of an open GOP) need the GOP before it and cannot be decoded from there,
+            // and a format that seeks by bytes (MPEG-TS) can land past the time: the first frame then lies
+            // after the time asked. From further back the frames up to it decode.
             const bool late = !starts_.startedBy(current_.pts, ts) && current_.pts > stream()->start_time;
             if (!late || target <= firstTimestamp() || seeksBack == kSeeksBack) break;
             const int64_t dts = current_.frame->pkt_dts;

@@ -66,7 +66,7 @@ TEST(FrameStarts, AStartTheClockRoundedOrThatWanderedCountsFromItsGridPoint) {
         // Without a grid (an animated picture's own clock) a frame starts where it is stored.
         EXPECT_EQ(ff::FrameStarts::exact().startedBy(c.frameStart, c.askedTs), c.frameStart <= c.askedTs);
     }
-    // A grid that starts where the first frame does.
+    // A grid that starts later than the stream's time 0, where the asset's time does.
     EXPECT_TRUE(ff::FrameStarts::onGrid({1, 1000}, {30, 1}, 1400).startedBy(1467, 1466));
     EXPECT_FALSE(ff::FrameStarts::onGrid({1, 1000}, {30, 1}, 1400).startedBy(1434, 1400));
 }
@@ -79,7 +79,7 @@ TEST_P(ContainerClocks, EachFrameOfTheTimelinesRateShowsOnce) {
     const QString path = mediatest::writeTimedClip(clip, QDir(dir.path()));
     ASSERT_FALSE(path.isEmpty());
     std::vector<int> expected;
-    for (int n = 0; n < mediatest::timelineFrames(clip); ++n) expected.push_back(mediatest::sourceFrameAt(n, clip.rate));
+    for (int n = 0; n < mediatest::timelineFrames(clip); ++n) expected.push_back(mediatest::sourceFrameAt(n, clip));
 
     // In the timeline's order, reading on; in a random order, seeking.
     std::vector<int> inOrder, seeking(expected.size(), -1);

@@ -10,17 +10,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <ostream>
 
 namespace mediatest {
 
 struct TimedClip {
-    const char* name;  // the file's name, its extension choosing the container
-    int rate;          // frames a second
-    double seconds;
+    const char* name = "";  // the file's name, its extension choosing the container
+    int rate = 0;           // frames a second
+    double seconds = 0;
     QStringList encode;   // codec options
     QString stamps;       // a setpts expression in ticks of 1/90000 (N: the frame's number); empty: on the grid
     QStringList mux = {};  // container options
+    int delayFrames = 0;   // the picture starts this many frames after a sound that starts at 0
 };
 
 // Names the clip in a test's parameters.
@@ -45,11 +47,17 @@ inline QString writeTimedClip(const TimedClip& clip, const QDir& dir) {
         filter += QStringLiteral(",settb=1/90000,setpts='%1'").arg(clip.stamps);
         timing = {"-fps_mode", "passthrough", "-enc_time_base:v", "1/90000"};
     }
-    const QStringList args =
-        QStringList{"-f", "lavfi", "-i",
-                    QStringLiteral("testsrc2=size=160x120:rate=%1:duration=%2").arg(clip.rate).arg(clip.seconds), "-vf",
-                    filter} +
-        timing + clip.encode + clip.mux + QStringList{path};
+    QStringList inputs{"-f", "lavfi", "-i",
+                       QStringLiteral("testsrc2=size=160x120:rate=%1:duration=%2").arg(clip.rate).arg(clip.seconds)};
+    QStringList sound;
+    if (clip.delayFrames > 0) {
+        // PCM: no encoder delay moves the sound, so the picture's start is the delay alone.
+        inputs = QStringList{"-itsoffset", QString::number(double(clip.delayFrames) / clip.rate, 'f', 7)} + inputs +
+                 QStringList{"-f", "lavfi", "-i", QStringLiteral("sine=duration=%1").arg(clip.seconds)};
+        sound = {"-c:a", "pcm_s16le"};
+    }
+    const QStringList args = inputs + QStringList{"-vf", filter} + timing + clip.encode + sound + clip.mux +
+                             QStringList{path};
     return runFfmpeg(args) ? path : QString();
 }
 
@@ -64,16 +72,26 @@ inline std::vector<TimedClip> containerClockClips() {
         {"ms_clock_24.mkv", 24, 3, h264(), {}},
         {"ms_clock_60.webm", 60, 1.2, vp9, {}},
         {"scale_1000.mp4", 30, 2, h264(), {}, {"-video_track_timescale", "1000"}},
-        {"wandering_ms_clock.mkv", 30, 2, h264(), wanderingStamps()},
-        {"wandering_600.mp4", 30, 2, h264(), wanderingStamps(), {"-video_track_timescale", "600"}},
-        {"wandering_90k.mp4", 30, 2, h264(), wanderingStamps(),
-         {"-video_track_timescale", "90000"}},
+        // 57 frames: the last one on the grid, so that the clip lasts its 1.9 s
+        {"wandering_ms_clock.mkv", 30, 1.9, h264(), wanderingStamps()},
+        {"wandering_600.mp4", 30, 1.9, h264(), wanderingStamps(), {"-video_track_timescale", "600"}},
+        {"wandering_90k.mp4", 30, 1.9, h264(), wanderingStamps(), {"-video_track_timescale", "90000"}},
         {"clock_90k.ts", 30, 2, h264(), {}},
+        // a picture two frames after the sound, its start rounded to 67 ms
+        {"late_ms_clock_30.mkv", 30, 2, h264(), {}, {}, 2},
     };
 }
 
-// Frame n of a 30 fps timeline shows source frame sourceFrameAt(n, rate): the last one started by then.
-inline int sourceFrameAt(int n, int rate) { return n * rate / 30; }
+// The clip of that name among containerClockClips().
+inline TimedClip containerClockClip(const char* name) {
+    for (const TimedClip& clip : containerClockClips())
+        if (QString::fromLatin1(clip.name) == QLatin1String(name)) return clip;
+    return {};
+}
+
+// Frame n of a 30 fps timeline holding the clip from 0 shows this frame of it: the last one started by
+// then (the first before it starts).
+inline int sourceFrameAt(int n, const TimedClip& clip) { return std::max(0, n * clip.rate / 30 - clip.delayFrames); }
 inline int timelineFrames(const TimedClip& clip) { return int(clip.seconds * 30 + 0.5); }
 
 // MPEG-4 Part 2 with two B-frames between references and a key frame every 25 frames: the two frames shown

@@ -23,7 +23,7 @@ namespace {
 
 constexpr QSize kRenderSize(160, 120);
 
-// A reader of a 30 fps timeline holding the whole of the clip's video from 0, as the timeline has it.
+// A reader of a 30 fps timeline holding the whole clip from 0, as the timeline has it.
 std::shared_ptr<CompositionReader> timelineReader(const QString& path) {
     const auto asset = Asset::load(path);
     const QList<AssetTrack> video = asset->tracksWithMediaType(MediaType::Video);
@@ -31,7 +31,7 @@ std::shared_ptr<CompositionReader> timelineReader(const QString& path) {
     if (video.isEmpty()) return nullptr;
     auto composition = Composition::create();
     EXPECT_FALSE(composition->addMutableTrackWithMediaType(MediaType::Video, 1)
-                     ->insertTimeRange(video.first().timeRange(), asset, video.first().trackID(), Time::zero()));
+                     ->insertTimeRange(media::TimeRange::make(media::Time::zero(), asset->duration()), asset, video.first().trackID(), Time::zero()));
     auto videoComposition = VideoComposition::create();
     videoComposition->setFrameDuration(Time::make(1, 30));
     videoComposition->setRenderSize(kRenderSize);
@@ -48,7 +48,7 @@ TEST_P(TimelineOfContainerClocks, PreviewAndExportShowEachFrameOnce) {
     const QString path = mediatest::writeTimedClip(clip, QDir(dir.path()));
     ASSERT_FALSE(path.isEmpty());
     std::vector<int> expected;
-    for (int n = 0; n < mediatest::timelineFrames(clip); ++n) expected.push_back(mediatest::sourceFrameAt(n, clip.rate));
+    for (int n = 0; n < mediatest::timelineFrames(clip); ++n) expected.push_back(mediatest::sourceFrameAt(n, clip));
 
     // The preview composes a frame at a time; the export reads them in order at its own size.
     std::vector<int> preview, exported;
