@@ -130,6 +130,9 @@ class ZQAssetExport {
     // else why not (the source's decoding, the target, or kCancelCode when a later re-export took over).
     void exportSlowVideo(std::shared_ptr<const media::Asset> asset, const QString& outFilePath,
                          std::function<void(float)> progressHandler, CompletionBlock completion);
+    // The same, for a caller that needs to know only whether the file was written.
+    void exportSlowVideo(std::shared_ptr<const media::Asset> asset, const QString& outFilePath,
+                         std::function<void(float)> progressHandler, std::function<void(bool)> written);
     // The progress poll of that export: reports and looks again 0.1 s later until the session ends.
     void exportSlowVideoProgressWithExport(media::ExportSession* session);
 

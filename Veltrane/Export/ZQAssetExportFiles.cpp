@@ -56,6 +56,14 @@ void ZQAssetExport::exportSlowVideo(std::shared_ptr<const media::Asset> asset, c
     exportSlowVideoProgressWithExport(session);
 }
 
+void ZQAssetExport::exportSlowVideo(std::shared_ptr<const media::Asset> asset, const QString& outFilePath,
+                                    std::function<void(float)> progressHandler, std::function<void(bool)> written) {
+    exportSlowVideo(std::move(asset), outFilePath, std::move(progressHandler),
+                    [written = std::move(written)](const core::Error& error) {
+                        if (written) written(error.isNull());
+                    });
+}
+
 void ZQAssetExport::exportSlowVideoProgressWithExport(media::ExportSession* session) {
     slowPollStep_ = 0;
     if (session != slowSession_.get() || media::ExportSession::hasEnded(session->status())) return;
