@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (args[i].startsWith('-') || !dir.isEmpty()) {
             // An option it does not know, one missing its value, or a second folder: not a folder to fill.
-            std::fprintf(stderr, "reverse_bench: unexpected argument \"%s\"\n%s", qPrintable(args[i]), kUsage);
+            std::fprintf(stderr, "reverse_bench: unexpected argument \"%s\"\n%s", qPrintable(args[i]),
+                         kUsage);
             return 2;
         } else {
             dir = args[i];

@@ -103,14 +103,14 @@ class ZQAssetExport {
     // The process-wide exporter that holds the reverse routine's cancel request.
     static ZQAssetExport& exportManager();
     // Writes the frames of `timeRange` of the source's last video track (cut into 1 s pieces; the last may
-    // reach 1 s past the range, and one that reaches the track's end takes every frame to the last) backwards into an MPEG-4 file at `outFilePath`, upright as the track is
-    // shown, with the source's own frame times from its first frame that decodes on (the movie starts at
-    // 0). The frames are those a straight read from the first frame gives: where a read from a piece's
-    // start cannot give them (a damaged key frame, frames that need the GOP before), that piece is read
-    // from further back. Blocks the calling thread; progress reports come on it, the
-    // final one (success, or a cancel) on the main queue. Every run ends with exactly one report whose
-    // success flag is false or true; a movie missing any of the frames found is a failure. A damaged
-    // packet loses its own frame only; a source whose decoding gives up (packet after packet failing)
+    // reach 1 s past the range, and one that reaches the track's end takes every frame to the last) backwards
+    // into an MPEG-4 file at `outFilePath`, upright as the track is shown, with the source's own frame times
+    // from its first frame that decodes on (the movie starts at 0). The frames are those a straight read from
+    // the first frame gives: where a read from a piece's start cannot give them (a damaged key frame, frames
+    // that need the GOP before), that piece is read from further back. Blocks the calling thread; progress
+    // reports come on it, the final one (success, or a cancel) on the main queue. Every run ends with exactly
+    // one report whose success flag is false or true; a movie missing any of the frames found is a failure. A
+    // damaged packet loses its own frame only; a source whose decoding gives up (packet after packet failing)
     // ends the run with that failure, and one of which nothing decodes with the decoder's reason.
     // The decoded frames held at once stay within `frameBudgetBytes` (never fewer than two): a second
     // whose frames would not fit is read and written in shorter slices, with the same frames in the same

@@ -57,7 +57,8 @@ void ZQAssetExport::exportSlowVideo(std::shared_ptr<const media::Asset> asset, c
 }
 
 void ZQAssetExport::exportSlowVideo(std::shared_ptr<const media::Asset> asset, const QString& outFilePath,
-                                    std::function<void(float)> progressHandler, std::function<void(bool)> written) {
+                                    std::function<void(float)> progressHandler,
+                                    std::function<void(bool)> written) {
     exportSlowVideo(std::move(asset), outFilePath, std::move(progressHandler),
                     [written = std::move(written)](const core::Error& error) {
                         if (written) written(error.isNull());

@@ -92,18 +92,18 @@ class ScannedFrames {
 
 // What one read of a slice came to.
 enum class SliceRead {
-    Whole,       // every frame the scan found in the slice, in order
-    Overflow,    // more frames than may be held at once: none are kept
-    NotAsScanned // the decoder landed elsewhere than the scan's frame, or lost or added a frame on the way
+    Whole,        // every frame the scan found in the slice, in order
+    Overflow,     // more frames than may be held at once: none are kept
+    NotAsScanned  // the decoder landed elsewhere than the scan's frame, or lost or added a frame on the way
 };
 
 // The frames of `slice`, in order, decoded from the frame shown at `from` (at or before the slice's start):
 // every frame shown from the slice's start (inclusive) to its end. The read must give the scan's frames one
 // after another from where it lands, or it is NotAsScanned and its frames are dropped. More than
 // `maxFrames` frames in the slice is an overflow. Decoding that gave up fails the read.
-core::Error readSlice(const media::AssetTrack& track, const ScannedFrames& scan, const media::TimeRange& slice,
-                      const media::Time& from, size_t maxFrames, std::vector<media::VideoFrame>& frames,
-                      SliceRead& read) {
+core::Error readSlice(const media::AssetTrack& track, const ScannedFrames& scan,
+                      const media::TimeRange& slice, const media::Time& from, size_t maxFrames,
+                      std::vector<media::VideoFrame>& frames, SliceRead& read) {
     frames.clear();
     auto checkout = media::DecoderPool::shared().checkOutVideo(track, from);
     if (!checkout.decoder) return checkout.error;
@@ -175,18 +175,20 @@ struct ReverseOutput {
 
     // Reads the frames of `slice`: from its start, and where the decoder cannot give there what the scan
     // found, from further back (1 s, 2 s, 4 s… before it, at last from the first frame).
-    core::Error readWhole(const media::TimeRange& slice, size_t maxFrames, std::vector<media::VideoFrame>& frames,
-                          SliceRead& read) {
+    core::Error readWhole(const media::TimeRange& slice, size_t maxFrames,
+                          std::vector<media::VideoFrame>& frames, SliceRead& read) {
         const media::Time first = scan.times().front();
         media::Time from = slice.start;
         for (double back = 1.0;; back *= 2) {
-            if (core::Error error = readSlice(track, scan, slice, from, maxFrames, frames, read); !error.isNull())
+            if (core::Error error = readSlice(track, scan, slice, from, maxFrames, frames, read);
+                !error.isNull())
                 return error;
             if (read != SliceRead::NotAsScanned) return {};
             if (from <= first)
-                return reverseError(ZQAssetExport::ReadFailed,
-                                    QStringLiteral("The frames from %1 s on do not decode the same way twice.")
-                                        .arg(slice.start.seconds()));
+                return reverseError(
+                    ZQAssetExport::ReadFailed,
+                    QStringLiteral("The frames from %1 s on do not decode the same way twice.")
+                        .arg(slice.start.seconds()));
             from = slice.start.subtract(media::Time::makeWithSeconds(back));
             if (from < first) from = first;
         }
@@ -296,8 +298,8 @@ void ZQAssetExport::reverseVideo(const QUrl& source, const media::TimeRange& tim
     if (!pieces.empty() && timeRange.end() >= trackRange.end() && pieces.back().end() < framesEnd)
         pieces.back().duration = framesEnd.subtract(pieces.back().start);
     if (cancel.load()) return cancelled();
-    const size_t total = pieces.empty() ? 0
-                                        : scan.firstFrom(pieces.back().end()) - scan.firstFrom(pieces.front().start);
+    const size_t total =
+        pieces.empty() ? 0 : scan.firstFrom(pieces.back().end()) - scan.firstFrom(pieces.front().start);
 
     if (QFile::exists(outFilePath)) QFile::remove(outFilePath);
     media::MediaWriter::Settings settings;
@@ -336,9 +338,10 @@ void ZQAssetExport::reverseVideo(const QUrl& source, const media::TimeRange& tim
     // A movie shorter than the frames found is no success.
     if (output.index != total) {
         abandon();
-        return fail(reverseError(ReadFailed, QStringLiteral("Only %1 of the %2 frames of the range could be read.")
-                                                 .arg(output.index)
-                                                 .arg(total)));
+        return fail(
+            reverseError(ReadFailed, QStringLiteral("Only %1 of the %2 frames of the range could be read.")
+                                         .arg(output.index)
+                                         .arg(total)));
     }
     // The movie starts with its first frame at 0 even when the source's first frames do not decode.
     const media::Time origin = scan.times().front();

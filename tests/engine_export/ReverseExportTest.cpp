@@ -27,7 +27,8 @@ const QStringList kH264 = {"-c:v", "libx264", "-preset", "veryfast", "-bf", "0",
 // `source` written to `target` with every byte of the video packets of the frames `zeroed` answers true for
 // set to 0 (frame n being the one shown n frame intervals after the video's start). False when the file
 // cannot be read or written, or when no packet was zeroed.
-bool writeWithZeroedFrames(const QString& source, const QString& target, const std::function<bool(int)>& zeroed) {
+bool writeWithZeroedFrames(const QString& source, const QString& target,
+                           const std::function<bool(int)>& zeroed) {
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, source.toUtf8().constData(), nullptr, nullptr) < 0) return false;
     media::ff::InputContextPtr input(raw);
@@ -132,7 +133,8 @@ TEST_P(DamagedKeyFrameReverse, GivesEveryFrameAStraightReadGivesBackwards) {
         // Picture for picture (a grey picture made up after a seek differs by far more).
         size_t alike = 0;
         while (alike < std::min(got.size(), straight.size()) &&
-               meanDifference(got[alike].image, straight[straight.size() - 1 - alike].image) < 2 * kEncodeTolerance)
+               meanDifference(got[alike].image, straight[straight.size() - 1 - alike].image) <
+                   2 * kEncodeTolerance)
             ++alike;
         EXPECT_EQ(alike, straight.size()) << "output frames alike before the first that differs";
     }
@@ -168,7 +170,8 @@ TEST_P(DamagedKeyFrameReverse, NothingDecodingFailsWithTheDecodersReason) {
     ASSERT_TRUE(mediatest::writeWithDamagedFrames(testsupport::fixture("clip_noaudio.mp4"), source,
                                                   [](int) { return true; }));
     auto asset = media::Asset::load(source);
-    auto checkout = media::DecoderPool::shared().checkOutVideo(asset->tracksWithMediaType(media::MediaType::Video)[0]);
+    auto checkout =
+        media::DecoderPool::shared().checkOutVideo(asset->tracksWithMediaType(media::MediaType::Video)[0]);
     ASSERT_TRUE(checkout.decoder);
     const core::Error reason = checkout.decoder->nextFrame().error;
     checkout.decoder.reset();
@@ -206,7 +209,11 @@ TEST(ReverseExport, AVideoTrackThatStartsAfterTheRangeGivesEveryFrameOnce) {
          {},
          0.007},
         {"aac.ts", sound44, kH264 + QStringList{"-g", "30", "-c:a", "aac"}, {}, 0.023},
-        {"late.mp4", sound44, kH264 + QStringList{"-g", "30", "-c:a", "aac", "-fps_mode", "passthrough"}, {"-itsoffset", "0.5"}, 0.5},
+        {"late.mp4",
+         sound44,
+         kH264 + QStringList{"-g", "30", "-c:a", "aac", "-fps_mode", "passthrough"},
+         {"-itsoffset", "0.5"},
+         0.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,7 +241,8 @@ TEST(ReverseExport, FramesThatNeedTheGopBeforeTheirKeyFrameComeOutOnceEach) {
         SCOPED_TRACE(name);
         QTemporaryDir dir;
         const QString source = dir.filePath(name);
-        ASSERT_TRUE(makeNumberedClip(source, 25, 4.0, {"-c:v", "mpeg4", "-q:v", "3", "-bf", "2", "-g", "25"}));
+        ASSERT_TRUE(
+            makeNumberedClip(source, 25, 4.0, {"-c:v", "mpeg4", "-q:v", "3", "-bf", "2", "-g", "25"}));
         ASSERT_EQ(stripeNumbers(source), reversed(countingDown(99)));
         const QString out = dir.filePath("reversed.mp4");
         const ReverseReports reports = reverse(source, wholeOf(source), out);
@@ -254,7 +262,8 @@ TEST(ReverseExport, ATurnedClipComesOutUpright) {
     const struct {
         const char* clip;
         QRect block;  // where the number's block stands upright
-    } cases[] = {{"clip_rotated90.mp4", QRect(4, 320 - 28, 24, 24)}, {"clip_mirrored.mp4", QRect(4, 4, 24, 24)}};
+    } cases[] = {{"clip_rotated90.mp4", QRect(4, 320 - 28, 24, 24)},
+                 {"clip_mirrored.mp4", QRect(4, 4, 24, 24)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.clip);
         QTemporaryDir dir;
@@ -283,7 +292,9 @@ TEST(ReverseExport, SourcesOnAMillisecondClockGiveEveryFrameOnce) {
         QStringList output;
     } cases[] = {
         {"h264_30.mkv", 30, kH264 + QStringList{"-g", "30"}},
-        {"vp9_60.webm", 60, {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "600k"}},
+        {"vp9_60.webm",
+         60,
+         {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "600k"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,7 +18,8 @@ struct ReverseReports {
 // Runs a reverse on the calling (main) thread and waits for its final report: success, an error, or a
 // progress of 1 (the routine's progress reports stay below 1). With `cancelAt`, cancels at that report.
 inline ReverseReports reverse(const QString& source, const media::TimeRange& range, const QString& out,
-                              int cancelAt = -1, size_t frameBudgetBytes = ZQAssetExport::kReverseFrameBudgetBytes) {
+                              int cancelAt = -1,
+                              size_t frameBudgetBytes = ZQAssetExport::kReverseFrameBudgetBytes) {
     ReverseReports reports;
     ZQAssetExport::reverseVideo(
         QUrl::fromLocalFile(source), range, out,

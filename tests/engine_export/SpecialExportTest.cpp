@@ -171,7 +171,8 @@ TEST(SlowVideoExport, WritesTheFileWithProgressAndReportsOnce) {
         std::vector<bool> endings;
         exporter.exportSlowVideo(
             media::Asset::forUrl(testsupport::fixture("clip_av.mp4")), out,
-            [&](float p) { progress.push_back(p); }, [&](const core::Error& e) { endings.push_back(e.isNull()); });
+            [&](float p) { progress.push_back(p); },
+            [&](const core::Error& e) { endings.push_back(e.isNull()); });
         ASSERT_TRUE(driveUntil(scope.clock, [&] { return !endings.empty(); }));
         const size_t reported = progress.size();
         driveFor(scope.clock, 1.0);
