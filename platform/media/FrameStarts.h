@@ -43,7 +43,8 @@ class FrameStarts {
         av_reduce(&starts.stepNum_, &starts.stepDen_, int64_t(timeBase.den) * frameRate.den,
                   int64_t(timeBase.num) * frameRate.num, INT32_MAX);
         if (starts.stepNum_ <= 0 || starts.stepDen_ <= 0) return exact();
-        const int64_t millisecond = av_rescale_rnd(1, timeBase.den, int64_t(timeBase.num) * 1000, AV_ROUND_UP);
+        const int64_t millisecond =
+            av_rescale_rnd(1, timeBase.den, int64_t(timeBase.num) * 1000, AV_ROUND_UP);
         const int64_t eighth = starts.stepNum_ / (8 * int64_t(starts.stepDen_));
         starts.slack_ = std::min(millisecond + 1, eighth);
         starts.origin_ = origin;

@@ -24,7 +24,7 @@ std::atomic<int64_t> failingConversionForTesting{INT64_MIN};
 
 void VideoDecoder::setFailingConversionForTesting(const Time& frameStart) {
     failingConversionForTesting.store(frameStart.isNumeric() ? std::llround(frameStart.seconds() * 1e6)
-                                                              : INT64_MIN);
+                                                             : INT64_MIN);
 }
 
 VideoDecoder::Opened VideoDecoder::open(const QString& path, int streamIndex, const Time& origin) {
@@ -41,9 +41,9 @@ VideoDecoder::Opened VideoDecoder::open(const QString& path, int streamIndex, co
     // first stamp may be rounded itself.
     const AVStream* stream = decoder->stream();
     const AVRational rate = stream->r_frame_rate.num > 0 ? stream->r_frame_rate : stream->avg_frame_rate;
-    decoder->starts_ = decoder->keepsOwnClock()
-                           ? ff::FrameStarts::exact()
-                           : ff::FrameStarts::onGrid(stream->time_base, rate, decoder->streamTsOf(Time::zero()));
+    decoder->starts_ = decoder->keepsOwnClock() ? ff::FrameStarts::exact()
+                                                : ff::FrameStarts::onGrid(stream->time_base, rate,
+                                                                          decoder->streamTsOf(Time::zero()));
     return {std::move(decoder), {}};
 }
 
@@ -226,7 +226,8 @@ bool VideoDecoder::seekAndDecode(int64_t ts, core::Error& error) {
     // Seeking landed past the last frame (a time beyond the end): try once from the start.
     seekTo(firstTimestamp());
     if (decodeInto(current_, error)) return true;
-    if (error.isNull()) error = makeAssetError(AssetError::DecodeFailed, QStringLiteral("The video track has no frames."));
+    if (error.isNull())
+        error = makeAssetError(AssetError::DecodeFailed, QStringLiteral("The video track has no frames."));
     return false;
 }
 

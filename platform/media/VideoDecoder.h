@@ -5,9 +5,10 @@
 // decodes forward to the frame shown at it, leaving out on the way the H.264 and HEVC frames that end
 // before it and that no other frame refers to. Where the first frame decoded after the seek lies after the
 // time (frames before a key frame that need the GOP before it, a format that seeks by bytes), it seeks
-// further back, a few times at most, so that a seek gives the frame a straight read gives. The frames it hands on always move
-// forward in time: a frame whose time would go back (an edit list that jumps back into the media) is left
-// out. Checked out of the DecoderPool by one reader at a time and used on one thread at a time.
+// further back, a few times at most, so that a seek gives the frame a straight read gives. The frames it
+// hands on always move forward in time: a frame whose time would go back (an edit list that jumps back into
+// the media) is left out. Checked out of the DecoderPool by one reader at a time and used on one thread at a
+// time.
 #pragma once
 
 #include "platform/media/ColorConvert.h"

@@ -52,8 +52,8 @@ TEST_P(ExportOfContainerClocks, TheTimelinesExportWritesEachFrameOnce) {
     ASSERT_EQ(video.size(), 1);
     auto composition = media::Composition::create();
     ASSERT_FALSE(composition->addMutableTrackWithMediaType(media::MediaType::Video, 1)
-                     ->insertTimeRange(media::TimeRange::make(media::Time::zero(), asset->duration()), asset, video.first().trackID(),
-                                       media::Time::zero()));
+                     ->insertTimeRange(media::TimeRange::make(media::Time::zero(), asset->duration()), asset,
+                                       video.first().trackID(), media::Time::zero()));
     auto videoComposition = media::VideoComposition::create();
     videoComposition->setFrameDuration(media::Time::make(1, 30));
     videoComposition->setRenderSize(QSize(160, 120));
@@ -65,11 +65,13 @@ TEST_P(ExportOfContainerClocks, TheTimelinesExportWritesEachFrameOnce) {
     bool done = false;
     session.exportAsynchronously([&] { done = true; });
     ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, 60000));
-    ASSERT_EQ(session.status(), media::ExportSession::Status::Completed) << session.error().message.toStdString();
+    ASSERT_EQ(session.status(), media::ExportSession::Status::Completed)
+        << session.error().message.toStdString();
     ASSERT_TRUE(session.moveOutputIntoPlace().isNull());
 
     std::vector<int> expected;
-    for (int n = 0; n < mediatest::timelineFrames(clip); ++n) expected.push_back(mediatest::sourceFrameAt(n, clip));
+    for (int n = 0; n < mediatest::timelineFrames(clip); ++n)
+        expected.push_back(mediatest::sourceFrameAt(n, clip));
     EXPECT_EQ(text(frameNumbers(out)), text(expected));
 }
 
@@ -82,7 +84,8 @@ TEST_P(ExportOfContainerClocks, TheSlowMotionReExportWritesEachFrameOnce) {
     ClockScope scope;
     ZQAssetExport exporter(nullptr);
     std::vector<bool> endings;
-    exporter.exportSlowVideo(media::Asset::forUrl(path), out, nullptr, [&](bool ok) { endings.push_back(ok); });
+    exporter.exportSlowVideo(media::Asset::forUrl(path), out, nullptr,
+                             [&](bool ok) { endings.push_back(ok); });
     ASSERT_TRUE(driveUntil(scope.clock, [&] { return !endings.empty(); }));
     ASSERT_EQ(endings, std::vector<bool>{true});
     // At the source's own rate: every frame it has.
@@ -104,15 +107,14 @@ TEST(ReverseExport, AFrameThatCannotBeConvertedIsNoEndOfTheFrames) {
     const QString out = dir.filePath("reversed.mp4");
     bool ended = false, succeeded = false;
     core::Error error;
-    ZQAssetExport::reverseVideo(
-        QUrl::fromLocalFile(testsupport::fixture("clip_noaudio.mp4")),
-        media::TimeRange::make(media::Time::zero(), media::Time::make(2, 1)), out,
-        [&](bool success, const core::Error& reported, float progress) {
-            if (!success && reported.isNull() && progress < 1.0f) return;
-            ended = true;
-            succeeded = success;
-            error = reported;
-        });
+    ZQAssetExport::reverseVideo(QUrl::fromLocalFile(testsupport::fixture("clip_noaudio.mp4")),
+                                media::TimeRange::make(media::Time::zero(), media::Time::make(2, 1)), out,
+                                [&](bool success, const core::Error& reported, float progress) {
+                                    if (!success && reported.isNull() && progress < 1.0f) return;
+                                    ended = true;
+                                    succeeded = success;
+                                    error = reported;
+                                });
     ASSERT_TRUE(testsupport::waitUntil([&] { return ended; }, 60000));
     if (succeeded) {
         EXPECT_GE(frameNumbers(out).size(), 59u) << "a success with a short movie";

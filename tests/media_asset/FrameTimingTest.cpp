@@ -25,7 +25,9 @@ using mediatest::TimedClip;
 
 namespace {
 
-Time timelineFrame(int n) { return Time::make(n, 30); }
+Time timelineFrame(int n) {
+    return Time::make(n, 30);
+}
 
 VideoDecoderLease decoderFor(const QString& path) {
     const auto asset = Asset::load(path);
@@ -46,7 +48,12 @@ TEST(FrameStarts, AStartTheClockRoundedOrThatWanderedCountsFromItsGridPoint) {
         int64_t frameStart, askedTs;
         bool started;
     } cases[] = {
-        {"ms clock: 30 fps frame 2 (66.67 ms) stored at 67, asked at 66.67", {1, 1000}, {30, 1}, 67, 66, true},
+        {"ms clock: 30 fps frame 2 (66.67 ms) stored at 67, asked at 66.67",
+         {1, 1000},
+         {30, 1},
+         67,
+         66,
+         true},
         {"ms clock: frame 1 (33.33 ms) is not started at frame 0", {1, 1000}, {30, 1}, 33, 0, false},
         {"ms clock: a millisecond late as well", {1, 1000}, {30, 1}, 68, 66, true},
         {"ms clock: 60 fps frame 1 (16.67 ms) not at a 30 fps frame 0", {1, 1000}, {60, 1}, 17, 0, false},
@@ -62,7 +69,8 @@ TEST(FrameStarts, AStartTheClockRoundedOrThatWanderedCountsFromItsGridPoint) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ff::FrameStarts::onGrid(c.timeBase, c.rate, 0).startedBy(c.frameStart, c.askedTs), c.started);
+        EXPECT_EQ(ff::FrameStarts::onGrid(c.timeBase, c.rate, 0).startedBy(c.frameStart, c.askedTs),
+                  c.started);
         // Without a grid (an animated picture's own clock) a frame starts where it is stored.
         EXPECT_EQ(ff::FrameStarts::exact().startedBy(c.frameStart, c.askedTs), c.frameStart <= c.askedTs);
     }
@@ -79,7 +87,8 @@ TEST_P(ContainerClocks, EachFrameOfTheTimelinesRateShowsOnce) {
     const QString path = mediatest::writeTimedClip(clip, QDir(dir.path()));
     ASSERT_FALSE(path.isEmpty());
     std::vector<int> expected;
-    for (int n = 0; n < mediatest::timelineFrames(clip); ++n) expected.push_back(mediatest::sourceFrameAt(n, clip));
+    for (int n = 0; n < mediatest::timelineFrames(clip); ++n)
+        expected.push_back(mediatest::sourceFrameAt(n, clip));
 
     // In the timeline's order, reading on; in a random order, seeking.
     std::vector<int> inOrder, seeking(expected.size(), -1);
@@ -144,8 +153,8 @@ TEST_P(OpenGops, ASeekLandsOnTheFrameAStraightReadGives) {
 
     // The key frames' times, those of frames before them that refer to the GOP before, and one inside a
     // GOP.
-    for (const Time& time : {Time::make(1, 1), Time::make(2, 1), Time::make(26, 25), Time::make(49, 25),
-                             Time::make(1, 2)}) {
+    for (const Time& time :
+         {Time::make(1, 1), Time::make(2, 1), Time::make(26, 25), Time::make(49, 25), Time::make(1, 2)}) {
         SCOPED_TRACE(time.toString());
         const int frame = shownAt(time);
         {  // a decoder's first read, and one from far away

@@ -19,18 +19,22 @@ struct TimedClip {
     const char* name = "";  // the file's name, its extension choosing the container
     int rate = 0;           // frames a second
     double seconds = 0;
-    QStringList encode;   // codec options
-    QString stamps;       // a setpts expression in ticks of 1/90000 (N: the frame's number); empty: on the grid
+    QStringList encode;  // codec options
+    QString stamps;  // a setpts expression in ticks of 1/90000 (N: the frame's number); empty: on the grid
     QStringList mux = {};  // container options
     int delayFrames = 0;   // the picture starts this many frames after a sound that starts at 0
 };
 
 // Names the clip in a test's parameters.
-inline void PrintTo(const TimedClip& clip, std::ostream* out) { *out << clip.name; }
+inline void PrintTo(const TimedClip& clip, std::ostream* out) {
+    *out << clip.name;
+}
 
 // The stamps of a phone: each frame after the first up to a millisecond either side of the 30 fps grid,
 // in steps of half a millisecond (-1, -0.5, 0, +0.5, +1 ms as the frame number goes).
-inline QString wanderingStamps() { return QStringLiteral("N*3000+gt(N\\,0)*45*(mod(N*7\\,5)-2)"); }
+inline QString wanderingStamps() {
+    return QStringLiteral("N*3000+gt(N\\,0)*45*(mod(N*7\\,5)-2)");
+}
 
 inline QStringList h264() {
     return {"-c:v", "libx264", "-preset", "veryfast", "-g", "15", "-bf", "0", "-pix_fmt", "yuv420p"};
@@ -40,32 +44,34 @@ inline QStringList h264() {
 inline QString writeTimedClip(const TimedClip& clip, const QDir& dir) {
     const QString path = dir.filePath(QString::fromLatin1(clip.name));
     QString filter = QStringLiteral(
-                         "geq=lum='if(lt(X\\,32)*lt(Y\\,32)\\,16+3*N\\,lum(X\\,Y))':cb='if(lt(X\\,32)*lt(Y\\,32)"
-                         "\\,128\\,cb(X\\,Y))':cr='if(lt(X\\,32)*lt(Y\\,32)\\,128\\,cr(X\\,Y))'");
+        "geq=lum='if(lt(X\\,32)*lt(Y\\,32)\\,16+3*N\\,lum(X\\,Y))':cb='if(lt(X\\,32)*lt(Y\\,32)"
+        "\\,128\\,cb(X\\,Y))':cr='if(lt(X\\,32)*lt(Y\\,32)\\,128\\,cr(X\\,Y))'");
     QStringList timing;
     if (!clip.stamps.isEmpty()) {
         filter += QStringLiteral(",settb=1/90000,setpts='%1'").arg(clip.stamps);
         timing = {"-fps_mode", "passthrough", "-enc_time_base:v", "1/90000"};
     }
-    QStringList inputs{"-f", "lavfi", "-i",
-                       QStringLiteral("testsrc2=size=160x120:rate=%1:duration=%2").arg(clip.rate).arg(clip.seconds)};
+    QStringList inputs{
+        "-f", "lavfi", "-i",
+        QStringLiteral("testsrc2=size=160x120:rate=%1:duration=%2").arg(clip.rate).arg(clip.seconds)};
     QStringList sound;
     if (clip.delayFrames > 0) {
         // PCM: no encoder delay moves the sound, so the picture's start is the delay alone.
-        inputs = QStringList{"-itsoffset", QString::number(double(clip.delayFrames) / clip.rate, 'f', 7)} + inputs +
+        inputs = QStringList{"-itsoffset", QString::number(double(clip.delayFrames) / clip.rate, 'f', 7)} +
+                 inputs +
                  QStringList{"-f", "lavfi", "-i", QStringLiteral("sine=duration=%1").arg(clip.seconds)};
         sound = {"-c:a", "pcm_s16le"};
     }
-    const QStringList args = inputs + QStringList{"-vf", filter} + timing + clip.encode + sound + clip.mux +
-                             QStringList{path};
+    const QStringList args =
+        inputs + QStringList{"-vf", filter} + timing + clip.encode + sound + clip.mux + QStringList{path};
     return runFfmpeg(args) ? path : QString();
 }
 
 // The clips of the cases, at the rates and on the clocks where sources went wrong, with one whose clock
 // was always exact beside them.
 inline std::vector<TimedClip> containerClockClips() {
-    const QStringList vp9{"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-g", "30",
-                          "-pix_fmt", "yuv420p"};
+    const QStringList vp9{"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used",
+                          "8",    "-g",         "30",        "-pix_fmt", "yuv420p"};
     return {
         {"ms_clock_30.mkv", 30, 2, h264(), {}},
         {"ms_clock_30.flv", 30, 2, h264(), {}},
@@ -91,8 +97,12 @@ inline TimedClip containerClockClip(const char* name) {
 
 // Frame n of a 30 fps timeline holding the clip from 0 shows this frame of it: the last one started by
 // then (the first before it starts).
-inline int sourceFrameAt(int n, const TimedClip& clip) { return std::max(0, n * clip.rate / 30 - clip.delayFrames); }
-inline int timelineFrames(const TimedClip& clip) { return int(clip.seconds * 30 + 0.5); }
+inline int sourceFrameAt(int n, const TimedClip& clip) {
+    return std::max(0, n * clip.rate / 30 - clip.delayFrames);
+}
+inline int timelineFrames(const TimedClip& clip) {
+    return int(clip.seconds * 30 + 0.5);
+}
 
 // MPEG-4 Part 2 with two B-frames between references and a key frame every 25 frames: the two frames shown
 // before each key frame after the first refer to the GOP before it.

@@ -29,7 +29,8 @@ std::shared_ptr<media::Player> timelinePlayer(const QString& path) {
     if (video.isEmpty()) return nullptr;
     auto composition = media::Composition::create();
     EXPECT_FALSE(composition->addMutableTrackWithMediaType(media::MediaType::Video, 1)
-                     ->insertTimeRange(media::TimeRange::make(media::Time::zero(), asset->duration()), asset, video.first().trackID(), Time::zero()));
+                     ->insertTimeRange(media::TimeRange::make(media::Time::zero(), asset->duration()), asset,
+                                       video.first().trackID(), Time::zero()));
     auto videoComposition = media::VideoComposition::create();
     videoComposition->setFrameDuration(Time::make(1, 30));
     videoComposition->setRenderSize(QSize(160, 120));
@@ -79,8 +80,8 @@ TEST_P(PreviewOfOpenGops, AJumpShowsTheFrameAStraightReadGives) {
     std::vector<media::VideoFrame> read;
     {
         const auto asset = media::Asset::load(path);
-        auto checkout =
-            media::DecoderPool::shared().checkOutVideo(asset->tracksWithMediaType(media::MediaType::Video).value(0));
+        auto checkout = media::DecoderPool::shared().checkOutVideo(
+            asset->tracksWithMediaType(media::MediaType::Video).value(0));
         ASSERT_TRUE(checkout.decoder) << checkout.error.message.toStdString();
         for (auto r = checkout.decoder->nextFrame(); r.error.isNull() && read.size() < 100;
              r = checkout.decoder->nextFrame())

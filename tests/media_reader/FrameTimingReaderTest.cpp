@@ -31,7 +31,8 @@ std::shared_ptr<CompositionReader> timelineReader(const QString& path) {
     if (video.isEmpty()) return nullptr;
     auto composition = Composition::create();
     EXPECT_FALSE(composition->addMutableTrackWithMediaType(MediaType::Video, 1)
-                     ->insertTimeRange(media::TimeRange::make(media::Time::zero(), asset->duration()), asset, video.first().trackID(), Time::zero()));
+                     ->insertTimeRange(media::TimeRange::make(media::Time::zero(), asset->duration()), asset,
+                                       video.first().trackID(), Time::zero()));
     auto videoComposition = VideoComposition::create();
     videoComposition->setFrameDuration(Time::make(1, 30));
     videoComposition->setRenderSize(kRenderSize);
@@ -48,7 +49,8 @@ TEST_P(TimelineOfContainerClocks, PreviewAndExportShowEachFrameOnce) {
     const QString path = mediatest::writeTimedClip(clip, QDir(dir.path()));
     ASSERT_FALSE(path.isEmpty());
     std::vector<int> expected;
-    for (int n = 0; n < mediatest::timelineFrames(clip); ++n) expected.push_back(mediatest::sourceFrameAt(n, clip));
+    for (int n = 0; n < mediatest::timelineFrames(clip); ++n)
+        expected.push_back(mediatest::sourceFrameAt(n, clip));
 
     // The preview composes a frame at a time; the export reads them in order at its own size.
     std::vector<int> preview, exported;
@@ -90,7 +92,8 @@ TEST_P(TimelineOfOpenGops, APreviewSeekShowsTheFrameAStraightReadGives) {
     std::vector<VideoFrame> read;
     {
         const auto asset = Asset::load(path);
-        auto checkout = DecoderPool::shared().checkOutVideo(asset->tracksWithMediaType(MediaType::Video).value(0));
+        auto checkout =
+            DecoderPool::shared().checkOutVideo(asset->tracksWithMediaType(MediaType::Video).value(0));
         ASSERT_TRUE(checkout.decoder) << checkout.error.message.toStdString();
         for (auto r = checkout.decoder->nextFrame(); r.error.isNull() && read.size() < 100;
              r = checkout.decoder->nextFrame())
@@ -112,7 +115,8 @@ TEST_P(TimelineOfOpenGops, APreviewSeekShowsTheFrameAStraightReadGives) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CompositionReader, TimelineOfOpenGops, ::testing::ValuesIn(mediatest::openGopClips()),
+INSTANTIATE_TEST_SUITE_P(CompositionReader, TimelineOfOpenGops,
+                         ::testing::ValuesIn(mediatest::openGopClips()),
                          [](const ::testing::TestParamInfo<TimedClip>& info) {
                              return QString::fromLatin1(info.param.name).replace('.', '_').toStdString();
                          });
