@@ -69,6 +69,13 @@ int runOne(const QString& source, const QString& output, size_t budget) {
     return 0;
 }
 
+const char kUsage[] =
+    "usage: reverse_bench [--seconds S] [--budget-mb MB] [work folder]\n"
+    "       reverse_bench --one SOURCE OUTPUT [--budget-mb MB]\n"
+    "Reverses a 1080p 240 fps and a 4K 60 fps clip of S seconds (default 1.5), each in a process of its\n"
+    "own, and prints the wall time and peak memory of each beside the ffmpeg tool's. The clips are made\n"
+    "in the work folder (a temporary one by default) and kept there for the next run.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,8 +92,17 @@ int main(int argc, char** argv) {
             seconds = args[++i].toDouble();
         else if (args[i] == "--one" && i + 2 < args.size())
             one = QStringList{args[i + 1], args[i + 2]}, i += 2;
-        else
+        else if (args[i] == "--help" || args[i] == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (args[i].startsWith('-') || !dir.isEmpty()) {
+            // An option it does not know, one missing its value, or a second folder: not a folder to fill.
+            std::fprintf(stderr, "reverse_bench: unexpected argument \"%s\"\n%s", qPrintable(args[i]),
+                         kUsage);
+            return 2;
+        } else {
             dir = args[i];
+        }
     }
     if (!one.isEmpty()) return runOne(one[0], one[1], budget);
 

@@ -103,11 +103,15 @@ class ZQAssetExport {
     // The process-wide exporter that holds the reverse routine's cancel request.
     static ZQAssetExport& exportManager();
     // Writes the frames of `timeRange` of the source's last video track (cut into 1 s pieces; the last may
-    // reach 1 s past the range) backwards into an MPEG-4 file at `outFilePath`, with the source's own
-    // frame times from its first frame on. Blocks the calling thread; progress reports come on it, the
-    // final one (success, or a cancel) on the main queue. Every run ends with exactly one report whose
-    // success flag is false or true. A damaged packet loses its own frame only; a source whose decoding
-    // gives up (packet after packet failing) ends the run with that failure.
+    // reach 1 s past the range, and one that reaches the track's end takes every frame to the last) backwards
+    // into an MPEG-4 file at `outFilePath`, upright as the track is shown, with the source's own frame times
+    // from its first frame that decodes on (the movie starts at 0). The frames are those a straight read from
+    // the first frame gives: where a read from a piece's start cannot give them (a damaged key frame, frames
+    // that need the GOP before), that piece is read from further back. Blocks the calling thread; progress
+    // reports come on it, the final one (success, or a cancel) on the main queue. Every run ends with exactly
+    // one report whose success flag is false or true; a movie missing any of the frames found is a failure. A
+    // damaged packet loses its own frame only; a source whose decoding gives up (packet after packet failing)
+    // ends the run with that failure, and one of which nothing decodes with the decoder's reason.
     // The decoded frames held at once stay within `frameBudgetBytes` (never fewer than two): a second
     // whose frames would not fit is read and written in shorter slices, with the same frames in the same
     // order at the same times.
@@ -122,9 +126,13 @@ class ZQAssetExport {
 
     // ---- Re-exporting a file ----
     // Writes `asset` to an MPEG-4 file at the highest quality; progress every 0.1 s while it runs (through
-    // `progressBlock`), then the completion with whether the file was written, on the main thread.
+    // `progressBlock`), then the completion on the main thread: a null error once the file is written,
+    // else why not (the source's decoding, the target, or kCancelCode when a later re-export took over).
     void exportSlowVideo(std::shared_ptr<const media::Asset> asset, const QString& outFilePath,
-                         std::function<void(float)> progressHandler, std::function<void(bool)> completion);
+                         std::function<void(float)> progressHandler, CompletionBlock completion);
+    // The same, for a caller that needs to know only whether the file was written.
+    void exportSlowVideo(std::shared_ptr<const media::Asset> asset, const QString& outFilePath,
+                         std::function<void(float)> progressHandler, std::function<void(bool)> written);
     // The progress poll of that export: reports and looks again 0.1 s later until the session ends.
     void exportSlowVideoProgressWithExport(media::ExportSession* session);
 
@@ -170,7 +178,7 @@ class ZQAssetExport {
 
     // The re-export of exportSlowVideo…, kept until it ends.
     std::unique_ptr<media::ExportSession> slowSession_;
-    std::function<void(bool)> slowCompletion_;
+    CompletionBlock slowCompletion_;
     core::MainQueue::StepId slowPollStep_ = 0;
 
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -20,15 +20,17 @@ core::Error endingError(const media::ExportSession& session) {
 }  // namespace
 
 void ZQAssetExport::exportSlowVideo(std::shared_ptr<const media::Asset> asset, const QString& outFilePath,
-                                    std::function<void(float)> progressHandler,
-                                    std::function<void(bool)> completion) {
+                                    std::function<void(float)> progressHandler, CompletionBlock completion) {
     // An earlier re-export still running is dropped; its caller hears that it did not finish.
     if (slowSession_) {
         core::MainQueue::cancel(slowPollStep_);
         slowPollStep_ = 0;
         slowSession_.reset();
         if (auto previous = std::move(slowCompletion_))
-            core::MainQueue::async([previous] { previous(false); });
+            core::MainQueue::async([previous] {
+                previous(core::Error(kCancelDomain, kCancelCode,
+                                     QStringLiteral("Another re-export took the place of this one.")));
+            });
     }
     slowCompletion_ = std::move(completion);
     slowSession_ =
@@ -44,13 +46,23 @@ void ZQAssetExport::exportSlowVideo(std::shared_ptr<const media::Asset> asset, c
     session->exportAsynchronously([this, session] {
         core::MainQueue::cancel(slowPollStep_);
         slowPollStep_ = 0;
-        const bool written = session->status() == media::ExportSession::Status::Completed &&
-                             session->moveOutputIntoPlace().isNull();
-        std::function<void(bool)> completion = std::move(slowCompletion_);
+        const core::Error error = session->status() == media::ExportSession::Status::Completed
+                                      ? session->moveOutputIntoPlace()
+                                      : endingError(*session);
+        CompletionBlock completion = std::move(slowCompletion_);
         slowSession_.reset();
-        if (completion) completion(written);
+        if (completion) completion(error);
     });
     exportSlowVideoProgressWithExport(session);
+}
+
+void ZQAssetExport::exportSlowVideo(std::shared_ptr<const media::Asset> asset, const QString& outFilePath,
+                                    std::function<void(float)> progressHandler,
+                                    std::function<void(bool)> written) {
+    exportSlowVideo(std::move(asset), outFilePath, std::move(progressHandler),
+                    [written = std::move(written)](const core::Error& error) {
+                        if (written) written(error.isNull());
+                    });
 }
 
 void ZQAssetExport::exportSlowVideoProgressWithExport(media::ExportSession* session) {

@@ -1,6 +1,7 @@
 // The routines on media files: a video written backwards, a file re-exported with progress, audio joined.
 #include "DamagedPackets.h"
 #include "ExportTestSupport.h"
+#include "ReverseTestSupport.h"
 
 #include "Veltrane/Export/ZQAssetExport.h"
 #include "platform/media/AssetError.h"
@@ -13,37 +14,6 @@
 using namespace exporttest;
 
 namespace {
-
-struct ReverseReports {
-    std::vector<float> progress;
-    std::vector<std::pair<bool, core::Error>> endings;
-};
-
-// Runs a reverse on the calling (main) thread and waits for its final report: success, an error, or a
-// progress of 1 (the routine's progress reports stay below 1). With `cancelAt`, cancels at that report.
-ReverseReports reverse(const QString& source, const media::TimeRange& range, const QString& out,
-                       int cancelAt = -1, size_t frameBudgetBytes = ZQAssetExport::kReverseFrameBudgetBytes) {
-    ReverseReports reports;
-    ZQAssetExport::reverseVideo(
-        QUrl::fromLocalFile(source), range, out,
-        [&](bool success, const core::Error& error, float progress) {
-            if (success || !error.isNull() || progress >= 1.0f) {
-                reports.endings.emplace_back(success, error);
-                return;
-            }
-            reports.progress.push_back(progress);
-            if (int(reports.progress.size()) == cancelAt) ZQAssetExport::cancelVideoReverse();
-        },
-        frameBudgetBytes);
-    testsupport::waitUntil([&] { return !reports.endings.empty(); }, 60000);
-    testsupport::waitUntil([] { return false; }, 200);  // a second final report would arrive now
-    return reports;
-}
-
-media::TimeRange seconds(double start, double duration) {
-    return media::TimeRange::make(media::Time::makeWithSeconds(start),
-                                  media::Time::makeWithSeconds(duration));
-}
 
 // Zero crossings of the first channel over [from, from + count) samples of a mono or stereo decode.
 int zeroCrossings(const std::vector<float>& samples, int from, int count) {
@@ -201,7 +171,8 @@ TEST(SlowVideoExport, WritesTheFileWithProgressAndReportsOnce) {
         std::vector<bool> endings;
         exporter.exportSlowVideo(
             media::Asset::forUrl(testsupport::fixture("clip_av.mp4")), out,
-            [&](float p) { progress.push_back(p); }, [&](bool ok) { endings.push_back(ok); });
+            [&](float p) { progress.push_back(p); },
+            [&](const core::Error& e) { endings.push_back(e.isNull()); });
         ASSERT_TRUE(driveUntil(scope.clock, [&] { return !endings.empty(); }));
         const size_t reported = progress.size();
         driveFor(scope.clock, 1.0);
@@ -228,7 +199,7 @@ std::vector<bool> slowExportEndings(const QString& source, const QString& out) {
     ZQAssetExport exporter(nullptr);
     std::vector<bool> endings;
     exporter.exportSlowVideo(media::Asset::forUrl(source), out, nullptr,
-                             [&](bool ok) { endings.push_back(ok); });
+                             [&](const core::Error& e) { endings.push_back(e.isNull()); });
     EXPECT_TRUE(driveUntil(scope.clock, [&] { return !endings.empty(); }));
     return endings;
 }
