@@ -6,8 +6,6 @@ namespace graphics {
 
 namespace {
 
-constexpr int kSpsNalType = 33;
-
 // A bounded view of bytes; every read checks what is left and fails rather than run past the end.
 class Bytes {
   public:
@@ -82,13 +80,14 @@ bool readHevcConfiguration(Bytes body, HeifItem* item) {
     std::uint32_t arrays = 0;
     if (!body.skip(22) || !body.bigEndian(1, &arrays)) return false;
     for (std::uint32_t a = 0; a < arrays; ++a) {
-        std::uint32_t nalType = 0, count = 0;
-        if (!body.bigEndian(1, &nalType) || !body.bigEndian(2, &count)) return false;
+        std::uint32_t count = 0;
+        // Each array: its NAL unit type (the units carry it too), then its units.
+        if (!body.skip(1) || !body.bigEndian(2, &count)) return false;
         for (std::uint32_t n = 0; n < count; ++n) {
             std::uint32_t length = 0;
             Bytes nal;
             if (!body.bigEndian(2, &length) || !body.take(length, &nal)) return false;
-            if ((nalType & 0x3f) == kSpsNalType && !item->coded)
+            if (!item->coded && HevcPictureSize::isSequenceParameterSet(nal.data(), nal.left()))
                 item->coded = HevcPictureSize::fromSequenceParameterSet(nal.data(), nal.left());
         }
     }
@@ -187,6 +186,10 @@ class HeifItemBoxesReader {
             if (!fullBoxHeader(body, &version) || !body.bigEndian(4, &width) || !body.bigEndian(4, &height))
                 return false;
             item->statedWidth = width, item->statedHeight = height;
+        } else if (property.type == "irot") {
+            std::uint32_t angle = 0;
+            if (!body.bigEndian(1, &angle)) return false;
+            item->quarterTurns = int(angle & 3);
         } else if (property.type == "hvcC" && !item->hasHevcConfiguration) {
             return readHevcConfiguration(body, item);
         }

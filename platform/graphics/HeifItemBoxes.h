@@ -22,6 +22,7 @@ struct HeifItem {
     std::optional<std::uint32_t> statedWidth, statedHeight;  // from its ispe
     bool hasHevcConfiguration = false;                       // an hvcC among its properties
     std::optional<HevcPictureSize> coded;                    // from the first SPS in its hvcC
+    int quarterTurns = 0;                                    // anticlockwise, from its irot
 };
 
 class HeifItemBoxes {

@@ -35,7 +35,10 @@ QString HeifStoredSizeCheck::mismatchOfHevcItem(const HeifItem& item, bool tile)
         return QStringLiteral("%1 has no readable size in its stream's parameter sets").arg(what);
     const std::uint32_t width = *item.statedWidth, height = *item.statedHeight;
     const HevcPictureSize& coded = *item.coded;
-    const bool shownAsStated = coded.shownWidth == width && coded.shownHeight == height;
+    // Some writers state a picture they turn a quarter by its size as shown, turned.
+    const bool turned = item.quarterTurns % 2 == 1;
+    const bool shownAsStated = (coded.shownWidth == width && coded.shownHeight == height) ||
+                               (turned && coded.shownWidth == height && coded.shownHeight == width);
     const bool paddedToBlocks = coded.codedWidth - coded.shownWidth < kLargestCodingBlock &&
                                 coded.codedHeight - coded.shownHeight < kLargestCodingBlock;
     if (shownAsStated && paddedToBlocks) return {};

@@ -18,12 +18,12 @@ using namespace graphics;
 
 namespace {
 
-QByteArray bytesOf(const QString& path) {
+QByteArray heicFileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString written(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+QString writtenFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -32,7 +32,7 @@ QString written(const QTemporaryDir& dir, const QString& name, const QByteArray&
 }
 
 // Red, green / blue, white quadrants.
-QImage quadrantsOf(const QSize& size) {
+QImage fourQuadrants(const QSize& size) {
     QImage image(size, QImage::Format_RGB32);
     const int hw = size.width() / 2, hh = size.height() / 2;
     QPainter painter(&image);
@@ -43,11 +43,6 @@ QImage quadrantsOf(const QSize& size) {
     return image;
 }
 
-struct Refusal {
-    QString text;
-    bool named;  // the message names the size stored and the size stated
-};
-
 }  // namespace
 
 // The fixture's stream codes 320 x 240; its header is made to state other sizes. Each is refused as damaged
@@ -55,7 +50,7 @@ struct Refusal {
 // match the header and naming both.
 TEST(PictureHeicStoredSize, AStreamOfAnotherSizeThanItsHeaderIsRefusedWithBothSizes) {
     QTemporaryDir dir;
-    const QByteArray heic = bytesOf(testsupport::fixture("picture.heic"));  // 320 x 240
+    const QByteArray heic = heicFileBytes(testsupport::fixture("picture.heic"));  // 320 x 240
     ASSERT_FALSE(heic.isEmpty());
     const struct {
         const char* name;
@@ -73,7 +68,7 @@ TEST(PictureHeicStoredSize, AStreamOfAnotherSizeThanItsHeaderIsRefusedWithBothSi
         const QByteArray bytes =
             heicfiles::withStatedSize(heic, quint32(c.stated.width()), quint32(c.stated.height()));
         ASSERT_FALSE(bytes.isEmpty());
-        const QString path = written(dir, QStringLiteral("%1.heic").arg(QLatin1String(c.name)), bytes);
+        const QString path = writtenFile(dir, QStringLiteral("%1.heic").arg(QLatin1String(c.name)), bytes);
         const QString stated = QStringLiteral("%1 x %2").arg(c.stated.width()).arg(c.stated.height());
 
         const quint64 decodesBefore = ImageDecodeHeif::decodesStarted();
@@ -92,11 +87,11 @@ TEST(PictureHeicStoredSize, AStreamOfAnotherSizeThanItsHeaderIsRefusedWithBothSi
 
 TEST(PictureHeicStoredSize, AHeaderOfNoSizeIsDamaged) {
     QTemporaryDir dir;
-    const QByteArray heic = bytesOf(testsupport::fixture("picture.heic"));
+    const QByteArray heic = heicFileBytes(testsupport::fixture("picture.heic"));
     ASSERT_FALSE(heic.isEmpty());
     for (const QSize stated : {QSize(0, 0), QSize(0, 240), QSize(320, 0)}) {
         SCOPED_TRACE(stated.width());
-        const QString path = written(dir, QStringLiteral("no size.heic"),
+        const QString path = writtenFile(dir, QStringLiteral("no size.heic"),
                                      heicfiles::withStatedSize(heic, quint32(stated.width()),
                                                                quint32(stated.height())));
         const PictureInfo info = ImageDecode::readInfo(path);
@@ -114,7 +109,7 @@ TEST(PictureHeicStoredSize, AHeaderOfNoSizeIsDamaged) {
 TEST(PictureHeicStoredSize, AStreamPaddedToWholeBlocksIsTheSizeItStates) {
     for (const QSize size : {QSize(161, 81), QSize(100, 75), QSize(64, 64), QSize(333, 17)}) {
         SCOPED_TRACE(size.width());
-        const QByteArray heic = heicfiles::encodedHeic(quadrantsOf(size));
+        const QByteArray heic = heicfiles::encodedHeic(fourQuadrants(size));
         ASSERT_FALSE(heic.isEmpty());
         const DecodedImage decoded = ImageDecode::decode(heic);
         ASSERT_TRUE(decoded.ok()) << decoded.error.toString().toStdString();
@@ -125,7 +120,7 @@ TEST(PictureHeicStoredSize, AStreamPaddedToWholeBlocksIsTheSizeItStates) {
 // A grid of 2 x 3 tiles of 64 x 64 shown as 180 x 120: decoded whole when each tile states its own size;
 // refused, naming the tile's sizes, when the tiles state a smaller or larger one than they store.
 TEST(PictureHeicStoredSize, EachTileOfAGridIsHeldToItsOwnStatedSize) {
-    const QByteArray tile = heicfiles::encodedHeic(quadrantsOf(QSize(64, 64)));
+    const QByteArray tile = heicfiles::encodedHeic(fourQuadrants(QSize(64, 64)));
     ASSERT_FALSE(tile.isEmpty());
     const QByteArray honest = heicfiles::gridHeic(tile, QSize(64, 64), 2, 3, QSize(180, 120));
     ASSERT_FALSE(honest.isEmpty());
@@ -156,7 +151,7 @@ TEST(PictureHeicStoredSize, EachTileOfAGridIsHeldToItsOwnStatedSize) {
 // The boxes' reader on files cut short or scrambled anywhere: it answers or declines, never reads past
 // the end (the sanitizer build watches), and whatever it answers is refused or decoded without a crash.
 TEST(PictureHeicStoredSize, BoxesCutShortOrScrambledAreReadSafely) {
-    const QByteArray tile = heicfiles::encodedHeic(quadrantsOf(QSize(64, 64)));
+    const QByteArray tile = heicfiles::encodedHeic(fourQuadrants(QSize(64, 64)));
     const QByteArray grid = heicfiles::gridHeic(tile, QSize(64, 64), 2, 2, QSize(128, 128));
     ASSERT_FALSE(grid.isEmpty());
     const std::optional<HeifItemBoxes> boxes = HeifItemBoxes::read(grid);
