@@ -161,12 +161,35 @@ inline QByteArray fullBox(const char* type, const QByteArray& body, int version 
     return box(type, u8(version) + QByteArray(3, '\0') + body);
 }
 
+// The sequence parameter set in `heic`'s (first) hvcC box, as libheif hands NAL units to a decoder: after
+// its length in 4 bytes. Empty when there is none.
+inline QByteArray sequenceParameterSetOf(const QByteArray& heic) {
+    const QByteArray configuration = bodyOfBox(heic, "hvcC");
+    qsizetype at = 22;
+    if (configuration.size() <= at) return {};
+    const int arrays = quint8(configuration[at++]);
+    for (int a = 0; a < arrays && at + 3 <= configuration.size(); ++a) {
+        const int count = qFromBigEndian<quint16>(configuration.constData() + at + 1);
+        at += 3;
+        for (int n = 0; n < count && at + 2 <= configuration.size(); ++n) {
+            const int length = qFromBigEndian<quint16>(configuration.constData() + at);
+            at += 2;
+            if (at + length > configuration.size() || length < 2) return {};
+            const QByteArray nal = configuration.mid(at, length);
+            if (((quint8(nal[0]) >> 1) & 0x3f) == 33) return u32(quint32(length)) + nal;
+            at += length;
+        }
+    }
+    return {};
+}
+
 // A grid of `rows` x `columns` tiles, each the one picture of `tileHeic` (a HEIC of a single HEVC picture),
-// shown as `shown`. Each tile's header states `statedTile` (its own size when not given).
+// shown as `shown`. Each tile's header states `statedTile` (its own size when not given); each tile's coded
+// data begins with `inBand` (NAL units libheif hands the decoder after the header's).
 inline QByteArray gridHeic(const QByteArray& tileHeic, QSize tileSize, int rows, int columns, QSize shown,
-                           std::optional<QSize> statedTile = {}) {
+                           std::optional<QSize> statedTile = {}, const QByteArray& inBand = {}) {
     const QByteArray configuration = bodyOfBox(tileHeic, "hvcC");
-    const QByteArray picture = bodyOfBox(tileHeic, "mdat");
+    const QByteArray picture = inBand + bodyOfBox(tileHeic, "mdat");
     if (configuration.isEmpty() || picture.isEmpty()) return {};
     const QSize stated = statedTile.value_or(tileSize);
     const int tiles = rows * columns;

@@ -148,6 +148,22 @@ TEST(PictureHeicStoredSize, EachTileOfAGridIsHeldToItsOwnStatedSize) {
     }
 }
 
+// A tile whose header's parameter sets code it at its stated size, but whose own data brings parameter sets
+// of a picture four times as wide and high: refused as it is decoded, before a picture of that size is made.
+TEST(PictureHeicStoredSize, ParameterSetsInTheStreamCannotChangeTheSizeItsHeaderGives) {
+    const QByteArray tile = heicfiles::encodedHeic(fourQuadrants(QSize(64, 64)));
+    const QByteArray larger = heicfiles::encodedHeic(fourQuadrants(QSize(256, 256)));
+    const QByteArray largerParameters = heicfiles::sequenceParameterSetOf(larger);
+    ASSERT_FALSE(largerParameters.isEmpty());
+    const QByteArray grid =
+        heicfiles::gridHeic(tile, QSize(64, 64), 1, 2, QSize(128, 64), std::nullopt, largerParameters);
+    ASSERT_FALSE(grid.isEmpty());
+    const DecodedImage decoded = ImageDecode::decode(grid);
+    EXPECT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.error.code, ImageDecode::Damaged) << decoded.error.toString().toStdString();
+    EXPECT_TRUE(decoded.error.message.contains(QStringLiteral("two sizes"))) << decoded.error.message.toStdString();
+}
+
 // The boxes' reader on files cut short or scrambled anywhere: it answers or declines, never reads past
 // the end (the sanitizer build watches), and whatever it answers is refused or decoded without a crash.
 TEST(PictureHeicStoredSize, BoxesCutShortOrScrambledAreReadSafely) {
