@@ -1,5 +1,7 @@
 #include "platform/graphics/HeifStoredSizeCheck.h"
 
+#include <algorithm>
+
 namespace graphics {
 
 namespace {
@@ -12,17 +14,47 @@ bool isDerived(const QByteArray& type) {
     return type == "grid" || type == "iden" || type == "iovl";
 }
 
-QString checkItem(const HeifItemBoxes& boxes, std::uint32_t id, int depth, bool tile) {
+// A grid's tiles cover its picture, the last row and column cut off where they pass its edge: together
+// they hold less than the picture grown by one tile each way. Tiles far larger than that would be decoded
+// whole only to be cut away.
+QString checkTilesCoverTheirGrid(const HeifItemBoxes& boxes, const HeifItem& grid,
+                                 const std::vector<std::uint32_t>& tiles, const PictureDecodeLimits& limits) {
+    if (!grid.statedWidth || !grid.statedHeight) return {};
+    std::uint64_t held = 0, widest = 0, tallest = 0;
+    for (const std::uint32_t id : tiles) {
+        const HeifItem* tile = boxes.item(id);
+        if (!tile || !tile->statedWidth || !tile->statedHeight) continue;
+        const std::uint32_t width = *tile->statedWidth, height = *tile->statedHeight;
+        if (width > std::uint32_t(limits.maxSide) || height > std::uint32_t(limits.maxSide) ||
+            !limits.allows(int(width), int(height)))
+            return QStringLiteral("a tile of %1 x %2 is too large").arg(width).arg(height);
+        held += std::uint64_t(width) * height;
+        widest = std::max<std::uint64_t>(widest, width), tallest = std::max<std::uint64_t>(tallest, height);
+    }
+    const std::uint64_t covered = (*grid.statedWidth + widest) * (*grid.statedHeight + tallest);
+    if (held <= covered) return {};
+    return QStringLiteral("its %1 tiles of %2 x %3 hold far more than its picture of %4 x %5")
+        .arg(tiles.size())
+        .arg(widest)
+        .arg(tallest)
+        .arg(*grid.statedWidth)
+        .arg(*grid.statedHeight);
+}
+
+QString checkItem(const HeifItemBoxes& boxes, std::uint32_t id, int depth, bool tile,
+                  const PictureDecodeLimits& limits) {
     const HeifItem* item = boxes.item(id);
     if (!item) return {};  // libheif decodes only items it knows
     if (item->type == "hvc1") return HeifStoredSizeCheck::mismatchOfHevcItem(*item, tile);
     if (!isDerived(item->type)) return {};  // not coded as HEVC: its own decoder checks its size
     if (depth >= kDeepestDerivation) return QStringLiteral("its pictures are derived too deeply");
-    for (const std::uint32_t part : boxes.referencedBy(id, "dimg")) {
-        const QString reason = checkItem(boxes, part, depth + 1, item->type == "grid");
+    const bool grid = item->type == "grid";
+    const std::vector<std::uint32_t> parts = boxes.referencedBy(id, "dimg");
+    for (const std::uint32_t part : parts) {
+        const QString reason = checkItem(boxes, part, depth + 1, grid, limits);
         if (!reason.isEmpty()) return reason;
     }
-    return {};
+    return grid ? checkTilesCoverTheirGrid(boxes, *item, parts, limits) : QString();
 }
 
 }  // namespace
@@ -53,11 +85,12 @@ QString HeifStoredSizeCheck::mismatchOfHevcItem(const HeifItem& item, bool tile)
         .arg(height);
 }
 
-QString HeifStoredSizeCheck::mismatch(const HeifItemBoxes& boxes, std::uint32_t primary) {
-    QString reason = checkItem(boxes, primary, 0, false);
+QString HeifStoredSizeCheck::mismatch(const HeifItemBoxes& boxes, std::uint32_t primary,
+                                      const PictureDecodeLimits& limits) {
+    QString reason = checkItem(boxes, primary, 0, false, limits);
     // Its alpha plane (and depth map) is decoded with it.
     for (const std::uint32_t auxiliary : boxes.referring(primary, "auxl"))
-        if (reason.isEmpty()) reason = checkItem(boxes, auxiliary, 0, false);
+        if (reason.isEmpty()) reason = checkItem(boxes, auxiliary, 0, false, limits);
     return reason;
 }
 

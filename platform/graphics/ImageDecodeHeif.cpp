@@ -103,7 +103,7 @@ Primary openPrimary(const QByteArray& data, const PictureDecodeLimits& limits) {
         primary.failure = failure(ImageDecode::Damaged, QStringLiteral("damaged HEIC file: unreadable boxes"));
         return primary;
     }
-    const QString mismatch = HeifStoredSizeCheck::mismatch(*boxes, id);
+    const QString mismatch = HeifStoredSizeCheck::mismatch(*boxes, id, limits);
     if (!mismatch.isEmpty()) {
         primary.failure = failure(ImageDecode::Damaged, QStringLiteral("damaged HEIC picture: %1").arg(mismatch));
         return primary;

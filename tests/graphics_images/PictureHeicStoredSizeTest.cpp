@@ -148,6 +148,27 @@ TEST(PictureHeicStoredSize, EachTileOfAGridIsHeldToItsOwnStatedSize) {
     }
 }
 
+// Tiles true to their own headers but out of all proportion to their grid: 2 x 2 tiles of 512 x 512 under
+// a grid shown as 64 x 64 would be decoded whole only to be cut away. Refused before decoding, naming the
+// sizes; the same tiles under a grid they cover decode.
+TEST(PictureHeicStoredSize, TilesFarLargerThanTheirGridAreRefused) {
+    const QByteArray tile = heicfiles::encodedHeic(fourQuadrants(QSize(512, 512)));
+    ASSERT_FALSE(tile.isEmpty());
+    const QByteArray covering = heicfiles::gridHeic(tile, QSize(512, 512), 2, 2, QSize(1000, 1000));
+    const DecodedImage whole = ImageDecode::decode(covering);
+    ASSERT_TRUE(whole.ok()) << whole.error.toString().toStdString();
+    EXPECT_EQ(whole.image.size(), QSize(1000, 1000));
+
+    const QByteArray dwarfed = heicfiles::gridHeic(tile, QSize(512, 512), 2, 2, QSize(64, 64));
+    ASSERT_FALSE(dwarfed.isEmpty());
+    const quint64 decodesBefore = ImageDecodeHeif::decodesStarted();
+    const DecodedImage decoded = ImageDecode::decode(dwarfed);
+    EXPECT_EQ(ImageDecodeHeif::decodesStarted(), decodesBefore);
+    EXPECT_EQ(decoded.error.code, ImageDecode::Damaged) << decoded.error.toString().toStdString();
+    EXPECT_TRUE(decoded.error.message.contains(QStringLiteral("512 x 512"))) << decoded.error.message.toStdString();
+    EXPECT_TRUE(decoded.error.message.contains(QStringLiteral("64 x 64"))) << decoded.error.message.toStdString();
+}
+
 // A tile whose header's parameter sets code it at its stated size, but whose own data brings parameter sets
 // of a picture four times as wide and high: refused as it is decoded, before a picture of that size is made.
 TEST(PictureHeicStoredSize, ParameterSetsInTheStreamCannotChangeTheSizeItsHeaderGives) {
