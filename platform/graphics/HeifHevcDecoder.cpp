@@ -224,9 +224,17 @@ heif_error decodeImage(void* decoder, heif_image** out) {
 }
 
 const heif_decoder_plugin kPlugin = {
-    3,  // plugin_api_version: names itself (id_name)
-    &pluginName, nullptr, nullptr, &supports, &newDecoder, &freeDecoder,
-    &pushData, &decodeImage, &setStrictDecoding, kId,
+    .plugin_api_version = 3,  // names itself (id_name)
+    .get_plugin_name = &pluginName,
+    .init_plugin = nullptr,
+    .deinit_plugin = nullptr,
+    .does_support_format = &supports,
+    .new_decoder = &newDecoder,
+    .free_decoder = &freeDecoder,
+    .push_data = &pushData,
+    .decode_image = &decodeImage,
+    .set_strict_decoding = &setStrictDecoding,
+    .id_name = kId,
 };
 
 }  // namespace

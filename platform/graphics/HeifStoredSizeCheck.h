@@ -24,7 +24,8 @@ class HeifStoredSizeCheck {
     // Why the pictures decoded for item `primary` do not match their header, or a grid's tiles are out of
     // all proportion to it (larger than `limits` or holding far more than the grid shows); empty when
     // they match.
-    static QString mismatch(const HeifItemBoxes& boxes, std::uint32_t primary, const PictureDecodeLimits& limits);
+    static QString mismatch(const HeifItemBoxes& boxes, std::uint32_t primary,
+                            const PictureDecodeLimits& limits);
     // Why one HEVC item does not match its header; empty when it does. `tile`: it is one of a grid's.
     static QString mismatchOfHevcItem(const HeifItem& item, bool tile);
 };

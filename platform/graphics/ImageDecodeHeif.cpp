@@ -83,10 +83,11 @@ Primary openPrimary(const QByteArray& data, const PictureDecodeLimits& limits) {
     const int width = heif_image_handle_get_width(handle.get());
     const int height = heif_image_handle_get_height(handle.get());
     if (width <= 0 || height <= 0) {
-        primary.failure = failure(ImageDecode::Damaged,
-                                  QStringLiteral("damaged HEIC picture: its header gives it no size (%1 x %2)")
-                                      .arg(width)
-                                      .arg(height));
+        primary.failure =
+            failure(ImageDecode::Damaged,
+                    QStringLiteral("damaged HEIC picture: its header gives it no size (%1 x %2)")
+                        .arg(width)
+                        .arg(height));
         return primary;
     }
     if (!limits.allows(width, height)) {
@@ -100,12 +101,14 @@ Primary openPrimary(const QByteArray& data, const PictureDecodeLimits& limits) {
     heif_item_id id = 0;
     const std::optional<HeifItemBoxes> boxes = HeifItemBoxes::read(data);
     if (!boxes || heif_context_get_primary_image_ID(primary.context.get(), &id).code != heif_error_Ok) {
-        primary.failure = failure(ImageDecode::Damaged, QStringLiteral("damaged HEIC file: unreadable boxes"));
+        primary.failure =
+            failure(ImageDecode::Damaged, QStringLiteral("damaged HEIC file: unreadable boxes"));
         return primary;
     }
     const QString mismatch = HeifStoredSizeCheck::mismatch(*boxes, id, limits);
     if (!mismatch.isEmpty()) {
-        primary.failure = failure(ImageDecode::Damaged, QStringLiteral("damaged HEIC picture: %1").arg(mismatch));
+        primary.failure =
+            failure(ImageDecode::Damaged, QStringLiteral("damaged HEIC picture: %1").arg(mismatch));
         return primary;
     }
     primary.handle = std::move(handle);

@@ -208,16 +208,16 @@ inline QByteArray gridHeic(const QByteArray& tileHeic, QSize tileSize, int rows,
         box("ipco", box("hvcC", configuration) +
                         fullBox("ispe", u32(quint32(stated.width())) + u32(quint32(stated.height()))) +
                         fullBox("ispe", u32(quint32(shown.width())) + u32(quint32(shown.height()))));
-    const QByteArray gridData =
-        u8(0) + u8(0) + u8(rows - 1) + u8(columns - 1) + u16(quint32(shown.width())) + u16(quint32(shown.height()));
+    const QByteArray gridData = u8(0) + u8(0) + u8(rows - 1) + u8(columns - 1) + u16(quint32(shown.width())) +
+                                u16(quint32(shown.height()));
 
     // Every tile's data is the same bytes of the media data; their offset is known once the rest is laid out.
     auto metaWith = [&](quint32 pictureOffset) {
         QByteArray locations = u8(0x44) + u8(0x40) + u16(quint32(tiles + 1));
         locations += u16(gridId) + u16(1) + u16(0) + u32(0) + u16(1) + u32(0) + u32(quint32(gridData.size()));
         for (int t = 0; t < tiles; ++t)
-            locations += u16(gridId + 1 + quint32(t)) + u16(0) + u16(0) + u32(0) + u16(1) + u32(pictureOffset) +
-                         u32(quint32(picture.size()));
+            locations += u16(gridId + 1 + quint32(t)) + u16(0) + u16(0) + u32(0) + u16(1) +
+                         u32(pictureOffset) + u32(quint32(picture.size()));
         return fullBox("meta",
                        fullBox("hdlr", u32(0) + "pict" + u32(0) + u32(0) + u32(0) + u8(0)) +
                            fullBox("pitm", u16(gridId)) + fullBox("iloc", locations, 1) +

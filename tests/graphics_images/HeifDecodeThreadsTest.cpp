@@ -22,8 +22,8 @@ TEST(HeifDecodeThreads, ThreadsFollowTheUsableCoresAndNoneAreAddedForTiles) {
         bool tile;
         int threads;
     } cases[] = {
-        {0, false, 1}, {1, false, 1}, {2, false, 2}, {3, false, 3}, {4, false, 4},
-        {8, false, 4}, {64, false, 4}, {1, true, 1}, {2, true, 1}, {8, true, 1},
+        {0, false, 1}, {1, false, 1},  {2, false, 2}, {3, false, 3}, {4, false, 4},
+        {8, false, 4}, {64, false, 4}, {1, true, 1},  {2, true, 1},  {8, true, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HeifHevcDecoder::workerThreadsFor(c.usableCores, c.tile), c.threads)

@@ -49,31 +49,31 @@ class SpsWriter {
 };
 
 struct Sps {
-    int subLayers = 1;           // 1 to 7
+    int subLayers = 1;  // 1 to 7
     bool subLayerProfiles = false, subLayerLevels = false;
     int chroma = 1;  // 0 grey, 1 4:2:0, 2 4:2:2, 3 4:4:4
     bool window = false;
     std::uint32_t width = 0, height = 0;
     std::uint32_t left = 0, right = 0, top = 0, bottom = 0;  // the conformance window, in chroma samples
-    bool separatePlanes = false;  // 4:4:4 coded as three grey pictures
+    bool separatePlanes = false;                             // 4:4:4 coded as three grey pictures
 };
 
 std::vector<std::uint8_t> spsOf(const Sps& s) {
     SpsWriter w;
-    w.bits(0, 4);                  // video parameter set
+    w.bits(0, 4);  // video parameter set
     w.bits(s.subLayers - 1, 3);
-    w.bits(1, 1);                  // temporal nesting
-    w.bits(1, 8);                  // profile space, tier, profile (Main)
-    w.bits(0x60000000, 32);        // compatibility
+    w.bits(1, 1);                       // temporal nesting
+    w.bits(1, 8);                       // profile space, tier, profile (Main)
+    w.bits(0x60000000, 32);             // compatibility
     w.bits(0xb000, 16), w.bits(0, 32);  // 48 constraint bits: zeros in their middle (emulation prevention)
-    w.bits(93, 8);                 // level 3.1
+    w.bits(93, 8);                      // level 3.1
     for (int i = 0; i < s.subLayers - 1; ++i) w.bits(s.subLayerProfiles, 1), w.bits(s.subLayerLevels, 1);
     if (s.subLayers > 1) w.bits(0, 2 * (8 - (s.subLayers - 1)));
     for (int i = 0; i < s.subLayers - 1; ++i) {
         if (s.subLayerProfiles) w.bits(0, 32), w.bits(0, 32), w.bits(0, 24);  // 88 bits
         if (s.subLayerLevels) w.bits(90, 8);
     }
-    w.unsignedGolomb(0);           // sequence parameter set id
+    w.unsignedGolomb(0);  // sequence parameter set id
     w.unsignedGolomb(std::uint32_t(s.chroma));
     if (s.chroma == 3) w.bits(s.separatePlanes, 1);
     w.unsignedGolomb(s.width);
@@ -83,7 +83,7 @@ std::vector<std::uint8_t> spsOf(const Sps& s) {
         w.unsignedGolomb(s.left), w.unsignedGolomb(s.right);
         w.unsignedGolomb(s.top), w.unsignedGolomb(s.bottom);
     }
-    w.bits(0, 8);                  // bit depths and what follows, unread
+    w.bits(0, 8);  // bit depths and what follows, unread
     return w.nal();
 }
 
@@ -100,11 +100,20 @@ TEST(HevcPictureSize, TheCodedAndShownSizesAreReadPastEverySubLayer) {
         {"the largest", {1, false, false, 1, false, 16384, 16384}, 16384, 16384, 16384, 16384},
         {"three layers, profiles and levels", {3, true, true, 1, false, 1920, 1080}, 1920, 1080, 1920, 1080},
         {"seven layers, levels only", {7, false, true, 1, false, 640, 480}, 640, 480, 640, 480},
-        {"4:2:0 cropped in pairs", {1, false, false, 1, true, 4032, 3072, 0, 0, 0, 24}, 4032, 3072, 4032, 3024},
+        {"4:2:0 cropped in pairs",
+         {1, false, false, 1, true, 4032, 3072, 0, 0, 0, 24},
+         4032,
+         3072,
+         4032,
+         3024},
         {"4:2:0 cropped on every side", {1, false, false, 1, true, 168, 88, 1, 2, 1, 2}, 168, 88, 162, 82},
         {"4:2:2 halves only across", {1, false, false, 2, true, 168, 88, 1, 2, 1, 2}, 168, 88, 162, 85},
         {"4:4:4 crops one to one", {1, false, false, 3, true, 168, 88, 1, 2, 1, 2}, 168, 88, 165, 85},
-        {"separate planes crop one to one", {1, false, false, 3, true, 168, 88, 1, 2, 1, 2, true}, 168, 88, 165,
+        {"separate planes crop one to one",
+         {1, false, false, 3, true, 168, 88, 1, 2, 1, 2, true},
+         168,
+         88,
+         165,
          85},
         {"grey crops one to one", {1, false, false, 0, true, 168, 88, 1, 2, 1, 2}, 168, 88, 165, 85},
     };
@@ -133,7 +142,8 @@ TEST(HevcPictureSize, UnitsCutShortOfAnotherKindOrCroppedAwayAreDeclined) {
     EXPECT_FALSE(HevcPictureSize::fromSequenceParameterSet(slice.data(), slice.size()).has_value());
 
     const std::vector<std::uint8_t> croppedAway = spsOf({1, false, false, 1, true, 64, 64, 16, 16, 0, 0});
-    EXPECT_FALSE(HevcPictureSize::fromSequenceParameterSet(croppedAway.data(), croppedAway.size()).has_value());
+    EXPECT_FALSE(
+        HevcPictureSize::fromSequenceParameterSet(croppedAway.data(), croppedAway.size()).has_value());
     const std::vector<std::uint8_t> noWidth = spsOf({1, false, false, 1, false, 0, 64});
     EXPECT_FALSE(HevcPictureSize::fromSequenceParameterSet(noWidth.data(), noWidth.size()).has_value());
     EXPECT_FALSE(HevcPictureSize::fromSequenceParameterSet(nullptr, 0).has_value());

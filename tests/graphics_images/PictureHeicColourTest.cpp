@@ -34,7 +34,8 @@ int largestDifference(const QImage& a, const QImage& b) {
     for (int y = 0; y < left.height(); ++y) {
         const uchar* l = left.constScanLine(y);
         const uchar* r = right.constScanLine(y);
-        for (int i = 0; i < left.width() * 4; ++i) largest = std::max(largest, std::abs(int(l[i]) - int(r[i])));
+        for (int i = 0; i < left.width() * 4; ++i)
+            largest = std::max(largest, std::abs(int(l[i]) - int(r[i])));
     }
     return largest;
 }

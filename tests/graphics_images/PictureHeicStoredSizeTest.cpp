@@ -77,7 +77,8 @@ TEST(PictureHeicStoredSize, AStreamOfAnotherSizeThanItsHeaderIsRefusedWithBothSi
         EXPECT_EQ(ImageDecodeHeif::decodesStarted(), decodesBefore) << "it was decoded before it was refused";
         for (const core::Error& error : {info.error, decoded.error}) {
             EXPECT_EQ(error.code, ImageDecode::Damaged) << error.toString().toStdString();
-            EXPECT_TRUE(error.message.contains(QStringLiteral("does not match"))) << error.message.toStdString();
+            EXPECT_TRUE(error.message.contains(QStringLiteral("does not match")))
+                << error.message.toStdString();
             EXPECT_TRUE(error.message.contains(QStringLiteral("320 x 240"))) << error.message.toStdString();
             EXPECT_TRUE(error.message.contains(stated)) << error.message.toStdString();
         }
@@ -91,9 +92,9 @@ TEST(PictureHeicStoredSize, AHeaderOfNoSizeIsDamaged) {
     ASSERT_FALSE(heic.isEmpty());
     for (const QSize stated : {QSize(0, 0), QSize(0, 240), QSize(320, 0)}) {
         SCOPED_TRACE(stated.width());
-        const QString path = writtenFile(dir, QStringLiteral("no size.heic"),
-                                     heicfiles::withStatedSize(heic, quint32(stated.width()),
-                                                               quint32(stated.height())));
+        const QString path =
+            writtenFile(dir, QStringLiteral("no size.heic"),
+                        heicfiles::withStatedSize(heic, quint32(stated.width()), quint32(stated.height())));
         const PictureInfo info = ImageDecode::readInfo(path);
         const DecodedImage decoded = ImageDecode::readFile(path);
         for (const core::Error& error : {info.error, decoded.error}) {
@@ -139,7 +140,8 @@ TEST(PictureHeicStoredSize, EachTileOfAGridIsHeldToItsOwnStatedSize) {
         const DecodedImage decoded = ImageDecode::decode(lying);
         EXPECT_EQ(ImageDecodeHeif::decodesStarted(), decodesBefore);
         EXPECT_EQ(decoded.error.code, ImageDecode::Damaged) << decoded.error.toString().toStdString();
-        EXPECT_TRUE(decoded.error.message.contains(QStringLiteral("tile"))) << decoded.error.message.toStdString();
+        EXPECT_TRUE(decoded.error.message.contains(QStringLiteral("tile")))
+            << decoded.error.message.toStdString();
         EXPECT_TRUE(decoded.error.message.contains(QStringLiteral("64 x 64")))
             << decoded.error.message.toStdString();
         EXPECT_TRUE(decoded.error.message.contains(
@@ -165,8 +167,10 @@ TEST(PictureHeicStoredSize, TilesFarLargerThanTheirGridAreRefused) {
     const DecodedImage decoded = ImageDecode::decode(dwarfed);
     EXPECT_EQ(ImageDecodeHeif::decodesStarted(), decodesBefore);
     EXPECT_EQ(decoded.error.code, ImageDecode::Damaged) << decoded.error.toString().toStdString();
-    EXPECT_TRUE(decoded.error.message.contains(QStringLiteral("512 x 512"))) << decoded.error.message.toStdString();
-    EXPECT_TRUE(decoded.error.message.contains(QStringLiteral("64 x 64"))) << decoded.error.message.toStdString();
+    EXPECT_TRUE(decoded.error.message.contains(QStringLiteral("512 x 512")))
+        << decoded.error.message.toStdString();
+    EXPECT_TRUE(decoded.error.message.contains(QStringLiteral("64 x 64")))
+        << decoded.error.message.toStdString();
 }
 
 // A tile whose header's parameter sets code it at its stated size, but whose own data brings parameter sets
@@ -182,7 +186,8 @@ TEST(PictureHeicStoredSize, ParameterSetsInTheStreamCannotChangeTheSizeItsHeader
     const DecodedImage decoded = ImageDecode::decode(grid);
     EXPECT_FALSE(decoded.ok());
     EXPECT_EQ(decoded.error.code, ImageDecode::Damaged) << decoded.error.toString().toStdString();
-    EXPECT_TRUE(decoded.error.message.contains(QStringLiteral("two sizes"))) << decoded.error.message.toStdString();
+    EXPECT_TRUE(decoded.error.message.contains(QStringLiteral("two sizes")))
+        << decoded.error.message.toStdString();
 }
 
 // The boxes' reader on files cut short or scrambled anywhere: it answers or declines, never reads past
