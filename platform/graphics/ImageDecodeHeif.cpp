@@ -1,12 +1,15 @@
 #include "platform/graphics/ImageDecodeHeif.h"
 
 #include "platform/graphics/HeifHevcDecoder.h"
+#include "platform/graphics/HeifItemBoxes.h"
+#include "platform/graphics/HeifStoredSizeCheck.h"
 
 #include <libheif/heif.h>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace graphics {
 
@@ -79,11 +82,33 @@ Primary openPrimary(const QByteArray& data, const PictureDecodeLimits& limits) {
     // libheif states the size with the file's rotation and cropping applied, as its decode gives it.
     const int width = heif_image_handle_get_width(handle.get());
     const int height = heif_image_handle_get_height(handle.get());
+    if (width <= 0 || height <= 0) {
+        primary.failure =
+            failure(ImageDecode::Damaged,
+                    QStringLiteral("damaged HEIC picture: its header gives it no size (%1 x %2)")
+                        .arg(width)
+                        .arg(height));
+        return primary;
+    }
     if (!limits.allows(width, height)) {
         primary.failure =
             failure(ImageDecode::TooLarge,
                     QStringLiteral("HEIC picture of %1 x %2 is too large").arg(width).arg(height),
                     QSize(width, height));
+        return primary;
+    }
+    // The stream decides what a decoder allocates: it must be the picture the header describes.
+    heif_item_id id = 0;
+    const std::optional<HeifItemBoxes> boxes = HeifItemBoxes::read(data);
+    if (!boxes || heif_context_get_primary_image_ID(primary.context.get(), &id).code != heif_error_Ok) {
+        primary.failure =
+            failure(ImageDecode::Damaged, QStringLiteral("damaged HEIC file: unreadable boxes"));
+        return primary;
+    }
+    const QString mismatch = HeifStoredSizeCheck::mismatch(*boxes, id, limits);
+    if (!mismatch.isEmpty()) {
+        primary.failure =
+            failure(ImageDecode::Damaged, QStringLiteral("damaged HEIC picture: %1").arg(mismatch));
         return primary;
     }
     primary.handle = std::move(handle);
@@ -110,6 +135,10 @@ DecodedImage ImageDecodeHeif::decode(const QByteArray& data, const PictureDecode
     const Primary primary = openPrimary(data, limits);
     if (!primary.ok()) return primary.failure;
 
+    // A grid's tiles are decoded side by side on libheif's threads, one a usable core, each tile on one
+    // thread; a whole picture on this thread, on several.
+    heif_context_set_max_decoding_threads(primary.context.get(), HeifHevcDecoder::usableCores());
+    const HeifHevcDecoder::WholePictureScope wholePicture;
     heif_image* rawImage = nullptr;
     decodedSoFar.fetch_add(1);
     const heif_error error = heif_decode_image(primary.handle.get(), &rawImage, heif_colorspace_RGB,
