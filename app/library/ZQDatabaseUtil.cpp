@@ -270,7 +270,8 @@ bool ZQDatabaseUtil::renameResource(const std::shared_ptr<ZQResourceEntity>& rec
     return ok;
 }
 
-bool ZQDatabaseUtil::updatePictureFigures(const QString& path, const QString& fileSize, const QString& imagePix) {
+bool ZQDatabaseUtil::updatePictureFigures(const QString& path, const QString& fileSize,
+                                          const QString& imagePix) {
     if (path.isEmpty()) return false;
     bool ok = false;
     queue_->inDatabase([&](SqliteDatabase& db) {

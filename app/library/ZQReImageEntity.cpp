@@ -1,14 +1,14 @@
 #include "app/library/ZQReImageEntity.h"
 
+#include "ZQToolsKit/Tools/ImageExtension.h"
+#include "ZQToolsKit/Tools/StringExtension.h"
+#include "ZQToolsKit/Tools/ToolFile.h"
 #include "app/library/LibraryCoverPath.h"
 #include "app/library/ZQDatabaseUtil.h"
 #include "app/project/AppSettings.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/WorkerPool.h"
 #include "platform/graphics/ImageDecode.h"
-#include "ZQToolsKit/Tools/ImageExtension.h"
-#include "ZQToolsKit/Tools/StringExtension.h"
-#include "ZQToolsKit/Tools/ToolFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -101,7 +101,8 @@ bool ZQReImageEntity::coverIsOfFile(const QString& coverPath, const QString& pat
 }
 
 ZQReImageEntity::CoverRefresh ZQReImageEntity::refreshCovers(const QString& path, const QString& ownCover,
-                                                             const QString& recordedSize, const QString& coverFolder) {
+                                                             const QString& recordedSize,
+                                                             const QString& coverFolder) {
     if (path.isEmpty()) return {};
     const QFileInfo file(path);
     if (!file.exists()) return {};
@@ -109,15 +110,16 @@ ZQReImageEntity::CoverRefresh ZQReImageEntity::refreshCovers(const QString& path
     const QString pictureCover = QDir(coverFolder).filePath(kit::StringExtension::md5(path) + QStringLiteral(".jpg"));
     const QString own = LibraryCoverPath::checked(ownCover, coverFolder);
     const QString sizeText = kit::StringExtension::convertDoubleFileSizeToString(double(file.size()));
-    const bool changed = (!recordedSize.isEmpty() && recordedSize != sizeText) || olderThan(pictureCover, modified) ||
-                         (!own.isEmpty() && olderThan(own, modified));
+    const bool changed = (!recordedSize.isEmpty() && recordedSize != sizeText) ||
+                         olderThan(pictureCover, modified) || (!own.isEmpty() && olderThan(own, modified));
     const bool needPicture = changed || !ToolFile::isFileExistsAtPath(pictureCover);
     const bool needOwn = !own.isEmpty() && (changed || !ToolFile::isFileExistsAtPath(own));
     if (!needPicture && !needOwn) return {};
     const QImage picture = graphics::ImageDecode::readFile(path).image;
     if (picture.isNull()) return {};
     CoverRefresh done;
-    if (needPicture && writeJpeg(kit::ImageExtension::adjuectWithNewSize(picture, kPictureCoverSize), pictureCover)) {
+    if (needPicture &&
+        writeJpeg(kit::ImageExtension::adjuectWithNewSize(picture, kPictureCoverSize), pictureCover)) {
         stampNoOlderThan(pictureCover, modified);
         done.wrote = true;
     }

@@ -56,8 +56,8 @@ class ZQReImageEntity : public ZQResourceEntity {
     // Makes, from one decode of the picture, its covers that are missing and, when the file changed since
     // they were made (a cover older than the file, or `recordedSize` given and no longer the file's size
     // text), both covers anew, each stamped no older than the file. Synchronous; any thread.
-    static CoverRefresh refreshCovers(const QString& path, const QString& ownCover, const QString& recordedSize,
-                                      const QString& coverFolder);
+    static CoverRefresh refreshCovers(const QString& path, const QString& ownCover,
+                                      const QString& recordedSize, const QString& coverFolder);
     // Whether the cover at `coverPath` exists and is no older than the picture at `path` (one stat each).
     static bool coverIsOfFile(const QString& coverPath, const QString& path);
     // Checks the covers of the picture records among `records` on the global worker pool, makes the missing

@@ -4,15 +4,15 @@
 // DamagedLibraryTest.
 #include "tests/app_library/LibraryTestSupport.h"
 
+#include "TestSupport.h"
+#include "ZQToolsKit/Tools/StringExtension.h"
 #include "app/library/MediaLibraryStore.h"
 #include "app/library/SqliteQueue.h"
 #include "app/library/ZQDatabaseUtil.h"
 #include "app/library/ZQReImageEntity.h"
 #include "app/project/AppSettings.h"
-#include "TestSupport.h"
-#include "platform/core/WorkerPool.h"
 #include "platform/core/NotificationCenter.h"
-#include "ZQToolsKit/Tools/StringExtension.h"
+#include "platform/core/WorkerPool.h"
 
 #include <sqlite3.h>
 
@@ -391,9 +391,10 @@ TEST_F(LibraryDatabaseTest, ListingAPictureSavedOverSinceMakesItsCoversAndFigure
     ASSERT_TRUE(QImage(own).pixelColor(60, 60).red() > 200 && QImage(own).pixelColor(60, 60).blue() < 40);
     QStringList sizes;  // the size texts announced
     auto& centre = core::NotificationCenter::defaultCenter();
-    const auto token = centre.addObserver(ZQReImageEntity::kCoversMade, [&sizes](const core::Notification& note) {
-        sizes.append(note.userInfo.value(ZQReImageEntity::kCoverFileSize).toString());
-    });
+    const auto token =
+        centre.addObserver(ZQReImageEntity::kCoversMade, [&sizes](const core::Notification& note) {
+            sizes.append(note.userInfo.value(ZQReImageEntity::kCoverFileSize).toString());
+        });
 
     QImage blue(300, 400, QImage::Format_RGB32);
     blue.fill(Qt::blue);
@@ -402,7 +403,8 @@ TEST_F(LibraryDatabaseTest, ListingAPictureSavedOverSinceMakesItsCoversAndFigure
     {
         QFile file(picture);
         ASSERT_TRUE(file.open(QIODevice::Append));
-        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
     }
     const QString sizeNow =
         kit::StringExtension::convertDoubleFileSizeToString(double(QFileInfo(picture).size()));

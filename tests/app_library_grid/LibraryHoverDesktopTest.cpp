@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
+#include "ZQToolsKit/Tools/StringExtension.h"
 #include "app/controls/ZQSideBar.h"
 #include "app/controls/ZQSideBarButtonCell.h"
 #include "app/library/LibraryPlist.h"
@@ -32,7 +33,6 @@
 #include "app/timeline/TimelineLook.h"
 #include "app/timeline/ZQTrackView.h"
 #include "app/timeline/ZQWatermarkTrackView.h"
-#include "ZQToolsKit/Tools/StringExtension.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQMenu.h"
 #include "platform/core/NotificationCenter.h"
@@ -221,8 +221,8 @@ class LibraryHoverTest : public shelltest::ShellFixture {
         EXPECT_TRUE(panel) << panelName(library);
         if (!panel) return nullptr;
         auto* grid = panel->findChild<JXGridView*>();
-        const bool shown =
-            settleUntil([&] { return panel->isVisible() && grid && grid->shownItem(std::max(0, items - 1)); });
+        const bool shown = settleUntil(
+            [&] { return panel->isVisible() && grid && grid->shownItem(std::max(0, items - 1)); });
         EXPECT_TRUE(shown) << "the grid of " << panelName(library) << " shows its items";
         return shown ? grid : nullptr;
     }
@@ -324,14 +324,16 @@ TEST_F(LibraryHoverTest, APictureSavedOverShowsItsNewCoverFiguresAndBoxIcon) {
     ASSERT_TRUE(nearColour(tile->itemImage().pixelColor(tile->itemImage().rect().center()), Qt::red));
 
     ASSERT_NO_FATAL_FAILURE(writePicture(file, QSize(300, 400), Qt::blue));
-    const QString sizeNow = kit::StringExtension::convertDoubleFileSizeToString(double(QFileInfo(file).size()));
+    const QString sizeNow =
+        kit::StringExtension::convertDoubleFileSizeToString(double(QFileInfo(file).size()));
     ASSERT_NE(record->fileSize(), sizeNow) << "the test needs another byte size";
 
     ASSERT_NO_FATAL_FAILURE(xMove(onPicture(tile)));
     EXPECT_TRUE(settleUntil([&] {
-        return tile->hovered() && QToolTip::isVisible() && QToolTip::text().contains(QStringLiteral("300x400")) &&
-               QToolTip::text().contains(sizeNow);
-    })) << "the tip shows the figures of the file now: " << QToolTip::text().toStdString();
+        return tile->hovered() && QToolTip::isVisible() &&
+               QToolTip::text().contains(QStringLiteral("300x400")) && QToolTip::text().contains(sizeNow);
+    })) << "the tip shows the figures of the file now: "
+        << QToolTip::text().toStdString();
     EXPECT_TRUE(settleUntil([&] {
         return nearColour(tile->itemImage().pixelColor(tile->itemImage().rect().center()), Qt::blue);
     })) << "the tile shows the picture now";
@@ -358,7 +360,8 @@ TEST_F(LibraryHoverTest, AHeicClipWithoutACoverShowsItsIcon) {
     // The icon is drawn from the picture: most of the box shows the picture's colour bars, not its fill.
     QImage painted;
     for (auto* box : window->findChildren<ZQWatermarkTrackView*>())
-        if (box->trackItem() && box->trackItem()->assetUrl().toLocalFile() == file) painted = box->grab().toImage();
+        if (box->trackItem() && box->trackItem()->assetUrl().toLocalFile() == file)
+            painted = box->grab().toImage();
     ASSERT_FALSE(painted.isNull()) << "the clip's box";
     int filled = 0, yellow = 0, blue = 0;
     for (int y = 0; y < painted.height(); ++y)

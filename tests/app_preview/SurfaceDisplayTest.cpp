@@ -82,7 +82,8 @@ TEST_F(SurfaceDisplay, APhotoSavedOverOnDiskShowsAsItIsNow) {
     auto photo = ZQAVPhotoItem::create(QUrl::fromLocalFile(file), media::Time::zero());
     ZQAVBuilder::sharedInstance().addAsset(photo);
     advance(1.0);
-    ASSERT_TRUE(testsupport::waitUntil([] { return ZQAVBuilder::sharedInstance().player()->playItem() != nullptr; }));
+    ASSERT_TRUE(
+        testsupport::waitUntil([] { return ZQAVBuilder::sharedInstance().player()->playItem() != nullptr; }));
     ASSERT_TRUE(seekAndWait(0.5));
     const QRect rect = pictureRect();
     // A point inside a 4:3 picture on the 16:9 frame and outside a 3:4 one.
@@ -93,9 +94,10 @@ TEST_F(SurfaceDisplay, APhotoSavedOverOnDiskShowsAsItIsNow) {
     ASSERT_TRUE(previewtest::solid(QSize(300, 400), Qt::blue).save(file));
     ASSERT_TRUE(seekAndWait(1.0));
     const QColor middle = shownAt(rect.center()), beside = shownAt(side);
-    EXPECT_TRUE(middle.blue() > 200 && middle.red() < 40) << "the middle shows " << middle.name().toStdString();
-    EXPECT_TRUE(beside.blue() < 40 && beside.red() < 40) << "a 3:4 picture leaves the side black, not "
-                                                         << beside.name().toStdString();
+    EXPECT_TRUE(middle.blue() > 200 && middle.red() < 40)
+        << "the middle shows " << middle.name().toStdString();
+    EXPECT_TRUE(beside.blue() < 40 && beside.red() < 40)
+        << "a 3:4 picture leaves the side black, not " << beside.name().toStdString();
 
     // The engine's frame holds the picture an export draws: a frozen copy's still at the render size.
     const QImage frame = engineFrame();
@@ -104,7 +106,8 @@ TEST_F(SurfaceDisplay, APhotoSavedOverOnDiskShowsAsItIsNow) {
     const QImage still = frozen->imageRefAtTime(1.0, QSizeF(frame.size()));
     ASSERT_FALSE(still.isNull());
     EXPECT_LT(still.width(), still.height());
-    const QColor exported = still.pixelColor(still.rect().center()), played = frame.pixelColor(frame.rect().center());
+    const QColor exported = still.pixelColor(still.rect().center()),
+                 played = frame.pixelColor(frame.rect().center());
     EXPECT_NEAR(played.red(), exported.red(), 2);
     EXPECT_NEAR(played.green(), exported.green(), 2);
     EXPECT_NEAR(played.blue(), exported.blue(), 2);

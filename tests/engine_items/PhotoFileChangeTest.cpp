@@ -29,7 +29,8 @@ QRgb centrePixel(const QImage& image) {
 
 // Equal pixels, not only equal sizes: two draws of one file at one size are the same picture.
 bool samePicture(const QImage& a, const QImage& b) {
-    return !a.isNull() && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+    return !a.isNull() &&
+           a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
 }
 
 TEST_F(PhotoFileChange, APictureSavedOverWithAnotherShapeIsDrawnAnewAtTheSameRenderSize) {
@@ -41,8 +42,10 @@ TEST_F(PhotoFileChange, APictureSavedOverWithAnotherShapeIsDrawnAnewAtTheSameRen
 
     writePicture("holiday.png", QSize(300, 400), Qt::blue);
     const QImage after = clip->imageRefAtTime(0.5, kRender);
-    EXPECT_TRUE(nearColour(centrePixel(after), Qt::blue)) << "the picture kept from the old file was handed out";
-    EXPECT_LT(after.width(), after.height()) << "drawn in the old shape: " << after.width() << "x" << after.height();
+    EXPECT_TRUE(nearColour(centrePixel(after), Qt::blue))
+        << "the picture kept from the old file was handed out";
+    EXPECT_LT(after.width(), after.height())
+        << "drawn in the old shape: " << after.width() << "x" << after.height();
     EXPECT_EQ(clip->defaultSize(), QSizeF(300, 400));
 
     // What an export draws: a copy of the clip frozen now, and a clip made anew from the file.

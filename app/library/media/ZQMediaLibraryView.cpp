@@ -276,7 +276,8 @@ std::optional<JXGridModel> ZQMediaLibraryView::gridViewModelAtIndex(JXGridView*,
 void ZQMediaLibraryView::gridViewWillHoverItemAtIndex(JXGridView*, std::optional<int64_t> index, int64_t) {
     // The pointer on a tile looks at its picture again (in the background): one saved over on disk since
     // the listing gets its cover and figures anew before the tip shows.
-    if (index && *index >= 0 && *index < dataArray_.size()) ZQReImageEntity::repairCoversLater({dataArray_.at(*index)});
+    if (index && *index >= 0 && *index < dataArray_.size())
+        ZQReImageEntity::repairCoversLater({dataArray_.at(*index)});
 }
 
 void ZQMediaLibraryView::picturesCoversMade(const QVariantMap& info) {
