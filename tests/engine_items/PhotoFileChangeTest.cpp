@@ -1,6 +1,7 @@
 // A photo clip whose file is saved over on disk while the clip is on the timeline: every draw shows the file
 // as it stands (the kept picture is not handed out for a file that changed), a copy drawn for an export
-// shows the same, and the crop follows the new picture's size or is dropped when its shape changed.
+// shows the same, and the crop (and blurred areas) follow the new picture's size or are dropped when its
+// shape changed.
 #include "ItemTestSupport.h"
 
 #include "Veltrane/Edit/TimeLine/PictureCropRefit.h"
@@ -103,14 +104,17 @@ TEST_F(PhotoFileChange, TheCropFollowsTheNewPictureOrIsDropped) {
     clip->imageRefAtTime(0, kRender);
     ASSERT_EQ(clip->defaultSize(), QSizeF(400, 300));
     clip->setCropFrame(QRectF(40, 30, 200, 150));
+    clip->setGaussAreas({QRectF(10, 20, 30, 40)});
 
     writePicture("crop.png", QSize(800, 600), Qt::green);
     clip->imageRefAtTime(0, kRender);
     EXPECT_EQ(clip->cropFrame(), QRectF(80, 60, 400, 300)) << "the same part of a larger copy";
+    EXPECT_EQ(clip->gaussAreas(), QList<QRectF>{QRectF(20, 40, 60, 80)}) << "the blurred part too";
 
     writePicture("crop.png", QSize(600, 800), Qt::blue);
     clip->imageRefAtTime(0, kRender);
     EXPECT_EQ(clip->cropFrame(), QRectF()) << "another shape: no crop";
+    EXPECT_TRUE(clip->gaussAreas().isEmpty()) << "and no blurred areas";
 }
 
 struct RefitCase {

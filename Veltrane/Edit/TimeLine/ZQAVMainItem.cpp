@@ -195,6 +195,14 @@ void ZQAVMainItem::remeasurePicture(const QSizeF& size) {
     std::lock_guard lock(fieldsMutex_);
     if (defaultSize_ == size) return;
     cropFrame_ = PictureCropRefit::refitted(cropFrame_, defaultSize_, size);
+    // Blurred areas are measured the same way: they follow a picture of the same shape, and mark nothing
+    // known on another.
+    QList<QRectF> areas;
+    for (const QRectF& area : std::as_const(gaussAreas_)) {
+        const QRectF refitted = PictureCropRefit::refitted(area, defaultSize_, size);
+        if (!refitted.isEmpty()) areas.append(refitted);
+    }
+    gaussAreas_ = areas;
     defaultSize_ = size;
 }
 bool ZQAVMainItem::allUserAdjust() const {

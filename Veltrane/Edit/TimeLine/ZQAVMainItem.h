@@ -164,8 +164,8 @@ class ZQAVMainItem : public ZQAVBaseItem {
     // copy sends what each setter sends.
     void carryAdjustmentsTo(ZQAVMainItem& copy) const;
     // The picture is measured anew at `size` (its file was saved over, or the file's own size replaces a
-    // cover's): the default size and the crop change in one step (PictureCropRefit), so no frame pairs the
-    // new size with the old crop. Stores only: it runs while a frame is drawn.
+    // cover's): the default size, the crop and the blurred areas change in one step (PictureCropRefit), so
+    // no frame pairs the new size with the old crop. Stores only: it runs while a frame is drawn.
     void remeasurePicture(const QSizeF& size);
 
   private:
