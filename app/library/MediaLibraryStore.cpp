@@ -23,5 +23,13 @@ void MediaLibraryStore::insertResource(const QString& path, FileType fileType) {
 
 QString MediaLibraryStore::imageCoverPath(const QString& path) {
     const auto record = ZQDatabaseUtil::instance().getImageEntityWithFilePath(path);
-    return record ? LibraryCoverPath::checked(record->coverPath()) : QString();
+    if (!record) return {};
+    const QString cover = LibraryCoverPath::checked(record->coverPath());
+    if (cover.isEmpty()) return {};
+    // A cover of what the file held before it was saved over is no cover of it; the library makes it anew.
+    if (!ZQReImageEntity::coverIsOfFile(cover, path)) {
+        ZQReImageEntity::repairCoversLater({record});
+        return {};
+    }
+    return cover;
 }

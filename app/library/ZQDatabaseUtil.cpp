@@ -270,6 +270,17 @@ bool ZQDatabaseUtil::renameResource(const std::shared_ptr<ZQResourceEntity>& rec
     return ok;
 }
 
+bool ZQDatabaseUtil::updatePictureFigures(const QString& path, const QString& fileSize,
+                                          const QString& imagePix) {
+    if (path.isEmpty()) return false;
+    bool ok = false;
+    queue_->inDatabase([&](SqliteDatabase& db) {
+        ok = db.execute(statement("UPDATE %1 set filesize = ?, imagepix = ? where filepath = ?"),
+                        {fileSize, imagePix, path});
+    });
+    return ok;
+}
+
 bool ZQDatabaseUtil::isSourceExistWithPath(const QString& path) {
     bool exists = false;
     queue_->inDatabase([&](SqliteDatabase& db) {

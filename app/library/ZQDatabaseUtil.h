@@ -72,6 +72,9 @@ class ZQDatabaseUtil {
     bool deleteResourceForId(const QString& fid);
     // Changes the row's file name only; NO at once for an empty name.
     bool renameResource(const std::shared_ptr<ZQResourceEntity>& record, const QString& newName);
+    // Sets the size text and pixel size of the rows of this file path (a picture saved over since its
+    // import); YES when the statement ran.
+    bool updatePictureFigures(const QString& path, const QString& fileSize, const QString& imagePix);
     bool isSourceExistWithPath(const QString& path);
     // The record of the first row with this file path, of whatever kind; nullptr when none.
     std::shared_ptr<ZQResourceEntity> getImageEntityWithFilePath(const QString& path);

@@ -4,9 +4,11 @@
 // once for its size and both covers; covers are written on the global worker pool.
 //
 // A record rebuilt from a database row reads nothing: `setFilePath` only stores the path. Covers that have
-// gone missing are made again in the background (`repairCoversLater`, asked for by every listing), and
-// each one made is announced on the main thread with kCoversMade, so that a tile showing the record can
-// take its new cover.
+// gone missing, or that were made from an earlier state of a picture saved over since (a cover older than
+// the file, or a file whose size is no longer the one recorded), are made again in the background
+// (`repairCoversLater`, asked for by every listing and when a tile is hovered); a picture saved over also
+// gets its recorded size and pixel size anew in the library. Each picture done is announced on the main
+// thread with kCoversMade, so that a tile showing the record can take its new cover and figures.
 #pragma once
 
 #include "app/library/ZQResourceEntity.h"
@@ -17,11 +19,22 @@
 
 class ZQReImageEntity : public ZQResourceEntity {
   public:
-    // Posted on the main thread when missing covers of a picture were made again; object nil, user info
-    // {kCoverFilePath: the picture's path, kCoverPath: the record's own cover}.
+    // Posted on the main thread when covers of a picture were made again; object nil, user info
+    // {kCoverFilePath: the picture's path, kCoverPath: the record's own cover}, and when the file had
+    // changed, its figures as now recorded {kCoverFileSize: size text, kCoverImagePix: "<w>x<h>"}.
     static inline const QString kCoversMade = QStringLiteral("ZQReImageEntityCoversMade");
     static inline const QString kCoverFilePath = QStringLiteral("filePath");
     static inline const QString kCoverPath = QStringLiteral("coverPath");
+    static inline const QString kCoverFileSize = QStringLiteral("fileSize");
+    static inline const QString kCoverImagePix = QStringLiteral("imagePix");
+
+    // What a look at a picture's covers did: whether covers were written, and the file's figures when the
+    // covers were made anew because the file changed.
+    struct CoverRefresh {
+        bool wrote = false;
+        bool fileChanged = false;
+        QString fileSize, imagePix;
+    };
 
     static std::shared_ptr<ZQReImageEntity> create();
     static std::shared_ptr<ZQReImageEntity> createWithFileUrl(const QUrl& url);
@@ -40,9 +53,17 @@ class ZQReImageEntity : public ZQResourceEntity {
     static bool makeMissingCovers(const QString& path, const QString& ownCover);
     // The same with the cover folder given.
     static bool makeMissingCovers(const QString& path, const QString& ownCover, const QString& coverFolder);
-    // Checks the covers of the picture records among `records` on the global worker pool and makes the
-    // missing ones, announcing each picture done with kCoversMade. Never reads a file on the calling
-    // thread; a picture already being checked is not queued twice. Any thread.
+    // Makes, from one decode of the picture, its covers that are missing and, when the file changed since
+    // they were made (a cover older than the file, or `recordedSize` given and no longer the file's size
+    // text), both covers anew, each stamped no older than the file. Synchronous; any thread.
+    static CoverRefresh refreshCovers(const QString& path, const QString& ownCover,
+                                      const QString& recordedSize, const QString& coverFolder);
+    // Whether the cover at `coverPath` exists and is no older than the picture at `path` (one stat each).
+    static bool coverIsOfFile(const QString& coverPath, const QString& path);
+    // Checks the covers of the picture records among `records` on the global worker pool, makes the missing
+    // and outdated ones, writes a changed file's figures to the library, and announces each picture done
+    // with kCoversMade. Never reads a file on the calling thread; a picture already being checked is not
+    // queued twice. Any thread.
     static void repairCoversLater(const QList<std::shared_ptr<ZQResourceEntity>>& records);
 
   private:

@@ -1,9 +1,7 @@
 #include "app/timeline/BoxIconCache.h"
 
 #include "app/project/AppSettings.h"
-
-#include <QFileInfo>
-#include <QImageReader>
+#include "platform/graphics/ImageDecode.h"
 
 BoxIconCache& BoxIconCache::shared() {
     static BoxIconCache cache;
@@ -11,26 +9,22 @@ BoxIconCache& BoxIconCache::shared() {
 }
 
 QImage BoxIconCache::iconForPicture(const QString& path) {
-    const QDateTime modified = QFileInfo(path).lastModified();
+    const ZQAVPictureFileKey file = ZQAVPictureFileKey::of(path);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->path == path && it->modified == modified) {
+        if (it->file == file) {
             entries_.splice(entries_.begin(), entries_, it);
             return entries_.front().icon;
         }
     }
+    // Another state of the same file is of no use any more.
+    entries_.remove_if([&path](const Entry& entry) { return entry.file.path == path; });
     ++loads_;
     QImage icon = AppSettings::thumbImageWithImagePath(path);
-    if (icon.isNull()) {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        if (size.isValid() && (size.width() > kSide || size.height() > kSide))
-            reader.setScaledSize(size.scaled(kSide, kSide, Qt::KeepAspectRatio));
-        icon = reader.read();
-    }
+    // The engine's decoder: every kind of picture a clip can show, reduced as it is read where it can be.
+    if (icon.isNull()) icon = graphics::ImageDecode::readFileReduced(path, QSize(kSide, kSide)).image;
     if (!icon.isNull() && (icon.width() > kSide || icon.height() > kSide))
         icon = icon.scaled(kSide, kSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    entries_.push_front({path, modified, icon});
+    entries_.push_front({file, icon});
     while (int(entries_.size()) > kCapacity) entries_.pop_back();
     return icon;
 }

@@ -1,12 +1,15 @@
-// BoxIconCache — the icons of picture boxes, kept in memory: the media library's cover of the file, else
-// the picture itself, scaled down to at most kSide pixels a side. A row rebuild asks again for every box,
-// so the cover is read (a database lookup, or a decode of the picture) once per file and modification
-// time, not once per reload. The least recently used icons go beyond kCapacity.
+// BoxIconCache — the icons of picture boxes, kept in memory: the media library's cover of the file while it
+// was made from the file as it stands, else the picture itself (any picture the engine reads, a HEIC too),
+// scaled down to at most kSide pixels a side. A row rebuild and every paint of a box ask again, so an icon is
+// kept by the file's path, size and modification time (one stat per ask): a picture saved over on disk gets
+// its new icon, and the cover is read (a database lookup, or a decode of the picture) once per state of the
+// file, not once per reload. The least recently used icons go beyond kCapacity.
 //
 // `shared()` serves the timeline; main thread only.
 #pragma once
 
-#include <QDateTime>
+#include "Veltrane/Utils/ZQAVPictureFileKey.h"
+
 #include <QImage>
 #include <QString>
 
@@ -28,8 +31,7 @@ class BoxIconCache {
 
   private:
     struct Entry {
-        QString path;
-        QDateTime modified;
+        ZQAVPictureFileKey file;
         QImage icon;
     };
     std::list<Entry> entries_;

@@ -116,6 +116,10 @@ void ZQWatermarkTrackView::layoutTitle() {
 }
 
 void ZQWatermarkTrackView::paintEvent(QPaintEvent*) {
+    // Asked again at every paint (one stat of the file when the icon is at hand): a picture saved over on
+    // disk shows its new icon the next time its box is drawn.
+    if (kind_ == Kind::Picture && trackItem())
+        iconImage_ = BoxIconCache::shared().iconForPicture(trackItem()->assetUrl().toLocalFile());
     QPainter painter(this);
     painter.fillRect(rect(), TimelineLook::clipFill());
     if (iconImage_.isNull()) return;

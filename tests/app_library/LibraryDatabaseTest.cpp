@@ -4,13 +4,15 @@
 // DamagedLibraryTest.
 #include "tests/app_library/LibraryTestSupport.h"
 
+#include "TestSupport.h"
+#include "ZQToolsKit/Tools/StringExtension.h"
 #include "app/library/MediaLibraryStore.h"
 #include "app/library/SqliteQueue.h"
 #include "app/library/ZQDatabaseUtil.h"
+#include "app/library/ZQReImageEntity.h"
 #include "app/project/AppSettings.h"
-#include "TestSupport.h"
-#include "platform/core/WorkerPool.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/WorkerPool.h"
 
 #include <sqlite3.h>
 
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QImage>
 
 #include <atomic>
@@ -368,6 +371,62 @@ TEST_F(LibraryDatabaseTest, ListingPicturesReadsNoFileAndMakesMissingCoversInThe
     pool.waitUntilIdle();
     QCoreApplication::processEvents();
     EXPECT_EQ(made.size(), 1) << "covers on disk are left alone";
+    centre.removeObserver(token);
+}
+
+// A picture saved over while the program was closed (or since its listing): the next listing, as when the
+// library opens, makes both covers from the file now and records its size and pixel size; a picture whose
+// time lies ahead of the clock is not made again at every listing.
+TEST_F(LibraryDatabaseTest, ListingAPictureSavedOverSinceMakesItsCoversAndFiguresAnew) {
+    QDir().mkpath(QDir(root()).filePath("media"));
+    const QString picture = path("photo.png");
+    QImage red(400, 300, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picture));
+    const auto record = ZQReImageEntity::createWithFileUrl(QUrl::fromLocalFile(picture));
+    waitForCovers();
+    ASSERT_TRUE(db().insertResource(record));
+    const QString own = record->coverPath();
+    const QString large = ZQReImageEntity::pictureCoverPath(picture);
+    ASSERT_TRUE(QImage(own).pixelColor(60, 60).red() > 200 && QImage(own).pixelColor(60, 60).blue() < 40);
+    QStringList sizes;  // the size texts announced
+    auto& centre = core::NotificationCenter::defaultCenter();
+    const auto token =
+        centre.addObserver(ZQReImageEntity::kCoversMade, [&sizes](const core::Notification& note) {
+            sizes.append(note.userInfo.value(ZQReImageEntity::kCoverFileSize).toString());
+        });
+
+    QImage blue(300, 400, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(picture));
+    // Its time a day ahead: the covers made now must still count as made from it.
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
+    }
+    const QString sizeNow =
+        kit::StringExtension::convertDoubleFileSizeToString(double(QFileInfo(picture).size()));
+    ASSERT_NE(record->fileSize(), sizeNow);
+
+    db().getResourceWithType(0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sizes.size() == 1; }));
+    EXPECT_EQ(sizes[0], sizeNow);
+    const QColor ownColour = QImage(own).pixelColor(60, 60), largeColour = QImage(large).pixelColor(320, 240);
+    EXPECT_TRUE(ownColour.blue() > 200 && ownColour.red() < 40) << ownColour.name().toStdString();
+    EXPECT_TRUE(largeColour.blue() > 200 && largeColour.red() < 40) << largeColour.name().toStdString();
+    const auto stored = std::dynamic_pointer_cast<ZQReImageEntity>(db().getImageEntityWithFilePath(picture));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->imagePix(), QStringLiteral("300x400"));
+    EXPECT_EQ(stored->fileSize(), sizeNow);
+
+    core::WorkerPool::global().waitUntilIdle();
+    QCoreApplication::processEvents();
+    db().getResourceWithType(0);
+    core::WorkerPool::global().waitUntilIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sizes.size(), 1) << "covers made from the file now are left alone";
     centre.removeObserver(token);
 }
 

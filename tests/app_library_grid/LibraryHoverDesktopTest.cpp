@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
+#include "ZQToolsKit/Tools/StringExtension.h"
 #include "app/controls/ZQSideBar.h"
 #include "app/controls/ZQSideBarButtonCell.h"
 #include "app/library/LibraryPlist.h"
@@ -28,7 +29,10 @@
 #include "app/project/ZQTrackModel.h"
 #include "app/project/ZQTrackResourceInfo.h"
 #include "app/shell/ZQMainWindow.h"
+#include "app/timeline/BoxIconCache.h"
+#include "app/timeline/TimelineLook.h"
 #include "app/timeline/ZQTrackView.h"
+#include "app/timeline/ZQWatermarkTrackView.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQMenu.h"
 #include "platform/core/NotificationCenter.h"
@@ -38,6 +42,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -207,7 +212,7 @@ class LibraryHoverTest : public shelltest::ShellFixture {
     }
 
     // The library's tab clicked with the X pointer; its grid once its first items show.
-    JXGridView* openLibrary(Library library) {
+    JXGridView* openLibrary(Library library, int items = 2) {
         ZQSideBarButtonCell* tab = window->sideBar()->buttonAtRow(int(library));
         EXPECT_TRUE(tab);
         if (!tab) return nullptr;
@@ -216,7 +221,8 @@ class LibraryHoverTest : public shelltest::ShellFixture {
         EXPECT_TRUE(panel) << panelName(library);
         if (!panel) return nullptr;
         auto* grid = panel->findChild<JXGridView*>();
-        const bool shown = settleUntil([&] { return panel->isVisible() && grid && grid->shownItem(1); });
+        const bool shown = settleUntil(
+            [&] { return panel->isVisible() && grid && grid->shownItem(std::max(0, items - 1)); });
         EXPECT_TRUE(shown) << "the grid of " << panelName(library) << " shows its items";
         return shown ? grid : nullptr;
     }
@@ -263,6 +269,113 @@ class LibraryHoverTest : public shelltest::ShellFixture {
     QPointer<ZQMainWindow> window;
     std::unique_ptr<PaintCounter> paints;
 };
+
+// ---- a picture saved over on disk while the program runs
+
+// A one-colour picture written over whatever is at `file` (a new size and modification time).
+void writePicture(const QString& file, QSize size, QColor colour) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    ASSERT_TRUE(picture.save(file, "PNG"));
+}
+
+bool nearColour(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
+           std::abs(a.blue() - b.blue()) < 24;
+}
+
+// The box of the timeline clip of `file`, painted as it shows now, and the colour in the middle of its icon
+// (the square at its left end).
+QColor boxIconColour(ZQMainWindow* window, const QString& file) {
+    for (auto* box : window->findChildren<ZQWatermarkTrackView*>()) {
+        if (!box->trackItem() || box->trackItem()->assetUrl().toLocalFile() != file) continue;
+        const QImage painted = box->grab().toImage();
+        const int side = painted.height();
+        return painted.pixelColor(side / 2, side / 2);
+    }
+    ADD_FAILURE() << "no box of " << file.toStdString();
+    return {};
+}
+
+// A picture in the library and on the timeline is saved over by another program with another shape and
+// colour. The pointer resting on its tile shows the new cover and the new figures in the tip, and the
+// clip's box on the timeline shows the new picture as its icon.
+TEST_F(LibraryHoverTest, APictureSavedOverShowsItsNewCoverFiguresAndBoxIcon) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    QDir().mkpath(path("media"));
+    const QString file = path("media/holiday.png");
+    ASSERT_NO_FATAL_FAILURE(writePicture(file, QSize(400, 300), Qt::red));
+    const auto record = ZQReImageEntity::createWithFileUrl(QUrl::fromLocalFile(file));
+    ASSERT_TRUE(settleUntil([&] {
+        return QFile::exists(record->coverPath()) && QFile::exists(ZQReImageEntity::pictureCoverPath(file));
+    })) << "the import's covers are written";
+    ASSERT_TRUE(ZQDatabaseUtil::instance().insertResources({record}));
+    core::NotificationCenter::defaultCenter().post(AppNotification::NotificationReloadResource);
+    core::NotificationCenter::defaultCenter().post(AppNotification::NotificationAddToTrack, QVariant(),
+                                                   ZQTrackResourceInfo::withPath(ZQTrackTypeVideo, file));
+    ASSERT_TRUE(settleUntil([&] { return timelineItems() == 1; })) << "the picture is on the timeline";
+    settle(300);
+    EXPECT_TRUE(nearColour(boxIconColour(window, file), Qt::red)) << "the icon of the picture as imported";
+    JXGridView* grid = openLibrary(Library::media, 1);
+    ASSERT_TRUE(grid);
+    auto* tile = qobject_cast<JXGridViewItem*>(grid->shownItem(0));
+    ASSERT_TRUE(tile);
+    ASSERT_TRUE(tile->toolTip().contains(QStringLiteral("400x300"))) << tile->toolTip().toStdString();
+    ASSERT_TRUE(nearColour(tile->itemImage().pixelColor(tile->itemImage().rect().center()), Qt::red));
+
+    ASSERT_NO_FATAL_FAILURE(writePicture(file, QSize(300, 400), Qt::blue));
+    const QString sizeNow =
+        kit::StringExtension::convertDoubleFileSizeToString(double(QFileInfo(file).size()));
+    ASSERT_NE(record->fileSize(), sizeNow) << "the test needs another byte size";
+
+    ASSERT_NO_FATAL_FAILURE(xMove(onPicture(tile)));
+    EXPECT_TRUE(settleUntil([&] {
+        return tile->hovered() && QToolTip::isVisible() &&
+               QToolTip::text().contains(QStringLiteral("300x400")) && QToolTip::text().contains(sizeNow);
+    })) << "the tip shows the figures of the file now: "
+        << QToolTip::text().toStdString();
+    EXPECT_TRUE(settleUntil([&] {
+        return nearColour(tile->itemImage().pixelColor(tile->itemImage().rect().center()), Qt::blue);
+    })) << "the tile shows the picture now";
+    const auto stored = ZQDatabaseUtil::instance().getImageEntityWithFilePath(file);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(std::dynamic_pointer_cast<ZQReImageEntity>(stored)->imagePix(), QStringLiteral("300x400"))
+        << "the library keeps the new figures";
+    EXPECT_EQ(stored->fileSize(), sizeNow);
+    EXPECT_TRUE(nearColour(boxIconColour(window, file), Qt::blue)) << "the box shows the picture now";
+}
+
+// A HEIC on the timeline whose library cover is missing (never imported into the library) shows its icon.
+TEST_F(LibraryHoverTest, AHeicClipWithoutACoverShowsItsIcon) {
+    const QString heic = testsupport::fixture("picture.heic");
+    ASSERT_TRUE(QFile::exists(heic)) << "the fixtures make picture.heic";
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const QString file = path("photo.heic");
+    ASSERT_TRUE(QFile::copy(heic, file));
+    core::NotificationCenter::defaultCenter().post(AppNotification::NotificationAddToTrack, QVariant(),
+                                                   ZQTrackResourceInfo::withPath(ZQTrackTypeVideo, file));
+    ASSERT_TRUE(settleUntil([&] { return timelineItems() == 1; })) << "the picture is on the timeline";
+    settle(300);
+    ASSERT_TRUE(AppSettings::thumbImageWithImagePath(file).isNull()) << "no library cover";
+    // The icon is drawn from the picture: most of the box shows the picture's colour bars, not its fill.
+    QImage painted;
+    for (auto* box : window->findChildren<ZQWatermarkTrackView*>())
+        if (box->trackItem() && box->trackItem()->assetUrl().toLocalFile() == file)
+            painted = box->grab().toImage();
+    ASSERT_FALSE(painted.isNull()) << "the clip's box";
+    int filled = 0, yellow = 0, blue = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x) {
+            const QColor c = painted.pixelColor(x, y);
+            filled += nearColour(c, TimelineLook::clipFill());
+            yellow += c.red() > 200 && c.green() > 200 && c.blue() < 60;
+            blue += c.blue() > 200 && c.red() < 60 && c.green() < 60;
+        }
+    const int pixels = painted.width() * painted.height();
+    EXPECT_LT(filled, pixels / 2) << "the box shows its fill, no icon";
+    EXPECT_GT(yellow, pixels / 20) << "the picture's yellow bar";
+    EXPECT_GT(blue, pixels / 20) << "the picture's blue bar";
+}
 
 // ---- an import with the pointer elsewhere
 

@@ -12,10 +12,12 @@
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"
+#include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
 #include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
 #include "Veltrane/Play/ZQAVVideoPlayer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -70,6 +72,45 @@ TEST_F(SurfaceDisplay, PastTheLastVideoThePictureTurnsBlack) {
     const QImage shown = surfacePicture();
     for (const QPoint p : {rect.center(), rect.topLeft() + QPoint(10, 10), rect.bottomRight() - QPoint(10, 10)})
         EXPECT_EQ(shown.pixelColor(p), QColor(Qt::black));
+}
+
+// A photo on the timeline saved over on disk with another shape and colour: the next frame the preview
+// shows is the picture now on disk, in its new shape, the same picture a copy frozen for an export draws.
+TEST_F(SurfaceDisplay, APhotoSavedOverOnDiskShowsAsItIsNow) {
+    const QString file = QDir(root()).filePath("holiday.png");
+    ASSERT_TRUE(previewtest::solid(QSize(400, 300), Qt::red).save(file));
+    auto photo = ZQAVPhotoItem::create(QUrl::fromLocalFile(file), media::Time::zero());
+    ZQAVBuilder::sharedInstance().addAsset(photo);
+    advance(1.0);
+    ASSERT_TRUE(
+        testsupport::waitUntil([] { return ZQAVBuilder::sharedInstance().player()->playItem() != nullptr; }));
+    ASSERT_TRUE(seekAndWait(0.5));
+    const QRect rect = pictureRect();
+    // A point inside a 4:3 picture on the 16:9 frame and outside a 3:4 one.
+    const QPoint side(rect.x() + rect.width() / 5, rect.center().y());
+    auto shownAt = [&](QPoint p) { return surfacePicture().pixelColor(p); };
+    ASSERT_EQ(shownAt(rect.center()).red() > 200 && shownAt(side).red() > 200, true) << "the red 4:3 picture";
+
+    ASSERT_TRUE(previewtest::solid(QSize(300, 400), Qt::blue).save(file));
+    ASSERT_TRUE(seekAndWait(1.0));
+    const QColor middle = shownAt(rect.center()), beside = shownAt(side);
+    EXPECT_TRUE(middle.blue() > 200 && middle.red() < 40)
+        << "the middle shows " << middle.name().toStdString();
+    EXPECT_TRUE(beside.blue() < 40 && beside.red() < 40)
+        << "a 3:4 picture leaves the side black, not " << beside.name().toStdString();
+
+    // The engine's frame holds the picture an export draws: a frozen copy's still at the render size.
+    const QImage frame = engineFrame();
+    const auto frozen = std::dynamic_pointer_cast<ZQAVPhotoItem>(photo->frozenCopy());
+    ASSERT_TRUE(frozen);
+    const QImage still = frozen->imageRefAtTime(1.0, QSizeF(frame.size()));
+    ASSERT_FALSE(still.isNull());
+    EXPECT_LT(still.width(), still.height());
+    const QColor exported = still.pixelColor(still.rect().center()),
+                 played = frame.pixelColor(frame.rect().center());
+    EXPECT_NEAR(played.red(), exported.red(), 2);
+    EXPECT_NEAR(played.green(), exported.green(), 2);
+    EXPECT_NEAR(played.blue(), exported.blue(), 2);
 }
 
 // Closing every window at the program's end deletes the panel's own full-screen window and the window

@@ -123,6 +123,35 @@ TEST_F(ThumbnailCacheTest, BoxIconsAreReadOncePerFile) {
     EXPECT_EQ(cache.loads(), 2);
 }
 
+// Every picture a clip can show has an icon, read as the engine reads it (a HEIC too), and a picture saved
+// over gets the icon of what it holds now.
+TEST_F(ThumbnailCacheTest, BoxIconsReadEveryPictureTheEngineReadsAndFollowTheFile) {
+    BoxIconCache cache;
+    for (const char* fixture : {"picture.heic", "picture.png", "picture.jpg"}) {
+        SCOPED_TRACE(fixture);
+        ASSERT_TRUE(QFile::exists(testsupport::fixture(fixture))) << "the fixtures make it";
+        const QImage icon = cache.iconForPicture(testsupport::fixture(fixture));
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.size(), QSize(124, 93)) << "a 320x240 picture at the icon's side";
+    }
+
+    const QString file = tempPath("saved_over.png");
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(file));
+    const QImage before = cache.iconForPicture(file);
+    ASSERT_EQ(before.pixelColor(before.rect().center()), QColor(Qt::red));
+    QImage other(300, 400, QImage::Format_RGB32);
+    other.fill(Qt::blue);
+    ASSERT_TRUE(other.save(file));
+    const QImage after = cache.iconForPicture(file);
+    EXPECT_EQ(after.pixelColor(after.rect().center()), QColor(Qt::blue));
+    EXPECT_EQ(after.size(), QSize(93, 124));
+    const int loads = cache.loads();
+    cache.iconForPicture(file);
+    EXPECT_EQ(cache.loads(), loads) << "an unchanged file is served from memory";
+}
+
 // Photos whose whole pixels take more than Qt's readers allow by default (a 16-bit PNG is read whole before
 // it is scaled) still give their icon, in their colour.
 TEST_F(ThumbnailCacheTest, BoxIconsOfLargePhotosAreDrawn) {

@@ -136,6 +136,52 @@ TEST_F(ItemConcurrency, PhotoPicturesForSeveralRenderSizesAtOnce) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
+// The preview's and an export's compositors draw a photo while its file is saved over again and again with
+// another shape and colour and its crop is set: every picture drawn is one state of the file (its colour
+// goes with its shape), and once the file rests the clip draws it as it is, measured by its size.
+TEST_F(ItemConcurrency, APhotoSavedOverWhileCompositorsDrawIt) {
+    const QString file = dir.filePath("saved_over.png");
+    const auto save = [&](bool landscape) {
+        QImage image(landscape ? QSize(400, 300) : QSize(300, 400), QImage::Format_RGB32);
+        image.fill(landscape ? Qt::red : Qt::blue);
+        return image.save(file);
+    };
+    ASSERT_TRUE(save(true));
+    auto clip = ZQAVPhotoItem::create(QUrl::fromLocalFile(file), sec(0));
+    std::atomic<int> mixed{0}, drawn{0};
+    std::atomic<bool> saving{true};
+    const auto draw = [&](QSizeF render) {
+        // Drawn all the while the file is being saved over, and a few times once it rests.
+        for (int i = 0; saving.load() || i < 40; ++i) {
+            const QImage picture = clip->imageRefAtTime(0.1 * i, render);
+            if (picture.isNull()) continue;  // caught half written, with nothing kept yet
+            ++drawn;
+            const QColor c = picture.pixelColor(picture.rect().center());
+            const bool red = c.red() > 200 && c.blue() < 60, blue = c.blue() > 200 && c.red() < 60;
+            if ((red && picture.width() < picture.height()) || (blue && picture.width() > picture.height())) ++mixed;
+        }
+    };
+    std::thread preview(draw, QSizeF(640, 360));
+    std::thread exporting(draw, QSizeF(1280, 720));
+    for (int i = 0; i < 20; ++i) {
+        save(i % 2 == 1);
+        clip->setCropFrame(QRectF(10, 10, 100, 100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    saving = false;
+    preview.join();
+    exporting.join();
+    EXPECT_GT(drawn.load(), 0);
+    EXPECT_EQ(mixed.load(), 0);
+    // At rest: drawn at one size, saved over once more, drawn again at that size.
+    ASSERT_TRUE(save(false));
+    EXPECT_LT(clip->imageRefAtTime(0, QSizeF(640, 360)).width(), 360);
+    ASSERT_TRUE(save(true));
+    const QImage last = clip->imageRefAtTime(0.5, QSizeF(640, 360));
+    EXPECT_EQ(last.size(), QSize(480, 360));
+    EXPECT_EQ(clip->defaultSize(), QSizeF(400, 300));
+}
+
 TEST_F(ItemConcurrency, VideoFrameSizeAndFirstFrameFromSeveralThreads) {
     auto clip = ZQAVVideoItem::create(QUrl::fromLocalFile(testsupport::fixture("clip_av.mp4")), sec(0));
     std::atomic<int> wrong{0};

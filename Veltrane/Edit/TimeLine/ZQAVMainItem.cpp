@@ -1,5 +1,6 @@
 #include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
 
+#include "Veltrane/Edit/TimeLine/PictureCropRefit.h"
 #include "Veltrane/Edit/TimeLine/ZQAVBuilderNotices.h"
 #include "Veltrane/Edit/ZQAssetThumb.h"
 #include "Veltrane/Utils/ZQAVCommonUtil.h"
@@ -189,6 +190,20 @@ QSizeF ZQAVMainItem::defaultSize() const {
 }
 void ZQAVMainItem::setDefaultSize(const QSizeF& v) {
     store(defaultSize_, v);
+}
+void ZQAVMainItem::remeasurePicture(const QSizeF& size) {
+    std::lock_guard lock(fieldsMutex_);
+    if (defaultSize_ == size) return;
+    cropFrame_ = PictureCropRefit::refitted(cropFrame_, defaultSize_, size);
+    // Blurred areas are measured the same way: they follow a picture of the same shape, and mark nothing
+    // known on another.
+    QList<QRectF> areas;
+    for (const QRectF& area : std::as_const(gaussAreas_)) {
+        const QRectF refitted = PictureCropRefit::refitted(area, defaultSize_, size);
+        if (!refitted.isEmpty()) areas.append(refitted);
+    }
+    gaussAreas_ = areas;
+    defaultSize_ = size;
 }
 bool ZQAVMainItem::allUserAdjust() const {
     return load(allUserAdjust_);

@@ -163,6 +163,10 @@ class ZQAVMainItem : public ZQAVBaseItem {
     // The colour adjustments, the apply-to-all flag and the filter name, through their setters, so the
     // copy sends what each setter sends.
     void carryAdjustmentsTo(ZQAVMainItem& copy) const;
+    // The picture is measured anew at `size` (its file was saved over, or the file's own size replaces a
+    // cover's): the default size, the crop and the blurred areas change in one step (PictureCropRefit), so
+    // no frame pairs the new size with the old crop. Stores only: it runs while a frame is drawn.
+    void remeasurePicture(const QSizeF& size);
 
   private:
     void storeAndRedraw(double& field, double value);

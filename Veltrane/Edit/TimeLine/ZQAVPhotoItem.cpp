@@ -7,6 +7,7 @@
 #include "Veltrane/Utils/Category/StringExtensionMedia.h"
 #include "Veltrane/Utils/ZQAVCommonUtil.h"
 #include "Veltrane/Utils/ZQAVDrawnPictureStore.h"
+#include "Veltrane/Utils/ZQAVPictureFileKey.h"
 #include "platform/graphics/ImageDecode.h"
 #include "platform/media/AnimatedPictureTiming.h"
 
@@ -132,6 +133,7 @@ void ZQAVPhotoItem::setImageRef(const QImage& image) {
     std::lock_guard lock(fieldsMutex_);
     imageRef_ = image;
     imageFittedFor_ = QSizeF();
+    keptFile_ = {};
     drawnPicture_.reset();
 }
 
@@ -181,23 +183,29 @@ QImage ZQAVPhotoItem::imageRefAtTime(double seconds, const QSizeF& renderSize) {
 }
 
 QImage ZQAVPhotoItem::stillAtSize(const QSizeF& renderSize) {
+    // The file is looked at (one stat, no read) on every draw: a picture saved over on disk is drawn anew
+    // from the next frame on, in the preview as in an export, which draws from the file as it stands.
+    const QString path = filePath();
+    const ZQAVPictureFileKey file = ZQAVPictureFileKey::of(path);
     const Fit fit = fitInto(renderSize, getPhotoDefaultSize());
     QImage kept;
     QSizeF fittedFor;
+    bool keptIsOfFile = false;
     {
         std::lock_guard lock(fieldsMutex_);
         kept = imageRef_;
         fittedFor = imageFittedFor_;
+        keptIsOfFile = keptFile_ == file;
     }
     // The scaled picture's sides are trimmed to multiples of 4, so the render size it was made for is
     // remembered too: a same-size draw only hands it out again.
-    if (!kept.isNull() &&
+    if (!kept.isNull() && keptIsOfFile &&
         (kept.height() == fit.height || kept.width() == fit.width || fittedFor == renderSize))
         return kept;
 
-    // Fitted by the file's own size (the default size may be the cover's or an archive's), and decoded at
-    // the size it is drawn, shared with every other clip, export and thumbnail drawing it at that size.
-    const QString path = filePath();
+    // Fitted by the file's own size (the default size may be the cover's, an archive's or the size of the
+    // file before it was saved over), and decoded at the size it is drawn, shared with every other clip,
+    // export and thumbnail drawing it at that size.
     QSizeF fileSize;
     ZQAVCommonUtil::loadImagePath(path, &fileSize);
     ZQAVDrawnPictureStore::Picture drawn;
@@ -208,7 +216,7 @@ QImage ZQAVPhotoItem::stillAtSize(const QSizeF& renderSize) {
     }
     QImage fitted;
     if (drawn) {
-        setDefaultSize(fileSize);
+        remeasurePicture(fileSize);
         fitted = *drawn;
     } else {
         // The file is gone or unreadable: the cover (or the picture kept so far) stands in.
@@ -220,6 +228,7 @@ QImage ZQAVPhotoItem::stillAtSize(const QSizeF& renderSize) {
     std::lock_guard lock(fieldsMutex_);
     imageRef_ = fitted;
     imageFittedFor_ = renderSize;
+    keptFile_ = file;
     drawnPicture_ = std::move(drawn);
     return fitted;
 }

@@ -9,6 +9,7 @@
 
 #include "Veltrane/Edit/TimeLine/ZQAVMainItem.h"
 #include "Veltrane/Utils/AnimatedImage/ZQAnimatedImageFrame.h"
+#include "Veltrane/Utils/ZQAVPictureFileKey.h"
 
 class ZQAVLayerAnimationConfig;
 
@@ -46,8 +47,9 @@ class ZQAVPhotoItem : public ZQAVMainItem {
 
     // The picture to draw `time` after the clip's start at `renderSize`: the frame of that time for an
     // animated clip (looping, each frame from its own start for its own delay), otherwise the still fitted
-    // to the render size. A still whose file cannot be read falls back to its cover, fitted by the cover's
-    // own size; null when there is neither.
+    // to the render size. The still is the file as it stands: one saved over on disk is drawn anew, and the
+    // crop follows its new size (PictureCropRefit). A still whose file cannot be read falls back to its
+    // cover, fitted by the cover's own size; null when there is neither.
     QImage imageRefAtTime(const media::Time& time, const QSizeF& renderSize);
     QImage imageRefAtTime(double seconds, const QSizeF& renderSize);
     // The same frame choice without fitting.
@@ -85,6 +87,7 @@ class ZQAVPhotoItem : public ZQAVMainItem {
     bool fileIsAnimated_ = false;  // what the designated initializer found in the file
     QImage imageRef_;
     QSizeF imageFittedFor_;  // the render size imageRef_ was fitted to (empty: the cover)
+    ZQAVPictureFileKey keptFile_;  // the file as it stood when imageRef_ was drawn (none: the cover)
     // The shared picture imageRef_ shows, held so that others drawing it at that size find it.
     std::shared_ptr<const QImage> drawnPicture_;
     int64_t animationType_ = 0;

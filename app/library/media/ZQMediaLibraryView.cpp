@@ -29,11 +29,13 @@
 #include "frameworks/ZQCustomUI/ZQMenu.h"
 #include "frameworks/ZQCustomUI/ZQMenuItem.h"
 
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QSet>
+#include <QToolTip>
 #include <QUrl>
 
 #include <algorithm>
@@ -72,6 +74,11 @@ QString tipDetail(const ZQResourceEntity& record) {
     return {};
 }
 
+// The lines the pointer shows over a tile: name, size and the detail above.
+QString tipOf(const ZQResourceEntity& record) {
+    return PlainToolTip::of(QStringList{record.fileName(), record.fileSize(), tipDetail(record)}.join('\n'));
+}
+
 }  // namespace
 
 ZQMediaLibraryView::ZQMediaLibraryView(QWidget* parent) : ZQColorView(parent) {
@@ -79,6 +86,8 @@ ZQMediaLibraryView::ZQMediaLibraryView(QWidget* parent) : ZQColorView(parent) {
     setColor(QColor::fromRgbF(34 / 255.0, 34 / 255.0, 34 / 255.0));
     setAcceptDrops(true);
     observe(AppNotification::NotificationLangrageChange, [this](const core::Notification&) { langrageChange(); });
+    observe(ZQReImageEntity::kCoversMade,
+            [this](const core::Notification& note) { picturesCoversMade(note.userInfo); });
     observe(AppNotification::NotificationDeleteLibary,
             [this](const core::Notification& n) { deleteLibary(n.object.toString()); });
     setupButtons();
@@ -238,8 +247,7 @@ JXGridViewItemBase* ZQMediaLibraryView::gridViewItemAtIndexInSection(JXGridView*
     item->setSelectionLayout(selectionLayout_);
     item->setSelectable(true);
     item->setModel(record);
-    item->setToolTip(
-        PlainToolTip::of(QStringList{record->fileName(), record->fileSize(), tipDetail(*record)}.join('\n')));
+    item->setToolTip(tipOf(*record));
     item->setItemTitle(record->fileName());
     const QString cover = LibraryCoverPath::checked(record->coverPath());
     if (!cover.isEmpty())
@@ -263,6 +271,31 @@ std::optional<JXGridModel> ZQMediaLibraryView::gridViewModelAtIndex(JXGridView*,
     // pointers it does not hold (-Wmaybe-uninitialized in the sanitizer builds).
     if (index < 0 || index >= dataArray_.size()) return std::optional<JXGridModel>(std::in_place);
     return JXGridModel(dataArray_.at(index));
+}
+
+void ZQMediaLibraryView::gridViewWillHoverItemAtIndex(JXGridView*, std::optional<int64_t> index, int64_t) {
+    // The pointer on a tile looks at its picture again (in the background): one saved over on disk since
+    // the listing gets its cover and figures anew before the tip shows.
+    if (index && *index >= 0 && *index < dataArray_.size())
+        ZQReImageEntity::repairCoversLater({dataArray_.at(*index)});
+}
+
+void ZQMediaLibraryView::picturesCoversMade(const QVariantMap& info) {
+    if (!info.contains(ZQReImageEntity::kCoverFileSize)) return;
+    const QString path = info.value(ZQReImageEntity::kCoverFilePath).toString();
+    for (qsizetype i = 0; i < dataArray_.size(); ++i) {
+        auto picture = std::dynamic_pointer_cast<ZQReImageEntity>(dataArray_.at(i));
+        if (!picture || picture->filePath() != path) continue;
+        picture->setFileSize(info.value(ZQReImageEntity::kCoverFileSize).toString());
+        picture->setImagePix(info.value(ZQReImageEntity::kCoverImagePix).toString());
+        auto* shown = gridView_->shownItem(int64_t(i));
+        if (!shown) continue;
+        const QString before = shown->toolTip();
+        shown->setToolTip(tipOf(*picture));
+        // A tip already showing the old figures under the pointer shows the new ones in its place.
+        if (QToolTip::isVisible() && QToolTip::text() == before && shown->hovered())
+            QToolTip::showText(QCursor::pos(), shown->toolTip(), shown);
+    }
 }
 
 void ZQMediaLibraryView::gridViewDidDoubleClickItemAtIndex(JXGridView*, int64_t index, int64_t) {

@@ -92,6 +92,8 @@ class ZQMediaLibraryView : public ZQColorView, public JXGridViewDataSource, publ
     JXGridViewItemBase* gridViewItemAtIndexInSection(JXGridView* grid, int64_t index, int64_t section) override;
     std::optional<JXGridModel> gridViewModelAtIndex(JXGridView* grid, int64_t index, int64_t section) override;
     // JXGridViewDelegate
+    void gridViewWillHoverItemAtIndex(JXGridView* grid, std::optional<int64_t> index,
+                                      int64_t section) override;
     void gridViewDidDoubleClickItemAtIndex(JXGridView* grid, int64_t index, int64_t section) override;
     void gridViewDidActivateContextMenuWithIndexes(JXGridView* grid, const std::vector<int64_t>& indexes,
                                                    int64_t section) override;
@@ -108,6 +110,9 @@ class ZQMediaLibraryView : public ZQColorView, public JXGridViewDataSource, publ
 
   private:
     void setupButtons();
+    // A picture's covers were made anew: a file saved over brings its figures, which its records and tips
+    // take.
+    void picturesCoversMade(const QVariantMap& info);
     void setupGrid();
     void makeDropHint();
     void observe(const QString& name, core::NotificationCenter::Block block);
