@@ -32,6 +32,8 @@
 #include "app/library/ZQResourceEntity.h"
 
 #include <QList>
+#include <QMargins>
+#include <QRect>
 #include <QStringList>
 #include <QVariantList>
 
@@ -109,6 +111,8 @@ class ZQSourceImportController : public ZQBaseSheetController {
 
   protected:
     void sheetDidEnd() override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     // Escape or the window's close button act as Cancel (or OK, once the import has ended).
     void reject() override;
 
@@ -117,6 +121,12 @@ class ZQSourceImportController : public ZQBaseSheetController {
     void showCount(qint64 done, qint64 total);
     void setBar(qint64 done, qint64 total);
     void layoutSheet();
+    // Where the sheet may lie: the screen's available area within its window, less a margin.
+    QRect sheetBounds() const;
+    // The window manager's frame around the sheet (none before it shows, or on a bare X display).
+    QMargins windowFrame() const;
+    // Moves the sheet by the least distance that brings its frame within sheetBounds().
+    void keepWithinBounds();
     // Starts the analysis of every path on the workers; `settleDelay` is the pause before each store.
     void startAnalysis(const QStringList& paths, double settleDelay);
     void addRefusal(const QString& path, ImportRefusal reason, QSize pictureSize = {});
@@ -176,4 +186,7 @@ class ZQSourceImportController : public ZQBaseSheetController {
     QListWidget* refusalList_ = nullptr;
     QLabel* cutShortTitleField_ = nullptr;
     QListWidget* cutShortList_ = nullptr;
+    int refusalListWanted_ = 0;  // the height of each list's first rows, as last measured
+    int cutShortListWanted_ = 0;
+    QMargins usedFrame_;  // the frame the last lay-out made room for
 };
