@@ -10,6 +10,7 @@
 #include "app/dialogs/ZQAVExportWindow.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQAVExportTools.h"
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
@@ -18,6 +19,7 @@
 #include "Veltrane/Play/ZQAVVideoPlayer.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -302,7 +304,7 @@ TEST_F(ExportWindowTest, AFileOfTheSameNameAndFormatIsReplacedOnlyAfterYes) {
         ASSERT_TRUE(dialog->replaceView()->isVisible());
         const QString existing = QString::fromLatin1(c.existing);
         EXPECT_EQ(dialog->replaceField()->text(),
-                  AppSettings::GetAppLang("export_replace_file").replace("{0}", existing));
+                  AppSettings::GetAppLang("export_replace_file").replace("{0}", kit::ShownName::isolated(existing)));
         EXPECT_TRUE(okCalls.isEmpty());
         EXPECT_TRUE(ZQAVExportTools::tools().parameter()->fileName().isNull());
 
@@ -338,6 +340,36 @@ TEST_F(ExportWindowTest, AFileOfTheSameNameAndFormatIsReplacedOnlyAfterYes) {
     }
 }
 
+// A name pasted into the name field that could turn or break the question's text: the question names the
+// file isolated, on one line, as plain text.
+TEST_F(ExportWindowTest, TheReplaceQuestionNamesTheFileIsolated) {
+    const QString folder = AppSettings::exportFileDir();
+    QDir().mkpath(folder);
+    for (const QString& name : {QStringLiteral("\u202Eevil"), QStringLiteral("رحلة (1)"),
+                                QStringLiteral("two\nlines"), QStringLiteral("<b>bold <i>x")}) {
+        SCOPED_TRACE(name.toStdString());
+        auto dialog = open();
+        ASSERT_TRUE(dialog);
+        QLineEdit* field = dialog->nameEditField();
+        field->setFocus();
+        field->selectAll();
+        QApplication::clipboard()->setText(name);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        const QString pasted = field->text();
+        ASSERT_FALSE(pasted.isEmpty());
+        touch(QDir(folder).filePath(pasted + QStringLiteral(".MP4")));
+        QTest::mouseClick(dialog->exportBtn(), Qt::LeftButton);
+        ASSERT_TRUE(dialog->replaceView()->isVisible());
+        EXPECT_EQ(dialog->replaceField()->text(),
+                  AppSettings::GetAppLang("export_replace_file")
+                      .replace("{0}", kit::ShownName::isolated(pasted + QStringLiteral(".MP4"))));
+        EXPECT_EQ(dialog->replaceField()->textFormat(), Qt::PlainText);
+        QTest::mouseClick(dialog->replaceNoBtn(), Qt::LeftButton);
+        dialog->close();
+        settle();
+    }
+}
+
 TEST_F(ExportWindowTest, TheReplaceQuestionIsAskedInTheUsersLanguage) {
     ASSERT_TRUE(AppSettings::SetAppLanguage(QStringLiteral("de")));
     const QString folder = AppSettings::exportFileDir();
@@ -350,8 +382,8 @@ TEST_F(ExportWindowTest, TheReplaceQuestionIsAskedInTheUsersLanguage) {
     QTest::mouseClick(dialog->exportBtn(), Qt::LeftButton);
     ASSERT_TRUE(dialog->replaceView()->isVisible());
     EXPECT_EQ(dialog->replaceField()->text(),
-              QString::fromUtf8("„MyVideo_1.MP4“ ist in diesem Ordner bereits vorhanden. "
-                                "Möchten Sie die Datei ersetzen?"));
+              QString::fromUtf8("„") + kit::ShownName::isolated("MyVideo_1.MP4") +
+                  QString::fromUtf8("“ ist in diesem Ordner bereits vorhanden. Möchten Sie die Datei ersetzen?"));
     EXPECT_EQ(dialog->replaceNoBtn()->title(), "Nein");
     EXPECT_EQ(dialog->replaceYesBtn()->title(), "Ja");
     const QImage shot = dialog->grab().toImage();

@@ -15,6 +15,7 @@
 #include "frameworks/ZQCustomUI/ZQCheckHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton2.h"
 #include "frameworks/ZQCustomUI/ZQUrlTextView.h"
+#include "ZQToolsKit/Tools/ShownName.h"
 
 #include <QPointer>
 
@@ -118,7 +119,7 @@ TEST_F(SmallDialogsTest, MissingFileOkPostsThePathAfterTheDialogHasGone) {
     ASSERT_TRUE(dialog);
     const QString path = "/media/clips/holiday <b>01</b>.mov";
     dialog->setPathString(path);
-    EXPECT_EQ(dialog->pathLabel()->text(), path);
+    EXPECT_EQ(dialog->pathLabel()->text(), kit::ShownName::isolated(path));
     EXPECT_EQ(dialog->pathLabel()->textFormat(), Qt::PlainText);
     bool visibleAtPost = true;
     QVariant object;

@@ -8,6 +8,7 @@
 #include "tests/app_shell/ScreenReading.h"
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "ZQToolsKit/Tools/ShownName.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -164,7 +165,7 @@ TEST_F(AlreadyRunningNoticeTest, ALaunchThatCannotHandOverSaysSoInABoxAndEndsWhe
         const QString why = c.silent ? QString() : QStringLiteral("_unreachable");
         const QString said = c.withDocument ? texts.value("already_running_document" + why)
                                                   .toString()
-                                                  .replace("{0}", QStringLiteral("Second.ve"))
+                                                  .replace("{0}", kit::ShownName::isolated(QStringLiteral("Second.ve")))
                                             : texts.value("already_running_window" + why).toString();
         ASSERT_FALSE(said.isEmpty());
         EXPECT_TRUE(copied.contains(said)) << copied.toStdString();
