@@ -15,17 +15,19 @@ constexpr char16_t kPopEmbedding = u'\u202C';
 
 bool isBreak(char16_t c) {
     switch (c) {
-    case u'\n':
-    case u'\v':
-    case u'\f':
-    case u'\r':
-    case u'\u001C':  // the separators of files, groups and records end a paragraph too
-    case u'\u001D':
-    case u'\u001E':
-    case u'\u0085':
-    case u'\u2028':
-    case u'\u2029': return true;
-    default: return false;
+        case u'\n':
+        case u'\v':
+        case u'\f':
+        case u'\r':
+        case u'\u001C':  // the separators of files, groups and records end a paragraph too
+        case u'\u001D':
+        case u'\u001E':
+        case u'\u0085':
+        case u'\u2028':
+        case u'\u2029':
+            return true;
+        default:
+            return false;
     }
 }
 

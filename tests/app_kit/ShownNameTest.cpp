@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 namespace SN = kit::ShownName;
@@ -37,7 +36,8 @@ TEST(ShownNameTest, ANameIsIsolatedOnOneLineWithItsDirectionMarksBalanced) {
         // A PDI closes only the latest isolate: one left open needs its own, or the wrapper's PDI would
         // close it and leave the wrapper open over the sentence after the name.
         {"an isolate left open is closed", "x" + RLI + "y", "x" + RLI + "y" + PDI},
-        {"its PDI closes the override opened inside it", RLI + RLO + "x" + PDI + "y", RLI + RLO + "x" + PDI + "y"},
+        {"its PDI closes the override opened inside it", RLI + RLO + "x" + PDI + "y",
+         RLI + RLO + "x" + PDI + "y"},
         // A PDI with no isolate open in the name would close the wrapper itself.
         {"a stray PDI goes", PDI + RLO + "evil", RLO + "evil" + PDF},
         {"a stray PDF goes", "a" + PDF + "b", "ab"},

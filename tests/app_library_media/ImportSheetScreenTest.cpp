@@ -95,7 +95,8 @@ class ImportSheetScreenTest : public shelltest::ShellFixture {
         QStringList files;
         int index = 0;
         const auto add = [&](const QString& extension, const QString& fixture) {
-            const QString file = path(folder + QLatin1Char('/') + longName(index++, mix.nameLength, extension));
+            const QString file =
+                path(folder + QLatin1Char('/') + longName(index++, mix.nameLength, extension));
             if (fixture.isEmpty()) {
                 QFile text(file);
                 EXPECT_TRUE(text.open(QIODevice::WriteOnly));
@@ -144,9 +145,15 @@ class ImportSheetScreenTest : public shelltest::ShellFixture {
         const QRect frame = sheet->frameGeometry();
         const QRect screen = window->screen()->availableGeometry();
         const auto text = [](const QRect& r) {
-            return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()).toStdString();
+            return QStringLiteral("%1x%2 at %3,%4")
+                .arg(r.width())
+                .arg(r.height())
+                .arg(r.x())
+                .arg(r.y())
+                .toStdString();
         };
-        EXPECT_TRUE(screen.contains(frame)) << "the sheet " << text(frame) << " within the screen's " << text(screen);
+        EXPECT_TRUE(screen.contains(frame))
+            << "the sheet " << text(frame) << " within the screen's " << text(screen);
         EXPECT_TRUE(window->frameGeometry().contains(frame))
             << "the sheet " << text(frame) << " within its window " << text(window->frameGeometry());
         ZQHoverButton* button = sheet->cancelButton();
@@ -164,10 +171,10 @@ class ImportSheetScreenTest : public shelltest::ShellFixture {
         ASSERT_GT(bar->maximum(), 0) << list->objectName().toStdString() << " holds more than it shows";
         const int before = bar->value();
         const QPoint centre = list->viewport()->mapToGlobal(list->viewport()->rect().center());
-        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("mousemove"), QString::number(centre.x()),
-                                         QString::number(centre.y()), QStringLiteral("click"),
-                                         QStringLiteral("--repeat"), QStringLiteral("3"),
-                                         QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("5")}));
+        ASSERT_NO_FATAL_FAILURE(
+            xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
+                     QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
+                     QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("5")}));
         EXPECT_TRUE(testsupport::waitUntil([&] { return bar->value() > before; }))
             << list->objectName().toStdString() << " scrolled with the wheel";
     }
@@ -197,8 +204,7 @@ class ImportSheetScreenTest : public shelltest::ShellFixture {
             bool ruled = false;
             for (int y = int(it->second.bottom()) + 1; y < int(next->second.top()) && !ruled; ++y) {
                 int marked = 0;
-                for (int x = 10; x < shown.width() - 30; ++x)
-                    marked += shown.pixelColor(x, y) != background;
+                for (int x = 10; x < shown.width() - 30; ++x) marked += shown.pixelColor(x, y) != background;
                 ruled = marked > (shown.width() - 40) * 8 / 10;
             }
             EXPECT_TRUE(ruled) << "a rule between rows " << it->first << " and " << next->first;
@@ -270,7 +276,8 @@ TEST_F(ImportSheetScreenTest, CancelClickedWhileFiftyFourFilesImportStoresNothin
     QPointer<ZQSourceImportController> sheet = importWithTheButton(files);
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(waitFor([&] {
-        return sheet && sheet->refusalList()->count() == mix.refused && sheet->cutShortList()->count() == mix.cutShort;
+        return sheet && sheet->refusalList()->count() == mix.refused &&
+               sheet->cutShortList()->count() == mix.cutShort;
     }));
     ASSERT_NO_FATAL_FAILURE(expectWithinReach(sheet));
     ASSERT_NO_FATAL_FAILURE(xClickOn(sheet->cancelButton()));
@@ -305,13 +312,15 @@ TEST_F(ImportSheetScreenTest, NamesThatCouldTurnOrBreakTheTextAreListedIsolatedO
         drawnOfRow[list->indexAt(piece.rect.center().toPoint()).row()].append(piece);
     for (int row = 0; row < names.size(); ++row) {
         SCOPED_TRACE(names[row].toStdString());
-        EXPECT_EQ(list->item(row)->text(), kit::ShownName::isolated(names[row]) + QStringLiteral(": ") + reason);
+        EXPECT_EQ(list->item(row)->text(),
+                  kit::ShownName::isolated(names[row]) + QStringLiteral(": ") + reason);
         // One line: every piece of the row on one baseline.
         const QList<DrawnText>& pieces = drawnOfRow[row];
         ASSERT_FALSE(pieces.isEmpty());
         QString drawn;
         for (const DrawnText& piece : pieces) {
-            EXPECT_EQ(piece.rect.bottom(), pieces.first().rect.bottom()) << "\"" << piece.text.toStdString() << "\"";
+            EXPECT_EQ(piece.rect.bottom(), pieces.first().rect.bottom())
+                << "\"" << piece.text.toStdString() << "\"";
             drawn += piece.text;
         }
         EXPECT_TRUE(drawn.contains(reason)) << "the reason drawn whole: " << drawn.toStdString();

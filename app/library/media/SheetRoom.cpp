@@ -11,7 +11,8 @@ QList<int> share(const QList<int>& wanted, int room, int least) {
     // The smaller wants first: what one of them leaves unused goes to the larger ones.
     QList<qsizetype> order(wanted.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return wanted[a] < wanted[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return wanted[a] < wanted[b]; });
     int left = std::max(room, 0);
     auto lists = int(order.size());
     for (const qsizetype index : order) {

@@ -14,6 +14,10 @@
 // read only in part the sheet stays open with its lists after the import has ended, until OK (the Cancel
 // button, retitled) or Escape closes it.
 //
+// The sheet grows with its lists, but never past its window or the screen's available area (less the window
+// manager's frame): where the room runs out, the lists share what is left and scroll, so its button stays in
+// reach. Each file's name is shown on one line and isolated in its own direction (kit::ShownName).
+//
 // Whatever path the import takes, the completion, the stored-paths handler and "NotificationReloadResource"
 // run on the main thread, and no widget is touched from a worker. After Cancel nothing more is stored, and
 // the stored-paths handler names every file written before it, also one whose write the sheet has not yet
