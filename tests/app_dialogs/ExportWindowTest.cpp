@@ -4,13 +4,13 @@
 #include "TestSupport.h"
 #include "tests/app_dialogs/DialogTestSupport.h"
 
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "app/controls/ZQComboBox.h"
 #include "app/controls/ZQMenuTableCellView.h"
 #include "app/controls/ZQMenuTableView.h"
 #include "app/dialogs/ZQAVExportWindow.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQAVExportTools.h"
-#include "ZQToolsKit/Tools/ShownName.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
@@ -19,8 +19,8 @@
 #include "Veltrane/Play/ZQAVVideoPlayer.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -303,8 +303,8 @@ TEST_F(ExportWindowTest, AFileOfTheSameNameAndFormatIsReplacedOnlyAfterYes) {
         // Asked, naming the file; nothing exported yet.
         ASSERT_TRUE(dialog->replaceView()->isVisible());
         const QString existing = QString::fromLatin1(c.existing);
-        EXPECT_EQ(dialog->replaceField()->text(),
-                  AppSettings::GetAppLang("export_replace_file").replace("{0}", kit::ShownName::isolated(existing)));
+        EXPECT_EQ(dialog->replaceField()->text(), AppSettings::GetAppLang("export_replace_file")
+                                                      .replace("{0}", kit::ShownName::isolated(existing)));
         EXPECT_TRUE(okCalls.isEmpty());
         EXPECT_TRUE(ZQAVExportTools::tools().parameter()->fileName().isNull());
 
@@ -381,9 +381,10 @@ TEST_F(ExportWindowTest, TheReplaceQuestionIsAskedInTheUsersLanguage) {
     touch(QDir(folder).filePath(proposed + ".MP4"));
     QTest::mouseClick(dialog->exportBtn(), Qt::LeftButton);
     ASSERT_TRUE(dialog->replaceView()->isVisible());
-    EXPECT_EQ(dialog->replaceField()->text(),
-              QString::fromUtf8("„") + kit::ShownName::isolated("MyVideo_1.MP4") +
-                  QString::fromUtf8("“ ist in diesem Ordner bereits vorhanden. Möchten Sie die Datei ersetzen?"));
+    EXPECT_EQ(
+        dialog->replaceField()->text(),
+        QString::fromUtf8("„") + kit::ShownName::isolated("MyVideo_1.MP4") +
+            QString::fromUtf8("“ ist in diesem Ordner bereits vorhanden. Möchten Sie die Datei ersetzen?"));
     EXPECT_EQ(dialog->replaceNoBtn()->title(), "Nein");
     EXPECT_EQ(dialog->replaceYesBtn()->title(), "Ja");
     const QImage shot = dialog->grab().toImage();

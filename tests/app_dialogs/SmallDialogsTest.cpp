@@ -3,6 +3,7 @@
 // links.
 #include "tests/app_dialogs/DialogTestSupport.h"
 
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "ZQToolsKit/Tools/ZQUserDefaultKit.h"
 #include "app/controls/ZQComboBox.h"
 #include "app/controls/ZQMenuTableView.h"
@@ -15,7 +16,6 @@
 #include "frameworks/ZQCustomUI/ZQCheckHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton2.h"
 #include "frameworks/ZQCustomUI/ZQUrlTextView.h"
-#include "ZQToolsKit/Tools/ShownName.h"
 
 #include <QPointer>
 

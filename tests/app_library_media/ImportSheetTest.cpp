@@ -1,6 +1,7 @@
 // The import sheet on a library in a temporary folder: the counts and bar of a list, the files it refuses
 // (listed on the sheet, nothing stored), the lists that store nothing new, Cancel, the one-file imports,
 // and the failures that are no longer reported as success. Every end runs on the main thread.
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "app/library/ZQDatabaseUtil.h"
 #include "app/library/ZQReImageEntity.h"
 #include "app/library/media/MediaLibraryRemoval.h"
@@ -12,7 +13,6 @@
 #include "tests/app_library_media/MediaTestSupport.h"
 #include "tests/support/DrawnText.h"
 #include "tests/support/LaidOutText.h"
-#include "ZQToolsKit/Tools/ShownName.h"
 
 #include <sqlite3.h>
 
@@ -115,7 +115,8 @@ class ImportSheetTest : public mediatest::MediaFixture {
         return lines;
     }
     static QString line(const QString& name, const char* key) {
-        return kit::ShownName::isolated(name) + QStringLiteral(": ") + AppSettings::GetAppLang(QLatin1String(key));
+        return kit::ShownName::isolated(name) + QStringLiteral(": ") +
+               AppSettings::GetAppLang(QLatin1String(key));
     }
     // Clicks the sheet's button (Cancel, or OK once it lists what it refused).
     static void clickButton(ImportRun& run) {
@@ -530,7 +531,8 @@ TEST(ImportSheetLines, TheReasonReadsInOrderAndTheNameAsItReadsAloneWhateverTheN
     };
     for (const auto& [what, name] : names) {
         SCOPED_TRACE(what);
-        const QString line = ImportFileCheck::refusalLine(QStringLiteral("/media/") + name, ImportRefusal::Empty);
+        const QString line =
+            ImportFileCheck::refusalLine(QStringLiteral("/media/") + name, ImportRefusal::Empty);
         ASSERT_TRUE(line.endsWith(QStringLiteral(": ") + reason)) << line.toStdString();
         EXPECT_EQ(line, kit::ShownName::isolated(name) + QStringLiteral(": ") + reason);
         const laidout::LaidOut laidOut(line);

@@ -3,9 +3,9 @@
 // menu through the scripted chooser, the selection after an import, the context menu's entries, and files
 // cut short, imported and listed on the sheet.
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
-#include "ZQToolsKit/Tools/ShownName.h"
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
 #include "Veltrane/Play/ZQAVVideoPlayer.h"
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "app/library/ZQDatabaseUtil.h"
 #include "app/library/grid/JXGridView.h"
 #include "app/library/grid/JXGridViewItem.h"
@@ -442,10 +442,11 @@ TEST_F(MediaLibraryPanelTest, ADropOfFilesWithoutMediaListsThemOnTheSheetAndStor
     QStringList lines;
     for (int row = 0; row < sheet->refusalList()->count(); ++row) lines << sheet->refusalList()->item(row)->text();
     auto reason = [](const char* key) { return AppSettings::GetAppLang(QLatin1String(key)); };
-    EXPECT_EQ(lines, (QStringList{kit::ShownName::isolated("notes.txt") + ": " + reason("import_refused_unsupported"),
-                                  kit::ShownName::isolated("gone.png") + ": " + reason("import_refused_missing"),
-                                  kit::ShownName::isolated("zero.mp4") + ": " + reason("import_refused_empty"),
-                                  kit::ShownName::isolated("fake.mp4") + ": " + reason("import_refused_not_media")}));
+    EXPECT_EQ(lines, (QStringList{
+                         kit::ShownName::isolated("notes.txt") + ": " + reason("import_refused_unsupported"),
+                         kit::ShownName::isolated("gone.png") + ": " + reason("import_refused_missing"),
+                         kit::ShownName::isolated("zero.mp4") + ": " + reason("import_refused_empty"),
+                         kit::ShownName::isolated("fake.mp4") + ": " + reason("import_refused_not_media")}));
     EXPECT_TRUE(sheet->isVisible());
     const QImage picture = sheet->grab().toImage();
     EXPECT_EQ(picture.size(), sheet->size());
@@ -561,9 +562,11 @@ TEST_F(CutShortImportTest, FilesCutShortAreImportedAndListedUntilOK) {
     ASSERT_TRUE(advanceUntil([&] { return sheet->isShowingRefusals(); }));
     auto text = [](const char* key) { return AppSettings::GetAppLang(QLatin1String(key)); };
     EXPECT_EQ(sheet->cutShortFiles(), (QStringList{part, third}));
-    EXPECT_EQ(lines(sheet->cutShortList()), (QStringList{kit::ShownName::isolated("part.mp4") + ": " + text("import_cut_short"),
-                                                         kit::ShownName::isolated("third.mp4") + ": " + text("import_cut_short")}));
-    EXPECT_EQ(lines(sheet->refusalList()), QStringList{kit::ShownName::isolated("damaged.mp4") + ": " + text("import_refused_damaged")});
+    EXPECT_EQ(lines(sheet->cutShortList()),
+              (QStringList{kit::ShownName::isolated("part.mp4") + ": " + text("import_cut_short"),
+                           kit::ShownName::isolated("third.mp4") + ": " + text("import_cut_short")}));
+    EXPECT_EQ(lines(sheet->refusalList()),
+              QStringList{kit::ShownName::isolated("damaged.mp4") + ": " + text("import_refused_damaged")});
     for (QWidget* shown : std::initializer_list<QWidget*>{sheet->refusalTitleField(), sheet->refusalList(),
                                                           sheet->cutShortTitleField(), sheet->cutShortList()})
         EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
@@ -615,9 +618,11 @@ TEST_F(CutShortImportTest, FilesInFragmentsCutShortAreListedAsOtherCutFilesAre) 
     auto text = [](const char* key) { return AppSettings::GetAppLang(QLatin1String(key)); };
     EXPECT_EQ(sheet->cutShortFiles(), (QStringList{movie, sound, listing}));
     EXPECT_EQ(lines(sheet->cutShortList()),
-              (QStringList{kit::ShownName::isolated("movie.mp4") + ": " + text("import_cut_short"), kit::ShownName::isolated("sound.m4a") + ": " + text("import_cut_short"),
+              (QStringList{kit::ShownName::isolated("movie.mp4") + ": " + text("import_cut_short"),
+                           kit::ShownName::isolated("sound.m4a") + ": " + text("import_cut_short"),
                            kit::ShownName::isolated("listing.mp4") + ": " + text("import_cut_short")}));
-    EXPECT_EQ(lines(sheet->refusalList()), QStringList{kit::ShownName::isolated("silent.mp4") + ": " + text("import_refused_damaged")});
+    EXPECT_EQ(lines(sheet->refusalList()),
+              QStringList{kit::ShownName::isolated("silent.mp4") + ": " + text("import_refused_damaged")});
     EXPECT_TRUE(sheet->cutShortList()->isVisible());
     if (qEnvironmentVariableIsSet("VT_SCREENSHOT_DIR"))
         sheet->grab().save(

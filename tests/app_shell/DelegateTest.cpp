@@ -17,8 +17,8 @@
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
-#include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "ZQToolsKit/Tools/ShownName.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
 
 #include <QDir>
 #include <QFile>

@@ -368,7 +368,8 @@ std::string shownNameCase(const testing::TestParamInfo<const char*>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ShownNamesTest,
-                         testing::Values("\u202Eevil", "رحلة (1)", "two\nlines", "<b>bold <i>x"), shownNameCase);
+                         testing::Values("\u202Eevil", "رحلة (1)", "two\nlines", "<b>bold <i>x"),
+                         shownNameCase);
 
 // A small window that goes as soon as it is pressed, as a popup over the timeline does.
 class GoesWhenPressed : public QWidget {

@@ -21,8 +21,8 @@
 #include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
 
-#include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "ZQToolsKit/Tools/ShownName.h"
+#include "frameworks/ZQCustomUI/ZQHoverButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -176,7 +176,8 @@ TEST_F(MainMenuTest, SavingATitledProjectBeforeOpeningAnotherTitlesTheWindowWith
     EXPECT_FALSE(savePrompt());
     EXPECT_EQ(manager().currentFileName(), other);
     EXPECT_FALSE(manager().projectChange());
-    EXPECT_EQ(delegate->window()->title(), kit::ShownName::isolated("Other")) << "the title names the file that is open";
+    EXPECT_EQ(delegate->window()->title(), kit::ShownName::isolated("Other"))
+        << "the title names the file that is open";
 }
 
 TEST_F(MainMenuTest, SavedProjectsFollowTheUmaskAndASavedOverFileKeepsItsMode) {

@@ -28,6 +28,7 @@
 #include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVVideoStackItem.h"
 #include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "ZQToolsKit/Tools/ZQUserDefaultKit.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton2.h"
@@ -35,7 +36,6 @@
 #include "frameworks/ZQCustomUI/ZQMenuItem.h"
 #include "frameworks/ZQCustomUI/ZQWindowContextView.h"
 #include "tests/support/TestSupport.h"
-#include "ZQToolsKit/Tools/ShownName.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -11,6 +11,7 @@
 #include "tests/app_shell/ShellTestSupport.h"
 
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "app/controls/ZQSideBar.h"
 #include "app/controls/ZQSideBarButtonCell.h"
 #include "app/dialogs/ZQFileRecoveryWindow.h"
@@ -32,7 +33,6 @@
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "platform/core/Folders.h"
 #include "tests/support/TestSupport.h"
-#include "ZQToolsKit/Tools/ShownName.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -1,5 +1,7 @@
 #include "app/library/media/ImportFileCheck.h"
 
+#include "ZQToolsKit/Tools/ShownName.h"
+#include "ZQToolsKit/Tools/StringExtension.h"
 #include "app/library/ZQDatabaseUtil.h"
 #include "app/library/ZQReAudioEntity.h"
 #include "app/library/ZQReImageEntity.h"
@@ -8,8 +10,6 @@
 #include "platform/graphics/ImageDecode.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetError.h"
-#include "ZQToolsKit/Tools/ShownName.h"
-#include "ZQToolsKit/Tools/StringExtension.h"
 
 #include <QFileInfo>
 #include <QUrl>

@@ -1,18 +1,18 @@
 #include "app/library/media/ZQSourceImportController.h"
 
+#include "ZQToolsKit/Tools/ShownName.h"
+#include "app/library/ResourceIdentifier.h"
+#include "app/library/ZQDatabaseUtil.h"
 #include "app/library/media/ImportPathFilter.h"
 #include "app/library/media/SheetRoom.h"
 #include "app/library/media/SourceImportState.h"
 #include "app/library/media/WrappedLineDelegate.h"
-#include "app/library/ResourceIdentifier.h"
-#include "app/library/ZQDatabaseUtil.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SystemLog.h"
 #include "platform/core/WorkerPool.h"
-#include "ZQToolsKit/Tools/ShownName.h"
 
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
@@ -44,12 +44,12 @@ constexpr int kPlainHeight = 150;
 constexpr int kListPadding = 3;
 constexpr int kMostRefusalRows = 8;
 constexpr int kListWidth = 380;
-constexpr int kListsTop = 94;           // below the bar
-constexpr int kListTitleHeight = 22;    // a list's title, above it
-constexpr int kListGap = 8;             // below a list
+constexpr int kListsTop = 94;         // below the bar
+constexpr int kListTitleHeight = 22;  // a list's title, above it
+constexpr int kListGap = 8;           // below a list
 constexpr int kButtonArea = 8 + 30 + 16;
-constexpr int kLeastListHeight = 48;    // two lines and a rule: a list still scrolls line by line
-constexpr int kBoundsMargin = 8;        // between the sheet and the edges of its window or the screen
+constexpr int kLeastListHeight = 48;  // two lines and a rule: a list still scrolls line by line
+constexpr int kBoundsMargin = 8;      // between the sheet and the edges of its window or the screen
 constexpr int kBackgroundNice = 10;
 
 QString countText(qint64 done, qint64 total) {

@@ -3,16 +3,16 @@
 // of the whole import and Cancel.
 //
 // Every file is analysed off the main thread (ImportFileCheck::analyse on the workers of analysisPool(),
-// several files side by side, below the main thread's priority): its header, its cover, and whether it holds media at all. The results come back to
-// the main thread in list order; a file that passed is shown and, 0.3 s later (0.7 s for a one-file
-// import), stored by a worker (the records due are written one batch at a time, in list order, so the
-// main thread never waits for the library's database). A file with no media — nothing at its path, empty, no media bytes, damaged, or of a kind the
-// library does not take — is refused: nothing is stored for it and the sheet lists it ("<name>: <reason>",
-// in the current language). A file that holds less than its header claims still plays as far as its data
-// goes: it is stored, and the sheet lists it under a title of its own ("<name>: only part of it could be
-// read"). A file the library already holds is passed over without a word. When something was refused or
-// read only in part the sheet stays open with its lists after the import has ended, until OK (the Cancel
-// button, retitled) or Escape closes it.
+// several files side by side, below the main thread's priority): its header, its cover, and whether it holds
+// media at all. The results come back to the main thread in list order; a file that passed is shown and, 0.3
+// s later (0.7 s for a one-file import), stored by a worker (the records due are written one batch at a time,
+// in list order, so the main thread never waits for the library's database). A file with no media — nothing
+// at its path, empty, no media bytes, damaged, or of a kind the library does not take — is refused: nothing
+// is stored for it and the sheet lists it ("<name>: <reason>", in the current language). A file that holds
+// less than its header claims still plays as far as its data goes: it is stored, and the sheet lists it under
+// a title of its own ("<name>: only part of it could be read"). A file the library already holds is passed
+// over without a word. When something was refused or read only in part the sheet stays open with its lists
+// after the import has ended, until OK (the Cancel button, retitled) or Escape closes it.
 //
 // The sheet grows with its lists, but never past its window or the screen's available area (less the window
 // manager's frame): where the room runs out, the lists share what is left and scroll, so its button stays in
