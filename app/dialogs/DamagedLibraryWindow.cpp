@@ -1,5 +1,6 @@
 #include "app/dialogs/DamagedLibraryWindow.h"
 
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "app/dialogs/DialogStyle.h"
 
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
@@ -43,10 +44,11 @@ DamagedLibraryWindow* DamagedLibraryWindow::present(QWidget* view, const QString
 }
 
 QString DamagedLibraryWindow::message(const QString& path, const QString& keptPath) {
-    if (keptPath.isEmpty()) return lang("library_damaged_not_moved").replace(QLatin1String("{0}"), path);
+    const QString shownPath = kit::ShownName::isolated(path);
+    if (keptPath.isEmpty()) return lang("library_damaged_not_moved").replace(QLatin1String("{0}"), shownPath);
     return lang("library_damaged_kept")
-        .replace(QLatin1String("{0}"), path)
-        .replace(QLatin1String("{1}"), keptPath);
+        .replace(QLatin1String("{0}"), shownPath)
+        .replace(QLatin1String("{1}"), kit::ShownName::isolated(keptPath));
 }
 
 void DamagedLibraryWindow::setPaths(const QString& path, const QString& keptPath) {

@@ -1,5 +1,6 @@
 #include "app/dialogs/ZQAVExportProgressWindow.h"
 
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "app/controls/PlainToolTip.h"
 
 #include "app/controls/ZQComboBox.h"
@@ -190,7 +191,7 @@ void ZQAVExportProgressWindow::excuteExport() {
     const auto request = ZQAVExportTools::tools().parameter();
     const QString format = request->format().isNull() ? QStringLiteral("mp4") : request->format();
     outputPath_ = QStringLiteral("%1/%2.%3").arg(request->outputPath(), request->fileName(), format);
-    titleField_->setText(QStringLiteral("%1.%2").arg(request->fileName(), format));
+    titleField_->setText(kit::ShownName::isolated(QStringLiteral("%1.%2").arg(request->fileName(), format)));
     export_ = ZQAVExportRunner::make();
     const QPointer<ZQAVExportProgressWindow> self(this);
     export_->asyncExportWithOutputPath(

@@ -1,5 +1,6 @@
 #include "app/dialogs/ZQAVExportWindow.h"
 
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "app/controls/ZQComboBox.h"
 #include "app/controls/ZQMenuTableView.h"
 #include "app/dialogs/DialogStyle.h"
@@ -210,8 +211,10 @@ void ZQAVExportWindow::setTexts() {
     if (!replacePath_.isEmpty()) {
         // A name too long for one line loses its middle rather than running out of the dialog.
         const QString name = replaceField_->fontMetrics().elidedText(
-            QFileInfo(replacePath_).fileName(), Qt::ElideMiddle, std::max(200, replaceField_->width()));
-        replaceField_->setText(lang("export_replace_file").replace(QStringLiteral("{0}"), name));
+            kit::ShownName::oneLine(QFileInfo(replacePath_).fileName()), Qt::ElideMiddle,
+            std::max(200, replaceField_->width()));
+        replaceField_->setText(
+            lang("export_replace_file").replace(QStringLiteral("{0}"), kit::ShownName::isolated(name)));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/dialogs/ZQDeleteFileWindow.h"
 
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "app/dialogs/DialogStyle.h"
 #include "app/project/ZQNotificationNames.h"
 
@@ -34,7 +35,7 @@ void ZQDeleteFileWindow::setTexts() {
 
 void ZQDeleteFileWindow::setPathString(const QString& path) {
     pathString_ = path;
-    pathLabel_->setText(path);
+    pathLabel_->setText(kit::ShownName::isolated(path));
 }
 
 void ZQDeleteFileWindow::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,6 @@
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
 
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "app/controls/PlainToolTip.h"
 
 #include "app/dialogs/DialogStyle.h"
@@ -201,7 +202,7 @@ void ZQWorkChangeSaveWindow::replaceProject() {
     }
     dismissWindow();
     // The title names the file that is now open, whichever button led here.
-    ShellServices::instance().setMainWindowTitle(kit::StringExtension::fileName(path));
+    ShellServices::instance().setMainWindowTitle(kit::ShownName::ofProject(path));
 }
 
 QAbstractButton* ZQWorkChangeSaveWindow::escapeButton() const {

@@ -1,5 +1,6 @@
 #include "app/shell/AlreadyRunningNotice.h"
 
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "app/project/AppSettings.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ QString AlreadyRunningNotice::text(const QString& document, Reason reason) {
                                                               : "already_running_window_unreachable")
                              : AppSettings::GetAppLang(silent ? "already_running_document"
                                                               : "already_running_document_unreachable")
-                                   .replace(QLatin1String("{0}"), QFileInfo(document).fileName());
+                                   .replace(QLatin1String("{0}"), kit::ShownName::ofPath(document));
     const QString advice =
         AppSettings::GetAppLang(silent ? "already_running_advice" : "already_running_advice_unreachable");
     return what + QStringLiteral("\n\n") + advice;

@@ -1,5 +1,6 @@
 #include "app/shell/ShellProject.h"
 
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "app/dialogs/ZQWorkChangeSaveWindow.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQProjectFile.h"
@@ -53,7 +54,7 @@ bool openNow(const QString& path) {
         showError(error);
         return false;
     }
-    ShellServices::instance().setMainWindowTitle(kit::StringExtension::fileName(path));
+    ShellServices::instance().setMainWindowTitle(kit::ShownName::ofProject(path));
     core::SystemLog::info(QStringLiteral("project opened: %1").arg(path));
     return true;
 }
@@ -74,7 +75,8 @@ QMessageBox* showError(const core::Error& error) {
 QString missingMediaText(const QStringList& paths, int shown) {
     QStringList lines{AppSettings::GetAppLang(QStringLiteral("project_media_missing")), QString()};
     const int listed = int(std::min<qsizetype>(paths.size(), std::max(shown, 1)));
-    for (int i = 0; i < listed; ++i) lines.append(paths[i]);
+    // One line each, whatever a path holds, and none of them turns the lines after it.
+    for (int i = 0; i < listed; ++i) lines.append(kit::ShownName::isolated(paths[i]));
     if (paths.size() > listed) lines.append(QStringLiteral("(+%1)").arg(paths.size() - listed));
     return lines.join(QLatin1Char('\n'));
 }

@@ -1,5 +1,6 @@
 #include "app/shell/ZQMainMenu.h"
 
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "app/dialogs/ZQAVExportProgressWindow.h"
 #include "app/dialogs/ZQAVExportWindow.h"
 #include "app/dialogs/ZQAboutWindow.h"
@@ -282,7 +283,7 @@ void ZQMainMenu::saveThroughChooser(const QString& folder) {
             ShellProject::showError(error);
             return;
         }
-        ShellServices::instance().setMainWindowTitle(kit::StringExtension::fileName(path));
+        ShellServices::instance().setMainWindowTitle(kit::ShownName::ofProject(path));
     });
 }
 

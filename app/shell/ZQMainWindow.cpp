@@ -1,5 +1,6 @@
 #include "app/shell/ZQMainWindow.h"
 
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "app/controls/PlainToolTip.h"
 #include "app/controls/ZQSideBar.h"
 #include "app/controls/ZQSideBarContentView.h"
@@ -146,7 +147,7 @@ ZQMainWindow::ZQMainWindow(QWidget* parent) : ZQWindow(parent) {
     setupUI();
     auto& project = ZQTrackManager::trackManager();
     setTitle(project.currentFileName().isEmpty() ? AppSettings::GetAppLang("untitled")
-                                                 : kit::StringExtension::fileName(project.currentFileName()));
+                                                 : kit::ShownName::ofProject(project.currentFileName()));
     if (RecoveryOffer::hasEarlierRunsWork()) {
         core::MainQueue::after(kRecoveryOfferDelay, [self = QPointer<ZQMainWindow>(this)] {
             if (!self) return;
@@ -473,7 +474,7 @@ void ZQMainWindow::trackItemCancelSelected(const core::Notification& notificatio
 void ZQMainWindow::langrageChange() {
     auto& project = ZQTrackManager::trackManager();
     setTitle(project.currentFileName().isEmpty() ? AppSettings::GetAppLang("untitled")
-                                                 : kit::StringExtension::fileName(project.currentFileName()));
+                                                 : kit::ShownName::ofProject(project.currentFileName()));
     QStringList titles;
     for (const LibraryButton& button : kLibraryButtons) titles << AppSettings::GetAppLang(button.titleKey);
     sideBar_->updateUIWithTitleArray(titles);

@@ -5,6 +5,7 @@
 #include "tests/app_dialogs/DialogTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "app/controls/PlainToolTip.h"
 #include "app/controls/ZQComboBox.h"
 #include "app/controls/ZQMenuTableView.h"
@@ -83,7 +84,7 @@ TEST_F(ExportProgressTest, StartsTheExportOfTheRequestAsItIsBuilt) {
     EXPECT_EQ(script->calls, QStringList{"start"});
     EXPECT_EQ(script->outputPath, "/home/me/Videos/MyVideo_1.MP4");  // the format's own case
     EXPECT_EQ(script->solution, "1280x720");
-    EXPECT_EQ(dialog->titleField()->text(), "MyVideo_1.MP4");
+    EXPECT_EQ(dialog->titleField()->text(), kit::ShownName::isolated("MyVideo_1.MP4"));
     EXPECT_EQ(dialog->title(), "Exporting");
     EXPECT_EQ(dialog->completedBox()->title(), "Play a sound");
     EXPECT_TRUE(dialog->maskWindow());
@@ -106,7 +107,24 @@ TEST_F(ExportProgressTest, ARequestWithoutFormatWritesMp4) {
     ASSERT_TRUE(dialog);
     EXPECT_EQ(script->outputPath, "/home/me/Videos/MyVideo_1.mp4");
     EXPECT_TRUE(script->solution.isNull());
-    EXPECT_EQ(dialog->titleField()->text(), "MyVideo_1.mp4");
+    EXPECT_EQ(dialog->titleField()->text(), kit::ShownName::isolated("MyVideo_1.mp4"));
+}
+
+// The name of the file being written, as the dialog shows it: isolated, on one line, as plain text.
+TEST_F(ExportProgressTest, TheFileBeingWrittenIsNamedIsolated) {
+    for (const QString& name : {QStringLiteral("\u202Eevil"), QStringLiteral("رحلة (1)"),
+                                QStringLiteral("two\nlines"), QStringLiteral("<b>bold <i>x")}) {
+        SCOPED_TRACE(name.toStdString());
+        ZQAVExportTools::tools().parameter()->setFileName(name);
+        auto dialog = open();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(script->outputPath, "/home/me/Videos/" + name + ".MP4") << "the file as named";
+        EXPECT_EQ(dialog->titleField()->text(), kit::ShownName::isolated(name + ".MP4"));
+        EXPECT_EQ(dialog->titleField()->textFormat(), Qt::PlainText);
+        succeed();
+        dialog->close();
+        settle();
+    }
 }
 
 TEST_F(ExportProgressTest, EachFinishActionOnSuccessAndOnFailure) {

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "tests/app_dialogs/DialogTestSupport.h"
 
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "app/controls/ZQComboBox.h"
 #include "app/controls/ZQMenuTableCellView.h"
 #include "app/controls/ZQMenuTableView.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -301,8 +303,8 @@ TEST_F(ExportWindowTest, AFileOfTheSameNameAndFormatIsReplacedOnlyAfterYes) {
         // Asked, naming the file; nothing exported yet.
         ASSERT_TRUE(dialog->replaceView()->isVisible());
         const QString existing = QString::fromLatin1(c.existing);
-        EXPECT_EQ(dialog->replaceField()->text(),
-                  AppSettings::GetAppLang("export_replace_file").replace("{0}", existing));
+        EXPECT_EQ(dialog->replaceField()->text(), AppSettings::GetAppLang("export_replace_file")
+                                                      .replace("{0}", kit::ShownName::isolated(existing)));
         EXPECT_TRUE(okCalls.isEmpty());
         EXPECT_TRUE(ZQAVExportTools::tools().parameter()->fileName().isNull());
 
@@ -338,6 +340,36 @@ TEST_F(ExportWindowTest, AFileOfTheSameNameAndFormatIsReplacedOnlyAfterYes) {
     }
 }
 
+// A name pasted into the name field that could turn or break the question's text: the question names the
+// file isolated, on one line, as plain text.
+TEST_F(ExportWindowTest, TheReplaceQuestionNamesTheFileIsolated) {
+    const QString folder = AppSettings::exportFileDir();
+    QDir().mkpath(folder);
+    for (const QString& name : {QStringLiteral("\u202Eevil"), QStringLiteral("رحلة (1)"),
+                                QStringLiteral("two\nlines"), QStringLiteral("<b>bold <i>x")}) {
+        SCOPED_TRACE(name.toStdString());
+        auto dialog = open();
+        ASSERT_TRUE(dialog);
+        QLineEdit* field = dialog->nameEditField();
+        field->setFocus();
+        field->selectAll();
+        QApplication::clipboard()->setText(name);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        const QString pasted = field->text();
+        ASSERT_FALSE(pasted.isEmpty());
+        touch(QDir(folder).filePath(pasted + QStringLiteral(".MP4")));
+        QTest::mouseClick(dialog->exportBtn(), Qt::LeftButton);
+        ASSERT_TRUE(dialog->replaceView()->isVisible());
+        EXPECT_EQ(dialog->replaceField()->text(),
+                  AppSettings::GetAppLang("export_replace_file")
+                      .replace("{0}", kit::ShownName::isolated(pasted + QStringLiteral(".MP4"))));
+        EXPECT_EQ(dialog->replaceField()->textFormat(), Qt::PlainText);
+        QTest::mouseClick(dialog->replaceNoBtn(), Qt::LeftButton);
+        dialog->close();
+        settle();
+    }
+}
+
 TEST_F(ExportWindowTest, TheReplaceQuestionIsAskedInTheUsersLanguage) {
     ASSERT_TRUE(AppSettings::SetAppLanguage(QStringLiteral("de")));
     const QString folder = AppSettings::exportFileDir();
@@ -349,9 +381,10 @@ TEST_F(ExportWindowTest, TheReplaceQuestionIsAskedInTheUsersLanguage) {
     touch(QDir(folder).filePath(proposed + ".MP4"));
     QTest::mouseClick(dialog->exportBtn(), Qt::LeftButton);
     ASSERT_TRUE(dialog->replaceView()->isVisible());
-    EXPECT_EQ(dialog->replaceField()->text(),
-              QString::fromUtf8("„MyVideo_1.MP4“ ist in diesem Ordner bereits vorhanden. "
-                                "Möchten Sie die Datei ersetzen?"));
+    EXPECT_EQ(
+        dialog->replaceField()->text(),
+        QString::fromUtf8("„") + kit::ShownName::isolated("MyVideo_1.MP4") +
+            QString::fromUtf8("“ ist in diesem Ordner bereits vorhanden. Möchten Sie die Datei ersetzen?"));
     EXPECT_EQ(dialog->replaceNoBtn()->title(), "Nein");
     EXPECT_EQ(dialog->replaceYesBtn()->title(), "Ja");
     const QImage shot = dialog->grab().toImage();

@@ -3,6 +3,7 @@
 // links.
 #include "tests/app_dialogs/DialogTestSupport.h"
 
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "ZQToolsKit/Tools/ZQUserDefaultKit.h"
 #include "app/controls/ZQComboBox.h"
 #include "app/controls/ZQMenuTableView.h"
@@ -118,7 +119,7 @@ TEST_F(SmallDialogsTest, MissingFileOkPostsThePathAfterTheDialogHasGone) {
     ASSERT_TRUE(dialog);
     const QString path = "/media/clips/holiday <b>01</b>.mov";
     dialog->setPathString(path);
-    EXPECT_EQ(dialog->pathLabel()->text(), path);
+    EXPECT_EQ(dialog->pathLabel()->text(), kit::ShownName::isolated(path));
     EXPECT_EQ(dialog->pathLabel()->textFormat(), Qt::PlainText);
     bool visibleAtPost = true;
     QVariant object;

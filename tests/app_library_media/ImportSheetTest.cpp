@@ -1,6 +1,7 @@
 // The import sheet on a library in a temporary folder: the counts and bar of a list, the files it refuses
 // (listed on the sheet, nothing stored), the lists that store nothing new, Cancel, the one-file imports,
 // and the failures that are no longer reported as success. Every end runs on the main thread.
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "app/library/ZQDatabaseUtil.h"
 #include "app/library/ZQReImageEntity.h"
 #include "app/library/media/MediaLibraryRemoval.h"
@@ -11,6 +12,7 @@
 #include "platform/core/WorkerPool.h"
 #include "tests/app_library_media/MediaTestSupport.h"
 #include "tests/support/DrawnText.h"
+#include "tests/support/LaidOutText.h"
 
 #include <sqlite3.h>
 
@@ -113,7 +115,8 @@ class ImportSheetTest : public mediatest::MediaFixture {
         return lines;
     }
     static QString line(const QString& name, const char* key) {
-        return name + QStringLiteral(": ") + AppSettings::GetAppLang(QLatin1String(key));
+        return kit::ShownName::isolated(name) + QStringLiteral(": ") +
+               AppSettings::GetAppLang(QLatin1String(key));
     }
     // Clicks the sheet's button (Cancel, or OK once it lists what it refused).
     static void clickButton(ImportRun& run) {
@@ -249,7 +252,7 @@ TEST_F(ImportSheetTest, LargePhotosAreImportedAndOneOverTheBoundsIsRefusedWithIt
     EXPECT_EQ(run.stored, paths.mid(0, 2));
     const QString tooLarge = AppSettings::GetAppLang(QStringLiteral("import_refused_too_large"));
     const auto sized = [&](const QString& name, int width, int height) {
-        return name + QStringLiteral(": ") +
+        return kit::ShownName::isolated(name) + QStringLiteral(": ") +
                QString(tooLarge)
                    .replace("{0}", QString::number(width))
                    .replace("{1}", QString::number(height));
@@ -278,7 +281,7 @@ TEST_F(ImportSheetTest, RefusalsAreWrittenInTheChosenLanguage) {
     ImportRun run;
     run.make()->showForWindow(host.get(), empty, {}, run.completion());
     ASSERT_TRUE(advanceUntil([&] { return run.completions == 1; }));
-    EXPECT_EQ(listedLines(run), QStringList{"leer.mp4: Die Datei ist leer"});
+    EXPECT_EQ(listedLines(run), QStringList{kit::ShownName::isolated("leer.mp4") + ": Die Datei ist leer"});
     EXPECT_EQ(run.sheet->refusalTitleField()->text(), "Nicht importiert:");
     EXPECT_EQ(run.sheet->cancelButton()->title(), AppSettings::GetAppLang("ok"));
 }
@@ -291,7 +294,8 @@ TEST_F(ImportSheetTest, ATooLargePicturesWholeNameAndReasonShowWithoutScrollingI
         QStringLiteral("holiday_panorama.jpg"),
         QStringLiteral("PANO_20261217_101530_stitched_from_24_frames_beach_walk_at_sunset_final.jpg")};
     const auto withoutSpaces = [](QString text) {
-        return text.remove(QRegularExpression(QStringLiteral("\\s")));
+        // Neither spaces nor the marks that isolate the name are drawn as text of their own.
+        return text.remove(QRegularExpression(QStringLiteral("[\\s\\p{Cf}]")));
     };
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
@@ -307,7 +311,7 @@ TEST_F(ImportSheetTest, ATooLargePicturesWholeNameAndReasonShowWithoutScrollingI
             QListWidget* list = run.sheet->refusalList();
             ASSERT_EQ(list->count(), 1);
             const QString text = list->item(0)->text();
-            ASSERT_TRUE(text.startsWith(name)) << text.toStdString();
+            ASSERT_TRUE(text.startsWith(kit::ShownName::isolated(name))) << text.toStdString();
             ASSERT_TRUE(text.contains(QStringLiteral("20000 × 400"))) << text.toStdString();
             EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
             EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0)
@@ -322,6 +326,7 @@ TEST_F(ImportSheetTest, ATooLargePicturesWholeNameAndReasonShowWithoutScrollingI
             const QRectF visible(list->viewport()->rect());
             QString shown;
             for (const DrawnText& piece : drawnText(*list->viewport())) {
+                if (piece.rect.width() <= 0) continue;  // a direction mark: drawn as nothing
                 EXPECT_TRUE(visible.contains(piece.rect))
                     << "\"" << piece.text.toStdString() << "\" drawn from " << piece.rect.left() << ", "
                     << piece.rect.top() << " to " << piece.rect.right() << ", " << piece.rect.bottom()
@@ -426,7 +431,7 @@ TEST_F(ImportSheetTest, OneFileIsReadInTheBackgroundAndStoredAfterItsPause) {
     ImportRun single;
     single.make()->showForWindow(host.get(), files[0], {}, single.completion());
     EXPECT_EQ(single.count(), "0/1");
-    EXPECT_EQ(single.name(), "a.m4a");
+    EXPECT_EQ(single.name(), kit::ShownName::isolated("a.m4a"));
     EXPECT_FALSE(single.sheet->currentItem()) << "the file is read on a worker, not in the call";
     ASSERT_TRUE(pumpUntil([&] { return bool(single.sheet->currentItem()); }));
     advance(0.6);
@@ -511,6 +516,35 @@ TEST_F(ImportSheetTest, AFailingLibraryAnswersNoWithOneLogLinePerFile) {
     ASSERT_TRUE(advanceUntil([&] { return single.completions == 1; }));
     EXPECT_FALSE(single.answer);
     EXPECT_EQ(log.count("could not store"), 3);
+}
+
+// A refused file's line, whatever its name holds: the reason reads in its own order after the name, the
+// name reads as it reads alone (in the direction of its first letter), and the line is one line.
+TEST(ImportSheetLines, TheReasonReadsInOrderAndTheNameAsItReadsAloneWhateverTheNameHolds) {
+    ASSERT_TRUE(AppSettings::SetAppLanguage(QStringLiteral("en")));
+    const QString reason = AppSettings::GetAppLang(QStringLiteral("import_refused_empty"));
+    const QList<QPair<const char*, QString>> names = {
+        {"an override", QStringLiteral("\u202Egpj.exe.mp4")},
+        {"Arabic", QStringLiteral("رحلة (1).mp4")},
+        {"a line break", QStringLiteral("two\nlines.mp4")},
+        {"markup", QStringLiteral("<b>bold <i>x.mp4")},
+    };
+    for (const auto& [what, name] : names) {
+        SCOPED_TRACE(what);
+        const QString line =
+            ImportFileCheck::refusalLine(QStringLiteral("/media/") + name, ImportRefusal::Empty);
+        ASSERT_TRUE(line.endsWith(QStringLiteral(": ") + reason)) << line.toStdString();
+        EXPECT_EQ(line, kit::ShownName::isolated(name) + QStringLiteral(": ") + reason);
+        const laidout::LaidOut laidOut(line);
+        EXPECT_EQ(laidOut.lines(), 1);
+        const int reasonStart = int(line.size() - reason.size());
+        for (int k = reasonStart; k + 1 < line.size(); ++k)
+            EXPECT_LT(laidOut.centreOf(k), laidOut.centreOf(k + 1)) << "the reason, at " << k - reasonStart;
+        const int nameLength = int(line.size() - reason.size() - 2);
+        const laidout::LaidOut alone(line.left(nameLength), Qt::LayoutDirectionAuto);
+        EXPECT_EQ(laidout::visible(line, laidOut.visualOrder(0, nameLength)),
+                  laidout::visible(line, alone.visualOrder(0, nameLength)));
+    }
 }
 
 // The cases above compare lists of paths: a mismatch names the paths as text, not as rows of 2-byte values.

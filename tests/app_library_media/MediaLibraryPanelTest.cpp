@@ -5,6 +5,7 @@
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
 #include "Veltrane/Play/ZQAVVideoPlayer.h"
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "app/library/ZQDatabaseUtil.h"
 #include "app/library/grid/JXGridView.h"
 #include "app/library/grid/JXGridViewItem.h"
@@ -441,10 +442,11 @@ TEST_F(MediaLibraryPanelTest, ADropOfFilesWithoutMediaListsThemOnTheSheetAndStor
     QStringList lines;
     for (int row = 0; row < sheet->refusalList()->count(); ++row) lines << sheet->refusalList()->item(row)->text();
     auto reason = [](const char* key) { return AppSettings::GetAppLang(QLatin1String(key)); };
-    EXPECT_EQ(lines, (QStringList{"notes.txt: " + reason("import_refused_unsupported"),
-                                  "gone.png: " + reason("import_refused_missing"),
-                                  "zero.mp4: " + reason("import_refused_empty"),
-                                  "fake.mp4: " + reason("import_refused_not_media")}));
+    EXPECT_EQ(lines, (QStringList{
+                         kit::ShownName::isolated("notes.txt") + ": " + reason("import_refused_unsupported"),
+                         kit::ShownName::isolated("gone.png") + ": " + reason("import_refused_missing"),
+                         kit::ShownName::isolated("zero.mp4") + ": " + reason("import_refused_empty"),
+                         kit::ShownName::isolated("fake.mp4") + ": " + reason("import_refused_not_media")}));
     EXPECT_TRUE(sheet->isVisible());
     const QImage picture = sheet->grab().toImage();
     EXPECT_EQ(picture.size(), sheet->size());
@@ -560,9 +562,11 @@ TEST_F(CutShortImportTest, FilesCutShortAreImportedAndListedUntilOK) {
     ASSERT_TRUE(advanceUntil([&] { return sheet->isShowingRefusals(); }));
     auto text = [](const char* key) { return AppSettings::GetAppLang(QLatin1String(key)); };
     EXPECT_EQ(sheet->cutShortFiles(), (QStringList{part, third}));
-    EXPECT_EQ(lines(sheet->cutShortList()), (QStringList{"part.mp4: " + text("import_cut_short"),
-                                                         "third.mp4: " + text("import_cut_short")}));
-    EXPECT_EQ(lines(sheet->refusalList()), QStringList{"damaged.mp4: " + text("import_refused_damaged")});
+    EXPECT_EQ(lines(sheet->cutShortList()),
+              (QStringList{kit::ShownName::isolated("part.mp4") + ": " + text("import_cut_short"),
+                           kit::ShownName::isolated("third.mp4") + ": " + text("import_cut_short")}));
+    EXPECT_EQ(lines(sheet->refusalList()),
+              QStringList{kit::ShownName::isolated("damaged.mp4") + ": " + text("import_refused_damaged")});
     for (QWidget* shown : std::initializer_list<QWidget*>{sheet->refusalTitleField(), sheet->refusalList(),
                                                           sheet->cutShortTitleField(), sheet->cutShortList()})
         EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
@@ -614,9 +618,11 @@ TEST_F(CutShortImportTest, FilesInFragmentsCutShortAreListedAsOtherCutFilesAre) 
     auto text = [](const char* key) { return AppSettings::GetAppLang(QLatin1String(key)); };
     EXPECT_EQ(sheet->cutShortFiles(), (QStringList{movie, sound, listing}));
     EXPECT_EQ(lines(sheet->cutShortList()),
-              (QStringList{"movie.mp4: " + text("import_cut_short"), "sound.m4a: " + text("import_cut_short"),
-                           "listing.mp4: " + text("import_cut_short")}));
-    EXPECT_EQ(lines(sheet->refusalList()), QStringList{"silent.mp4: " + text("import_refused_damaged")});
+              (QStringList{kit::ShownName::isolated("movie.mp4") + ": " + text("import_cut_short"),
+                           kit::ShownName::isolated("sound.m4a") + ": " + text("import_cut_short"),
+                           kit::ShownName::isolated("listing.mp4") + ": " + text("import_cut_short")}));
+    EXPECT_EQ(lines(sheet->refusalList()),
+              QStringList{kit::ShownName::isolated("silent.mp4") + ": " + text("import_refused_damaged")});
     EXPECT_TRUE(sheet->cutShortList()->isVisible());
     if (qEnvironmentVariableIsSet("VT_SCREENSHOT_DIR"))
         sheet->grab().save(
@@ -632,12 +638,12 @@ TEST_F(CutShortImportTest, AFileCutShortAloneKeepsTheSheetAndSpeaksTheUsersLangu
     struct Case {
         const char* code;
         const char* title;
-        const char* line;
+        const char* line;  // after the file's name
     };
     const Case cases[] = {
-        {"en", "Imported, but incomplete:", "part.mp4: Only part of the file could be read"},
-        {"de", "Importiert, aber unvollständig:", "part.mp4: Nur ein Teil der Datei konnte gelesen werden"},
-        {"ja", "インポートされたが不完全なファイル:", "part.mp4: ファイルの一部しか読み込めませんでした"},
+        {"en", "Imported, but incomplete:", ": Only part of the file could be read"},
+        {"de", "Importiert, aber unvollständig:", ": Nur ein Teil der Datei konnte gelesen werden"},
+        {"ja", "インポートされたが不完全なファイル:", ": ファイルの一部しか読み込めませんでした"},
     };
     auto* panel = makePanel();
     for (const Case& c : cases) {
@@ -647,7 +653,8 @@ TEST_F(CutShortImportTest, AFileCutShortAloneKeepsTheSheetAndSpeaksTheUsersLangu
         QPointer<ZQSourceImportController> sheet = importWithTheButton(panel, {part});
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(advanceUntil([&] { return sheet->isShowingRefusals(); })) << "one file keeps the sheet";
-        EXPECT_EQ(lines(sheet->cutShortList()), QStringList{QString::fromUtf8(c.line)});
+        EXPECT_EQ(lines(sheet->cutShortList()),
+                  QStringList{kit::ShownName::isolated("part.mp4") + QString::fromUtf8(c.line)});
         EXPECT_EQ(sheet->cutShortTitleField()->text(), QString::fromUtf8(c.title));
         EXPECT_FALSE(sheet->refusalList()->isVisible()) << "nothing was refused";
         EXPECT_TRUE(stored(part));

@@ -12,6 +12,7 @@
 #include "frameworks/ZQCustomUI/ZQMenu.h"
 #include "frameworks/ZQCustomUI/ZQMenuItem.h"
 #include "app/project/AppSettings.h"
+#include "ZQToolsKit/Tools/ShownName.h"
 
 #include <QDir>
 #include <QLabel>
@@ -120,7 +121,7 @@ TEST_F(MediaLibraryRenderTest, TheImportSheetAndTheInformationDialog) {
     const QString photo = copyFixture("picture.png", "media", "photo.png");
     QPointer<ZQSourceImportController> sheet = new ZQSourceImportController;
     sheet->showForWindow(host.get(), QVariantList{photo, photo + ".txt"}, {}, {});
-    ASSERT_TRUE(pumpUntil([&] { return sheet && sheet->fileNameField()->text() == "photo.png"; }));
+    ASSERT_TRUE(pumpUntil([&] { return sheet && sheet->fileNameField()->text() == kit::ShownName::isolated("photo.png"); }));
     const QImage sheetImage = renders::grab(sheet);
     renders::save(sheetImage, "media_import_sheet");
     EXPECT_EQ(sheet->countField()->text(), "0/1");

@@ -15,6 +15,7 @@
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
 #include "ZQToolsKit/Tools/ZQUserDefaultKit.h"
+#include "ZQToolsKit/Tools/ShownName.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,7 +188,11 @@ TEST_F(SaveWindowTest, SaveCarriesOutThePendingAction) {
         advance(0.3);
         Outcome expected = row.o;
         expected.fileAfter = row.o.fileAfter.isEmpty() ? QString() : path(row.o.fileAfter + ".ve");
-        if (expected.title == QStringLiteral("untitled")) expected.title = untitled;
+        // A project's name is isolated in its title; the program's own "untitled" is not.
+        if (expected.title == QStringLiteral("untitled"))
+            expected.title = untitled;
+        else if (!expected.title.isEmpty())
+            expected.title = kit::ShownName::isolated(expected.title);
         if (row.c.project == Project::Titled && expected.fileAfter.isEmpty() && !expected.newProject)
             expected.fileAfter = own();
         expectOutcome(shell(), row.c, prompt, expected, row.c.project == Project::Titled ? own() : chosen());
@@ -239,7 +244,9 @@ TEST_F(SaveWindowTest, DoNotSaveDropsTheChangesAndCarriesOutTheAction) {
         for (const QString& r : shell().requests)
             r.startsWith(QStringLiteral("title:")) ? void(title = r.mid(6)) : requests.append(r);
         EXPECT_EQ(requests, row.requests);
-        EXPECT_EQ(title, row.title == QStringLiteral("untitled") ? untitled : row.title);
+        EXPECT_EQ(title, row.title == QStringLiteral("untitled") ? untitled
+                         : row.title.isEmpty()                  ? QString()
+                                                                : kit::ShownName::isolated(row.title));
         EXPECT_EQ(manager().currentFileName(), row.file.isEmpty() ? QString() : path(row.file + ".ve"));
         EXPECT_EQ(manager().NotSave(), row.notSave);
         EXPECT_FALSE(QFile::exists(own()));

@@ -5,6 +5,7 @@
 // waits for the user, and ends with code 1 once the user dismisses it with the X keyboard. The box's text is
 // read back as a user copies it (Tab, Ctrl+A, Ctrl+C into the X clipboard); the first program runs on
 // untouched.
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "tests/app_shell/ScreenReading.h"
 #include "tests/app_shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -162,10 +163,11 @@ TEST_F(AlreadyRunningNoticeTest, ALaunchThatCannotHandOverSaysSoInABoxAndEndsWhe
 
         const QString copied = copiedFrom(frame);
         const QString why = c.silent ? QString() : QStringLiteral("_unreachable");
-        const QString said = c.withDocument ? texts.value("already_running_document" + why)
-                                                  .toString()
-                                                  .replace("{0}", QStringLiteral("Second.ve"))
-                                            : texts.value("already_running_window" + why).toString();
+        const QString said = c.withDocument
+                                 ? texts.value("already_running_document" + why)
+                                       .toString()
+                                       .replace("{0}", kit::ShownName::isolated(QStringLiteral("Second.ve")))
+                                 : texts.value("already_running_window" + why).toString();
         ASSERT_FALSE(said.isEmpty());
         EXPECT_TRUE(copied.contains(said)) << copied.toStdString();
         const QString advice = texts.value("already_running_advice" + why).toString();

@@ -17,6 +17,7 @@
 #include "Veltrane/Edit/Builder/ZQAVBuilder.h"
 #include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 
 #include <QDir>
@@ -70,7 +71,7 @@ TEST_F(ShellFixture, LaunchTableChoosesTheFirstWindowTheRatioTheEngineStartAndTh
         if (c.document) {
             advance(0.8);
             EXPECT_EQ(manager().currentFileName(), file);
-            EXPECT_EQ(app.window()->title(), "Doc");
+            EXPECT_EQ(app.window()->title(), kit::ShownName::isolated("Doc"));
             // The opened document settles within the case: its delayed step would otherwise wait on into
             // the next case run in this process and clear that case's unsaved-changes flag.
             advance(AppDelegate::kDocumentSettleDelay);
@@ -604,7 +605,7 @@ class DocumentsTest : public ShellFixture {
         manager().setProjectChange(false);
         choose();
         EXPECT_EQ(manager().currentFileName(), path);
-        EXPECT_EQ(delegate->window()->title(), title);
+        EXPECT_EQ(delegate->window()->title(), kit::ShownName::isolated(title));
     }
     QString first, second, autoSaved;
 };
@@ -616,7 +617,7 @@ TEST_F(DocumentsTest, TheFirstOfTwoPathsOpensOneSecondLaterAndSettlesTwoSecondsA
     EXPECT_TRUE(manager().currentFileName().isEmpty());
     advance(0.11);
     EXPECT_EQ(manager().currentFileName(), first);
-    EXPECT_EQ(delegate->window()->title(), "First");
+    EXPECT_EQ(delegate->window()->title(), kit::ShownName::isolated("First"));
     manager().setProjectChange(true);
     advance(1.9);
     EXPECT_TRUE(manager().projectChange());
@@ -731,7 +732,7 @@ TEST_F(DocumentsTest, RecoveryComesFirstAndTheDocumentWaitsForTheSavePromptOfThe
     click(save->notSaveBtn());
     advance(1);
     EXPECT_EQ(manager().currentFileName(), first);
-    EXPECT_EQ(delegate->window()->title(), "First");
+    EXPECT_EQ(delegate->window()->title(), kit::ShownName::isolated("First"));
     EXPECT_TRUE(marker().isEmpty()) << "the recovered work was dropped by the user";
 }
 

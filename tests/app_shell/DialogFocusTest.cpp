@@ -17,6 +17,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/XInput.h"
 
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "ZQToolsKit/Tools/ZQUserDefaultKit.h"
 #include "app/dialogs/ZQAVExportProgressWindow.h"
 #include "app/dialogs/ZQAVExportWindow.h"
@@ -321,6 +322,54 @@ TEST_F(MissingMediaFixture, AfterOkOnTheMissingFileDialogsTheMainWindowHasTheKey
     ASSERT_TRUE(hasXFocus(window)) << "the keyboard is back after the missing-file dialog";
     ASSERT_NO_FATAL_FAILURE(expectCtrlQReachesTheWindow());
 }
+
+// Names that could turn or break the program's text, given to a clip's file and to the project: the
+// window's title, the notice of the project's missing media and the missing-file dialog that a click on
+// the clip brings each show the name isolated on one line, as plain text.
+class ShownNamesTest : public MissingMediaFixture, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ShownNamesTest, TheTitleTheNoticeAndTheMissingFileDialogShowTheNameIsolated) {
+    const QString name = QString::fromUtf8(GetParam());
+    ASSERT_NO_FATAL_FAILURE(launch());
+    clip = path(name + QStringLiteral(".mp4"));
+    ASSERT_NO_FATAL_FAILURE(addClip());
+    const QString project = path(name + QStringLiteral(".ve"));
+    ASSERT_TRUE(manager().saveCurrentVallueWithFilePath(project).isNull());
+    ASSERT_TRUE(QFile::rename(clip, path(QStringLiteral("renamed.mp4"))));
+
+    chooser().scriptAnswer({project});
+    ASSERT_NO_FATAL_FAILURE(xKey("ctrl+o"));
+    ASSERT_TRUE(settleUntil([] { return missingMediaNotice() != nullptr; })) << "the notice names the file";
+    EXPECT_EQ(window->title(), kit::ShownName::ofProject(project));
+    EXPECT_EQ(window->windowTitle(), kit::ShownName::ofProject(project));
+    QMessageBox* notice = missingMediaNotice();
+    EXPECT_EQ(notice->textFormat(), Qt::PlainText);
+    const QStringList lines = notice->text().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), 3) << "the sentence, a blank line and the one file";
+    EXPECT_EQ(lines.value(2), kit::ShownName::isolated(clip));
+    ASSERT_NO_FATAL_FAILURE(xClickOn(notice->button(QMessageBox::Ok)));
+    ASSERT_TRUE(settleUntil([] { return missingMediaNotice() == nullptr; }));
+
+    ASSERT_TRUE(settleUntil([this] { return clipView() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(xClickOn(clipView()));
+    ASSERT_TRUE(settleUntil([] { return shown<ZQDeleteFileWindow>() != nullptr; }))
+        << "the clip's file is missing";
+    ZQDeleteFileWindow* missing = shown<ZQDeleteFileWindow>();
+    EXPECT_EQ(missing->pathString(), clip) << "the path itself, for what follows";
+    EXPECT_EQ(missing->pathLabel()->text(), kit::ShownName::isolated(clip));
+    EXPECT_EQ(missing->pathLabel()->textFormat(), Qt::PlainText);
+    ASSERT_NO_FATAL_FAILURE(xClickOn(missing->sureBtn()));
+    ASSERT_TRUE(settleUntil([] { return shown<ZQDeleteFileWindow>() == nullptr; }));
+}
+
+std::string shownNameCase(const testing::TestParamInfo<const char*>& info) {
+    static const char* const what[] = {"override", "arabic", "lineBreak", "markup"};
+    return what[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ShownNamesTest,
+                         testing::Values("\u202Eevil", "رحلة (1)", "two\nlines", "<b>bold <i>x"),
+                         shownNameCase);
 
 // A small window that goes as soon as it is pressed, as a popup over the timeline does.
 class GoesWhenPressed : public QWidget {

@@ -21,6 +21,7 @@
 #include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
 
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 
 #include <QAbstractButton>
@@ -152,7 +153,7 @@ TEST_F(MainMenuTest, OpenWithUnsavedChangesAsksWithThePathAndOpensNothingBeforeT
     prompt->actionForNotSave();
     drain();
     EXPECT_EQ(manager().currentFileName(), file);
-    EXPECT_EQ(delegate->window()->title(), "Other");
+    EXPECT_EQ(delegate->window()->title(), kit::ShownName::isolated("Other"));
 }
 
 TEST_F(MainMenuTest, SavingATitledProjectBeforeOpeningAnotherTitlesTheWindowWithTheOpenedFile) {
@@ -162,7 +163,7 @@ TEST_F(MainMenuTest, SavingATitledProjectBeforeOpeningAnotherTitlesTheWindowWith
     menu->openFileItem()->trigger();
     drain();
     ASSERT_EQ(manager().currentFileName(), mine);
-    ASSERT_EQ(delegate->window()->title(), "Mine");
+    ASSERT_EQ(delegate->window()->title(), kit::ShownName::isolated("Mine"));
     manager().setProjectChange(true);
 
     chooser().scriptAnswer({other});
@@ -175,7 +176,8 @@ TEST_F(MainMenuTest, SavingATitledProjectBeforeOpeningAnotherTitlesTheWindowWith
     EXPECT_FALSE(savePrompt());
     EXPECT_EQ(manager().currentFileName(), other);
     EXPECT_FALSE(manager().projectChange());
-    EXPECT_EQ(delegate->window()->title(), "Other") << "the title names the file that is open";
+    EXPECT_EQ(delegate->window()->title(), kit::ShownName::isolated("Other"))
+        << "the title names the file that is open";
 }
 
 TEST_F(MainMenuTest, SavedProjectsFollowTheUmaskAndASavedOverFileKeepsItsMode) {
@@ -226,7 +228,7 @@ TEST_F(MainMenuTest, OpenWithoutChangesOpensAndACancelledChooserChangesNothing) 
     drain();
     EXPECT_FALSE(savePrompt());
     EXPECT_EQ(manager().currentFileName(), file);
-    EXPECT_EQ(delegate->window()->title(), "Other");
+    EXPECT_EQ(delegate->window()->title(), kit::ShownName::isolated("Other"));
 }
 
 // The visible notice that names the media files an opened project misses; null when none shows.
@@ -330,7 +332,7 @@ TEST_F(MainMenuTest, RecentListItsEntriesItsClearAndAGoneFile) {
 
     menu->recentlySubItem()->actions()[0]->trigger();
     EXPECT_EQ(manager().currentFileName(), first);
-    EXPECT_EQ(delegate->window()->title(), "First");
+    EXPECT_EQ(delegate->window()->title(), kit::ShownName::isolated("First"));
 
     menu->recentlySubItem()->actions().last()->trigger();
     EXPECT_TRUE(manager().filePathList().isEmpty());
@@ -350,7 +352,7 @@ TEST_F(MainMenuTest, SaveWritesATitledProjectAndAsksForANameOtherwise) {
     EXPECT_TRUE(QFile::exists(chosen));
     EXPECT_EQ(manager().currentFileName(), chosen);
     EXPECT_FALSE(manager().projectChange());
-    EXPECT_EQ(delegate->window()->title(), "Chosen");
+    EXPECT_EQ(delegate->window()->title(), kit::ShownName::isolated("Chosen"));
 
     QFile::remove(chosen);
     menu->saveFileItem()->trigger();
@@ -364,7 +366,7 @@ TEST_F(MainMenuTest, SaveWritesATitledProjectAndAsksForANameOtherwise) {
     EXPECT_TRUE(chooser().requests[1].folder.isEmpty());
     drain();
     EXPECT_EQ(manager().currentFileName(), copy);
-    EXPECT_EQ(delegate->window()->title(), "Copy");
+    EXPECT_EQ(delegate->window()->title(), kit::ShownName::isolated("Copy"));
 }
 
 TEST_F(MainMenuTest, QuitAlwaysAsks) {

@@ -28,6 +28,7 @@
 #include "Veltrane/Edit/TimeLine/ZQAVVideoItem.h"
 #include "Veltrane/Edit/TimeLine/ZQAVVideoStackItem.h"
 #include "Veltrane/Edit/TimeLine/audio/ZQAVAudioItem.h"
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "ZQToolsKit/Tools/ZQUserDefaultKit.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton2.h"
@@ -276,10 +277,10 @@ TEST_F(MainWindowTest, LanguageChangeRetitlesTheSideBarAndKeepsTheFileName) {
     const QString file = writeProject(QStringLiteral("Holiday.ve"));
     ASSERT_TRUE(manager().openFile(file).isNull());
     window->langrageChange();
-    EXPECT_EQ(window->title(), "Holiday");
+    EXPECT_EQ(window->title(), kit::ShownName::isolated("Holiday"));
     ASSERT_TRUE(AppSettings::SetAppLanguage(QStringLiteral("de")));
     post(AppNotification::NotificationLangrageChange);
-    EXPECT_EQ(window->title(), "Holiday");
+    EXPECT_EQ(window->title(), kit::ShownName::isolated("Holiday"));
     EXPECT_EQ(window->sideBar()->buttonAtRow(0)->text(), AppSettings::GetAppLang("medias"));
     EXPECT_NE(AppSettings::GetAppLang("medias"), "Media");
 
@@ -436,7 +437,7 @@ TEST_F(RecoveryOfferTest, DocumentsHandedOverDuringTheOfferWaitForItsAnswer) {
         }
         EXPECT_EQ(offers(), 0);
         EXPECT_EQ(manager().currentFileName(), second);
-        EXPECT_EQ(delegate->window()->title(), "Second");
+        EXPECT_EQ(delegate->window()->title(), kit::ShownName::isolated("Second"));
         EXPECT_FALSE(savePrompt());
         // The recovered work was dropped for the document, which is on disk as it stands: nothing is left
         // to ask about, and the answered offer refuses nothing.

@@ -22,6 +22,7 @@
 
 #include "frameworks/ZQCommonUtils/CommLog.h"
 #include "platform/core/Folders.h"
+#include "ZQToolsKit/Tools/ShownName.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -601,7 +602,7 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
         // file while the list is up.
         display.type(chosen);
         display.key(QStringLiteral("Return"));
-        EXPECT_TRUE(comesWithTheKeyboard(QStringLiteral("Chosen")))
+        EXPECT_TRUE(comesWithTheKeyboard(kit::ShownName::isolated(QStringLiteral("Chosen"))))
             << "the main window shows the project with the keyboard";
         display.key(QStringLiteral("ctrl+o"));
         EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("Open")))
@@ -690,7 +691,7 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
                 [&] { return display.showsTitled(QStringLiteral("Untitled")); }, kLaunchMs));
             EXPECT_FALSE(display.showsTitled(QStringLiteral("Open")))
                 << "the chooser went with the start window";
-            EXPECT_TRUE(comesWithTheKeyboard(QStringLiteral("Handed")))
+            EXPECT_TRUE(comesWithTheKeyboard(kit::ShownName::isolated(QStringLiteral("Handed"))))
                 << "the main window shows the project with the keyboard";
             EXPECT_FALSE(display.showsTitled(QStringLiteral("Open")));
             EXPECT_FALSE(display.showsTitled(QStringLiteral("Morvella")));
@@ -712,10 +713,10 @@ TEST_P(OwnDesktopTest, TheWindowThatComesHasTheKeyboardAndIsInFront) {
     ASSERT_TRUE(comesWithTheKeyboard(QStringLiteral("File"))) << "the notice has the keyboard";
     // The main window is titled with the project's name.
     EXPECT_TRUE(testsupport::waitUntil([&] {
-        return display.stackedAboveTitled(display.focus(), QStringLiteral("missing"));
+        return display.stackedAboveTitled(display.focus(), kit::ShownName::isolated(QStringLiteral("missing")));
     })) << "the notice is above the main window";
     display.key(QString::fromLatin1(c.path == Path::noticeFromStartWindow ? "Escape" : "Return"));
-    EXPECT_TRUE(display.keyboardComesTo(QStringLiteral("missing")))
+    EXPECT_TRUE(display.keyboardComesTo(kit::ShownName::isolated(QStringLiteral("missing"))))
         << "the key answered the notice and the main window has the keyboard: "
         << display.focusTitle().toStdString();
     EXPECT_EQ(program.state(), QProcess::Running);

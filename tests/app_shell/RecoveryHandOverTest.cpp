@@ -11,6 +11,7 @@
 #include "tests/app_shell/ShellTestSupport.h"
 
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "app/controls/ZQSideBar.h"
 #include "app/controls/ZQSideBarButtonCell.h"
 #include "app/dialogs/ZQFileRecoveryWindow.h"
@@ -145,7 +146,7 @@ class RecoveryHandOverTest : public HandOverFixture {
         }
         EXPECT_EQ(offers(), 0);
         ASSERT_EQ(manager().currentFileName(), other) << "the document the user asked for is open";
-        EXPECT_EQ(window->title(), "other");
+        EXPECT_EQ(window->title(), kit::ShownName::isolated("other"));
         EXPECT_EQ(read(autoSaved), offered) << "nothing was written over the offered file";
 
         // An edit, then Ctrl+Q and "Do not save".
@@ -598,7 +599,7 @@ TEST_P(OwnAutoSaveAnswerTest, ADocumentHandedOverAfterATickAsksAboutTheLiveWork)
         EXPECT_EQ(savedItemsOn(autoSaved, ZQTrackTypeVideo), 1);
     } else {
         EXPECT_EQ(manager().currentFileName(), other) << "the document the user asked for is open";
-        EXPECT_EQ(window->title(), "other");
+        EXPECT_EQ(window->title(), kit::ShownName::isolated("other"));
         EXPECT_EQ(liveItemsOn(ZQTrackTypeText), 0);
         EXPECT_TRUE(marker().isEmpty()) << "the work was saved or dropped: nothing to offer later";
         EXPECT_EQ(read(autoSaved), ticked) << "the auto-save file is as the tick left it";

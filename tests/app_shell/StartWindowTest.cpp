@@ -10,6 +10,7 @@
 
 #include "Veltrane/Edit/Settings/ZQAVDefaultSettings.h"
 #include "Veltrane/Edit/Settings/ZQAVEditTools.h"
+#include "ZQToolsKit/Tools/ShownName.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
@@ -96,7 +97,7 @@ TEST_F(StartWindowTest, OpenButtonCancelledStaysAndConfirmedOpensTheFile) {
     drain();
     ASSERT_TRUE(delegate->window());
     EXPECT_EQ(manager().currentFileName(), file);
-    EXPECT_EQ(delegate->window()->title(), "Trip");
+    EXPECT_EQ(delegate->window()->title(), kit::ShownName::isolated("Trip"));
     EXPECT_TRUE(ZQAVEditTools::instance().openWorkType());
     EXPECT_EQ(updateChecks, 1) << "the switch asks even when a project was opened";
 }

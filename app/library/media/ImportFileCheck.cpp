@@ -1,5 +1,7 @@
 #include "app/library/media/ImportFileCheck.h"
 
+#include "ZQToolsKit/Tools/ShownName.h"
+#include "ZQToolsKit/Tools/StringExtension.h"
 #include "app/library/ZQDatabaseUtil.h"
 #include "app/library/ZQReAudioEntity.h"
 #include "app/library/ZQReImageEntity.h"
@@ -8,7 +10,6 @@
 #include "platform/graphics/ImageDecode.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetError.h"
-#include "ZQToolsKit/Tools/StringExtension.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -128,9 +129,13 @@ QString reasonKey(ImportRefusal refusal) {
 
 namespace {
 
-// "name: reason", the reason in the user's language.
+// "name: reason", the reason in the user's language; the name isolated, so that it cannot turn the reason.
+QString nameAndReason(const QString& path, const QString& reason) {
+    return QStringLiteral("%1: %2").arg(kit::ShownName::ofPath(path), reason);
+}
+
 QString fileLine(const QString& path, const QString& reasonKey) {
-    return QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), AppSettings::GetAppLang(reasonKey));
+    return nameAndReason(path, AppSettings::GetAppLang(reasonKey));
 }
 
 }  // namespace
@@ -138,11 +143,9 @@ QString fileLine(const QString& path, const QString& reasonKey) {
 QString refusalLine(const QString& path, ImportRefusal refusal, QSize pictureSize) {
     if (refusal != ImportRefusal::TooLarge) return fileLine(path, reasonKey(refusal));
     if (pictureSize.isEmpty()) return fileLine(path, QStringLiteral("import_refused_too_large_unknown"));
-    return QStringLiteral("%1: %2").arg(
-        QFileInfo(path).fileName(),
-        AppSettings::GetAppLang(reasonKey(refusal))
-            .replace(QLatin1String("{0}"), QString::number(pictureSize.width()))
-            .replace(QLatin1String("{1}"), QString::number(pictureSize.height())));
+    return nameAndReason(path, AppSettings::GetAppLang(reasonKey(refusal))
+                                   .replace(QLatin1String("{0}"), QString::number(pictureSize.width()))
+                                   .replace(QLatin1String("{1}"), QString::number(pictureSize.height())));
 }
 
 QString cutShortLine(const QString& path) { return fileLine(path, QStringLiteral("import_cut_short")); }

@@ -49,8 +49,9 @@ ImportOutcome analyse(const QString& path);
 
 // The language key of a refusal's reason.
 QString reasonKey(ImportRefusal refusal);
-// "<file name>: <reason>" in the current language, as the import sheet lists it; a picture refused as too
-// large is named with its `pictureSize` where that is known.
+// "<file name>: <reason>" in the current language, as the import sheet lists it, the name on one line and
+// isolated (kit::ShownName); a picture refused as too large is named with its `pictureSize` where that is
+// known.
 QString refusalLine(const QString& path, ImportRefusal refusal, QSize pictureSize = {});
 // "<file name>: <only part of it could be read>" in the current language, as the import sheet lists it.
 QString cutShortLine(const QString& path);

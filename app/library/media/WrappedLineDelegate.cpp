@@ -10,6 +10,10 @@
 
 namespace {
 
+// The room above and below a row's lines; a rule lies in the middle of the gap between two rows.
+constexpr int kRowGap = 7;
+const QColor kRuleColour(212, 212, 212);
+
 QStyle* styleOf(const QStyleOptionViewItem& item) {
     return item.widget ? item.widget->style() : QApplication::style();
 }
@@ -54,7 +58,7 @@ void WrappedLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (text.isEmpty()) return;
 
     const int margin = textMargin(item);
-    const QRect area = textRect.adjusted(margin, 0, -margin, 0);
+    const QRect area = textRect.adjusted(margin, kRowGap / 2, -margin, -(kRowGap - kRowGap / 2));
     QTextLayout layout(text);
     const QSizeF size = layOut(layout, item, area.width());
     // Placed in the row as the style places its text.
@@ -67,6 +71,12 @@ void WrappedLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setPen(item.palette.color(
         group, (item.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
     layout.draw(painter, placed.topLeft());
+    // A wrapped row reads as one entry: a rule across the list parts it from the next.
+    if (index.row() + 1 < index.model()->rowCount(index.parent())) {
+        painter->setPen(kRuleColour);
+        painter->drawLine(option.rect.left() + margin, option.rect.bottom(), option.rect.right() - margin,
+                          option.rect.bottom());
+    }
     painter->restore();
 }
 
@@ -79,5 +89,5 @@ QSize WrappedLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     const int margin = textMargin(item);
     QTextLayout layout(item.text);
     const QSizeF size = layOut(layout, item, item.rect.width() - 2 * margin);
-    return {int(std::ceil(size.width())) + 2 * margin, int(std::ceil(size.height()))};
+    return {int(std::ceil(size.width())) + 2 * margin, int(std::ceil(size.height())) + kRowGap};
 }

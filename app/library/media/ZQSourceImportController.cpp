@@ -1,10 +1,12 @@
 #include "app/library/media/ZQSourceImportController.h"
 
-#include "app/library/media/ImportPathFilter.h"
-#include "app/library/media/SourceImportState.h"
-#include "app/library/media/WrappedLineDelegate.h"
+#include "ZQToolsKit/Tools/ShownName.h"
 #include "app/library/ResourceIdentifier.h"
 #include "app/library/ZQDatabaseUtil.h"
+#include "app/library/media/ImportPathFilter.h"
+#include "app/library/media/SheetRoom.h"
+#include "app/library/media/SourceImportState.h"
+#include "app/library/media/WrappedLineDelegate.h"
 #include "app/project/AppSettings.h"
 #include "app/project/ZQNotificationNames.h"
 #include "platform/core/MainQueue.h"
@@ -15,11 +17,12 @@
 #include "frameworks/ZQCommonUtils/ZQColorView.h"
 #include "frameworks/ZQCustomUI/ZQHoverButton.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QUrl>
 
@@ -40,6 +43,13 @@ constexpr int kWidth = 420;
 constexpr int kPlainHeight = 150;
 constexpr int kListPadding = 3;
 constexpr int kMostRefusalRows = 8;
+constexpr int kListWidth = 380;
+constexpr int kListsTop = 94;         // below the bar
+constexpr int kListTitleHeight = 22;  // a list's title, above it
+constexpr int kListGap = 8;           // below a list
+constexpr int kButtonArea = 8 + 30 + 16;
+constexpr int kLeastListHeight = 48;  // two lines and a rule: a list still scrolls line by line
+constexpr int kBoundsMargin = 8;      // between the sheet and the edges of its window or the screen
 constexpr int kBackgroundNice = 10;
 
 QString countText(qint64 done, qint64 total) {
@@ -187,6 +197,9 @@ void ZQSourceImportController::windowDidLoad() {
         lines->setItemDelegate(new WrappedLineDelegate(lines));
         lines->setTextElideMode(Qt::ElideNone);
         lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // By pixels, not by rows: a row of several wrapped lines may be taller than the room the list has.
+        lines->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        lines->verticalScrollBar()->setSingleStep(15);
         lines->setResizeMode(QListView::Adjust);
         lines->setStyleSheet(QStringLiteral("QListWidget { color: %1; background: rgb(250, 250, 250); "
                                             "border: 1px solid rgb(224, 224, 224); }")
@@ -220,38 +233,97 @@ void ZQSourceImportController::windowDidLoad() {
 }
 
 // The plain sheet, taller by each list once it holds a line: the list as tall as its first rows, each as
-// tall as its wrapped line; beyond them it scrolls.
+// tall as its wrapped line, and beyond them it scrolls. Where the window or the screen leaves less room, the
+// lists share what is left and scroll, so that the sheet and its button stay within both.
 void ZQSourceImportController::layoutSheet() {
-    int top = 94;
-    const auto place = [&top](QLabel* title, QListWidget* lines) {
+    struct Shown {
+        QLabel* title;
+        QListWidget* lines;
+        int wanted;
+    };
+    QList<Shown> shown;
+    const auto measure = [&shown](QLabel* title, QListWidget* lines, int& wanted) {
         if (lines->count() == 0) return;
-        const int rows = std::min(lines->count(), kMostRefusalRows);
-        int listHeight = lines->height();
         // Lines past the first rows and the first below them change nothing: a long list is not measured
         // again at each line.
-        if (lines->count() <= kMostRefusalRows + 1) {
+        if (lines->count() <= kMostRefusalRows + 1 || wanted == 0) {
+            const int rows = std::min(lines->count(), kMostRefusalRows);
             // The scroll bar's room is settled before the lines wrap to the width left beside it.
             lines->setVerticalScrollBarPolicy(lines->count() > rows ? Qt::ScrollBarAlwaysOn
                                                                     : Qt::ScrollBarAlwaysOff);
-            lines->setGeometry(20, top + 22, 380, listHeight);
+            lines->setGeometry(20, lines->y(), kListWidth, std::max(lines->height(), 1));
             lines->doItemsLayout();
             // Measured from the first row, wherever the list has been scrolled to.
             const int rowsHeight = lines->visualItemRect(lines->item(rows - 1)).bottom() + 1 -
                                    lines->visualItemRect(lines->item(0)).top();
-            listHeight = rowsHeight + 2 * lines->frameWidth() + kListPadding;
+            wanted = rowsHeight + 2 * lines->frameWidth() + kListPadding;
         }
-        title->setGeometry(20, top, 380, 20);
-        lines->setGeometry(20, top + 22, 380, listHeight);
-        title->show();
-        lines->show();
-        top += 22 + listHeight + 8;
+        shown.append({title, lines, wanted});
     };
-    place(refusalTitleField_, refusalList_);
-    place(cutShortTitleField_, cutShortList_);
-    const int height = top == 94 ? kPlainHeight : top + 8 + 30 + 16;
+    measure(refusalTitleField_, refusalList_, refusalListWanted_);
+    measure(cutShortTitleField_, cutShortList_, cutShortListWanted_);
+
+    const QMargins frame = windowFrame();
+    usedFrame_ = frame;
+    const QRect bounds = sheetBounds().marginsRemoved(frame);
+    const int fixed = kListsTop + int(shown.size()) * (kListTitleHeight + kListGap) + kButtonArea;
+    QList<int> wanted;
+    for (const Shown& list : shown) wanted.append(list.wanted);
+    const QList<int> heights = SheetRoom::share(wanted, bounds.height() - fixed, kLeastListHeight);
+
+    int top = kListsTop;
+    for (qsizetype k = 0; k < shown.size(); ++k) {
+        const Shown& list = shown[k];
+        if (heights[k] < list.wanted) list.lines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        list.title->setGeometry(20, top, kListWidth, 20);
+        list.lines->setGeometry(20, top + kListTitleHeight, kListWidth, heights[k]);
+        list.title->show();
+        list.lines->show();
+        top += kListTitleHeight + heights[k] + kListGap;
+    }
+    const int height = shown.isEmpty() ? kPlainHeight : top + kButtonArea;
     setFixedSize(kWidth, height);
     bgView_->setGeometry(0, 0, kWidth, height);
     cancelButton_->setGeometry(300, height - 46, 100, 30);
+    keepWithinBounds();
+}
+
+QRect ZQSourceImportController::sheetBounds() const {
+    QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* screen = window ? window->screen() : this->screen();
+    QRect bounds = screen ? screen->availableGeometry() : QRect(0, 0, kWidth, kPlainHeight);
+    if (window && window->isVisible()) bounds &= window->frameGeometry();
+    return bounds.adjusted(kBoundsMargin, kBoundsMargin, -kBoundsMargin, -kBoundsMargin);
+}
+
+QMargins ZQSourceImportController::windowFrame() const {
+    if (!isVisible()) return {};
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+void ZQSourceImportController::keepWithinBounds() {
+    if (!isVisible()) return;
+    const QRect frame(frameGeometry().topLeft(), size().grownBy(windowFrame()));
+    const QPoint place = SheetRoom::placeWithin(frame, sheetBounds());
+    if (place != frame.topLeft()) move(place);
+}
+
+void ZQSourceImportController::showEvent(QShowEvent* event) {
+    ZQBaseSheetController::showEvent(event);
+    keepWithinBounds();
+}
+
+void ZQSourceImportController::moveEvent(QMoveEvent* event) {
+    ZQBaseSheetController::moveEvent(event);
+    // A window manager frames the sheet after it shows: its borders take from the lists' room.
+    if (windowFrame() != usedFrame_) {
+        layoutSheet();
+        return;
+    }
+    keepWithinBounds();
 }
 
 std::shared_ptr<ZQResourceEntity> ZQSourceImportController::currentItem() const {
@@ -290,7 +362,7 @@ void ZQSourceImportController::showForWindow(QWidget* window, const QString& imp
         return;
     }
     beginSheetModalForWindow(window);
-    fileNameField_->setText(QFileInfo(importFilePath).fileName());
+    fileNameField_->setText(kit::ShownName::ofPath(importFilePath));
     const ImportRefusal byName = ImportFileCheck::refusalOfName(importFilePath);
     if (byName != ImportRefusal::None) {
         addRefusal(importFilePath, byName);
@@ -318,7 +390,7 @@ void ZQSourceImportController::showForWindow(QWidget* window, const QVariantList
             paths.append(path);
         }
     }
-    if (!paths.isEmpty()) fileNameField_->setText(QFileInfo(paths.first()).fileName());
+    if (!paths.isEmpty()) fileNameField_->setText(kit::ShownName::ofPath(paths.first()));
     startAnalysis(paths, kSettleDelay);
 }
 
@@ -391,7 +463,7 @@ void ZQSourceImportController::showOutcome(qint64 index, const ImportOutcome& ou
             std::lock_guard lock(state_->mutex);
             state_->currentItem = outcome.record;
         }
-        fileNameField_->setText(outcome.record->fileName());
+        fileNameField_->setText(kit::ShownName::isolated(outcome.record->fileName()));
         if (outcome.cutShort) addCutShort(paths_.at(index));
         waiting_.append(outcome.record);
         core::MainQueue::after(settleDelay_, [state = state_, record = outcome.record] {

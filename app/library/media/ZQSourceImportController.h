@@ -3,16 +3,20 @@
 // of the whole import and Cancel.
 //
 // Every file is analysed off the main thread (ImportFileCheck::analyse on the workers of analysisPool(),
-// several files side by side, below the main thread's priority): its header, its cover, and whether it holds media at all. The results come back to
-// the main thread in list order; a file that passed is shown and, 0.3 s later (0.7 s for a one-file
-// import), stored by a worker (the records due are written one batch at a time, in list order, so the
-// main thread never waits for the library's database). A file with no media — nothing at its path, empty, no media bytes, damaged, or of a kind the
-// library does not take — is refused: nothing is stored for it and the sheet lists it ("<name>: <reason>",
-// in the current language). A file that holds less than its header claims still plays as far as its data
-// goes: it is stored, and the sheet lists it under a title of its own ("<name>: only part of it could be
-// read"). A file the library already holds is passed over without a word. When something was refused or
-// read only in part the sheet stays open with its lists after the import has ended, until OK (the Cancel
-// button, retitled) or Escape closes it.
+// several files side by side, below the main thread's priority): its header, its cover, and whether it holds
+// media at all. The results come back to the main thread in list order; a file that passed is shown and, 0.3
+// s later (0.7 s for a one-file import), stored by a worker (the records due are written one batch at a time,
+// in list order, so the main thread never waits for the library's database). A file with no media — nothing
+// at its path, empty, no media bytes, damaged, or of a kind the library does not take — is refused: nothing
+// is stored for it and the sheet lists it ("<name>: <reason>", in the current language). A file that holds
+// less than its header claims still plays as far as its data goes: it is stored, and the sheet lists it under
+// a title of its own ("<name>: only part of it could be read"). A file the library already holds is passed
+// over without a word. When something was refused or read only in part the sheet stays open with its lists
+// after the import has ended, until OK (the Cancel button, retitled) or Escape closes it.
+//
+// The sheet grows with its lists, but never past its window or the screen's available area (less the window
+// manager's frame): where the room runs out, the lists share what is left and scroll, so its button stays in
+// reach. Each file's name is shown on one line and isolated in its own direction (kit::ShownName).
 //
 // Whatever path the import takes, the completion, the stored-paths handler and "NotificationReloadResource"
 // run on the main thread, and no widget is touched from a worker. After Cancel nothing more is stored, and
@@ -32,6 +36,8 @@
 #include "app/library/ZQResourceEntity.h"
 
 #include <QList>
+#include <QMargins>
+#include <QRect>
 #include <QStringList>
 #include <QVariantList>
 
@@ -109,6 +115,8 @@ class ZQSourceImportController : public ZQBaseSheetController {
 
   protected:
     void sheetDidEnd() override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     // Escape or the window's close button act as Cancel (or OK, once the import has ended).
     void reject() override;
 
@@ -117,6 +125,12 @@ class ZQSourceImportController : public ZQBaseSheetController {
     void showCount(qint64 done, qint64 total);
     void setBar(qint64 done, qint64 total);
     void layoutSheet();
+    // Where the sheet may lie: the screen's available area within its window, less a margin.
+    QRect sheetBounds() const;
+    // The window manager's frame around the sheet (none before it shows, or on a bare X display).
+    QMargins windowFrame() const;
+    // Moves the sheet by the least distance that brings its frame within sheetBounds().
+    void keepWithinBounds();
     // Starts the analysis of every path on the workers; `settleDelay` is the pause before each store.
     void startAnalysis(const QStringList& paths, double settleDelay);
     void addRefusal(const QString& path, ImportRefusal reason, QSize pictureSize = {});
@@ -176,4 +190,7 @@ class ZQSourceImportController : public ZQBaseSheetController {
     QListWidget* refusalList_ = nullptr;
     QLabel* cutShortTitleField_ = nullptr;
     QListWidget* cutShortList_ = nullptr;
+    int refusalListWanted_ = 0;  // the height of each list's first rows, as last measured
+    int cutShortListWanted_ = 0;
+    QMargins usedFrame_;  // the frame the last lay-out made room for
 };
