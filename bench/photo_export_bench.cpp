@@ -1,5 +1,5 @@
-// photo_export_bench — a photo clip exported alone, as a slideshow's picture is: a 4 s clip of one photo on a
-// 16:9 timeline, shown in the preview and then exported by the engine (ZQAVBuilder, its player and
+// photo_export_bench — a photo clip exported alone, as a slideshow's picture is: a 4 s clip of one photo
+// on a 16:9 timeline, shown in the preview and then exported by the engine (ZQAVBuilder, its player and
 // ZQAssetExport, as the application drives them) at 1280x720. Photos made by the benchmark with detail
 // over the whole picture (gradients, shapes, lines, text and grain, as a camera gives, rather than a flat
 // colour that compresses to nothing):
@@ -25,10 +25,10 @@
 // export's together), its peak memory and the number of decodes of the photo's file; then the ratio of
 // the 48 MP and 64 MP wall times to the 2 MP one, and of each photo that has a twin to its twin's (a HEIC
 // to its JPEG, the 24 MP photo to its small twin). With --runs N each photo is exported N times, in turn,
-// and the median wall and processor times and the highest peak are printed. The goals: the 48 MP export
-// within 1.3 times the 2 MP one's wall time and within 600 MB; the 64 MP one completes on two busy cores;
-// the HEICs within 1.15 (12 MP), 1.2 (24 MP) and 1.3 (48 MP, within 600 MB too) times their JPEG twins'
-// wall times; the 24 MP photo within 1.3 times its small twin's:
+// and the median wall and processor times, the highest peak and the most decodes are printed. The goals:
+// the 48 MP export within 1.3 times the 2 MP one's wall time and within 600 MB; the 64 MP one completes on
+// two busy cores; the HEICs within 1.15 (12 MP), 1.2 (24 MP) and 1.3 (48 MP, within 600 MB too) times
+// their JPEG twins' wall times; the 24 MP photo within 1.3 times its small twin's:
 //
 //   photo_export_bench [--runs N] [--only 2mp,48mp,...,48mp_heic] [--no-gpu] [folder]
 //   photo_export_bench --one PHOTO OUT [--no-gpu]      (one export, used above)
@@ -248,6 +248,16 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
 
     QStringList args = app.arguments().mid(1);
+    if (args.contains(QStringLiteral("--help"))) {
+        QStringList names;
+        for (const Photo& photo : kPhotos) names << QLatin1String(photo.name);
+        std::printf("photo_export_bench [--runs N] [--only %s] [--no-gpu] [folder]\n"
+                    "  each photo shown in the preview, then exported at %s, N times in turn (default 1);\n"
+                    "  the photos are made in the folder (a temporary one by default) and kept there\n"
+                    "photo_export_bench --one PHOTO OUT [--no-gpu]   one export in this process\n",
+                    qPrintable(names.join(',')), kExportSize);
+        return 0;
+    }
     const bool gpu = !args.removeAll(QStringLiteral("--no-gpu"));
     if (args.size() == 3 && args[0] == "--one") return runOne(args[1], args[2], gpu);
     int runs = 1;

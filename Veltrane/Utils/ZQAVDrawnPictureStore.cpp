@@ -140,7 +140,8 @@ void ZQAVDrawnPictureStore::record(const Key& key, const QSize& decodedSize) {
     while (decodes_.size() > kKeptDecodes) decodes_.removeFirst();
 }
 
-ZQAVDrawnPictureStore::Source ZQAVDrawnPictureStore::keptCopyOf(const Source& whole, const QSize& drawn) const {
+ZQAVDrawnPictureStore::Source ZQAVDrawnPictureStore::keptCopyOf(const Source& whole,
+                                                                const QSize& drawn) const {
     const QSize size = whole.picture->size();
     if (kibibytesOf(*whole.picture) <= recentKibibytes_) return whole;
     // The sizes drawn later are those of the same picture fitted into the largest frame, or smaller; the

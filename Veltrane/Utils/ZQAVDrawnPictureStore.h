@@ -97,8 +97,8 @@ class ZQAVDrawnPictureStore {
 
     const qsizetype recentKibibytes_;
     const int largestDrawnSide_;
-    mutable std::mutex mutex_;            // guards the fields below
-    QCache<Key, Source> recent_;          // cost in KiB
+    mutable std::mutex mutex_;    // guards the fields below
+    QCache<Key, Source> recent_;  // cost in KiB
     QHash<Key, std::weak_ptr<const QImage>> held_;
     QHash<Key, std::shared_future<Drawn>> decoding_;
     QHash<ZQAVPictureFileKey, std::shared_future<Source>> decodingWhole_;
