@@ -144,9 +144,10 @@ ZQAVDrawnPictureStore::Source ZQAVDrawnPictureStore::keptCopyOf(const Source& wh
                                                                 const QSize& drawn) const {
     const QSize size = whole.picture->size();
     if (kibibytesOf(*whole.picture) <= recentKibibytes_) return whole;
-    // The sizes drawn later are those of the same picture fitted into the largest frame, or smaller; the
-    // copy keeps kKeptPerDrawn times that, area-averaged, so that drawing from it samples the whole picture
-    // as drawing from the whole decode does.
+    // The sizes drawn later are those of the picture fitted into the largest frame, or smaller; the copy
+    // keeps kKeptPerDrawn times that, area-averaged. A size drawn from it looks as the whole picture scaled
+    // down by area averaging does, which differs from the scale of the whole decode only by how each
+    // samples the grain; a copy any smaller differs by more.
     const int side = kKeptPerDrawn * std::max({largestDrawnSide_, drawn.width(), drawn.height()});
     const double scale = double(side) / std::max(size.width(), size.height());
     if (scale >= 1) return {};  // no smaller copy serves the sizes drawn: the whole is not kept
