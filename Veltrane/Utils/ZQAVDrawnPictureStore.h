@@ -14,7 +14,9 @@
 // used lately for the sizes asked later. The copy is the whole decode where that fits the bound; a larger
 // one (a 24 or 48 MP photo) is kept reduced, area-averaged to kKeptPerDrawn times the largest size drawn
 // (the picture fitted into the largest frame the program renders), and a size larger than that copy serves
-// is decoded anew. The process-wide store is ZQAVCommonUtil::drawnPictures(); any thread.
+// is decoded anew. Beyond the bound only the pictures someone holds stay, and a whole decode while the sizes
+// waiting for it are drawn from it (and its copy is made). The process-wide store is
+// ZQAVCommonUtil::drawnPictures(); any thread.
 //
 //   const auto drawn = ZQAVCommonUtil::drawnPictures().picture(path, QSize(960, 720));
 //   if (!drawn.picture) report(drawn.error);
