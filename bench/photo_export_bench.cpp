@@ -1,7 +1,8 @@
-// photo_export_bench — a photo clip exported alone, as a slideshow's picture is: a 4 s clip of one photo on a
-// 16:9 timeline, exported by the engine (ZQAVBuilder and ZQAssetExport, as the application drives them) at
-// 1280x720. Seven photos, made by the benchmark with detail over the whole picture (gradients, shapes,
-// lines, text and grain, as a camera gives, rather than a flat colour that compresses to nothing):
+// photo_export_bench — a photo clip exported alone, as a slideshow's picture is: a 4 s clip of one photo
+// on a 16:9 timeline, shown in the preview and then exported by the engine (ZQAVBuilder, its player and
+// ZQAssetExport, as the application drives them) at 1280x720. Photos made by the benchmark with detail
+// over the whole picture (gradients, shapes, lines, text and grain, as a camera gives, rather than a flat
+// colour that compresses to nothing):
 //
 //   2mp         1632 x 1224   a small photo, the reference
 //   48mp        8000 x 6000   a phone's full-resolution photo
@@ -10,17 +11,26 @@
 //   12mp_heic   4000 x 3000   the same photo as a phone's HEIC (heif-enc from the 12mp JPEG)
 //   24mp        6000 x 4000   a camera's 3:2 photo, drawn at 1080 x 720 over the fill like its twin below
 //   24mp_small  1800 x 1200   the same picture scaled down, the 24 MP one's reference
+//   24mp_heic   6000 x 4000   the 24mp photo as a HEIC (heif-enc from its JPEG)
+//   48mp_heic   8000 x 6000   the 48mp photo as a HEIC (heif-enc from its JPEG)
+//
+// As in the program, the preview shows the clip first: once the photo is on the timeline the builder's
+// player is sought to its start, so the preview's compositor draws the photo at the preview's size (a 4:3
+// photo at 480 x 360 in the 640 x 360 frame), and the export is asked for kPreviewLeadSeconds later, while
+// a large photo's decode for the preview may still run; the export draws it at its own size (960 x 720).
 //
 // Each export runs in a process of its own, so its peak memory (the child's maximum resident set) is its
 // own. Printed for each photo: the export's wall time from the request to its completion, the processor
-// time of the process, and its peak memory; then the ratio of the 48 MP and 64 MP wall times to the
-// 2 MP one, and of each photo that has a twin to its twin's (the HEIC to its JPEG, the 24 MP photo to its
-// small twin). With --runs N each photo is exported N times, in turn, and the median wall time and the
-// highest peak are printed. The goals: the 48 MP export within 1.3 times the 2 MP one's wall time and within
-// 600 MB; the 64 MP one completes on two busy cores; the HEIC within 1.15 times its JPEG twin's wall time;
-// the 24 MP photo within 1.3 times its small twin's:
+// time of the process from the preview's seek to the export's end (the preview's decode and the
+// export's together), its peak memory and the number of decodes of the photo's file; then the ratio of
+// the 48 MP and 64 MP wall times to the 2 MP one, and of each photo that has a twin to its twin's (a HEIC
+// to its JPEG, the 24 MP photo to its small twin). With --runs N each photo is exported N times, in turn,
+// and the median wall and processor times, the highest peak and the most decodes are printed. The goals:
+// the 48 MP export within 1.3 times the 2 MP one's wall time and within 600 MB; the 64 MP one completes on
+// two busy cores; the HEICs within 1.15 (12 MP), 1.2 (24 MP) and 1.3 (48 MP, within 600 MB too) times
+// their JPEG twins' wall times; the 24 MP photo within 1.3 times its small twin's:
 //
-//   photo_export_bench [--runs N] [--only 2mp,48mp,64mp,12mp,12mp_heic,24mp,24mp_small] [--no-gpu] [folder]
+//   photo_export_bench [--runs N] [--only 2mp,48mp,...,48mp_heic] [--no-gpu] [folder]
 //   photo_export_bench --one PHOTO OUT [--no-gpu]      (one export, used above)
 //   taskset -c 0,1 photo_export_bench --only 64mp      (beside two busy loops on cores 0 and 1)
 //
@@ -31,6 +41,8 @@
 
 #include "Veltrane/Edit/TimeLine/ZQAVPhotoItem.h"
 #include "Veltrane/Export/ZQAssetExport.h"
+#include "Veltrane/Utils/ZQAVCommonUtil.h"
+#include "Veltrane/Utils/ZQAVDrawnPictureStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -56,6 +68,8 @@ namespace {
 
 constexpr double kClipSeconds = 4.0;
 const char* const kExportSize = "1280x720";
+// How long after the preview is sought the export is asked for (as a user who adds a photo and exports).
+constexpr double kPreviewLeadSeconds = 1.5;
 
 struct Photo {
     const char* name;
@@ -75,6 +89,8 @@ const Photo kPhotos[] = {
     {"12mp_heic", QSize(4000, 3000), "12mp", true},
     {"24mp", QSize(6000, 4000), "24mp_small"},
     {"24mp_small", QSize(1800, 1200), nullptr, false, QSize(6000, 4000)},
+    {"24mp_heic", QSize(6000, 4000), "24mp", true},
+    {"48mp_heic", QSize(8000, 6000), "48mp", true},
 };
 
 QString photoPath(const QString& dir, const Photo& photo) {
@@ -159,10 +175,12 @@ struct Export {
     bool ok = false;
     double wallSeconds = 0;
     double cpuSeconds = 0;
+    int decodes = 0;  // of the photo's file, by the preview and the export together
     QString error;
 };
 
-// Places the photo alone on the cleared timeline for kClipSeconds and exports it to `out`.
+// Places the photo alone on the cleared timeline for kClipSeconds, shows it in the preview and exports it
+// to `out`.
 Export exportPhoto(const QString& photoPath, const QString& out) {
     ZQAVBuilder& builder = ZQAVBuilder::sharedInstance();
     builder.clear();
@@ -174,11 +192,14 @@ Export exportPhoto(const QString& photoPath, const QString& out) {
     runFor(1.0);  // the coalesced rebuild of the add
 
     Export result;
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    builder.player()->seekToTime(media::Time::zero());  // the preview shows the clip's first frame
+    runFor(kPreviewLeadSeconds);
+
     bool finished = false;
     core::Error error;
     ZQAssetExport exporter;
-    rusage before{}, after{};
-    getrusage(RUSAGE_SELF, &before);
     QElapsedTimer timer;
     timer.start();
     exporter.asyncExportWithOutputPath(out, QString::fromLatin1(kExportSize), {}, [&](const core::Error& e) {
@@ -189,6 +210,8 @@ Export exportPhoto(const QString& photoPath, const QString& out) {
     result.wallSeconds = double(timer.nsecsElapsed()) / 1e9;
     getrusage(RUSAGE_SELF, &after);
     result.cpuSeconds = benchsupport::cpuSeconds(after) - benchsupport::cpuSeconds(before);
+    for (const auto& decode : ZQAVCommonUtil::drawnPictures().decodes())
+        if (decode.path == photoPath) ++result.decodes;
     result.ok = finished && error.isNull();
     result.error = finished ? error.toString() : QStringLiteral("the export did not end");
     return result;
@@ -206,6 +229,7 @@ int runOne(const QString& photoPath, const QString& out, bool gpu) {
     }
     std::printf("wall_seconds: %.2f\n", run.wallSeconds);
     std::printf("cpu_seconds: %.2f\n", run.cpuSeconds);
+    std::printf("decodes: %d\n", run.decodes);
     std::fflush(stdout);
     return 0;
 }
@@ -224,6 +248,16 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
 
     QStringList args = app.arguments().mid(1);
+    if (args.contains(QStringLiteral("--help"))) {
+        QStringList names;
+        for (const Photo& photo : kPhotos) names << QLatin1String(photo.name);
+        std::printf("photo_export_bench [--runs N] [--only %s] [--no-gpu] [folder]\n"
+                    "  each photo shown in the preview, then exported at %s, N times in turn (default 1);\n"
+                    "  the photos are made in the folder (a temporary one by default) and kept there\n"
+                    "photo_export_bench --one PHOTO OUT [--no-gpu]   one export in this process\n",
+                    qPrintable(names.join(',')), kExportSize);
+        return 0;
+    }
     const bool gpu = !args.removeAll(QStringLiteral("--no-gpu"));
     if (args.size() == 3 && args[0] == "--one") return runOne(args[1], args[2], gpu);
     int runs = 1;
@@ -242,7 +276,7 @@ int main(int argc, char** argv) {
 
     struct Result {
         std::vector<double> walls, cpus;
-        double peak = 0;
+        double peak = 0, decodes = 0;
     };
     std::vector<const Photo*> chosen;
     for (const Photo& photo : kPhotos)
@@ -283,6 +317,7 @@ int main(int argc, char** argv) {
             results[k].walls.push_back(figure(measured.output, "wall_seconds"));
             results[k].cpus.push_back(figure(measured.output, "cpu_seconds"));
             results[k].peak = std::max(results[k].peak, measured.peakMegabytes);
+            results[k].decodes = std::max(results[k].decodes, figure(measured.output, "decodes"));
         }
     }
 
@@ -294,6 +329,7 @@ int main(int argc, char** argv) {
         std::printf("%s_wall_seconds: %.2f\n", name, wall);
         std::printf("%s_cpu_seconds: %.2f\n", name, median(results[k].cpus));
         std::printf("%s_peak_memory_mb: %.0f\n", name, results[k].peak);
+        std::printf("%s_decodes: %.0f\n", name, results[k].decodes);
     }
     if (reference > 0) {
         for (std::size_t k = 0; k < chosen.size(); ++k) {

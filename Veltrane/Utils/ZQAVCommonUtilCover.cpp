@@ -22,6 +22,9 @@ constexpr qint64 kPictureCacheBytes = 192LL * 1024 * 1024;
 constexpr qint64 kScaledPictureCacheBytes = 64LL * 1024 * 1024;
 // Pictures at their drawn size used lately, beyond those someone holds: a few dozen frames' worth.
 constexpr qint64 kDrawnPicturesBytes = 64LL * 1024 * 1024;
+// The longest side a picture is drawn at: the largest frame the program renders, a 1920 x 1080 (or
+// 1080 x 1920) export; the preview's frame is smaller.
+constexpr int kLargestDrawnSide = 1920;
 // Picture sizes by file, as loadImagePath read them; a few bytes each, forgotten all at once past this.
 constexpr qsizetype kKeptSizes = 4096;
 
@@ -72,7 +75,7 @@ ZQAVPictureCache& ZQAVCommonUtil::scaledPictureCache() {
 }
 
 ZQAVDrawnPictureStore& ZQAVCommonUtil::drawnPictures() {
-    static ZQAVDrawnPictureStore store(kDrawnPicturesBytes);
+    static ZQAVDrawnPictureStore store(kDrawnPicturesBytes, kLargestDrawnSide);
     return store;
 }
 

@@ -115,6 +115,17 @@ double psnr(const QImage& a, const QImage& b) {
 // What scaling may change in a frame: a PSNR of at least this many dB.
 constexpr double kSameLookDb = 40;
 
+// What two sound scalings of one grainy picture to a small size differ by: Qt's area-averaged scale of the
+// whole photo against the store's own scale of it gives 34.7 dB at 240 x 180 and 40.3 dB at 400 x 300; the
+// picture one drawn pixel off gives 26 dB. A size drawn from a copy of the photo reduced by area averaging
+// looks as the first: the copy has averaged grain that the scale of the whole samples pixel by pixel.
+constexpr double kScaledAlikeDb = 34;
+
+// A store whose bound the whole photo (kPhotoSize, 7.3 MiB) is over, drawing at most 400 pixels a side: it
+// keeps copies of 800 x 600 (1.8 MiB).
+constexpr qint64 kSmallBound = 4 * 1024 * 1024;
+constexpr int kSmallLargestSide = 400;
+
 // Gives the file a modification time of its own, whole seconds after a fixed moment: whether two versions
 // of a file share a time is then the case's choice, not the clock's.
 void setModifiedAt(const QString& path, int seconds) {
@@ -219,6 +230,68 @@ TEST_F(PhotoDecode, AHeicIsDecodedWholeOnceForTheSizesDrawnFromIt) {
     EXPECT_EQ(*fromWhole.picture, *ownDecode.picture) << "scaled from the kept decode as from its own";
 }
 
+// A picture the decoder cannot reduce as it reads it (a PNG, as a HEIC) whose whole decode is over the
+// store's bound, as a 24 or 48 MP photo is over the program's: the preview's size and then the export's are
+// drawn from one decode, the export's from the copy kept reduced, looking as if drawn from a decode of its
+// own. A size larger than that copy serves is decoded anew, whole.
+TEST_F(PhotoDecode, AWholeDecodeOverTheBoundServesTheSizesDrawnAfterIt) {
+    const QString png = dir.filePath(QStringLiteral("landscape.png"));
+    ASSERT_TRUE(landscape().save(png, "PNG"));
+    const graphics::DecodedImage whole = graphics::ImageDecode::readFile(png);
+    ASSERT_TRUE(whole.ok());
+    ZQAVDrawnPictureStore store(kSmallBound, kSmallLargestSide);
+    const QSize preview(240, 180), exported(400, 300), beyond(600, 450);
+
+    ASSERT_TRUE(store.picture(png, preview).picture);
+    const auto drawn = store.picture(png, exported);
+    ASSERT_TRUE(drawn.picture);
+    EXPECT_EQ(store.decodes().size(), 1) << "the export's size drawn from the preview's decode";
+    EXPECT_GE(psnr(*drawn.picture, ZQAVCommonUtil::scaleCGImageFromCGImageScaleSize(whole.image, exported)),
+              kScaledAlikeDb);
+
+    const auto larger = store.picture(png, beyond);
+    ASSERT_TRUE(larger.picture);
+    EXPECT_EQ(store.decodes().size(), 2) << "larger than the kept copy serves: decoded anew";
+    EXPECT_EQ(*larger.picture, ZQAVCommonUtil::scaleCGImageFromCGImageScaleSize(whole.image, beyond))
+        << "drawn from the whole decode";
+}
+
+// The copy kept for other sizes belongs to the file as it stood: a picture saved over it is decoded anew
+// and its sizes drawn from the new one, while the pictures handed out before stay as they were.
+TEST_F(PhotoDecode, TheKeptCopyFollowsTheFileAndLeavesHeldPicturesAsTheyWere) {
+    const QString png = dir.filePath(QStringLiteral("landscape.png"));
+    const QImage first = landscape(), second = landscape().mirrored(true, true);
+    ASSERT_TRUE(first.save(png, "PNG"));
+    setModifiedAt(png, 0);
+    ZQAVDrawnPictureStore store(kSmallBound, kSmallLargestSide);
+    const QSize preview(240, 180), exported(400, 300);
+    const auto scaled = [](const QImage& picture, const QSize& size) {  // as the decoder hands it over
+        return ZQAVCommonUtil::scaleCGImageFromCGImageScaleSize(
+            picture.convertToFormat(QImage::Format_ARGB32_Premultiplied), QSizeF(size));
+    };
+
+    const auto heldPreview = store.picture(png, preview).picture;
+    const auto heldExport = store.picture(png, exported).picture;
+    ASSERT_TRUE(heldPreview && heldExport);
+    const QImage previewPixels = heldPreview->copy(), exportPixels = heldExport->copy();
+    EXPECT_EQ(store.decodes().size(), 1);
+
+    ASSERT_TRUE(second.save(png, "PNG"));
+    setModifiedAt(png, 10);
+    const auto exportAfter = store.picture(png, exported).picture;
+    ASSERT_TRUE(exportAfter);
+    EXPECT_EQ(store.decodes().size(), 2) << "the file saved over is decoded anew";
+    EXPECT_EQ(*exportAfter, scaled(second, exported)) << "the new picture, drawn from its whole decode";
+    const auto previewAfter = store.picture(png, preview).picture;
+    ASSERT_TRUE(previewAfter);
+    EXPECT_EQ(store.decodes().size(), 2) << "the preview's size from the new decode";
+    EXPECT_GE(psnr(*previewAfter, scaled(second, preview)), kScaledAlikeDb) << "the new picture";
+
+    EXPECT_EQ(*heldPreview, previewPixels) << "a picture handed out changed";
+    EXPECT_EQ(*heldExport, exportPixels) << "a picture handed out changed";
+    EXPECT_GE(psnr(*heldExport, scaled(first, exported)), kScaledAlikeDb);
+}
+
 // A JPEG is reduced as it is read, so each size has a decode of its own: nothing whole is kept for it.
 TEST_F(PhotoDecode, AJpegKeepsNoWholeDecodeForOtherSizes) {
     auto& store = ZQAVCommonUtil::drawnPictures();
@@ -272,7 +345,7 @@ TEST_F(PhotoDecode, TheStoreDecodesAFileChangedOnDiskAnew) {
     const QSize drawn(200, 150);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ZQAVDrawnPictureStore store(16 * 1024 * 1024);
+        ZQAVDrawnPictureStore store(16 * 1024 * 1024, 1920);
         const QString bmp = dir.filePath(QStringLiteral("changing.bmp"));
         ASSERT_TRUE(solid(QSize(400, 300), Qt::red).save(bmp, "BMP"));
         setModifiedAt(bmp, 0);

@@ -3,6 +3,7 @@
 #include "Veltrane/Utils/AnimatedImage/ZQAVAnimatedImageUtil.h"
 #include "Veltrane/Utils/AudioConvert/AudioDecodeOperation.h"
 #include "Veltrane/Utils/AudioConvert/AudioSoundTouchOperation.h"
+#include "Veltrane/Utils/ZQAVCommonUtil.h"
 #include "Veltrane/Utils/ZQAVDrawnPictureStore.h"
 #include "Veltrane/Utils/ZQAVEditLog.h"
 #include "platform/core/OperationQueue.h"
@@ -145,7 +146,7 @@ TEST(EngineUtilsConcurrency, PicturesAskedForAtOnceAreDecodedOncePerSize) {
     QPainter(&photo).fillRect(QRect(600, 450, 1200, 900), QColor(224, 160, 32));
     ASSERT_TRUE(QImageWriter(path, "jpeg").write(photo));
 
-    ZQAVDrawnPictureStore store(16 * 1024 * 1024);
+    ZQAVDrawnPictureStore store(16 * 1024 * 1024, 1920);
     const QSize sizes[] = {{240, 180}, {480, 360}};
     constexpr int kThreadsPerSize = 6;
     std::vector<ZQAVDrawnPictureStore::Picture> drawn(2 * kThreadsPerSize);
@@ -167,6 +168,46 @@ TEST(EngineUtilsConcurrency, PicturesAskedForAtOnceAreDecodedOncePerSize) {
     const auto decodes = store.decodes();
     ASSERT_EQ(decodes.size(), 2);
     EXPECT_NE(decodes[0].drawnSize, decodes[1].drawnSize);
+}
+
+// A picture the decoder cannot reduce as it reads it (a PNG, as a HEIC) is decoded whole once, however
+// many sizes are asked for while that decode runs (the preview's and the export's, each on its own
+// thread): every size is drawn from it, as from a decode of its own.
+TEST(EngineUtilsConcurrency, SizesAskedForAtOnceShareOneWholeDecode) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.png");
+    QImage photo(2400, 1800, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x)  // detail everywhere, so the decode takes a while
+            row[x] = qRgb((x * 7 + y * 3) & 0xff, (x ^ y) & 0xff, (x * y / 64) & 0xff);
+    }
+    ASSERT_TRUE(QImageWriter(path, "png").write(photo));
+
+    ZQAVDrawnPictureStore store(64 * 1024 * 1024, 1920);
+    const QSize sizes[] = {{240, 180}, {480, 360}, {960, 720}};
+    constexpr int kThreadsPerSize = 2;
+    std::vector<ZQAVDrawnPictureStore::Picture> drawn(std::size(sizes) * kThreadsPerSize);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < int(drawn.size()); ++i)
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() < int(drawn.size())) std::this_thread::yield();
+            drawn[i] = store.picture(path, sizes[i % std::size(sizes)]).picture;
+        });
+    for (auto& thread : threads) thread.join();
+
+    const auto decodes = store.decodes();
+    ASSERT_EQ(decodes.size(), 1) << "each size decoded the whole picture";
+    EXPECT_EQ(decodes[0].decodedSize, photo.size());
+    for (int i = 0; i < int(drawn.size()); ++i) {
+        const QSize size = sizes[i % std::size(sizes)];
+        ASSERT_TRUE(drawn[i]) << "thread " << i;
+        EXPECT_EQ(*drawn[i], ZQAVCommonUtil::scaleCGImageFromCGImageScaleSize(
+                                 photo.convertToFormat(QImage::Format_ARGB32_Premultiplied), QSizeF(size)))
+            << "thread " << i;
+    }
 }
 
 }  // namespace
