@@ -24,39 +24,6 @@ namespace {
 
 const QStringList kH264 = {"-c:v", "libx264", "-preset", "veryfast", "-bf", "0", "-sc_threshold", "0"};
 
-// `source` written to `target` with every byte of the video packets of the frames `zeroed` answers true for
-// set to 0 (frame n being the one shown n frame intervals after the video's start). False when the file
-// cannot be read or written, or when no packet was zeroed.
-bool writeWithZeroedFrames(const QString& source, const QString& target,
-                           const std::function<bool(int)>& zeroed) {
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, source.toUtf8().constData(), nullptr, nullptr) < 0) return false;
-    media::ff::InputContextPtr input(raw);
-    if (avformat_find_stream_info(input.get(), nullptr) < 0) return false;
-    const int video = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (video < 0) return false;
-    const AVStream* stream = input->streams[video];
-    const AVRational interval = av_inv_q(stream->avg_frame_rate);
-    if (interval.num <= 0 || interval.den <= 0) return false;
-    const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-    QList<QPair<int64_t, int>> spans;
-    media::ff::PacketPtr packet = media::ff::makePacket();
-    while (av_read_frame(input.get(), packet.get()) >= 0) {
-        if (packet->stream_index == video && packet->pts != AV_NOPTS_VALUE && packet->pos >= 0 &&
-            zeroed(int(av_rescale_q(packet->pts - start, stream->time_base, interval))))
-            spans.append({packet->pos, packet->size});
-        av_packet_unref(packet.get());
-    }
-    QByteArray bytes = readFile(source);
-    if (spans.isEmpty() || bytes.isEmpty()) return false;
-    for (const auto& [at, size] : spans) {
-        if (at + size > bytes.size()) return false;
-        std::fill(bytes.begin() + at, bytes.begin() + at + size, '\0');
-    }
-    writeFile(target, bytes);
-    return readFile(target) == bytes;
-}
-
 // The stripe numbers of the frames the ffmpeg tool decodes from `source`, each once, in order.
 std::vector<int> toolNumbers(const QString& source, const QString& dir) {
     QDir(dir).mkpath("tool");
@@ -114,7 +81,7 @@ TEST_P(DamagedKeyFrameReverse, GivesEveryFrameAStraightReadGivesBackwards) {
         const QString whole = dir.filePath(QStringLiteral("whole_") + c.name);
         ASSERT_TRUE(makeNumberedClip(whole, c.rate, c.seconds, c.codec));
         const QString source = dir.filePath(c.name);
-        ASSERT_TRUE(writeWithZeroedFrames(whole, source, [&c](int n) { return n == c.damaged; }));
+        ASSERT_TRUE(mediatest::writeWithZeroedFrames(whole, source, [&c](int n) { return n == c.damaged; }));
         const std::vector<media::VideoFrame> straight = framesOf(source);
         const std::vector<int> straightNumbers = stripeNumbers(source);
         // The frames before the damage are whole.

@@ -27,6 +27,19 @@ struct Colours {
     bool colourBox = true;  // an nclx colour box beside the stream's own description
 };
 
+// The file libheif writes of `context`; empty when it cannot.
+inline QByteArray writtenBytes(heif_context* context) {
+    QByteArray bytes;
+    heif_writer writer{};
+    writer.writer_api_version = 1;
+    writer.write = [](heif_context*, const void* data, size_t size, void* userdata) {
+        static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
+        return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+    };
+    if (heif_context_write(context, &writer, &bytes).code != heif_error_Ok) return {};
+    return bytes;
+}
+
 inline Image rgbImageOf(const QImage& picture) {
     Image image(nullptr, &heif_image_release);
     heif_image* raw = nullptr;
@@ -77,15 +90,7 @@ inline QByteArray encodedHeic(const QImage& picture, const Colours& colours = {}
         heif_error_Ok)
         return {};
 
-    QByteArray bytes;
-    heif_writer writer{};
-    writer.writer_api_version = 1;
-    writer.write = [](heif_context*, const void* data, size_t size, void* userdata) {
-        static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
-        return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
-    };
-    if (heif_context_write(context.get(), &writer, &bytes).code != heif_error_Ok) return {};
-    return bytes;
+    return writtenBytes(context.get());
 }
 
 // The primary picture of `heic` as libheif decodes it with its own built-in HEVC decoder, as RGBA; a null

@@ -4,6 +4,7 @@
 #include "platform/graphics/ImageDecode.h"
 #include "platform/graphics/ImageDecodeHeif.h"
 
+#include "HeicFiles.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -98,15 +99,7 @@ QByteArray heicOf(const QImage& stored, heif_orientation orientation, Coding cod
         heif_error_Ok)
         return {};
 
-    QByteArray bytes;
-    heif_writer writer{};
-    writer.writer_api_version = 1;
-    writer.write = [](heif_context*, const void* data, size_t size, void* userdata) {
-        static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
-        return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
-    };
-    if (heif_context_write(context.get(), &writer, &bytes).code != heif_error_Ok) return {};
-    return bytes;
+    return heicfiles::writtenBytes(context.get());
 }
 
 QString writeHeic(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
