@@ -269,6 +269,11 @@ TEST_F(ImportSheetTest, LargePhotosAreImportedAndOneOverTheBoundsIsRefusedWithIt
             sizes.insert(picture->filePath(), picture->imagePix());
     EXPECT_EQ(sizes.value(paths[0]), "8000x6000");
     EXPECT_EQ(sizes.value(paths[1]), "5472x3648");
+    // The covers are written on the global worker pool, queued as each picture was read and so before its
+    // record came back: they may still be under way when the import completes, and are done once the pool
+    // has nothing left to run.
+    ASSERT_TRUE(core::WorkerPool::global().waitUntilIdle());
+    drain();
     for (const QString& path : paths.mid(0, 2)) {
         const QImage cover(ZQReImageEntity::pictureCoverPath(path));
         EXPECT_FALSE(cover.isNull()) << "the library shows a cover of " << path.toStdString();
