@@ -412,9 +412,11 @@ void ScenarioTest::importFolder() {
     QStringList names;
     for (const auto& record : panel->dataArray()) {
         names << QFileInfo(record->filePath()).fileName();
-        // Pictures and videos keep a cover made from their frames; a sound shows the music badge.
+        // Pictures and videos keep a cover made from their frames; a sound shows the music badge. Covers are
+        // written in the background and may still be on their way when the sheet goes.
         if (!record->filePath().endsWith(QLatin1String(".mp3"))) {
-            EXPECT_TRUE(QFile::exists(record->coverPath())) << record->filePath().toStdString();
+            EXPECT_TRUE(waitUntil([&] { return QFile::exists(record->coverPath()); }))
+                << record->filePath().toStdString();
         }
     }
     names.sort();
