@@ -26,10 +26,6 @@ std::string text(const std::vector<int>& numbers) {
     return out;
 }
 
-std::string clipName(const ::testing::TestParamInfo<TimedClip>& info) {
-    return QString::fromLatin1(info.param.name).replace('.', '_').toStdString();
-}
-
 // The clips whose frames the exports got wrong: a millisecond clock at the timeline's rate and at twice
 // it, and wandering stamps.
 auto clipsThatWentWrong() {
@@ -94,7 +90,7 @@ TEST_P(ExportOfContainerClocks, TheSlowMotionReExportWritesEachFrameOnce) {
     EXPECT_EQ(text(frameNumbers(out)), text(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Export, ExportOfContainerClocks, clipsThatWentWrong(), clipName);
+INSTANTIATE_TEST_SUITE_P(Export, ExportOfContainerClocks, clipsThatWentWrong(), mediatest::clipName);
 
 TEST(ReverseExport, AFrameThatCannotBeConvertedIsNoEndOfTheFrames) {
     // clip_noaudio.mp4: 60 numbered frames, 2 s; frame 30 (1.0 s) fails to convert. Stopping at it would

@@ -136,9 +136,7 @@ TEST_P(ContainerClocks, EachFrameOfTheTimelinesRateShowsOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(VideoDecoder, ContainerClocks, ::testing::ValuesIn(mediatest::containerClockClips()),
-                         [](const ::testing::TestParamInfo<TimedClip>& info) {
-                             return QString::fromLatin1(info.param.name).replace('.', '_').toStdString();
-                         });
+                         mediatest::clipName);
 
 class OpenGops : public ::testing::TestWithParam<TimedClip> {};
 
@@ -192,9 +190,7 @@ TEST_P(OpenGops, ASeekLandsOnTheFrameAStraightReadGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(VideoDecoder, OpenGops, ::testing::ValuesIn(mediatest::openGopClips()),
-                         [](const ::testing::TestParamInfo<TimedClip>& info) {
-                             return QString::fromLatin1(info.param.name).replace('.', '_').toStdString();
-                         });
+                         mediatest::clipName);
 
 namespace {
 // Makes the frame at `start` fail to convert for the scope's lifetime.

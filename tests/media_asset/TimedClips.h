@@ -6,12 +6,15 @@
 
 #include "MediaTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
 #include <ostream>
+#include <string>
 
 namespace mediatest {
 
@@ -29,6 +32,11 @@ struct TimedClip {
 // Names the clip in a test's parameters.
 inline void PrintTo(const TimedClip& clip, std::ostream* out) {
     *out << clip.name;
+}
+
+// The clip's name as a case's name: its file name with the dot made an underscore.
+inline std::string clipName(const ::testing::TestParamInfo<TimedClip>& info) {
+    return QString::fromLatin1(info.param.name).replace('.', '_').toStdString();
 }
 
 // The stamps of a phone: each frame after the first up to a millisecond either side of the 30 fps grid,

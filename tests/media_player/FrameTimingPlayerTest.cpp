@@ -39,10 +39,6 @@ std::shared_ptr<media::Player> timelinePlayer(const QString& path) {
     return player;
 }
 
-std::string clipName(const ::testing::TestParamInfo<TimedClip>& info) {
-    return QString::fromLatin1(info.param.name).replace('.', '_').toStdString();
-}
-
 }  // namespace
 
 class PreviewOfContainerClocks : public PlayerTest, public ::testing::WithParamInterface<TimedClip> {};
@@ -70,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(PlayerDisplay, PreviewOfContainerClocks,
                                            mediatest::containerClockClip("ms_clock_60.webm"),
                                            mediatest::containerClockClip("opus_30.webm"),
                                            mediatest::containerClockClip("wandering_90k.mp4")),
-                         clipName);
+                         mediatest::clipName);
 
 class PreviewOfOpenGops : public PlayerTest, public ::testing::WithParamInterface<TimedClip> {};
 
@@ -101,4 +97,4 @@ TEST_P(PreviewOfOpenGops, AJumpShowsTheFrameAStraightReadGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayerDisplay, PreviewOfOpenGops, ::testing::ValuesIn(mediatest::openGopClips()),
-                         clipName);
+                         mediatest::clipName);

@@ -77,10 +77,7 @@ TEST_P(TimelineOfContainerClocks, PreviewAndExportShowEachFrameOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CompositionReader, TimelineOfContainerClocks,
-                         ::testing::ValuesIn(mediatest::containerClockClips()),
-                         [](const ::testing::TestParamInfo<TimedClip>& info) {
-                             return QString::fromLatin1(info.param.name).replace('.', '_').toStdString();
-                         });
+                         ::testing::ValuesIn(mediatest::containerClockClips()), mediatest::clipName);
 
 class TimelineOfOpenGops : public ::testing::TestWithParam<TimedClip> {};
 
@@ -116,7 +113,4 @@ TEST_P(TimelineOfOpenGops, APreviewSeekShowsTheFrameAStraightReadGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CompositionReader, TimelineOfOpenGops,
-                         ::testing::ValuesIn(mediatest::openGopClips()),
-                         [](const ::testing::TestParamInfo<TimedClip>& info) {
-                             return QString::fromLatin1(info.param.name).replace('.', '_').toStdString();
-                         });
+                         ::testing::ValuesIn(mediatest::openGopClips()), mediatest::clipName);
